@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The kinds of failure a server call can end in. The order is part of the contract.
+enum class ApiErrorKind { network, timeout, unauthorized, forbidden, notFound, validation, rateLimited, server, unknown };
+
+QString apiErrorKindName(ApiErrorKind kind);
+
+// A failure of a server call. Only ever carried inside an ApiResult; the client never throws it.
+struct ApiException {
+    ApiErrorKind kind = ApiErrorKind::unknown;
+    QString message;
+    std::optional<int> statusCode;
+    std::optional<QMap<QString, QStringList>> fieldErrors;
+
+    // The Chinese text to show the user.
+    QString userMessage() const;
+    QString toString() const;
+};
+
+// The outcome of every server call: exactly one of data and error is set.
+struct ApiResult {
+    std::optional<QJsonObject> data;
+    std::optional<ApiException> error;
+
+    static ApiResult success(QJsonObject data);
+    static ApiResult failure(ApiException error);
+    static ApiResult failure(ApiErrorKind kind, QString message, std::optional<int> statusCode = std::nullopt);
+
+    bool ok() const { return !error.has_value(); }
+    // The data of a success, an empty object for a failure.
+    QJsonObject value() const { return data.value_or(QJsonObject{}); }
+    // The failure's user message, empty for a success.
+    QString userMessage() const { return error ? error->userMessage() : QString(); }
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <optional>
+#include <variant>
+
+// A number read from JSON keeps whether it was an integer.
+struct JsonNumber {
+    std::variant<qint64, double> value;
+    bool isInt() const { return std::holds_alternative<qint64>(value); }
+    double toDouble() const { return isInt() ? double(std::get<qint64>(value)) : std::get<double>(value); }
+    bool operator==(const JsonNumber &) const = default;
+};
+
+// Lenient readers for values that may come as numbers or numeric texts. They never fail:
+// what cannot be read is absent (or 0 where a number is promised).
+std::optional<JsonNumber> jsonNum(const QJsonValue &v);
+double jsonDouble(const QJsonValue &v);
+std::optional<double> jsonDoubleOrNull(const QJsonValue &v);
+std::optional<qint64> jsonIntOrNull(const QJsonValue &v);
+std::optional<QJsonObject> jsonMap(const QJsonValue &v);
+
+// Strict decimal/hex integer and decimal floating-point parsing of trimmed texts, as every reader needs:
+// no "nan"/"inf", no octal.
+std::optional<qint64> parseIntegerText(const QString &trimmed, bool allowHex);
+std::optional<double> parseDecimalText(const QString &trimmed);

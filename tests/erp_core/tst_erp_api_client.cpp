@@ -1,0 +1,588 @@
+#include "api/erp_api_client.h"
+#include "fake_server.h"
+
+#include <QCoroTask>
+#include <QCoroTimer>
+#include <QJsonArray>
+#include <QTcpServer>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+class TestErpApiClient : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void baseUrlTrailingSlash_data();
+    void baseUrlTrailingSlash();
+    void queryValuesSurviveEncoding();
+    void pathsAreEncodedOnTheWire();
+    void headersAndBodies();
+    void decodesAnswers_data();
+    void decodesAnswers();
+    void fieldErrorsOf422();
+    void droppedConnectionIsNetwork();
+    void retriesOnTheServersClock_data();
+    void retriesOnTheServersClock();
+    void noRetryForPlainPostOr4xx();
+    void timeoutRetriesThenAnswersTimeout();
+    void lateAnswerAfterTimeoutIsIgnored();
+    void refusedConnectionIsNetwork();
+    void concurrent401ShareOneRenewal();
+    void failedRenewalSignsOutEveryRequest();
+    void renewalRequestNeverWaitsOnRenewal();
+    void extractList_data();
+    void extractList();
+    void extractPagination_data();
+    void extractPagination();
+    void exceptionTexts();
+};
+
+void TestErpApiClient::baseUrlTrailingSlash_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("trailing") << "https://x.example/api/" << "https://x.example/api";
+    QTest::newRow("none") << "https://x.example/api" << "https://x.example/api";
+}
+
+void TestErpApiClient::baseUrlTrailingSlash()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, stored);
+    ErpApiClient c(given);
+    QCOMPARE(c.baseUrl(), stored);
+    c.setBaseUrl(given);
+    QCOMPARE(c.baseUrl(), stored);
+}
+
+void TestErpApiClient::queryValuesSurviveEncoding()
+{
+    FakeServer server;
+    server.onJson("GET", "/search", QJsonObject{});
+    auto client = server.makeClient();
+    const ApiQuery q{{"plus", "C++"},   {"amp", "a&b=c"}, {"pct", "100%"},   {"space", "a b  c"},
+                     {"zh", "维吾尔 ئۇيغۇر"}, {"empty", ""},     {"page", "2"}, {"k y", "v"}};
+    const ApiResult r = QCoro::waitFor(client->get("search", q));
+    QVERIFY(r.ok());
+    const FakeRequest req = server.requestsTo("/search").value(0);
+    QCOMPARE(req.method, QStringLiteral("GET"));
+    QCOMPARE(req.query.value("plus"), QStringLiteral("C++"));
+    QCOMPARE(req.query.value("amp"), QStringLiteral("a&b=c"));
+    QCOMPARE(req.query.value("pct"), QStringLiteral("100%"));
+    QCOMPARE(req.query.value("space"), QStringLiteral("a b  c"));
+    QCOMPARE(req.query.value("zh"), QStringLiteral("维吾尔 ئۇيغۇر"));
+    QCOMPARE(req.query.value("k y"), QStringLiteral("v"));
+    QCOMPARE(req.query.value("page"), QStringLiteral("2"));
+    QVERIFY(!req.query.contains("empty"));
+    QCOMPARE(req.query.size(), 7);
+}
+
+void TestErpApiClient::pathsAreEncodedOnTheWire()
+{
+    FakeServer server;
+    server.onJson("DELETE", "/pos/holds/*", QJsonObject{});
+    auto client = server.makeClient();
+    const QString key = ErpApiClient::encodePathSegment("A/B C#1");
+    QCOMPARE(key, QStringLiteral("A%2FB%20C%231"));
+    QVERIFY(QCoro::waitFor(client->del("/pos/holds/" + key)).ok());
+    const FakeRequest req = server.requests().value(0);
+    QCOMPARE(req.rawPath, QStringLiteral("/pos/holds/A%2FB%20C%231"));
+}
+
+void TestErpApiClient::headersAndBodies()
+{
+    FakeServer server;
+    server.onJson("GET", "/g", QJsonObject{});
+    server.onJson("DELETE", "/d", QJsonObject{});
+    server.onJson("POST", "/p", QJsonObject{});
+    server.onJson("PUT", "/u", QJsonObject{});
+    auto client = server.makeClient();
+
+    // No token and no store: neither header.
+    QVERIFY(QCoro::waitFor(client->get("/g")).ok());
+    FakeRequest r = server.requests().last();
+    QCOMPARE(r.header("accept"), QByteArray("application/json"));
+    QCOMPARE(r.header("content-type"), QByteArray("application/json"));
+    QVERIFY(!r.headers.contains("authorization"));
+    QVERIFY(!r.headers.contains("x-store-id"));
+    QVERIFY(r.body.isEmpty());
+
+    client->setToken(QString());
+    QVERIFY(QCoro::waitFor(client->get("/g")).ok());
+    QVERIFY(!server.requests().last().headers.contains("authorization"));
+
+    client->setToken(QStringLiteral("tok-1"));
+    client->setStoreId(7);
+    QVERIFY(QCoro::waitFor(client->del("/d")).ok());
+    r = server.requests().last();
+    QCOMPARE(r.method, QStringLiteral("DELETE"));
+    QCOMPARE(r.header("authorization"), QByteArray("Bearer tok-1"));
+    QCOMPARE(r.header("x-store-id"), QByteArray("7"));
+    QCOMPARE(r.header("content-type"), QByteArray("application/json"));
+    QVERIFY(r.body.isEmpty());
+
+    QVERIFY(QCoro::waitFor(client->post("/p")).ok());
+    QCOMPARE(server.requests().last().body, QByteArray("{}"));
+    QVERIFY(QCoro::waitFor(client->put("/u")).ok());
+    QCOMPARE(server.requests().last().body, QByteArray("{}"));
+    QVERIFY(QCoro::waitFor(client->post("/p", QJsonObject{{"name", "苹果"}, {"qty", 1.5}})).ok());
+    QCOMPARE(server.requests().last().json(), (QJsonObject{{"name", "苹果"}, {"qty", 1.5}}));
+}
+
+void TestErpApiClient::decodesAnswers_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QByteArray>("expectedData"); // JSON text of the data, on success
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("userMessage");
+
+    const int none = -1;
+    QTest::newRow("200 empty") << 200 << QByteArray("application/json") << QByteArray() << true << QByteArray("{}")
+                               << none << QString() << QString();
+    QTest::newRow("200 array") << 200 << QByteArray("application/json") << QByteArray("[{\"id\":1},2]") << true
+                               << QByteArray("{\"data\":[{\"id\":1},2]}") << none << QString() << QString();
+    QTest::newRow("200 not json") << 200 << QByteArray("text/plain") << QByteArray("hello") << true
+                                  << QByteArray("{}") << none << QString() << QString();
+    QTest::newRow("200 number") << 200 << QByteArray("application/json") << QByteArray("42") << true
+                                << QByteArray("{}") << none << QString() << QString();
+    QTest::newRow("2xx html") << 201 << QByteArray("text/html") << QByteArray("<html><body>ok</body></html>")
+                              << true << QByteArray("{}") << none << QString() << QString();
+    QTest::newRow("gbk named") << 200 << QByteArray("application/json; charset=GBK")
+                               << QByteArray("{\"name\":\"\xC4\xE3\xBA\xC3\"}") << true
+                               << QByteArray("{\"name\":\"你好\"}") << none << QString() << QString();
+    QTest::newRow("invalid utf8") << 200 << QByteArray("application/json") << QByteArray("{\"a\":\"\xff\xfe\"}")
+                                  << false << QByteArray() << int(ApiErrorKind::unknown) << QString() << QString();
+    QTest::newRow("latin1 without charset") << 200 << QByteArray("text/plain") << QByteArray("{\"a\":\"\xe9\"}")
+                                            << true << QByteArray("{\"a\":\"é\"}") << none << QString() << QString();
+    QTest::newRow("unknown charset is latin1") << 200 << QByteArray("application/json; charset=x-bogus")
+                                               << QByteArray("{\"a\":\"\xe9\"}") << true
+                                               << QByteArray("{\"a\":\"é\"}") << none << QString() << QString();
+    QTest::newRow("403 not json") << 403 << QByteArray("text/html") << QByteArray("<html>no</html>") << false
+                                  << QByteArray() << int(ApiErrorKind::forbidden)
+                                  << QStringLiteral("没有操作权限（可能订阅已到期）")
+                                  << QStringLiteral("没有操作权限（可能订阅已到期）");
+    QTest::newRow("403 message") << 403 << QByteArray("application/json") << QByteArray("{\"message\":\"无权\"}")
+                                 << false << QByteArray() << int(ApiErrorKind::forbidden) << QStringLiteral("无权")
+                                 << QStringLiteral("无权");
+    QTest::newRow("418") << 418 << QByteArray("application/json") << QByteArray() << false << QByteArray()
+                         << int(ApiErrorKind::unknown) << QStringLiteral("HTTP 418") << QStringLiteral("HTTP 418");
+    QTest::newRow("419") << 419 << QByteArray("application/json") << QByteArray("{\"message\":\"过期\"}") << false
+                         << QByteArray() << int(ApiErrorKind::validation) << QStringLiteral("过期")
+                         << QStringLiteral("过期");
+    QTest::newRow("401") << 401 << QByteArray("application/json") << QByteArray("{\"message\":\"x\"}") << false
+                         << QByteArray() << int(ApiErrorKind::unauthorized) << QStringLiteral("x")
+                         << QStringLiteral("登录已过期，请重新登录");
+    QTest::newRow("404") << 404 << QByteArray("application/json") << QByteArray() << false << QByteArray()
+                         << int(ApiErrorKind::notFound) << QStringLiteral("HTTP 404")
+                         << QStringLiteral("数据不存在或已被删除");
+    QTest::newRow("429") << 429 << QByteArray("application/json") << QByteArray() << false << QByteArray()
+                         << int(ApiErrorKind::rateLimited) << QStringLiteral("HTTP 429")
+                         << QStringLiteral("操作过于频繁，请稍后再试");
+    QTest::newRow("500 html") << 500 << QByteArray("text/html") << QByteArray("<h1>Server Error</h1>") << false
+                              << QByteArray() << int(ApiErrorKind::server) << QStringLiteral("HTTP 500")
+                              << QStringLiteral("服务暂时不可用，请稍后重试");
+    QTest::newRow("error key") << 400 << QByteArray("application/json")
+                               << QByteArray("{\"message\":null,\"error\":\"坏请求\"}") << false << QByteArray()
+                               << int(ApiErrorKind::unknown) << QStringLiteral("坏请求") << QStringLiteral("坏请求");
+    QTest::newRow("blank message falls to errors") << 400 << QByteArray("application/json")
+                                                   << QByteArray("{\"message\":\"  \",\"errors\":{\"x\":\"首个\"}}")
+                                                   << false << QByteArray() << int(ApiErrorKind::unknown)
+                                                   << QStringLiteral("首个") << QStringLiteral("首个");
+    QTest::newRow("message kept untrimmed") << 400 << QByteArray("application/json")
+                                            << QByteArray("{\"message\":\" 有空格 \"}") << false << QByteArray()
+                                            << int(ApiErrorKind::unknown) << QStringLiteral(" 有空格 ")
+                                            << QStringLiteral(" 有空格 ");
+}
+
+void TestErpApiClient::decodesAnswers()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, ok);
+    QFETCH(QByteArray, expectedData);
+    QFETCH(int, kind);
+    QFETCH(QString, message);
+    QFETCH(QString, userMessage);
+
+    FakeServer server;
+    server.on("GET", "/x", [=](const FakeRequest &) { return FakeResponse::raw(body, contentType, status); });
+    auto client = server.makeClient(2000, 10);
+    const ApiResult r = QCoro::waitFor(client->get("/x"));
+    QCOMPARE(r.ok(), ok);
+    if (ok) {
+        QCOMPARE(*r.data, QJsonDocument::fromJson(expectedData).object());
+        return;
+    }
+    QCOMPARE(int(r.error->kind), kind);
+    if (kind != int(ApiErrorKind::unknown) || !message.isEmpty()) {
+        QCOMPARE(r.error->message, message);
+        QCOMPARE(r.error->userMessage(), userMessage);
+        QCOMPARE(r.error->statusCode, std::optional<int>(status));
+    } else {
+        QVERIFY(!r.error->message.isEmpty());
+        QVERIFY(!r.error->statusCode);
+    }
+}
+
+void TestErpApiClient::fieldErrorsOf422()
+{
+    FakeServer server;
+    server.onJson("POST", "/v",
+                  QJsonObject{{"message", ""},
+                              {"errors", QJsonObject{{"name", QJsonArray{"名称必填", "名称过长"}}, {"size", 5}}}},
+                  422);
+    server.onJson("POST", "/w", QJsonObject{{"message", "错"}, {"errors", QJsonObject{{"a", 1}}}}, 422);
+    auto client = server.makeClient();
+    ApiResult r = QCoro::waitFor(client->post("/v"));
+    QCOMPARE(r.error->kind, ApiErrorKind::validation);
+    QCOMPARE(r.error->message, QStringLiteral("名称必填"));
+    QCOMPARE(r.error->userMessage(), QStringLiteral("名称必填"));
+    QVERIFY(r.error->fieldErrors);
+    QCOMPARE(r.error->fieldErrors->value("name"), (QStringList{"名称必填", "名称过长"}));
+    QCOMPARE(r.error->fieldErrors->size(), 1);
+    QCOMPARE(r.error->toString(), QStringLiteral("ApiException(validation/422): 名称必填"));
+
+    r = QCoro::waitFor(client->post("/w"));
+    QCOMPARE(r.error->kind, ApiErrorKind::validation);
+    QVERIFY(!r.error->fieldErrors); // no readable entry
+}
+
+void TestErpApiClient::droppedConnectionIsNetwork()
+{
+    FakeServer server;
+    server.on("GET", "/drop", [](const FakeRequest &) {
+        FakeResponse r = FakeResponse::json(QJsonObject{{"data", QString(200, QLatin1Char('x'))}});
+        r.dropMidBody = true;
+        return r;
+    });
+    auto client = server.makeClient(2000, 20);
+    const ApiResult r = QCoro::waitFor(client->get("/drop"));
+    QVERIFY(!r.ok());
+    QCOMPARE(r.error->kind, ApiErrorKind::network);
+    QCOMPARE(r.error->userMessage(), QStringLiteral("网络连接失败，请检查网络后重试"));
+    QCOMPARE(server.count("/drop"), 3); // a socket failure is sent again
+}
+
+void TestErpApiClient::retriesOnTheServersClock_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("failure");
+    for (const char *m : {"GET", "PUT", "DELETE", "POST-idempotent"}) {
+        QTest::newRow(qPrintable(QString("%1 5xx").arg(m))) << QString(m) << "5xx";
+        QTest::newRow(qPrintable(QString("%1 drop").arg(m))) << QString(m) << "drop";
+    }
+}
+
+void TestErpApiClient::retriesOnTheServersClock()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, failure);
+    const QString wireMethod = method.startsWith("POST") ? QStringLiteral("POST") : method;
+    FakeServer server;
+    server.on(wireMethod, "/r", [failure](const FakeRequest &) {
+        if (failure == "5xx")
+            return FakeResponse::json(QJsonObject{{"message", "boom"}}, 503);
+        FakeResponse r = FakeResponse::json(QJsonObject{{"data", QString(100, QLatin1Char('y'))}});
+        r.dropMidBody = true;
+        return r;
+    });
+    auto client = server.makeClient(5000, 600); // the real back-off
+    ApiResult r;
+    if (method == "GET")
+        r = QCoro::waitFor(client->get("/r"));
+    else if (method == "PUT")
+        r = QCoro::waitFor(client->put("/r"));
+    else if (method == "DELETE")
+        r = QCoro::waitFor(client->del("/r"));
+    else
+        r = QCoro::waitFor(client->post("/r", std::nullopt, true));
+    QVERIFY(!r.ok());
+    QCOMPARE(r.error->kind, failure == "5xx" ? ApiErrorKind::server : ApiErrorKind::network);
+    const QList<FakeRequest> sends = server.requestsTo("/r");
+    QCOMPARE(sends.size(), 3);
+    const qint64 gap1 = sends[1].atMs - sends[0].atMs;
+    const qint64 gap2 = sends[2].atMs - sends[1].atMs;
+    QVERIFY2(gap1 >= 590 && gap1 < 1000, qPrintable(QString::number(gap1)));
+    QVERIFY2(gap2 >= 1190 && gap2 < 1700, qPrintable(QString::number(gap2)));
+}
+
+void TestErpApiClient::noRetryForPlainPostOr4xx()
+{
+    FakeServer server;
+    server.onJson("POST", "/p", QJsonObject{}, 500);
+    server.onJson("GET", "/g", QJsonObject{{"message", "bad"}}, 400);
+    server.onJson("GET", "/n", QJsonObject{}, 404);
+    auto client = server.makeClient(2000, 20);
+    ApiResult r = QCoro::waitFor(client->post("/p"));
+    QCOMPARE(r.error->kind, ApiErrorKind::server);
+    QCOMPARE(server.count("/p"), 1);
+    r = QCoro::waitFor(client->get("/g"));
+    QCOMPARE(r.error->kind, ApiErrorKind::unknown);
+    QCOMPARE(server.count("/g"), 1);
+    r = QCoro::waitFor(client->get("/n"));
+    QCOMPARE(server.count("/n"), 1);
+}
+
+void TestErpApiClient::timeoutRetriesThenAnswersTimeout()
+{
+    FakeServer server;
+    server.on("GET", "/slow", [](const FakeRequest &) {
+        FakeResponse r;
+        r.neverAnswer = true;
+        return r;
+    });
+    server.on("POST", "/slow", [](const FakeRequest &) {
+        FakeResponse r;
+        r.neverAnswer = true;
+        return r;
+    });
+    auto client = server.makeClient(250, 600);
+    ApiResult r = QCoro::waitFor(client->get("/slow"));
+    QCOMPARE(r.error->kind, ApiErrorKind::timeout);
+    QCOMPARE(r.error->message, QStringLiteral("请求超时"));
+    QCOMPARE(r.error->userMessage(), QStringLiteral("请求超时，请稍后重试"));
+    const QList<FakeRequest> sends = server.requestsTo("/slow", "GET");
+    QCOMPARE(sends.size(), 3);
+    // Each send's limit runs first, then the back-off.
+    QVERIFY(sends[1].atMs - sends[0].atMs >= 230 + 590);
+    QVERIFY(sends[2].atMs - sends[1].atMs >= 230 + 1190);
+
+    r = QCoro::waitFor(client->post("/slow"));
+    QCOMPARE(r.error->kind, ApiErrorKind::timeout);
+    QCOMPARE(server.count("/slow", "POST"), 1);
+
+    // A per-call limit applies to that post alone.
+    QElapsedTimer t;
+    t.start();
+    r = QCoro::waitFor(client->post("/slow", std::nullopt, false, 100ms));
+    QCOMPARE(r.error->kind, ApiErrorKind::timeout);
+    QVERIFY(t.elapsed() < 240);
+}
+
+void TestErpApiClient::lateAnswerAfterTimeoutIsIgnored()
+{
+    FakeServer server;
+    int calls = 0;
+    server.on("POST", "/late", [&calls](const FakeRequest &) {
+        ++calls;
+        return FakeResponse::json(QJsonObject{{"token", "late"}}).delayed(400);
+    });
+    server.onJson("GET", "/after", QJsonObject{{"ok", true}});
+    auto client = server.makeClient(150, 20);
+    const ApiResult r = QCoro::waitFor(client->post("/late"));
+    QCOMPARE(r.error->kind, ApiErrorKind::timeout);
+    // Let the late answer arrive; nothing changes and the client keeps working.
+    QTest::qWait(500);
+    QVERIFY(!client->token());
+    const ApiResult after = QCoro::waitFor(client->get("/after"));
+    QVERIFY(after.ok());
+    QCOMPARE(after.data->value("ok").toBool(), true);
+    QCOMPARE(calls, 1);
+}
+
+void TestErpApiClient::refusedConnectionIsNetwork()
+{
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    ErpApiClient client(QStringLiteral("http://127.0.0.1:%1/api").arg(port));
+    client.setTiming({2000ms, 20ms});
+    const ApiResult r = QCoro::waitFor(client.get("/x"));
+    QCOMPARE(r.error->kind, ApiErrorKind::network);
+    QVERIFY(!r.error->message.isEmpty());
+    QVERIFY(!r.error->statusCode);
+}
+
+namespace {
+// The session's renewal step, as a free coroutine over the client.
+QCoro::Task<std::optional<QString>> renewVia(ErpApiClient *client, int *hookCalls)
+{
+    ++*hookCalls;
+    const ApiResult r = co_await client->post("/refresh", std::nullopt, false, 2000ms);
+    if (!r.ok())
+        co_return std::nullopt;
+    const QString t = r.data->value("token").toString();
+    if (t.isEmpty())
+        co_return std::nullopt;
+    co_return t;
+}
+
+QCoro::Task<QList<ApiResult>> runConcurrently(ErpApiClient *client, int n)
+{
+    std::vector<QCoro::Task<ApiResult>> tasks;
+    for (int i = 0; i < n; ++i)
+        tasks.push_back(client->get(QStringLiteral("/items/%1").arg(i)));
+    QList<ApiResult> out;
+    for (auto &t : tasks)
+        out << co_await t;
+    co_return out;
+}
+} // namespace
+
+void TestErpApiClient::concurrent401ShareOneRenewal()
+{
+    FakeServer server;
+    server.on("GET", "/items/*", [](const FakeRequest &r) {
+        if (r.header("authorization") != "Bearer fresh")
+            return FakeResponse::json(QJsonObject{{"message", "expired"}}, 401);
+        return FakeResponse::json(QJsonObject{{"path", r.path}});
+    });
+    server.on("POST", "/refresh", [](const FakeRequest &) {
+        return FakeResponse::json(QJsonObject{{"token", "fresh"}}).delayed(100);
+    });
+    auto client = server.makeClient(3000, 20);
+    client->setToken(QStringLiteral("old"));
+    int hookCalls = 0;
+    int signOuts = 0;
+    ErpApiClient *raw = client.get();
+    client->setOnRefreshToken([raw, &hookCalls] { return renewVia(raw, &hookCalls); });
+    client->setOnUnauthorized([&signOuts] { ++signOuts; });
+
+    const QList<ApiResult> results = QCoro::waitFor(runConcurrently(raw, 20));
+    QCOMPARE(results.size(), 20);
+    for (int i = 0; i < 20; ++i) {
+        QVERIFY2(results[i].ok(), qPrintable(results[i].error ? results[i].error->toString() : QString()));
+        QCOMPARE(results[i].data->value("path").toString(), QStringLiteral("/items/%1").arg(i));
+    }
+    QCOMPARE(server.count("/refresh"), 1);
+    QCOMPARE(hookCalls, 1);
+    QCOMPARE(signOuts, 0);
+    QCOMPARE(client->token(), std::optional<QString>("fresh"));
+    for (int i = 0; i < 20; ++i) {
+        const auto sends = server.requestsTo(QStringLiteral("/items/%1").arg(i));
+        QCOMPARE(sends.size(), 2); // the first with the old token, the re-send with the new one
+        QCOMPARE(sends[1].header("authorization"), QByteArray("Bearer fresh"));
+    }
+    // A later expiry starts a new renewal.
+    server.on("POST", "/refresh", [](const FakeRequest &) { return FakeResponse::json(QJsonObject{{"token", "fresh"}}); });
+    client->setToken(QStringLiteral("old2"));
+    QVERIFY(QCoro::waitFor(client->get("/items/0")).ok());
+    QCOMPARE(server.count("/refresh"), 2);
+}
+
+void TestErpApiClient::failedRenewalSignsOutEveryRequest()
+{
+    FakeServer server;
+    server.onJson("GET", "/items/*", QJsonObject{{"message", "expired"}}, 401);
+    server.onJson("POST", "/refresh", QJsonObject{{"message", "no"}}); // 200 without a token
+    auto client = server.makeClient(3000, 20);
+    client->setToken(QStringLiteral("old"));
+    int hookCalls = 0;
+    int signOuts = 0;
+    ErpApiClient *raw = client.get();
+    client->setOnRefreshToken([raw, &hookCalls] { return renewVia(raw, &hookCalls); });
+    client->setOnUnauthorized([&signOuts] { ++signOuts; });
+
+    const QList<ApiResult> results = QCoro::waitFor(runConcurrently(raw, 20));
+    for (const ApiResult &r : results) {
+        QVERIFY(!r.ok());
+        QCOMPARE(r.error->kind, ApiErrorKind::unauthorized);
+        QCOMPARE(r.error->statusCode, std::optional<int>(401));
+    }
+    QCOMPARE(server.count("/refresh"), 1);
+    QCOMPARE(signOuts, 20);
+    for (int i = 0; i < 20; ++i)
+        QCOMPARE(server.count(QStringLiteral("/items/%1").arg(i)), 1);
+
+    // Without a renewal hook a 401 is answered as it is, without the sign-out hook.
+    client->setOnRefreshToken({});
+    const ApiResult r = QCoro::waitFor(client->get("/items/1"));
+    QCOMPARE(r.error->kind, ApiErrorKind::unauthorized);
+    QCOMPARE(signOuts, 20);
+}
+
+void TestErpApiClient::renewalRequestNeverWaitsOnRenewal()
+{
+    FakeServer server;
+    server.onJson("GET", "/a", QJsonObject{}, 401);
+    server.onJson("POST", "/refresh", QJsonObject{{"message", "expired"}}, 401);
+    auto client = server.makeClient(3000, 20);
+    client->setToken(QStringLiteral("old"));
+    int hookCalls = 0;
+    int signOuts = 0;
+    ErpApiClient *raw = client.get();
+    client->setOnRefreshToken([raw, &hookCalls] { return renewVia(raw, &hookCalls); });
+    client->setOnUnauthorized([&signOuts] { ++signOuts; });
+    const ApiResult r = QCoro::waitFor(client->get("/a"));
+    QCOMPARE(r.error->kind, ApiErrorKind::unauthorized);
+    QCOMPARE(hookCalls, 1);
+    QCOMPARE(server.count("/refresh"), 1);
+    QCOMPARE(signOuts, 1);
+}
+
+void TestErpApiClient::extractList_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("count");
+    QTest::newRow("data items with a number") << QByteArray(R"({"data":{"items":[{"id":1},2]}})") << 1;
+    QTest::newRow("empty items") << QByteArray(R"({"items":[]})") << 0;
+    QTest::newRow("neither") << QByteArray(R"({"x":1})") << 0;
+    QTest::newRow("data array") << QByteArray(R"({"data":[{"id":1},{"id":2}]})") << 2;
+    QTest::newRow("paged data.data") << QByteArray(R"({"data":{"data":[{"id":1}],"total":1}})") << 1;
+    QTest::newRow("list key") << QByteArray(R"({"data":{"list":[{"id":1},{"id":2},{"id":3}]}})") << 3;
+    QTest::newRow("null data, top items") << QByteArray(R"({"data":null,"items":[{"id":1}]})") << 1;
+    QTest::newRow("data not a list") << QByteArray(R"({"data":5})") << 0;
+    QTest::newRow("null data inside") << QByteArray(R"({"data":{"data":null,"items":[{"id":9}]}})") << 1;
+}
+
+void TestErpApiClient::extractList()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, count);
+    QCOMPARE(ErpApiClient::extractList(QJsonDocument::fromJson(body).object()).size(), count);
+}
+
+void TestErpApiClient::extractPagination_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<int>("total");
+    QTest::newRow("meta beside data array")
+        << QByteArray(R"({"data":[{"id":1}],"meta":{"current_page":2,"last_page":5,"total":93}})") << 2 << 5 << 93;
+    QTest::newRow("empty") << QByteArray("{}") << 1 << 1 << 0;
+    QTest::newRow("inside data") << QByteArray(R"({"data":{"data":[],"current_page":3,"last_page":4,"total":70}})")
+                                 << 3 << 4 << 70;
+    QTest::newRow("meta inside data") << QByteArray(R"({"data":{"meta":{"current_page":1,"last_page":2,"total":21}}})")
+                                      << 1 << 2 << 21;
+    QTest::newRow("meta not object") << QByteArray(R"({"meta":5,"total":3})") << 1 << 1 << 0;
+    QTest::newRow("fraction truncated") << QByteArray(R"({"current_page":2.9,"last_page":3,"total":40.5})") << 2 << 3
+                                        << 40;
+    QTest::newRow("texts keep defaults") << QByteArray(R"({"current_page":"2","last_page":"3","total":"9"})") << 1
+                                         << 1 << 0;
+}
+
+void TestErpApiClient::extractPagination()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, current);
+    QFETCH(int, last);
+    QFETCH(int, total);
+    const ApiPagination p = ErpApiClient::extractPagination(QJsonDocument::fromJson(body).object());
+    QCOMPARE(p.currentPage, current);
+    QCOMPARE(p.lastPage, last);
+    QCOMPARE(p.total, total);
+}
+
+void TestErpApiClient::exceptionTexts()
+{
+    ApiException e{ApiErrorKind::network, QStringLiteral("Connection refused"), std::nullopt, std::nullopt};
+    QCOMPARE(e.toString(), QStringLiteral("ApiException(network): Connection refused"));
+    e = ApiException{ApiErrorKind::forbidden, QString(), 403, std::nullopt};
+    QCOMPARE(e.userMessage(), QStringLiteral("没有操作权限"));
+    e = ApiException{ApiErrorKind::validation, QString(), 422, std::nullopt};
+    QCOMPARE(e.userMessage(), QStringLiteral("填写内容有误"));
+    e = ApiException{ApiErrorKind::unknown, QString(), std::nullopt, std::nullopt};
+    QCOMPARE(e.userMessage(), QStringLiteral("操作失败"));
+}
+
+QTEST_MAIN(TestErpApiClient)
+#include "tst_erp_api_client.moc"

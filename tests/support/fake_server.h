@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class ErpApiClient;
+
+// One request as the fake server saw it.
+struct FakeRequest {
+    QString method;        // "GET", "POST", ...
+    QString path;          // below "/api", percent-decoded
+    QString rawPath;       // below "/api", as sent on the wire
+    QMap<QString, QString> query; // form-decoded ("+" is a space)
+    QByteArray rawQuery;
+    QMap<QByteArray, QByteArray> headers; // lower-case names
+    QByteArray body;
+    qint64 atMs = 0; // on the server's clock
+
+    QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+    QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
+};
+
+struct FakeResponse {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    int delayMs = 0;
+    bool neverAnswer = false;
+    bool dropMidBody = false; // sends the headers and half the body, then closes
+
+    static FakeResponse json(const QJsonValue &value, int status = 200);
+    static FakeResponse raw(QByteArray body, QByteArray contentType, int status = 200);
+    static FakeResponse empty(int status = 200);
+    FakeResponse &delayed(int ms)
+    {
+        delayMs = ms;
+        return *this;
+    }
+};
+
+// A stand-in for the suite's server on 127.0.0.1 and a free port. Routes match the method and the
+// path below "/api" (exactly, or by prefix when the pattern ends in "*"); later routes win.
+class FakeServer : public QAbstractHttpServer
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<FakeResponse(const FakeRequest &)>;
+
+    explicit FakeServer(QObject *parent = nullptr);
+    ~FakeServer() override;
+
+    quint16 port() const { return m_port; }
+    QString baseUrl() const;
+
+    void on(const QString &method, const QString &path, Handler handler);
+    void onJson(const QString &method, const QString &path, const QJsonValue &value, int status = 200);
+    void clearRoutes();
+
+    QList<FakeRequest> requests() const { return m_log; }
+    QList<FakeRequest> requestsTo(const QString &path, const QString &method = QString()) const;
+    int count(const QString &path, const QString &method = QString()) const { return requestsTo(path, method).size(); }
+    void clearLog() { m_log.clear(); }
+    qint64 nowMs() const { return m_clock.elapsed(); }
+
+    // A client pointed at this server, with time limits for tests.
+    std::unique_ptr<ErpApiClient> makeClient(int sendLimitMs = 2000, int retryBaseMs = 600) const;
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    struct Route {
+        QString method;
+        QString pattern;
+        Handler handler;
+    };
+    void respond(QTcpSocket *socket, const FakeResponse &response);
+
+    QList<Route> m_routes;
+    QList<FakeRequest> m_log;
+    QElapsedTimer m_clock;
+    quint16 m_port = 0;
+};
+
+// Waits for a QCoro task inside a Qt Test with a bound, so a hang fails instead of blocking the suite.
+#define ERP_AWAIT(expr) QCoro::waitFor(expr)
