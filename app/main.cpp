@@ -1,14 +1,10 @@
 #include "main.h"
 
-#include <QApplication>
-#include <QMainWindow>
+#include <QLabel>
 
-int quarnMain(int argc, char **argv)
+QWidget *createQuarnView(QWidget *parent)
 {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("栖禾台 · 鸢衡版"));
-    window.resize(1280, 800);
-    window.show();
-    return app.exec();
+    auto *label = new QLabel(QStringLiteral("栖禾台 · 鸢衡版"), parent);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
 }

@@ -74,11 +74,11 @@ FakeResponse FakeResponse::empty(int status)
     return r;
 }
 
-FakeServer::FakeServer(QObject *parent)
+FakeServer::FakeServer(QObject *parent, quint16 port)
     : QAbstractHttpServer(parent)
 {
     m_clock.start();
-    m_port = listen(QHostAddress::LocalHost, 0);
+    m_port = listen(QHostAddress::LocalHost, port);
 }
 
 FakeServer::~FakeServer() = default;

@@ -55,7 +55,7 @@ class FakeServer : public QAbstractHttpServer
 public:
     using Handler = std::function<FakeResponse(const FakeRequest &)>;
 
-    explicit FakeServer(QObject *parent = nullptr);
+    explicit FakeServer(QObject *parent = nullptr, quint16 port = 0);
     ~FakeServer() override;
 
     quint16 port() const { return m_port; }

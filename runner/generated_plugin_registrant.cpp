@@ -1,0 +1,11 @@
+#include "generated_plugin_registrant.h"
+
+#include "platform/erp_platform.h"
+
+void registerGeneratedPlugins(ErpPlatformRegistry &registry)
+{
+    ErpPlatform::registerNetworkConnectivity(registry);
+    ErpPlatform::registerPreferenceStorage(registry);
+    ErpPlatform::registerEmbeddedSql(registry);
+    ErpPlatform::registerUrlLauncher(registry);
+}

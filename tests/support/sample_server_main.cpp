@@ -1,0 +1,34 @@
+// The fake server with the sample business, on 127.0.0.1, for running and photographing the console.
+#include "fake_server.h"
+#include "sample_business.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    QCommandLineOption portOpt("port", "Port to listen on (0: a free one).", "port", "0");
+    QCommandLineOption portFileOpt("port-file", "Write the port to this file once listening.", "file");
+    parser.addOption(portOpt);
+    parser.addOption(portFileOpt);
+    parser.process(app);
+
+    FakeServer server(nullptr, quint16(parser.value(portOpt).toUInt()));
+    if (server.port() == 0) {
+        QTextStream(stderr) << "cannot listen\n";
+        return 1;
+    }
+    auto business = SampleBusiness::install(server);
+    if (parser.isSet(portFileOpt)) {
+        QFile f(parser.value(portFileOpt));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(QByteArray::number(server.port()));
+    }
+    QTextStream(stdout) << "sample server on " << server.baseUrl() << Qt::endl;
+    return app.exec();
+}
