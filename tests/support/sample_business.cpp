@@ -6,11 +6,6 @@
 
 namespace SampleBusiness {
 
-struct State {
-    int nextToken = 1;
-    QSet<QString> tokens;
-};
-
 namespace {
 QJsonArray storeList()
 {
@@ -28,22 +23,29 @@ QJsonObject userJson()
                        {"department", QJsonObject{{"name", "经营管理部"}}}};
 }
 
+} // namespace
+
 FakeResponse unauthorized()
 {
     return FakeResponse::json(QJsonObject{{"message", "Unauthenticated."}}, 401);
 }
 
-bool authorized(const State &s, const FakeRequest &r)
+bool State::authorized(const FakeRequest &r) const
 {
     const QByteArray auth = r.header("authorization");
-    return auth.startsWith("Bearer ") && s.tokens.contains(QString::fromUtf8(auth.mid(7)));
+    return auth.startsWith("Bearer ") && tokens.contains(QString::fromUtf8(auth.mid(7)));
 }
-} // namespace
 
 std::shared_ptr<State> install(FakeServer &server)
 {
     auto state = std::make_shared<State>();
-    std::weak_ptr<State> weak = state;
+    installSession(server, state);
+    installDashboard(server, state);
+    return state;
+}
+
+void installSession(FakeServer &server, std::weak_ptr<State> weak)
+{
 
     server.on("POST", "/login", [weak](const FakeRequest &r) {
         auto s = weak.lock();
@@ -61,7 +63,7 @@ std::shared_ptr<State> install(FakeServer &server)
     });
     server.on("GET", "/desktop/bootstrap", [weak](const FakeRequest &r) {
         auto s = weak.lock();
-        if (!s || !authorized(*s, r))
+        if (!s || !s->authorized(r))
             return unauthorized();
         return FakeResponse::json(QJsonObject{
             {"data", QJsonObject{{"user", userJson()},
@@ -72,7 +74,7 @@ std::shared_ptr<State> install(FakeServer &server)
     });
     server.on("POST", "/refresh", [weak](const FakeRequest &r) {
         auto s = weak.lock();
-        if (!s || !authorized(*s, r))
+        if (!s || !s->authorized(r))
             return unauthorized();
         const QString token = QStringLiteral("sample-token-%1").arg(s->nextToken++);
         s->tokens.insert(token);
@@ -84,10 +86,14 @@ std::shared_ptr<State> install(FakeServer &server)
             s->tokens.remove(QString::fromUtf8(r.header("authorization").mid(7)));
         return FakeResponse::json(QJsonObject{{"message", "ok"}});
     });
+}
+
+void installDashboard(FakeServer &server, std::weak_ptr<State> weak)
+{
 
     server.on("GET", "/dashboard", [weak](const FakeRequest &r) {
         auto s = weak.lock();
-        if (!s || !authorized(*s, r))
+        if (!s || !s->authorized(r))
             return unauthorized();
         const bool second = r.header("x-store-id") == "2";
         return FakeResponse::json(QJsonObject{{"data", QJsonObject{{"today_sales", second ? 6420.5 : 18650.8},
@@ -98,20 +104,19 @@ std::shared_ptr<State> install(FakeServer &server)
     });
     server.on("GET", "/dashboard/trend", [weak](const FakeRequest &r) {
         auto s = weak.lock();
-        if (!s || !authorized(*s, r))
+        if (!s || !s->authorized(r))
             return unauthorized();
         return FakeResponse::json(QJsonObject{
             {"data", QJsonObject{{"sales", QJsonArray{12880.5, 15420.0, 11236.8, 16980.2, 19875.4, 17240.0, 18650.8}}}}});
     });
     server.on("GET", "/stock/low", [weak](const FakeRequest &r) {
         auto s = weak.lock();
-        if (!s || !authorized(*s, r))
+        if (!s || !s->authorized(r))
             return unauthorized();
         return FakeResponse::json(QJsonObject{
             {"data", QJsonArray{QJsonObject{{"id", 1}, {"name", "雪菊花茶 100g"}, {"quantity", 3}}}},
             {"meta", QJsonObject{{"current_page", 1}, {"last_page", 9}, {"total", 9}}}});
     });
-    return state;
 }
 
 } // namespace SampleBusiness

@@ -2,12 +2,14 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
 
 class FakeServer;
 struct FakeRequest;
+struct FakeResponse;
 
 // A small sample business served by the fake server: a demo account with every permission, two stores,
 // the batch/expiry plugins, dashboard figures and, as pages are added, their records. Used standalone
@@ -16,7 +18,20 @@ namespace SampleBusiness {
 inline const QString account = QStringLiteral("demo");
 inline const QString password = QStringLiteral("demo123");
 
-struct State;
+// Shared by the routes of every area: the tokens handed out by "/login" and "/refresh".
+struct State {
+    int nextToken = 1;
+    QSet<QString> tokens;
+    bool authorized(const FakeRequest &request) const;
+};
+
+// The answer to a request without a valid token.
+FakeResponse unauthorized();
+
 // Installs every route on the server; the state lives as long as the routes.
 std::shared_ptr<State> install(FakeServer &server);
+
+// One function per business area, each in its own sample_<area>.cpp, called by install().
+void installSession(FakeServer &server, std::weak_ptr<State> state);
+void installDashboard(FakeServer &server, std::weak_ptr<State> state);
 } // namespace SampleBusiness
