@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocalServer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -79,11 +81,23 @@ QSet<QString> setOf(const QStringList &list)
     return QSet<QString>(list.begin(), list.end());
 }
 
+// A credential store object as a new run makes it. A child run against a hung credential store gets a short
+// limit (ERP_TEST_KEYRING_LIMIT_MS).
+std::unique_ptr<CredentialStore> newStore()
+{
+    auto store = std::make_unique<CredentialStore>(kService);
+    bool ok = false;
+    const int limit = qEnvironmentVariableIntValue("ERP_TEST_KEYRING_LIMIT_MS", &ok);
+    if (ok)
+        store->setLimit(std::chrono::milliseconds(limit));
+    return store;
+}
+
 // The one entry under the test service, read straight from the credential store.
 std::optional<QString> storedToken()
 {
-    CredentialStore fresh(kService);
-    return QCoro::waitFor(fresh.read(ErpSession::kTokenKey));
+    const std::unique_ptr<CredentialStore> fresh = newStore();
+    return QCoro::waitFor(fresh->read(ErpSession::kTokenKey));
 }
 
 } // namespace
@@ -100,6 +114,8 @@ private slots:
     void preferenceStoreKeepsTypes();
     void preferenceStoreReadsHandWrittenFile();
     void credentialStoreBackend();
+    void recordReaders_data();
+    void recordReaders();
 
     void restoreWithoutTokenSendsNothing();
     void restoreSignsInFromTheServer();
@@ -134,6 +150,7 @@ private slots:
     void renewalStoresTheNewToken();
     void unreachableCredentialStoreKeepsTheTokenForThisRunOnly();
     void sessionDestroyedDuringSignIn();
+    void hungCredentialStoreDoesNotHangStartUp();
 
 private:
     // A session over the fixture's preferences and credential store, with its own client.
@@ -157,13 +174,13 @@ private:
 void TestErpSession::initTestCase()
 {
     g_previousHandler = qInstallMessageHandler(captureMessages);
-    CredentialStore probe(kService);
-    QCoro::waitFor(probe.write(QStringLiteral("probe"), QStringLiteral("x")));
-    QCoro::waitFor(probe.remove(QStringLiteral("probe")));
+    const std::unique_ptr<CredentialStore> probe = newStore();
+    QCoro::waitFor(probe->write(QStringLiteral("probe"), QStringLiteral("x")));
+    QCoro::waitFor(probe->remove(QStringLiteral("probe")));
     if (noKeyringRun())
-        QVERIFY2(probe.isMemoryOnly(), "the credential store was expected to be unreachable");
+        QVERIFY2(probe->isMemoryOnly(), "the credential store was expected to be unreachable");
     else
-        QVERIFY2(!probe.isMemoryOnly(), "no credential store: run inside dbus-run-session with gnome-keyring-daemon");
+        QVERIFY2(!probe->isMemoryOnly(), "no credential store: run inside dbus-run-session with gnome-keyring-daemon");
 }
 
 void TestErpSession::init()
@@ -174,7 +191,7 @@ void TestErpSession::init()
     m_prefsPath = m_dir->filePath(QStringLiteral("prefs-%1.conf").arg(++m_fileNumber));
     m_server = std::make_unique<FakeServer>();
     m_prefs = std::make_unique<PreferenceStore>(m_prefsPath);
-    m_credentials = std::make_unique<CredentialStore>(kService);
+    m_credentials = newStore();
     QCoro::waitFor(m_credentials->remove(ErpSession::kTokenKey));
     QVERIFY(!storedToken());
     g_messages.clear();
@@ -308,6 +325,97 @@ void TestErpSession::credentialStoreBackend()
     QVERIFY(!QCoro::waitFor(memory.write(ErpSession::kTokenKey, token)));
     QCOMPARE(QCoro::waitFor(memory.read(ErpSession::kTokenKey)), token);
     QVERIFY(!storedToken());
+}
+
+void TestErpSession::recordReaders_data()
+{
+    QTest::addColumn<QString>("kind"); // "user" or "store"
+    QTest::addColumn<QJsonObject>("json");
+    QTest::addColumn<QJsonObject>("expected"); // user: toJson of the record; store: its fields; empty: fails
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("user username, department object") << "user"
+                                                      << QJsonObject{{"id", 3.9},
+                                                                     {"username", "lei"},
+                                                                     {"department", QJsonObject{{"name", "财务部"}}},
+                                                                     {"department_name", "x"}}
+                                                      << QJsonObject{{"id", 3},
+                                                                     {"name", "lei"},
+                                                                     {"email", QJsonValue()},
+                                                                     {"phone", QJsonValue()},
+                                                                     {"avatar", QJsonValue()},
+                                                                     {"position", QJsonValue()},
+                                                                     {"department_name", "财务部"}}
+                                                      << QString();
+    QTest::newRow("user null name, numeric username, null id") << "user"
+                                                               << QJsonObject{{"id", QJsonValue()},
+                                                                              {"name", QJsonValue()},
+                                                                              {"username", 42},
+                                                                              {"phone", "138"},
+                                                                              {"department_name", "店务"}}
+                                                               << QJsonObject{{"id", 0},
+                                                                              {"name", "42"},
+                                                                              {"email", QJsonValue()},
+                                                                              {"phone", "138"},
+                                                                              {"avatar", QJsonValue()},
+                                                                              {"position", QJsonValue()},
+                                                                              {"department_name", "店务"}}
+                                                               << QString();
+    QTest::newRow("user nothing") << "user" << QJsonObject{}
+                                  << QJsonObject{{"id", 0},
+                                                 {"name", ""},
+                                                 {"email", QJsonValue()},
+                                                 {"phone", QJsonValue()},
+                                                 {"avatar", QJsonValue()},
+                                                 {"position", QJsonValue()},
+                                                 {"department_name", QJsonValue()}}
+                                  << QString();
+    QTest::newRow("user id as text") << "user" << QJsonObject{{"id", "3"}} << QJsonObject{}
+                                     << QStringLiteral("用户资料中字段“id”的类型不正确");
+    QTest::newRow("user avatar object") << "user" << QJsonObject{{"avatar", QJsonObject{}}} << QJsonObject{}
+                                        << QStringLiteral("用户资料中字段“avatar”的类型不正确");
+    QTest::newRow("user department name number")
+        << "user" << QJsonObject{{"department", QJsonObject{{"name", 1}}}} << QJsonObject{}
+        << QStringLiteral("用户资料中字段“department.name”的类型不正确");
+    QTest::newRow("store")
+        << "store" << QJsonObject{{"id", 12}, {"name", "总店"}, {"code", QJsonValue()}, {"address", "东街 1 号"}}
+        << QJsonObject{{"id", 12}, {"name", "总店"}, {"code", QJsonValue()}, {"address", "东街 1 号"}} << QString();
+    QTest::newRow("store numeric name")
+        << "store" << QJsonObject{{"name", 8}}
+        << QJsonObject{{"id", 0}, {"name", "8"}, {"code", QJsonValue()}, {"address", QJsonValue()}} << QString();
+    QTest::newRow("store code number") << "store" << QJsonObject{{"id", 1}, {"code", 5}} << QJsonObject{}
+                                       << QStringLiteral("门店资料中字段“code”的类型不正确");
+    QTest::newRow("store id bool") << "store" << QJsonObject{{"id", true}} << QJsonObject{}
+                                   << QStringLiteral("门店资料中字段“id”的类型不正确");
+}
+
+void TestErpSession::recordReaders()
+{
+    QFETCH(QString, kind);
+    QFETCH(QJsonObject, json);
+    QFETCH(QJsonObject, expected);
+    QFETCH(QString, error);
+    QString failure;
+    if (kind == "user") {
+        const std::optional<ErpUser> u = ErpUser::fromJson(json, &failure);
+        QCOMPARE(u.has_value(), error.isEmpty());
+        QCOMPARE(failure, error);
+        if (u) {
+            QCOMPARE(u->toJson(), expected);
+            QCOMPARE(ErpUser::fromJson(u->toJson()), u);
+        }
+    } else {
+        const std::optional<ErpStore> st = ErpStore::fromJson(json, &failure);
+        QCOMPARE(st.has_value(), error.isEmpty());
+        QCOMPARE(failure, error);
+        if (st) {
+            const auto orNull = [](const std::optional<QString> &v) { return v ? QJsonValue(*v) : QJsonValue(); };
+            QCOMPARE(
+                (QJsonObject{
+                    {"id", st->id}, {"name", st->name}, {"code", orNull(st->code)}, {"address", orNull(st->address)}}),
+                expected);
+        }
+    }
 }
 
 void TestErpSession::restoreWithoutTokenSendsNothing()
@@ -839,7 +947,7 @@ void TestErpSession::restartAfterSwitchStoreRestoresThatStore()
     // A new start: a new client, session and credential store object over the same stores.
     m_server->clearLog();
     m_server->on("GET", "/desktop/bootstrap", [](const FakeRequest &) { return silent(); });
-    m_credentials = std::make_unique<CredentialStore>(kService);
+    m_credentials = newStore();
     Run second = makeRun(5000, 20);
     QCoro::waitFor(second.session->restore());
     if (noKeyringRun()) {
@@ -882,7 +990,7 @@ void TestErpSession::restartAfterSignOutStartsSignedOut()
     QVERIFY(!storedToken());
     QCOMPARE(m_prefs->text(ErpSession::kEnterpriseKey), QStringLiteral("鸢尾商贸"));
     m_server->clearLog();
-    m_credentials = std::make_unique<CredentialStore>(kService);
+    m_credentials = newStore();
     Run second = makeRun();
     QCoro::waitFor(second.session->restore());
     QVERIFY(!second.session->isLoggedIn());
@@ -983,7 +1091,7 @@ void TestErpSession::unreachableCredentialStoreKeepsTheTokenForThisRunOnly()
 
     // The next start has no token and asks for a sign-in.
     m_server->clearLog();
-    m_credentials = std::make_unique<CredentialStore>(kService);
+    m_credentials = newStore();
     Run next = makeRun();
     QCoro::waitFor(next.session->restore());
     QVERIFY(!next.session->isLoggedIn());
@@ -1003,6 +1111,30 @@ void TestErpSession::sessionDestroyedDuringSignIn()
     QTest::qWait(300);
     QVERIFY(!run.client->token());
     QVERIFY(!storedToken());
+}
+
+void TestErpSession::hungCredentialStoreDoesNotHangStartUp()
+{
+    if (qEnvironmentVariableIsSet("ERP_TEST_KEYRING_LIMIT_MS"))
+        QSKIP("this is the child run");
+    // A session bus that accepts connections and never answers: every credential job hangs.
+    QLocalServer bus;
+    QVERIFY(bus.listen(m_dir->filePath(QStringLiteral("hung-bus"))));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + bus.fullServerName());
+    env.insert("ERP_TEST_NO_KEYRING", "1");
+    env.insert("ERP_TEST_KEYRING_LIMIT_MS", "300");
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"credentialStoreBackend", "restoreWithoutTokenSendsNothing",
+                 "unreachableCredentialStoreKeepsTheTokenForThisRunOnly", "restartAfterSwitchStoreRestoresThatStore"});
+    QVERIFY(child.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 120000);
+    const QByteArray output = child.readAll();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+    QVERIFY2(output.contains("Totals: 6 passed, 0 failed"), output.constData());
 }
 
 QTEST_GUILESS_MAIN(TestErpSession)
