@@ -30,6 +30,24 @@ QColor erpWithOpacity(const QColor &c, double opacity)
     return out;
 }
 
+QColor erpColor(ErpColorRole role, const QColor &custom)
+{
+    const ErpThemeData &t = ErpTheme::current();
+    switch (role) {
+    case ErpColorRole::onSurface: return t.text;
+    case ErpColorRole::muted: return t.semantic.textMuted;
+    case ErpColorRole::faint: return t.semantic.textFaint;
+    case ErpColorRole::primary: return t.primary;
+    case ErpColorRole::onPrimary: return t.onPrimary;
+    case ErpColorRole::success: return t.semantic.successColor;
+    case ErpColorRole::warning: return t.semantic.warningColor;
+    case ErpColorRole::danger: return t.semantic.dangerColor;
+    case ErpColorRole::info: return t.semantic.infoColor;
+    case ErpColorRole::custom: return custom.isValid() ? custom : t.text;
+    }
+    return t.text;
+}
+
 ErpSemanticColors ErpSemanticColors::lerp(const ErpSemanticColors &o, double t) const
 {
     return {lerpColor(successColor, o.successColor, t), lerpColor(successBg, o.successBg, t),

@@ -104,5 +104,20 @@ private:
     static ErpThemeData build(bool dark);
 };
 
+// Colours a kit widget reads from the applied theme at paint time (so it follows a theme switch).
+enum class ErpColorRole {
+    onSurface, // the text colour
+    muted,     // textMuted
+    faint,     // textFaint
+    primary,
+    onPrimary,
+    success,
+    warning,
+    danger,
+    info,
+    custom, // the widget's own fixed colour
+};
+QColor erpColor(ErpColorRole role, const QColor &custom = {});
+
 // c with its alpha multiplied by opacity (0..1).
 QColor erpWithOpacity(const QColor &c, double opacity);
