@@ -1,5 +1,7 @@
 #include "erp_icons.h"
 
+#include "erp_theme.h"
+
 #include <QFontDatabase>
 #include <QPainter>
 
@@ -12,6 +14,33 @@ QString family()
         return QFontDatabase::families().contains(wanted) ? wanted : QString();
     }();
     return f;
+}
+
+QString nameOf(ErpIconName name)
+{
+    switch (name) {
+    case ErpIconName::checkCircle: return QStringLiteral("check_circle");
+    case ErpIconName::error: return QStringLiteral("error");
+    case ErpIconName::warning: return QStringLiteral("warning");
+    case ErpIconName::info: return QStringLiteral("info");
+    case ErpIconName::add: return QStringLiteral("add");
+    case ErpIconName::check: return QStringLiteral("check");
+    case ErpIconName::close: return QStringLiteral("close");
+    case ErpIconName::chevronLeft: return QStringLiteral("chevron_left");
+    case ErpIconName::chevronRight: return QStringLiteral("chevron_right");
+    case ErpIconName::trendingUp: return QStringLiteral("trending_up");
+    case ErpIconName::trendingDown: return QStringLiteral("trending_down");
+    case ErpIconName::cloudOff: return QStringLiteral("cloud_off");
+    case ErpIconName::inbox: return QStringLiteral("inbox");
+    case ErpIconName::calendar: return QStringLiteral("calendar_today");
+    case ErpIconName::dateRange: return QStringLiteral("date_range");
+    case ErpIconName::search: return QStringLiteral("search");
+    case ErpIconName::searchOff: return QStringLiteral("search_off");
+    case ErpIconName::refresh: return QStringLiteral("refresh");
+    case ErpIconName::history: return QStringLiteral("history");
+    case ErpIconName::download: return QStringLiteral("download");
+    }
+    return QString();
 }
 
 void paint(QPainter &painter, const QRectF &rect, const QString &name, const QColor &color)
@@ -43,9 +72,44 @@ QPixmap pixmap(const QString &name, const QColor &color, int size, qreal deviceP
 QIcon icon(const QString &name, const QColor &color, int size)
 {
     QIcon ic;
-    ic.addPixmap(pixmap(name, color, size, 1.0));
-    ic.addPixmap(pixmap(name, color, size, 2.0));
+    for (int s : {size, 16, 18, 20, 24, 32}) {
+        for (qreal dpr : {1.0, 2.0}) {
+            ic.addPixmap(pixmap(name, color, s, dpr), QIcon::Normal);
+            ic.addPixmap(pixmap(name, ErpTheme::semantic().textFaint, s, dpr), QIcon::Disabled);
+        }
+    }
     return ic;
 }
 
+QPixmap pixmap(ErpIconName name, const QColor &color, int size, qreal devicePixelRatio)
+{
+    return pixmap(nameOf(name), color, size, devicePixelRatio);
+}
+
+QIcon icon(ErpIconName name, const QColor &color)
+{
+    return icon(nameOf(name), color, 18);
+}
+
 } // namespace ErpIcons
+
+void erpPaintIcon(QPainter *painter, const QIcon &icon, const QRect &rect, const QColor &color)
+{
+    if (icon.isNull() || rect.isEmpty())
+        return;
+    // One-colour icons: use the icon as a mask and fill it with the wanted colour.
+    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    QPixmap pm = icon.pixmap(rect.size(), dpr);
+    if (pm.isNull())
+        return;
+    QPixmap tinted(pm.size());
+    tinted.setDevicePixelRatio(pm.devicePixelRatio());
+    tinted.fill(Qt::transparent);
+    {
+        QPainter tp(&tinted);
+        tp.drawPixmap(0, 0, pm);
+        tp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tp.fillRect(tinted.rect(), color);
+    }
+    painter->drawPixmap(rect, tinted);
+}

@@ -1,0 +1,46 @@
+#include "erp_text_label.h"
+
+#include <QEvent>
+
+ErpTextLabel::ErpTextLabel(const QString &text, const ErpTextStyle &style, ErpColorRole role, QWidget *parent)
+    : QLabel(text, parent)
+    , m_style(style)
+    , m_role(role)
+{
+    // Texts come from the server too: never read them as markup.
+    setTextFormat(Qt::PlainText);
+    refresh();
+}
+
+void ErpTextLabel::setTextStyle(const ErpTextStyle &style)
+{
+    m_style = style;
+    refresh();
+}
+
+void ErpTextLabel::setColorRole(ErpColorRole role, const QColor &custom)
+{
+    m_role = role;
+    m_custom = custom;
+    refresh();
+}
+
+void ErpTextLabel::refresh()
+{
+    if (m_refreshing)
+        return;
+    m_refreshing = true;
+    setFont(m_style.font());
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, color());
+    p.setColor(QPalette::Text, color());
+    setPalette(p);
+    m_refreshing = false;
+}
+
+void ErpTextLabel::changeEvent(QEvent *e)
+{
+    QLabel::changeEvent(e);
+    if (e->type() == QEvent::ApplicationPaletteChange || e->type() == QEvent::StyleChange)
+        refresh();
+}

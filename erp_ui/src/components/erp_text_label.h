@@ -1,0 +1,31 @@
+#pragma once
+
+#include "tokens/erp_text.h"
+#include "tokens/erp_theme.h"
+
+#include <QLabel>
+
+// A QLabel in a step of the type scale and a colour role of the applied theme; it takes the new colour
+// when the theme changes. For wrapping text; one-line cut text is ErpElidedLabel.
+class ErpTextLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit ErpTextLabel(const QString &text = {}, const ErpTextStyle &style = ErpText::body(),
+                          ErpColorRole role = ErpColorRole::onSurface, QWidget *parent = nullptr);
+
+    void setTextStyle(const ErpTextStyle &style);
+    void setColorRole(ErpColorRole role, const QColor &custom = {});
+    QColor color() const { return erpColor(m_role, m_custom); }
+
+protected:
+    void changeEvent(QEvent *e) override;
+
+private:
+    void refresh();
+
+    ErpTextStyle m_style;
+    ErpColorRole m_role;
+    QColor m_custom;
+    bool m_refreshing = false;
+};

@@ -1,0 +1,287 @@
+#include "erp_style.h"
+
+#include "erp_text.h"
+#include "erp_theme.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QTabBar>
+
+namespace {
+const char *const kindProperty = "erpButton";
+
+void fillRounded(QPainter *p, const QRectF &r, qreal radius, const QColor &fill, const QColor &border = {},
+                 qreal borderWidth = 1)
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const qreal inset = border.isValid() ? borderWidth / 2 : 0;
+    const QRectF rr = r.adjusted(inset, inset, -inset, -inset);
+    p->setPen(border.isValid() ? QPen(border, borderWidth) : QPen(Qt::NoPen));
+    p->setBrush(fill.isValid() ? QBrush(fill) : QBrush(Qt::NoBrush));
+    p->drawRoundedRect(rr, radius, radius);
+    p->restore();
+}
+} // namespace
+
+void erpSetButtonKind(QAbstractButton *button, ErpButtonKind kind)
+{
+    if (!button)
+        return;
+    const char *name = kind == ErpButtonKind::filled ? "filled" : kind == ErpButtonKind::text ? "text" : "outlined";
+    button->setProperty(kindProperty, QString::fromLatin1(name));
+    button->updateGeometry();
+    button->update();
+}
+
+ErpButtonKind erpButtonKind(const QWidget *button)
+{
+    const QString v = button ? button->property(kindProperty).toString() : QString();
+    if (v == QLatin1String("filled"))
+        return ErpButtonKind::filled;
+    if (v == QLatin1String("text"))
+        return ErpButtonKind::text;
+    return ErpButtonKind::outlined;
+}
+
+ErpStyle::ErpStyle()
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+{
+}
+
+void ErpStyle::polish(QPalette &palette)
+{
+    QProxyStyle::polish(palette);
+}
+
+void ErpStyle::polish(QWidget *widget)
+{
+    QProxyStyle::polish(widget);
+    if (qobject_cast<QPushButton *>(widget)) {
+        widget->setAttribute(Qt::WA_Hover);
+        widget->setFont(ErpText::button().font());
+    } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+        edit->setTextMargins(8, 0, 8, 0);
+    } else if (auto *tabs = qobject_cast<QTabBar *>(widget)) {
+        tabs->setFont(ErpText::label().font());
+        tabs->setDrawBase(true);
+    }
+}
+
+int ErpStyle::pixelMetric(PixelMetric pm, const QStyleOption *opt, const QWidget *w) const
+{
+    switch (pm) {
+    case PM_ScrollBarExtent: return ErpMetrics::scrollbarThickness;
+    case PM_ScrollBarSliderMin: return 24;
+    case PM_ButtonShiftHorizontal:
+    case PM_ButtonShiftVertical: return 0;
+    case PM_TabBarTabShiftVertical:
+    case PM_TabBarTabShiftHorizontal: return 0;
+    case PM_TabBarBaseOverlap: return 0;
+    default: return QProxyStyle::pixelMetric(pm, opt, w);
+    }
+}
+
+int ErpStyle::styleHint(StyleHint sh, const QStyleOption *opt, const QWidget *w, QStyleHintReturn *ret) const
+{
+    switch (sh) {
+    case SH_ToolTip_WakeUpDelay: return ErpMetrics::tooltipDelayMs;
+    case SH_ScrollBar_Transient: return 0;
+    case SH_TabBar_Alignment: return Qt::AlignLeft;
+    default: return QProxyStyle::styleHint(sh, opt, w, ret);
+    }
+}
+
+QSize ErpStyle::sizeFromContents(ContentsType ct, const QStyleOption *opt, const QSize &contents,
+                                 const QWidget *w) const
+{
+    switch (ct) {
+    case CT_PushButton: {
+        const int pad = erpButtonKind(w) == ErpButtonKind::text ? 12 : 16;
+        return QSize(contents.width() + 2 * pad, qMax(ErpMetrics::buttonHeight, contents.height() + 8));
+    }
+    case CT_LineEdit: {
+        QSize s = QProxyStyle::sizeFromContents(ct, opt, contents, w);
+        return QSize(s.width(), qMax(s.height(), ErpMetrics::buttonHeight));
+    }
+    case CT_TabBarTab: {
+        QSize s = QProxyStyle::sizeFromContents(ct, opt, contents, w);
+        return QSize(s.width() + 16, qMax(s.height(), 44));
+    }
+    default: return QProxyStyle::sizeFromContents(ct, opt, contents, w);
+    }
+}
+
+void ErpStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption *opt, QPainter *p, const QWidget *w) const
+{
+    const ErpThemeData &t = ErpTheme::current();
+    switch (pe) {
+    case PE_PanelButtonCommand: {
+        const bool enabled = opt->state & State_Enabled;
+        const bool down = opt->state & (State_Sunken | State_On);
+        const bool hover = opt->state & State_MouseOver;
+        const QRectF r = opt->rect;
+        switch (erpButtonKind(w)) {
+        case ErpButtonKind::filled: {
+            QColor fill = enabled ? t.primary : erpWithOpacity(t.text, 0.12);
+            if (enabled && (down || hover))
+                fill = down ? t.primary.darker(118) : t.primary.darker(108);
+            fillRounded(p, r, ErpMetrics::controlRadius, fill);
+            break;
+        }
+        case ErpButtonKind::text: {
+            if (enabled && (down || hover))
+                fillRounded(p, r, ErpMetrics::controlRadius, erpWithOpacity(t.primary, down ? 0.12 : 0.08));
+            break;
+        }
+        case ErpButtonKind::outlined: {
+            QColor fill = Qt::transparent;
+            if (enabled && (down || hover))
+                fill = erpWithOpacity(t.text, down ? 0.10 : 0.05);
+            fillRounded(p, r, ErpMetrics::controlRadius, fill, enabled ? t.line : erpWithOpacity(t.line, 0.6));
+            break;
+        }
+        }
+        return;
+    }
+    case PE_FrameFocusRect:
+        if (qobject_cast<const QAbstractButton *>(w))
+            return; // the hover/press fill and the keyboard focus frame of the input are enough
+        break;
+    case PE_FrameButtonBevel:
+    case PE_FrameDefaultButton: return;
+    case PE_PanelLineEdit: {
+        const bool focus = opt->state & State_HasFocus;
+        const bool enabled = opt->state & State_Enabled;
+        if (w && w->parentWidget() &&
+            (qobject_cast<const QAbstractSpinBox *>(w->parentWidget()) ||
+             qobject_cast<const QComboBox *>(w->parentWidget())))
+            break; // spin boxes and combo boxes paint their own frame
+        const QColor fill = enabled ? t.inputFill : t.surfaceContainerHigh;
+        fillRounded(p, opt->rect, ErpMetrics::controlRadius, fill, focus ? t.inputFocus : t.line, focus ? 1.5 : 1);
+        return;
+    }
+    case PE_FrameLineEdit: return; // drawn by PE_PanelLineEdit
+    case PE_PanelTipLabel: fillRounded(p, opt->rect, 6, t.tooltipBg); return;
+    case PE_FrameTabBarBase: {
+        p->save();
+        p->setPen(QPen(t.line, 1));
+        p->drawLine(opt->rect.bottomLeft(), opt->rect.bottomRight());
+        p->restore();
+        return;
+    }
+    default: break;
+    }
+    QProxyStyle::drawPrimitive(pe, opt, p, w);
+}
+
+void ErpStyle::drawControl(ControlElement ce, const QStyleOption *opt, QPainter *p, const QWidget *w) const
+{
+    const ErpThemeData &t = ErpTheme::current();
+    switch (ce) {
+    case CE_PushButtonLabel: {
+        if (auto *b = qstyleoption_cast<const QStyleOptionButton *>(opt)) {
+            QStyleOptionButton copy = *b;
+            const bool enabled = opt->state & State_Enabled;
+            QColor fg = t.text;
+            switch (erpButtonKind(w)) {
+            case ErpButtonKind::filled: fg = enabled ? t.onPrimary : t.semantic.textFaint; break;
+            case ErpButtonKind::text: fg = enabled ? t.primary : t.semantic.textFaint; break;
+            case ErpButtonKind::outlined: fg = enabled ? t.text : t.semantic.textFaint; break;
+            }
+            copy.palette.setColor(QPalette::ButtonText, fg);
+            copy.palette.setColor(QPalette::Disabled, QPalette::ButtonText, fg);
+            copy.state &= ~(State_Sunken | State_On);
+            QProxyStyle::drawControl(ce, &copy, p, w);
+            return;
+        }
+        break;
+    }
+    case CE_TabBarTabShape: {
+        if (auto *tab = qstyleoption_cast<const QStyleOptionTab *>(opt)) {
+            if (tab->state & State_Selected) {
+                QRect r = tab->rect;
+                p->fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 2), t.tabIndicator);
+            } else if (tab->state & State_MouseOver) {
+                p->fillRect(tab->rect, erpWithOpacity(t.text, 0.04));
+            }
+            return;
+        }
+        break;
+    }
+    case CE_TabBarTabLabel: {
+        if (auto *tab = qstyleoption_cast<const QStyleOptionTab *>(opt)) {
+            QStyleOptionTab copy = *tab;
+            const QColor fg = (tab->state & State_Selected) ? t.tabSelectedLabel : t.muted;
+            copy.palette.setColor(QPalette::WindowText, fg);
+            copy.palette.setColor(QPalette::ButtonText, fg);
+            QProxyStyle::drawControl(ce, &copy, p, w);
+            return;
+        }
+        break;
+    }
+    case CE_ProgressBarGroove: fillRounded(p, opt->rect, 2, t.progressTrack); return;
+    default: break;
+    }
+    QProxyStyle::drawControl(ce, opt, p, w);
+}
+
+QRect ErpStyle::subControlRect(ComplexControl cc, const QStyleOptionComplex *opt, SubControl sc, const QWidget *w) const
+{
+    if (cc == CC_ScrollBar) {
+        if (auto *sb = qstyleoption_cast<const QStyleOptionSlider *>(opt)) {
+            const QRect groove = sb->rect;
+            const bool horizontal = sb->orientation == Qt::Horizontal;
+            const int length = horizontal ? groove.width() : groove.height();
+            const int range = sb->maximum - sb->minimum;
+            int sliderLen = length;
+            if (range > 0) {
+                sliderLen = int(qint64(length) * sb->pageStep / (range + sb->pageStep));
+                sliderLen = qBound(qMin(pixelMetric(PM_ScrollBarSliderMin, sb, w), length), sliderLen, length);
+            }
+            const int pos = sliderPositionFromValue(sb->minimum, sb->maximum, sb->sliderPosition, length - sliderLen,
+                                                    sb->upsideDown);
+            const QRect slider = horizontal ? QRect(groove.left() + pos, groove.top(), sliderLen, groove.height())
+                                            : QRect(groove.left(), groove.top() + pos, groove.width(), sliderLen);
+            switch (sc) {
+            case SC_ScrollBarGroove: return groove;
+            case SC_ScrollBarSlider: return slider;
+            case SC_ScrollBarAddLine:
+            case SC_ScrollBarSubLine: return {};
+            case SC_ScrollBarSubPage:
+                return horizontal ? QRect(groove.left(), groove.top(), pos, groove.height())
+                                  : QRect(groove.left(), groove.top(), groove.width(), pos);
+            case SC_ScrollBarAddPage:
+                return horizontal
+                           ? QRect(slider.right() + 1, groove.top(), groove.right() - slider.right(), groove.height())
+                           : QRect(groove.left(), slider.bottom() + 1, groove.width(),
+                                   groove.bottom() - slider.bottom());
+            default: return {};
+            }
+        }
+    }
+    return QProxyStyle::subControlRect(cc, opt, sc, w);
+}
+
+void ErpStyle::drawComplexControl(ComplexControl cc, const QStyleOptionComplex *opt, QPainter *p,
+                                  const QWidget *w) const
+{
+    if (cc == CC_ScrollBar) {
+        const ErpThemeData &t = ErpTheme::current();
+        QRect slider = subControlRect(cc, opt, SC_ScrollBarSlider, w).adjusted(1, 1, -1, -1);
+        QColor thumb = t.scrollThumb;
+        if (opt->state & State_Sunken)
+            thumb = t.dark ? thumb.lighter(125) : thumb.darker(112);
+        if (opt->state & State_Enabled)
+            fillRounded(p, slider, 4 - 1, thumb);
+        return;
+    }
+    QProxyStyle::drawComplexControl(cc, opt, p, w);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QProxyStyle>
+
+// The console's widget style: Fusion with the theme's shapes painted in code (8-pixel rounded buttons and
+// inputs, a teal focus border, thin rounded scroll bars, underlined tabs, rounded tooltips), so that no
+// application-wide style sheet is needed.
+//
+// Buttons choose their look through the dynamic property "erpButton": "filled" (primary), "text", or none
+// for the outlined default. Use erpSetButtonKind() rather than the raw property.
+class ErpStyle : public QProxyStyle
+{
+    Q_OBJECT
+public:
+    ErpStyle();
+
+    void polish(QWidget *widget) override;
+    void polish(QPalette &palette) override;
+    void drawPrimitive(PrimitiveElement pe, const QStyleOption *opt, QPainter *p,
+                       const QWidget *w = nullptr) const override;
+    void drawControl(ControlElement ce, const QStyleOption *opt, QPainter *p,
+                     const QWidget *w = nullptr) const override;
+    void drawComplexControl(ComplexControl cc, const QStyleOptionComplex *opt, QPainter *p,
+                            const QWidget *w = nullptr) const override;
+    QRect subControlRect(ComplexControl cc, const QStyleOptionComplex *opt, SubControl sc,
+                         const QWidget *w = nullptr) const override;
+    QSize sizeFromContents(ContentsType ct, const QStyleOption *opt, const QSize &contents,
+                           const QWidget *w = nullptr) const override;
+    int pixelMetric(PixelMetric pm, const QStyleOption *opt = nullptr, const QWidget *w = nullptr) const override;
+    int styleHint(StyleHint sh, const QStyleOption *opt = nullptr, const QWidget *w = nullptr,
+                  QStyleHintReturn *ret = nullptr) const override;
+};
+
+enum class ErpButtonKind { outlined, filled, text };
+class QAbstractButton;
+void erpSetButtonKind(QAbstractButton *button, ErpButtonKind kind);
+ErpButtonKind erpButtonKind(const QWidget *button);

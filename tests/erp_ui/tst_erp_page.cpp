@@ -1,0 +1,210 @@
+#include "layout/erp_flow_layout.h"
+#include "layout/erp_page.h"
+#include "tokens/erp_theme.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+
+class TestErpPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void breakpoints_data();
+    void breakpoints();
+    void breadcrumbs_data();
+    void breadcrumbs();
+    void followsWindowResize();
+    void toolbarNotNarrowerThan600();
+    void bodyCappedAndCentred();
+    void replacingBodyAndActions();
+};
+
+namespace {
+// A window holding a page the way the shell does: the page is narrower than the window.
+struct Frame {
+    QWidget window;
+    ErpPage *page;
+    QList<QPushButton *> actions;
+    explicit Frame(int width, int actionCount = 3)
+    {
+        auto *row = new QHBoxLayout(&window);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto *nav = new QWidget;
+        nav->setFixedWidth(width >= 900 ? 264 : 0); // a side menu takes width from the page, not from W
+        row->addWidget(nav);
+        page = new ErpPage(QStringLiteral("销售单"), QStringLiteral("销售管理"));
+        page->setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("销售管理"), QStringLiteral("销售单")});
+        QList<QWidget *> list;
+        for (int i = 0; i < actionCount; ++i) {
+            auto *b = new QPushButton(QStringLiteral("操作%1").arg(i));
+            actions << b;
+            list << b;
+        }
+        page->setActions(list);
+        page->setBody(new QLabel(QStringLiteral("内容")));
+        row->addWidget(page, 1);
+        window.resize(width, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+};
+} // namespace
+
+void TestErpPage::initTestCase()
+{
+    ErpTheme::apply(*qApp, ErpTheme::light());
+}
+
+void TestErpPage::breakpoints_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("compact");
+    QTest::addColumn<int>("inset");
+    QTest::addColumn<int>("actionsMax");
+    QTest::addColumn<bool>("toolbarScrolls");
+    QTest::addColumn<int>("bodyMax");
+    const int none = QWIDGETSIZE_MAX;
+    QTest::newRow("500") << 500 << true << 16 << 200 << true << none;
+    QTest::newRow("599") << 599 << true << 16 << 219 << true << none;
+    QTest::newRow("600 is not compact") << 600 << false << 24 << 220 << true << none;
+    QTest::newRow("899") << 899 << false << 24 << 519 << true << none;
+    QTest::newRow("900 caps the body") << 900 << false << 24 << 520 << false << 1600;
+    QTest::newRow("1000 clamps the wrap to 620") << 1000 << false << 24 << 620 << false << 1600;
+    QTest::newRow("1400 clamps at 640") << 1400 << false << 24 << 640 << false << 1600;
+}
+
+void TestErpPage::breakpoints()
+{
+    QFETCH(int, width);
+    QFETCH(bool, compact);
+    QFETCH(int, inset);
+    QFETCH(int, actionsMax);
+    QFETCH(bool, toolbarScrolls);
+    QFETCH(int, bodyMax);
+    Frame f(width);
+    ErpPage *page = f.page;
+    auto *toolbar = new QLabel(QStringLiteral("筛选"));
+    page->setToolbar(toolbar);
+    QTRY_COMPARE(page->windowWidth(), width);
+    QCOMPARE(page->isCompact(), compact);
+    QCOMPARE(page->sideInset(), inset);
+    QCOMPARE(page->actionsMaxWidth(), actionsMax);
+    QCOMPARE(page->toolbarScrolls(), toolbarScrolls);
+    QCOMPARE(page->bodyMaxWidth(), bodyMax);
+    QCOMPARE(page->body()->maximumWidth(), bodyMax);
+
+    // Actions: beside the title in the wrap, or in the scrolling row under the subtitle.
+    auto *wrap = page->findChild<QWidget *>(QStringLiteral("erpPageActions"));
+    auto *row = page->findChild<QScrollArea *>(QStringLiteral("erpPageCompactActions"));
+    QVERIFY(wrap && row);
+    for (QPushButton *b : f.actions) {
+        QVERIFY(b->isVisible());
+        QCOMPARE(row->isAncestorOf(b), compact);
+        QCOMPARE(wrap->isAncestorOf(b), !compact);
+    }
+    QCOMPARE(wrap->isVisible(), !compact);
+    QCOMPARE(row->isVisible(), compact);
+    if (!compact)
+        QVERIFY(wrap->width() <= actionsMax);
+    else // under the subtitle
+        QVERIFY(row->mapTo(page, QPoint(0, 0)).y() >
+                page->findChild<QWidget *>(QStringLiteral("erpPageSubtitle"))->mapTo(page, QPoint(0, 0)).y());
+
+    auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("erpPageToolbarScroll"));
+    QCOMPARE(scroll->isAncestorOf(toolbar), toolbarScrolls);
+    QVERIFY(toolbar->isVisible());
+    // Side insets of the body.
+    QCOMPARE(page->body()->mapTo(page, QPoint(0, 0)).x(), inset);
+}
+
+void TestErpPage::breadcrumbs_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QStringList>("shown");
+    const QStringList all{QStringLiteral("首页"), QStringLiteral("销售管理"), QStringLiteral("销售单")};
+    QTest::newRow("compact shows the last") << 500 << QStringList{QStringLiteral("销售单")};
+    QTest::newRow("599") << 599 << QStringList{QStringLiteral("销售单")};
+    QTest::newRow("600 shows all") << 600 << all;
+}
+
+void TestErpPage::breadcrumbs()
+{
+    QFETCH(int, width);
+    QFETCH(QStringList, shown);
+    Frame f(width, 0);
+    QTRY_COMPARE(f.page->shownBreadcrumbs(), shown);
+    f.page->setBreadcrumbs({});
+    QCOMPARE(f.page->shownBreadcrumbs(), QStringList());
+    QVERIFY(!f.page->findChild<QWidget *>(QStringLiteral("erpPageBreadcrumbs"))->isVisible());
+}
+
+void TestErpPage::followsWindowResize()
+{
+    Frame f(1000);
+    QVERIFY(!f.page->isCompact());
+    f.window.resize(580, 700);
+    QTRY_VERIFY(f.page->isCompact());
+    auto *row = f.page->findChild<QScrollArea *>(QStringLiteral("erpPageCompactActions"));
+    QTRY_VERIFY(row->isAncestorOf(f.actions.first()));
+    QCOMPARE(f.page->shownBreadcrumbs(), QStringList{QStringLiteral("销售单")});
+    f.window.resize(1200, 700);
+    QTRY_VERIFY(!f.page->isCompact());
+    QVERIFY(f.page->findChild<QWidget *>(QStringLiteral("erpPageActions"))->isAncestorOf(f.actions.first()));
+}
+
+void TestErpPage::toolbarNotNarrowerThan600()
+{
+    Frame f(500);
+    auto *toolbar = new QWidget;
+    auto *flow = new ErpFlowLayout(toolbar);
+    for (int i = 0; i < 8; ++i) {
+        auto *b = new QPushButton(QStringLiteral("筛选条件%1").arg(i));
+        flow->addWidget(b);
+    }
+    f.page->setToolbar(toolbar);
+    QTRY_COMPARE(toolbar->width(), 600); // wider than the window allows: it scrolls
+    auto *scroll = f.page->findChild<QScrollArea *>(QStringLiteral("erpPageToolbarScroll"));
+    QVERIFY(scroll->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(flow->rowCount(600) > 1); // and wraps within its 600
+
+    f.window.resize(1000, 700);
+    QTRY_VERIFY(!scroll->isVisible());
+    QCOMPARE(toolbar->parentWidget(), f.page->findChild<QWidget *>(QStringLiteral("erpPageToolbarSlot")));
+    QTRY_COMPARE(toolbar->width(), f.page->width() - 2 * 24);
+}
+
+void TestErpPage::bodyCappedAndCentred()
+{
+    Frame f(2400, 0);
+    QTRY_COMPARE(f.page->body()->width(), 1600);
+    const int left = f.page->body()->mapTo(f.page, QPoint(0, 0)).x();
+    const int right = f.page->width() - left - 1600;
+    QVERIFY(qAbs(left - right) <= 1);
+    // Below 900 no cap: the body takes the whole width between the insets.
+    Frame narrow(800, 0);
+    QTRY_COMPARE(narrow.page->body()->width(), narrow.page->width() - 2 * 24);
+}
+
+void TestErpPage::replacingBodyAndActions()
+{
+    Frame f(1000);
+    QPointer<QWidget> oldBody = f.page->body();
+    QPointer<QPushButton> oldAction = f.actions.first();
+    auto *body = new QLabel(QStringLiteral("新内容"));
+    f.page->setBody(body);
+    QVERIFY(oldBody.isNull());
+    QCOMPARE(f.page->body(), body);
+    f.page->setActions({});
+    QVERIFY(oldAction.isNull());
+    QVERIFY(!f.page->findChild<QWidget *>(QStringLiteral("erpPageActions"))->isVisible());
+    f.page->setSubtitle({});
+    QVERIFY(!f.page->findChild<QWidget *>(QStringLiteral("erpPageSubtitle"))->isVisible());
+}
+
+QTEST_MAIN(TestErpPage)
+#include "tst_erp_page.moc"
