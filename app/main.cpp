@@ -1,10 +1,8 @@
 #include "main.h"
 
-#include <QLabel>
+#include "quarn_app.h"
 
 QWidget *createQuarnView(QWidget *parent)
 {
-    auto *label = new QLabel(QStringLiteral("栖禾台 · 鸢衡版"), parent);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
+    return new QuarnHost(QuarnHost::Options{}, parent);
 }

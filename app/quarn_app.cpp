@@ -1,0 +1,150 @@
+#include "quarn_app.h"
+
+#include "api/erp_api_client.h"
+#include "screens/quarn_login.h"
+#include "screens/quarn_shell.h"
+#include "state/credential_store.h"
+#include "state/erp_session.h"
+#include "state/preference_store.h"
+#include "components/erp_toast.h"
+#include "tokens/erp_theme.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QTranslator>
+#include <QVBoxLayout>
+
+// ---- QuarnApp ----
+
+QuarnApp::QuarnApp(ErpApiClient &api, ErpSession &session, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("quarn_app"));
+    applyLocale();
+    applyLookAndScale(1.0);
+    if (QWidget *w = window())
+        w->setWindowTitle(applicationTitle());
+    // The one toast and snack-bar host of the main window.
+    if (!ErpToastHost::of(this))
+        new ErpToastHost(window());
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QuarnGate(api, session, this));
+}
+
+double QuarnApp::clampTextScale(double scale)
+{
+    return std::clamp(scale, 0.9, 1.3);
+}
+
+void QuarnApp::applyLocale()
+{
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    if (!qApp || qApp->findChild<QTranslator *>(QStringLiteral("erp_qt_zh_CN")))
+        return;
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const QString &name : {QStringLiteral("qtbase_zh_CN"), QStringLiteral("qt_zh_CN")}) {
+        auto *tr = new QTranslator(qApp);
+        if (tr->load(name, dir)) {
+            tr->setObjectName(QStringLiteral("erp_qt_zh_CN"));
+            QCoreApplication::installTranslator(tr);
+            break;
+        }
+        delete tr;
+    }
+}
+
+void QuarnApp::applyLookAndScale(double systemTextScale)
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!app)
+        return;
+    // Light is the one theme mode; the dark theme exists for the kit but is never chosen.
+    if (!app->property("erp_theme_applied").toBool()) {
+        ErpTheme::apply(*app, ErpTheme::light());
+        app->setProperty("erp_theme_applied", true);
+        const double scale = clampTextScale(systemTextScale);
+        if (scale != 1.0) {
+            QFont f = app->font();
+            if (f.pixelSize() > 0)
+                f.setPixelSize(qRound(f.pixelSize() * scale));
+            else
+                f.setPointSizeF(f.pointSizeF() * scale);
+            app->setFont(f);
+        }
+    }
+}
+
+// ---- QuarnGate ----
+
+QuarnGate::QuarnGate(ErpApiClient &api, ErpSession &session, QWidget *parent)
+    : QWidget(parent)
+    , m_api(api)
+    , m_session(session)
+{
+    setObjectName(QStringLiteral("quarn_gate"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    connect(&session, &ErpSession::changed, this, &QuarnGate::sync);
+    sync();
+}
+
+void QuarnGate::sync()
+{
+    const bool shell = m_session.isLoggedIn();
+    if (m_showingShell == shell && m_current)
+        return;
+    m_showingShell = shell;
+    if (m_current) {
+        m_current->hide();
+        m_current->deleteLater();
+    }
+    QWidget *next = shell ? static_cast<QWidget *>(new QuarnShell(m_api, m_session, this))
+                          : static_cast<QWidget *>(new QuarnLogin(m_api, m_session, this));
+    layout()->addWidget(next);
+    m_current = next;
+    next->show();
+}
+
+// ---- QuarnHost ----
+
+QuarnHost::QuarnHost(Options options, QWidget *parent)
+    : QWidget(parent)
+    , m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("quarn_host"));
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    // Start once the event loop runs: the runner registers its platform services first.
+    QTimer::singleShot(0, this, [this] { start(); });
+}
+
+QuarnHost::~QuarnHost()
+{
+    // Pages borrow the session and the client: they go first.
+    delete m_root;
+    m_root = nullptr;
+}
+
+QCoro::Task<void> QuarnHost::start()
+{
+    QPointer<QuarnHost> self(this);
+    m_prefs = m_options.preferenceFile ? std::make_unique<PreferenceStore>(*m_options.preferenceFile)
+                                       : std::make_unique<PreferenceStore>();
+    m_credentials = new CredentialStore(CredentialStore::defaultService(),
+                                        m_options.memoryOnlyCredentials ? CredentialStore::Backend::MemoryOnly
+                                                                        : CredentialStore::Backend::System,
+                                        this);
+    m_api = new ErpApiClient(m_options.builtInBaseUrl.value_or(QStringLiteral(ERP_DEFAULT_API_BASE_URL)), this);
+    m_session = new ErpSession(*m_api, *m_prefs, *m_credentials, this);
+    co_await m_session->restore();
+    if (!self)
+        co_return;
+    m_root = new QuarnApp(*m_api, *m_session, this);
+    m_stack->addWidget(m_root);
+    m_stack->setCurrentWidget(m_root);
+    emit started();
+}

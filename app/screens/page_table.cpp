@@ -1,0 +1,26 @@
+#include "page_table.h"
+
+#include "screens/basic/store_switch_page.h"
+#include "screens/pages/dashboard_page.h"
+
+namespace {
+template <typename Page>
+PageFactory page()
+{
+    return [](const PageContext &c, QWidget *parent) -> QWidget * { return new Page(c.api, c.session, parent); };
+}
+
+QHash<QString, PageFactory> buildTable()
+{
+    return {
+        {QStringLiteral("dashboard.home"), page<DashboardPage>()},
+        {QStringLiteral("dashboard.store"), page<StoreSwitchPage>()},
+    };
+}
+} // namespace
+
+const QHash<QString, PageFactory> &quarnPageTable()
+{
+    static const QHash<QString, PageFactory> table = buildTable();
+    return table;
+}

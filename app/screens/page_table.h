@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+
+class ErpApiClient;
+class ErpSession;
+class QWidget;
+
+// What a page of the shell is built with: the shared client and session, nothing else.
+struct PageContext {
+    ErpApiClient &api;
+    ErpSession &session;
+};
+
+using PageFactory = std::function<QWidget *(const PageContext &, QWidget *parent)>;
+
+// Navigation key -> page. One line per key; a key the table lacks gets the placeholder page.
+const QHash<QString, PageFactory> &quarnPageTable();

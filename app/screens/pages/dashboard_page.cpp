@@ -1,0 +1,474 @@
+#include "dashboard_page.h"
+
+#include "api/erp_api_client.h"
+#include "components/erp_card.h"
+#include "components/erp_empty_state.h"
+#include "components/erp_money.h"
+#include "components/erp_stat_card.h"
+#include "components/erp_toast.h"
+#include "layout/erp_page.h"
+#include "state/erp_session.h"
+#include "tokens/erp_icons.h"
+#include "tokens/erp_text.h"
+#include "tokens/erp_theme.h"
+#include "util/json_readers.h"
+
+#include <QAreaSeries>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QDate>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace erp_detail {
+
+// The four statistic cards, 4 / 2 / 1 to a row by the width they get, 12 apart.
+class StatCardRow : public QWidget
+{
+public:
+    explicit StatCardRow(QList<QWidget *> cards)
+        : m_cards(std::move(cards))
+    {
+        m_grid = new QGridLayout(this);
+        m_grid->setContentsMargins(0, 0, 0, 0);
+        m_grid->setSpacing(12);
+        relayout(1);
+    }
+    int columns() const { return m_columns; }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QWidget::resizeEvent(e);
+        const int c = DashboardPage::columnsFor(e->size().width());
+        if (c != m_columns)
+            relayout(c);
+    }
+
+private:
+    void relayout(int columns)
+    {
+        m_columns = columns;
+        for (QWidget *w : m_cards)
+            m_grid->removeWidget(w);
+        for (int i = 0; i < 4; ++i)
+            m_grid->setColumnStretch(i, i < columns ? 1 : 0);
+        for (int i = 0; i < m_cards.size(); ++i)
+            m_grid->addWidget(m_cards[i], i / columns, i % columns);
+    }
+
+    QList<QWidget *> m_cards;
+    QGridLayout *m_grid = nullptr;
+    int m_columns = 0;
+};
+
+// The seven-day line: brand-coloured, a fading area under it, horizontal grid lines only.
+class SalesTrendChart : public QChartView
+{
+public:
+    SalesTrendChart()
+    {
+        setObjectName(QStringLiteral("dashboard_trend_chart"));
+        setRenderHint(QPainter::Antialiasing);
+        setFrameShape(QFrame::NoFrame);
+        chart()->legend()->hide();
+        chart()->setBackgroundVisible(false);
+        chart()->setMargins(QMargins(0, 4, 8, 0));
+        setBackgroundBrush(Qt::transparent);
+    }
+
+    void setValues(const QList<double> &values)
+    {
+        m_values = values;
+        QChart *c = chart();
+        c->removeAllSeries();
+        for (QAbstractAxis *a : c->axes())
+            c->removeAxis(a), delete a;
+        const int n = int(values.size());
+        double maxV = 0;
+        for (double v : values)
+            maxV = std::max(maxV, v);
+        const double step = maxV / 4 == 0 ? 1 : maxV / 4;
+
+        auto *upper = new QLineSeries;
+        for (int i = 0; i < n; ++i)
+            upper->append(i, values[i]);
+        auto *lower = new QLineSeries;
+        for (int i = 0; i < n; ++i)
+            lower->append(i, 0);
+        auto *area = new QAreaSeries(upper, lower);
+        QLinearGradient fade(QPointF(0, 0), QPointF(0, 1));
+        fade.setCoordinateMode(QGradient::ObjectBoundingMode);
+        fade.setColorAt(0, erpWithOpacity(ErpTheme::brand(), 0.18));
+        fade.setColorAt(1, erpWithOpacity(ErpTheme::brand(), 0.01));
+        area->setBrush(fade);
+        area->setPen(Qt::NoPen);
+        c->addSeries(area);
+        auto *line = new QLineSeries;
+        line->setPen(QPen(ErpTheme::brand(), 2.5));
+        for (int i = 0; i < n; ++i)
+            line->append(i, values[i]);
+        c->addSeries(line);
+        QObject::connect(line, &QLineSeries::hovered, this, [this](const QPointF &p, bool state) {
+            if (!state) {
+                QToolTip::hideText();
+                return;
+            }
+            const int i = int(std::lround(p.x()));
+            if (i < 0 || i >= m_values.size())
+                return;
+            QToolTip::showText(QCursor::pos(), QStringLiteral("¥") + ErpMoney::formatNumber(m_values[i]), this);
+        });
+
+        const QFont labelFont = ErpText::micro().font();
+        const QColor faint = ErpTheme::semantic().textFaint;
+        auto *x = new QCategoryAxis;
+        x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        const QDate today = QDate::currentDate();
+        for (int i = 0; i < n; ++i) {
+            const QDate d = today.addDays(-(n - 1 - i));
+            x->append(QStringLiteral("%1/%2").arg(d.month()).arg(d.day()), i);
+        }
+        x->setRange(0, std::max(1, n - 1));
+        x->setGridLineVisible(false);
+        x->setLineVisible(false);
+        x->setLabelsFont(labelFont);
+        x->setLabelsColor(faint);
+        auto *y = new QCategoryAxis;
+        y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        const double top = step * 4;
+        for (int k = 0; k <= 4; ++k)
+            y->append(ErpMoney::formatNumber(step * k, 0), step * k);
+        y->setRange(0, top);
+        y->setLineVisible(false);
+        y->setGridLinePen(QPen(ErpTheme::semantic().borderColor, 1));
+        y->setLabelsFont(labelFont);
+        y->setLabelsColor(faint);
+        c->addAxis(x, Qt::AlignBottom);
+        c->addAxis(y, Qt::AlignLeft);
+        for (QAbstractSeries *s : c->series()) {
+            s->attachAxis(x);
+            s->attachAxis(y);
+        }
+    }
+    QList<double> values() const { return m_values; }
+
+private:
+    QList<double> m_values;
+};
+
+} // namespace erp_detail
+
+namespace {
+QLabel *styledLabel(const QString &text, const ErpTextStyle &style, const QColor &color)
+{
+    auto *l = new QLabel(text);
+    l->setFont(style.font());
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, color);
+    l->setPalette(pal);
+    return l;
+}
+
+QWidget *monthlyMetric(const QString &label, QLabel *value, const QColor &color)
+{
+    auto *w = new QWidget;
+    auto *v = new QVBoxLayout(w);
+    v->setContentsMargins(8, 4, 8, 4);
+    v->setSpacing(6);
+    QLabel *l = styledLabel(label, ErpText::caption(), ErpTheme::semantic().textMuted);
+    l->setAlignment(Qt::AlignHCenter);
+    v->addWidget(l);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(4);
+    row->addStretch(1);
+    value->setFont(ErpText::money(color, 22, 700).font());
+    QPalette pal = value->palette();
+    pal.setColor(QPalette::WindowText, color);
+    value->setPalette(pal);
+    row->addWidget(value, 0, Qt::AlignBaseline);
+    row->addWidget(styledLabel(QStringLiteral("元"), ErpText::micro(), ErpTheme::semantic().textFaint), 0,
+                   Qt::AlignBaseline);
+    row->addStretch(1);
+    v->addLayout(row);
+    return w;
+}
+
+QWidget *verticalLine()
+{
+    auto *l = new QWidget;
+    l->setFixedWidth(1);
+    l->setAutoFillBackground(true);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::Window, ErpTheme::semantic().borderColor);
+    l->setPalette(pal);
+    return l;
+}
+} // namespace
+
+DashboardPage::DashboardPage(ErpApiClient &api, ErpSession &session, QWidget *parent)
+    : QWidget(parent)
+    , m_api(api)
+    , m_session(session)
+{
+    setObjectName(QStringLiteral("dashboard_page"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    m_refresh = new QPushButton(ErpIcons::icon(QStringLiteral("refresh"), ErpTheme::current().text, 18),
+                                QStringLiteral("刷新"));
+    m_refresh->setObjectName(QStringLiteral("dashboard_refresh"));
+    connect(m_refresh, &QPushButton::clicked, this, [this] { load(); });
+
+    m_page = new ErpPage(QStringLiteral("经营概览"));
+    m_page->setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("经营概览")});
+    m_page->setActions({m_refresh});
+    outer->addWidget(m_page);
+
+    m_body = new QStackedWidget;
+    m_errorState = new ErpEmptyState(QStringLiteral("数据加载失败"), QString(),
+                                      ErpIcons::icon(QStringLiteral("cloud_off"), ErpTheme::semantic().textFaint));
+    m_errorState->setObjectName(QStringLiteral("dashboard_error"));
+    m_errorState->setAction(QStringLiteral("重试"), [this] { load(); });
+
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("dashboard_scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *list = new QWidget;
+    list->setAutoFillBackground(false);
+    auto *lv = new QVBoxLayout(list);
+    lv->setContentsMargins(0, 16, 0, 24);
+    lv->setSpacing(16);
+
+    const QIcon iSales = ErpIcons::icon(QStringLiteral("payments"), QColor::fromRgba(0xFF0E7C6B), 16);
+    m_salesCard = new ErpStatCard(QStringLiteral("今日营业额"), QString(), iSales);
+    m_salesCard->setObjectName(QStringLiteral("dashboard_card_sales"));
+    m_salesCard->setSuffix(QStringLiteral("元"));
+    m_salesCard->setAccent(QColor::fromRgba(0xFF0E7C6B));
+    m_ordersCard = new ErpStatCard(QStringLiteral("今日订单数"), QString(),
+                                   ErpIcons::icon(QStringLiteral("receipt_long"), QColor::fromRgba(0xFF2563EB), 16));
+    m_ordersCard->setObjectName(QStringLiteral("dashboard_card_orders"));
+    m_ordersCard->setSuffix(QStringLiteral("单"));
+    m_ordersCard->setAccent(QColor::fromRgba(0xFF2563EB));
+    m_receivableCard = new ErpStatCard(QStringLiteral("应收账款"), QString(),
+                                       ErpIcons::icon(QStringLiteral("account_balance_wallet"), QColor::fromRgba(0xFFB45309), 16));
+    m_receivableCard->setObjectName(QStringLiteral("dashboard_card_receivable"));
+    m_receivableCard->setSuffix(QStringLiteral("元"));
+    m_receivableCard->setAccent(QColor::fromRgba(0xFFB45309));
+    m_lowStockCard = new ErpStatCard(QStringLiteral("库存预警"), QString(),
+                                     ErpIcons::icon(QStringLiteral("warning"), QColor::fromRgba(0xFFB45309), 16));
+    m_lowStockCard->setObjectName(QStringLiteral("dashboard_card_low_stock"));
+    m_lowStockCard->setSuffix(QStringLiteral("个"));
+    m_lowStockCard->setAccent(QColor::fromRgba(0xFFB45309));
+    m_cards = new erp_detail::StatCardRow({m_salesCard, m_ordersCard, m_receivableCard, m_lowStockCard});
+    m_cards->setObjectName(QStringLiteral("dashboard_cards"));
+    lv->addWidget(m_cards);
+
+    auto *trendCard = new ErpCard(QStringLiteral("近 7 日销售趋势"), QStringLiteral("按自然日汇总销售金额"));
+    trendCard->setObjectName(QStringLiteral("dashboard_trend_card"));
+    m_trendArea = new QStackedWidget;
+    m_trendArea->setFixedHeight(220);
+    auto *ring = styledLabel(QStringLiteral("加载中…"), ErpText::caption(), ErpTheme::semantic().textFaint);
+    ring->setAlignment(Qt::AlignCenter);
+    m_chart = new erp_detail::SalesTrendChart;
+    auto *message = new QWidget;
+    auto *mv = new QVBoxLayout(message);
+    mv->addStretch(1);
+    m_trendMessage = styledLabel(QString(), ErpText::bodySmall(), ErpTheme::semantic().textMuted);
+    m_trendMessage->setObjectName(QStringLiteral("dashboard_trend_message"));
+    m_trendMessage->setAlignment(Qt::AlignCenter);
+    m_trendRetry = new QPushButton(QStringLiteral("重试"));
+    m_trendRetry->setObjectName(QStringLiteral("dashboard_trend_retry"));
+    connect(m_trendRetry, &QPushButton::clicked, this, [this] { load(); });
+    mv->addWidget(m_trendMessage);
+    mv->addWidget(m_trendRetry, 0, Qt::AlignHCenter);
+    mv->addStretch(1);
+    m_trendArea->addWidget(ring);
+    m_trendArea->addWidget(m_chart);
+    m_trendArea->addWidget(message);
+    trendCard->setBody(m_trendArea);
+    lv->addWidget(trendCard);
+
+    auto *monthCard = new ErpCard(QStringLiteral("本月概况"));
+    monthCard->setObjectName(QStringLiteral("dashboard_month_card"));
+    auto *monthRow = new QWidget;
+    auto *mh = new QHBoxLayout(monthRow);
+    mh->setContentsMargins(0, 0, 0, 0);
+    mh->setSpacing(0);
+    const QList<std::pair<QString, QColor>> metrics{{QStringLiteral("本月销售额"), QColor::fromRgba(0xFF0E7C6B)},
+                                                    {QStringLiteral("平均客单价"), QColor::fromRgba(0xFF2563EB)},
+                                                    {QStringLiteral("待收款"), QColor::fromRgba(0xFFB45309)}};
+    for (int i = 0; i < metrics.size(); ++i) {
+        auto *value = new QLabel;
+        value->setObjectName(QStringLiteral("dashboard_month_%1").arg(i));
+        m_monthValues << value;
+        if (i > 0)
+            mh->addWidget(verticalLine());
+        mh->addWidget(monthlyMetric(metrics[i].first, value, metrics[i].second), 1);
+    }
+    monthCard->setBody(monthRow);
+    lv->addWidget(monthCard);
+    lv->addStretch(1);
+    scroll->setWidget(list);
+
+    m_body->addWidget(scroll);
+    m_body->addWidget(m_errorState);
+    m_page->setBody(m_body);
+
+    connect(&session, &ErpSession::changed, this, &DashboardPage::render);
+    render();
+    // The dashboard starts loading as soon as it exists.
+    load();
+}
+
+int DashboardPage::columnsFor(int width)
+{
+    if (width >= 1200)
+        return 4;
+    if (width >= 800)
+        return 2;
+    return 1;
+}
+
+double DashboardPage::num(const QJsonValue &v)
+{
+    if (v.isDouble())
+        return v.toDouble();
+    if (v.isNull() || v.isUndefined())
+        return 0;
+    QString text;
+    if (v.isString())
+        text = v.toString();
+    else if (v.isBool())
+        text = v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return parseDecimalText(text.trimmed()).value_or(0);
+}
+
+QString DashboardPage::averageTicketText() const
+{
+    if (m_todayOrders == 0)
+        return QStringLiteral("0.00");
+    return ErpMoney::formatNumber(m_todaySales / m_todayOrders);
+}
+
+QCoro::Task<void> DashboardPage::load()
+{
+    QPointer<DashboardPage> self(this);
+    if (m_inFlight)
+        co_return; // one load at a time: the refresh button is disabled meanwhile
+    m_inFlight = true;
+    m_loading = true;
+    m_error.reset();
+    render();
+
+    ErpApiClient *api = &m_api;
+    auto dashboardTask = api->get(QStringLiteral("/dashboard"));
+    auto trendTask = api->get(QStringLiteral("/dashboard/trend"), {{QStringLiteral("days"), QStringLiteral("7")}});
+    auto lowTask = api->get(QStringLiteral("/stock/low"), {{QStringLiteral("per_page"), QStringLiteral("1")}});
+    const ApiResult dashboard = co_await dashboardTask;
+    const ApiResult trend = co_await trendTask;
+    const ApiResult low = co_await lowTask;
+    if (!self)
+        co_return;
+
+    m_inFlight = false;
+    m_loading = false;
+    const bool firstLoad = !m_loadedOnce;
+    m_loadedOnce = true;
+    if (!dashboard.ok()) {
+        // Never show zeros as if they were the takings: without figures the page shows the failure.
+        if (firstLoad || m_error) {
+            m_error = dashboard.userMessage();
+        } else {
+            ErpToast::error(this, dashboard.userMessage());
+        }
+    } else {
+        QJsonObject d = dashboard.value();
+        if (d.value(QStringLiteral("data")).isObject())
+            d = d.value(QStringLiteral("data")).toObject();
+        m_todaySales = num(d.value(QStringLiteral("today_sales")));
+        m_todayTrend = num(d.value(QStringLiteral("today_trend")));
+        m_todayOrders = int(std::trunc(num(d.value(QStringLiteral("today_orders")))));
+        const QJsonValue receivable = d.contains(QStringLiteral("receivable_amount"))
+                                          ? d.value(QStringLiteral("receivable_amount"))
+                                          : d.value(QStringLiteral("receivable"));
+        m_receivable = num(receivable);
+        m_monthSales = num(d.value(QStringLiteral("month_sales")));
+        m_error.reset();
+    }
+    if (trend.ok()) {
+        QJsonObject t = trend.value();
+        if (t.value(QStringLiteral("data")).isObject())
+            t = t.value(QStringLiteral("data")).toObject();
+        m_trend.clear();
+        const QJsonValue sales = t.value(QStringLiteral("sales"));
+        if (sales.isArray())
+            for (const QJsonValue &v : sales.toArray())
+                m_trend << num(v);
+        m_trendLoaded = true;
+        m_trendError.reset();
+    } else {
+        m_trendError = trend.userMessage();
+    }
+    if (low.ok()) {
+        m_lowStock = ErpApiClient::extractPagination(low.value()).total;
+        m_lowStockLoaded = true;
+    }
+    render();
+}
+
+void DashboardPage::render()
+{
+    const auto &store = m_session.currentStore();
+    m_page->setSubtitle(store ? store->name : QStringLiteral("全部门店"));
+    m_refresh->setEnabled(!m_loading);
+
+    if (m_error) {
+        m_errorState->setMessage(*m_error);
+        m_body->setCurrentWidget(m_errorState);
+        return;
+    }
+    m_body->setCurrentIndex(0);
+    for (ErpStatCard *c : {m_salesCard, m_ordersCard, m_receivableCard, m_lowStockCard})
+        c->setLoading(m_loading);
+    m_salesCard->setValue(ErpMoney::formatNumber(m_todaySales));
+    m_salesCard->setDelta(m_todayTrend, QStringLiteral("较昨日"));
+    m_ordersCard->setValue(QString::number(m_todayOrders));
+    m_receivableCard->setValue(ErpMoney::formatNumber(m_receivable));
+    // A count that never arrived is not a zero.
+    m_lowStockCard->setValue(m_lowStockLoaded ? QString::number(m_lowStock) : QStringLiteral("—"));
+
+    m_monthValues[0]->setText(ErpMoney::formatNumber(m_monthSales));
+    m_monthValues[1]->setText(averageTicketText());
+    m_monthValues[2]->setText(ErpMoney::formatNumber(m_receivable));
+
+    if (m_loading) {
+        m_trendArea->setCurrentIndex(0);
+    } else if (!m_trend.isEmpty()) {
+        if (m_chart->values() != m_trend)
+            m_chart->setValues(m_trend);
+        m_trendArea->setCurrentIndex(1);
+    } else if (m_trendError && !m_trendLoaded) {
+        m_trendMessage->setText(*m_trendError);
+        m_trendRetry->show();
+        m_trendArea->setCurrentIndex(2);
+    } else {
+        m_trendMessage->setText(QStringLiteral("暂无数据"));
+        m_trendRetry->hide();
+        m_trendArea->setCurrentIndex(2);
+    }
+}

@@ -1,0 +1,735 @@
+#include "quarn_shell.h"
+
+#include "erp_nav_events.h"
+#include "layout/erp_side_nav.h"
+#include "nav_registry.h"
+#include "page_table.h"
+#include "pages/placeholder_page.h"
+#include "state/erp_session.h"
+#include "tokens/erp_icons.h"
+#include "tokens/erp_text.h"
+#include "tokens/erp_theme.h"
+
+#include <QCoroSignal>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTextBoundaryFinder>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The first user-perceived character of a name, "?" when there is none.
+QString initialOf(const std::optional<QString> &name)
+{
+    if (!name || name->isEmpty())
+        return QStringLiteral("?");
+    QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, *name);
+    const qsizetype end = f.toNextBoundary();
+    return end > 0 ? name->left(end) : name->left(1);
+}
+
+void paintAvatar(QPainter &p, const QRectF &r, const QString &initial)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(erpWithOpacity(ErpTheme::brand(), 0.14));
+    p.drawEllipse(r);
+    QFont f = ErpText::label().font();
+    f.setPixelSize(int(r.height() * 0.45));
+    f.setWeight(QFont::DemiBold);
+    p.setFont(f);
+    p.setPen(ErpTheme::brand());
+    p.drawText(r, Qt::AlignCenter, initial);
+    p.restore();
+}
+
+QToolButton *iconButton(const QString &objectName, const QString &icon, const QString &tooltip, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(objectName);
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setIcon(ErpIcons::icon(icon, ErpTheme::semantic().textMuted, 20));
+    b->setIconSize(QSize(20, 20));
+    b->setToolTip(tooltip);
+    return b;
+}
+
+QLabel *styled(const QString &text, const ErpTextStyle &style, const QColor &color, QWidget *parent = nullptr)
+{
+    auto *l = new QLabel(text, parent);
+    l->setFont(style.font());
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, color);
+    l->setPalette(pal);
+    return l;
+}
+
+class SignOutDialog : public QDialog
+{
+public:
+    explicit SignOutDialog(QWidget *parent)
+        : QDialog(parent)
+    {
+        setObjectName(QStringLiteral("signout_dialog"));
+        setWindowTitle(QStringLiteral("退出登录"));
+        setModal(true);
+        auto *v = new QVBoxLayout(this);
+        v->setContentsMargins(24, 20, 24, 16);
+        v->setSpacing(16);
+        v->addWidget(styled(QStringLiteral("退出登录"), ErpText::titleMedium(), ErpTheme::current().text));
+        v->addWidget(styled(QStringLiteral("确定退出当前企业账号？"), ErpText::body(), ErpTheme::semantic().textMuted));
+        auto *row = new QHBoxLayout;
+        row->addStretch(1);
+        auto *cancel = new QPushButton(QStringLiteral("取消"));
+        cancel->setObjectName(QStringLiteral("signout_cancel"));
+        cancel->setFlat(true);
+        auto *ok = new QPushButton(QStringLiteral("退出"));
+        ok->setObjectName(QStringLiteral("signout_confirm"));
+        ok->setDefault(true);
+        QPalette pal = ok->palette();
+        pal.setColor(QPalette::Button, ErpTheme::brand());
+        pal.setColor(QPalette::ButtonText, Qt::white);
+        ok->setPalette(pal);
+        row->addWidget(cancel);
+        row->addWidget(ok);
+        v->addLayout(row);
+        connect(cancel, &QPushButton::clicked, this, [this] { done(2); });
+        connect(ok, &QPushButton::clicked, this, [this] { done(1); });
+    }
+};
+
+} // namespace
+
+namespace erp_detail {
+
+// The desktop rail's footer: the user block (expanded only), the collapse toggle and the sign-out.
+class NavFooter : public QWidget
+{
+public:
+    NavFooter(ErpSession &session, QuarnShell *shell)
+        : m_session(session)
+    {
+        setObjectName(QStringLiteral("nav_footer"));
+        auto *v = new QVBoxLayout(this);
+        v->setContentsMargins(8, 8, 8, 8);
+        v->setSpacing(6);
+        m_user = new QWidget;
+        auto *u = new QHBoxLayout(m_user);
+        u->setContentsMargins(4, 0, 4, 0);
+        u->setSpacing(8);
+        m_avatar = new QLabel;
+        m_avatar->setObjectName(QStringLiteral("nav_footer_avatar"));
+        m_avatar->setFixedSize(32, 32);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        m_name = styled(QString(), ErpText::label(), ErpTheme::current().text);
+        m_name->setObjectName(QStringLiteral("nav_footer_name"));
+        m_plan = styled(QString(), ErpText::micro(), ErpTheme::semantic().textFaint);
+        m_plan->setObjectName(QStringLiteral("nav_footer_plan"));
+        texts->addWidget(m_name);
+        texts->addWidget(m_plan);
+        u->addWidget(m_avatar);
+        u->addLayout(texts, 1);
+        v->addWidget(m_user);
+        auto *buttons = new QHBoxLayout;
+        buttons->setSpacing(4);
+        m_toggle = iconButton(QStringLiteral("nav_toggle"), QStringLiteral("keyboard_double_arrow_left"),
+                              QStringLiteral("收起菜单"), this);
+        m_signOut = iconButton(QStringLiteral("nav_signout"), QStringLiteral("logout"), QStringLiteral("退出登录"), this);
+        buttons->addWidget(m_toggle);
+        buttons->addStretch(1);
+        buttons->addWidget(m_signOut);
+        v->addLayout(buttons);
+        QObject::connect(m_toggle, &QToolButton::clicked, shell, [shell] { shell->setExpanded(!shell->isExpanded()); });
+        QObject::connect(m_signOut, &QToolButton::clicked, shell, [shell] { shell->signOut(); });
+    }
+
+    void sync(bool expanded)
+    {
+        m_user->setVisible(expanded);
+        m_signOut->setVisible(expanded);
+        m_toggle->setIcon(ErpIcons::icon(expanded ? QStringLiteral("keyboard_double_arrow_left")
+                                                  : QStringLiteral("keyboard_double_arrow_right"),
+                                         ErpTheme::semantic().textMuted, 20));
+        m_toggle->setToolTip(expanded ? QStringLiteral("收起菜单") : QStringLiteral("展开菜单"));
+        const auto &user = m_session.user();
+        const std::optional<QString> name = user ? std::optional<QString>(user->name) : std::nullopt;
+        m_name->setText(name && !name->isEmpty() ? *name : QStringLiteral("未登录"));
+        const auto plan = m_session.plan();
+        m_plan->setText(plan.value_or(QString()));
+        m_plan->setVisible(plan.has_value() && !plan->isEmpty());
+        QPixmap pm(64, 64);
+        pm.setDevicePixelRatio(2);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        paintAvatar(p, QRectF(0, 0, 32, 32), initialOf(name));
+        p.end();
+        m_avatar->setPixmap(pm);
+        m_avatar->setProperty("initial", initialOf(name));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(QRect(0, 0, width(), 1), ErpTheme::semantic().borderColor);
+    }
+
+private:
+    ErpSession &m_session;
+    QWidget *m_user = nullptr;
+    QLabel *m_avatar = nullptr;
+    QLabel *m_name = nullptr;
+    QLabel *m_plan = nullptr;
+    QToolButton *m_toggle = nullptr;
+    QToolButton *m_signOut = nullptr;
+};
+
+// The narrow layout's bar: menu, title lines, and a home button away from the dashboard.
+class MobileAppBar : public QWidget
+{
+public:
+    explicit MobileAppBar(QuarnShell *shell)
+    {
+        setObjectName(QStringLiteral("mobile_app_bar"));
+        setFixedHeight(56);
+        auto *h = new QHBoxLayout(this);
+        h->setContentsMargins(8, 0, 8, 0);
+        h->setSpacing(8);
+        m_menu = iconButton(QStringLiteral("appbar_menu"), QStringLiteral("menu"), QStringLiteral("菜单"), this);
+        auto *titles = new QVBoxLayout;
+        titles->setSpacing(0);
+        m_title = styled(QString(), ErpText::titleSmall(), ErpTheme::current().text);
+        m_title->setObjectName(QStringLiteral("appbar_title"));
+        m_second = styled(QString(), ErpText::micro(), ErpTheme::semantic().textFaint);
+        m_second->setObjectName(QStringLiteral("appbar_second"));
+        titles->addStretch(1);
+        titles->addWidget(m_title);
+        titles->addWidget(m_second);
+        titles->addStretch(1);
+        m_home = iconButton(QStringLiteral("appbar_home"), QStringLiteral("home"), QStringLiteral("返回首页"), this);
+        h->addWidget(m_menu);
+        h->addLayout(titles, 1);
+        h->addWidget(m_home);
+        QObject::connect(m_menu, &QToolButton::clicked, shell, [shell] { shell->openDrawer(); });
+        QObject::connect(m_home, &QToolButton::clicked, shell,
+                         [shell] { shell->select(QStringLiteral("dashboard.home")); });
+    }
+
+    void sync(const QString &title, const std::optional<QString> &subtitle, bool compact, bool showHome)
+    {
+        const QString first = subtitle.value_or(title);
+        m_title->setText(m_title->fontMetrics().elidedText(first, Qt::ElideRight, qMax(40, width() - 120)));
+        m_title->setToolTip(first);
+        m_second->setText(title);
+        m_second->setVisible(!compact);
+        m_home->setVisible(showHome);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), ErpTheme::current().surface);
+        p.fillRect(QRect(0, height() - 1, width(), 1), ErpTheme::semantic().borderColor);
+    }
+
+private:
+    QToolButton *m_menu = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_second = nullptr;
+    QToolButton *m_home = nullptr;
+};
+
+// The narrow layout's drawer: brand header, groups that open and close, and the user footer.
+class MobileNav : public QWidget
+{
+public:
+    explicit MobileNav(QuarnShell *shell)
+        : m_shell(shell)
+    {
+        setObjectName(QStringLiteral("mobile_nav"));
+        setAutoFillBackground(true);
+        auto *v = new QVBoxLayout(this);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(0);
+        m_header = new QWidget;
+        auto *hv = new QVBoxLayout(m_header);
+        hv->setContentsMargins(16, 16, 16, 12);
+        hv->setSpacing(4);
+        auto *hrow = new QHBoxLayout;
+        auto *mark = new QLabel;
+        QPixmap pm(56, 56);
+        pm.setDevicePixelRatio(2);
+        pm.fill(Qt::transparent);
+        {
+            QPainter p(&pm);
+            ErpBrandHeader::paintMark(p, QPointF(0, 0), 28);
+        }
+        mark->setPixmap(pm);
+        m_title = styled(QString(), ErpText::titleSmall(), ErpTheme::current().text);
+        m_title->setObjectName(QStringLiteral("drawer_title"));
+        hrow->addWidget(mark);
+        hrow->addWidget(m_title, 1);
+        m_store = styled(QString(), ErpText::micro(), ErpTheme::semantic().textFaint);
+        m_store->setObjectName(QStringLiteral("drawer_store"));
+        hv->addLayout(hrow);
+        hv->addWidget(m_store);
+        v->addWidget(m_header);
+        v->addWidget(line());
+        auto *scroll = new QScrollArea;
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_list = new QWidget;
+        m_listLayout = new QVBoxLayout(m_list);
+        m_listLayout->setContentsMargins(0, 4, 0, 4);
+        m_listLayout->setSpacing(0);
+        scroll->setWidget(m_list);
+        v->addWidget(scroll, 1);
+        v->addWidget(line());
+        auto *footer = new QWidget;
+        auto *fh = new QHBoxLayout(footer);
+        fh->setContentsMargins(16, 10, 8, 10);
+        m_avatar = new QLabel;
+        m_avatar->setObjectName(QStringLiteral("drawer_avatar"));
+        m_avatar->setFixedSize(32, 32);
+        m_user = styled(QString(), ErpText::label(), ErpTheme::current().text);
+        m_user->setObjectName(QStringLiteral("drawer_user"));
+        auto *signOut = iconButton(QStringLiteral("drawer_signout"), QStringLiteral("logout"), QStringLiteral("退出登录"), footer);
+        fh->addWidget(m_avatar);
+        fh->addWidget(m_user, 1);
+        fh->addWidget(signOut);
+        v->addWidget(footer);
+        QObject::connect(signOut, &QToolButton::clicked, shell, [shell] { shell->signOut(); });
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, ErpTheme::current().surface);
+        setPalette(pal);
+    }
+
+    void sync(const QList<ErpNavGroup> &groups, const QString &activeKey, const QSet<QString> &openGroups,
+              const QString &title, const std::optional<QString> &storeName, const std::optional<QString> &userName)
+    {
+        m_title->setText(title);
+        m_store->setText(storeName.value_or(QString()));
+        m_store->setVisible(storeName.has_value());
+        m_user->setText(userName && !userName->isEmpty() ? *userName : QStringLiteral("未登录"));
+        QPixmap pm(64, 64);
+        pm.setDevicePixelRatio(2);
+        pm.fill(Qt::transparent);
+        {
+            QPainter p(&pm);
+            paintAvatar(p, QRectF(0, 0, 32, 32), initialOf(userName));
+        }
+        m_avatar->setPixmap(pm);
+        m_avatar->setProperty("initial", initialOf(userName));
+
+        while (QLayoutItem *it = m_listLayout->takeAt(0)) {
+            if (it->widget())
+                it->widget()->deleteLater();
+            delete it;
+        }
+        for (const ErpNavGroup &g : groups) {
+            bool holdsActive = false;
+            for (const ErpNavItem &i : g.items)
+                holdsActive = holdsActive || i.key == activeKey;
+            const bool open = holdsActive || openGroups.contains(g.label);
+            auto *head = new QPushButton;
+            head->setObjectName(QStringLiteral("drawer_group_") + g.key);
+            head->setFlat(true);
+            head->setCursor(Qt::PointingHandCursor);
+            head->setProperty("open", open);
+            head->setText(g.label);
+            head->setIcon(ErpIcons::icon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+                                         ErpTheme::semantic().textFaint, 18));
+            head->setLayoutDirection(Qt::RightToLeft);
+            QFont hf = ErpText::caption().font();
+            hf.setWeight(holdsActive ? QFont::DemiBold : QFont::Normal);
+            head->setFont(hf);
+            head->setStyleSheet(QStringLiteral("QPushButton{text-align:right;padding:8px 16px;border:none;color:%1;}")
+                                    .arg((holdsActive ? ErpTheme::brand() : ErpTheme::semantic().textMuted).name()));
+            const QString label = g.label;
+            QObject::connect(head, &QPushButton::clicked, m_shell, [shell = m_shell, label] { shell->toggleDrawerGroup(label); });
+            m_listLayout->addWidget(head);
+            if (open) {
+                for (const ErpNavItem &i : g.items) {
+                    const bool active = i.key == activeKey;
+                    auto *row = new QPushButton;
+                    row->setObjectName(QStringLiteral("drawer_item_") + i.key);
+                    row->setFlat(true);
+                    row->setCursor(Qt::PointingHandCursor);
+                    row->setMinimumHeight(48);
+                    row->setText(i.label);
+                    const QColor c = active ? ErpTheme::brand() : ErpTheme::current().text;
+                    row->setIcon(ErpIcons::icon(i.icon, c, 18));
+                    QFont rf = ErpText::bodySmall().font();
+                    rf.setWeight(active ? QFont::DemiBold : QFont::Normal);
+                    row->setFont(rf);
+                    row->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:0 16px;border:none;color:%1;"
+                                                      "background:%2;}")
+                                           .arg(c.name(), active ? erpWithOpacity(ErpTheme::brand(), 0.10).name(QColor::HexArgb)
+                                                                 : QStringLiteral("transparent")));
+                    const QString key = i.key;
+                    QObject::connect(row, &QPushButton::clicked, m_shell, [shell = m_shell, key] {
+                        shell->select(key);
+                        shell->closeDrawer();
+                    });
+                    m_listLayout->addWidget(row);
+                }
+            }
+            m_listLayout->addWidget(line());
+        }
+        m_listLayout->addStretch(1);
+    }
+
+private:
+    static QWidget *line()
+    {
+        auto *l = new QWidget;
+        l->setFixedHeight(1);
+        l->setAutoFillBackground(true);
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::Window, ErpTheme::semantic().borderColor);
+        l->setPalette(pal);
+        return l;
+    }
+
+    QuarnShell *m_shell;
+    QWidget *m_header = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_store = nullptr;
+    QWidget *m_list = nullptr;
+    QVBoxLayout *m_listLayout = nullptr;
+    QLabel *m_avatar = nullptr;
+    QLabel *m_user = nullptr;
+};
+
+// Darkens the content behind the open drawer; a click on it closes the drawer.
+class Scrim : public QWidget
+{
+public:
+    explicit Scrim(QuarnShell *shell, QWidget *parent)
+        : QWidget(parent)
+        , m_shell(shell)
+    {
+        setObjectName(QStringLiteral("drawer_scrim"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0, 0, 0, 82));
+    }
+    void mousePressEvent(QMouseEvent *) override { m_shell->closeDrawer(); }
+
+private:
+    QuarnShell *m_shell;
+};
+
+// The stack's background: the theme's low surface container.
+class ContentArea : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), ErpTheme::current().surfaceContainerLow);
+    }
+};
+
+} // namespace erp_detail
+
+QuarnShell::QuarnShell(ErpApiClient &api, ErpSession &session, QWidget *parent)
+    : QWidget(parent)
+    , m_api(api)
+    , m_session(session)
+{
+    setObjectName(QStringLiteral("quarn_shell"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    m_sideNav = new ErpSideNav(this);
+    m_brand = new ErpBrandHeader;
+    m_sideNav->setHeader(m_brand);
+    m_footer = new erp_detail::NavFooter(session, this);
+    m_sideNav->setFooter(m_footer);
+    connect(m_sideNav, &ErpSideNav::selected, this, &QuarnShell::select);
+    row->addWidget(m_sideNav);
+
+    auto *column = new QWidget(this);
+    auto *cv = new QVBoxLayout(column);
+    cv->setContentsMargins(0, 0, 0, 0);
+    cv->setSpacing(0);
+    m_appBar = new erp_detail::MobileAppBar(this);
+    cv->addWidget(m_appBar);
+    m_content = new erp_detail::ContentArea(column);
+    m_content->setObjectName(QStringLiteral("shell_content"));
+    m_stack = new QStackedLayout(m_content);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    new ErpNavEvents([this](const QString &key) { select(key); }, m_content);
+    cv->addWidget(m_content, 1);
+    row->addWidget(column, 1);
+
+    m_scrim = new erp_detail::Scrim(this, this);
+    m_scrim->hide();
+    m_drawer = new erp_detail::MobileNav(this);
+    m_drawer->setParent(this);
+    m_drawer->hide();
+
+    connect(&session, &ErpSession::changed, this, &QuarnShell::rebuild);
+    m_narrow = width() < narrowBelow;
+    rebuild();
+}
+
+QuarnShell::~QuarnShell()
+{
+    // Pages go before the navigation that refers to them.
+    for (const auto &p : std::as_const(m_pages))
+        delete p.data();
+}
+
+int QuarnShell::drawerWidth(int availableWidth)
+{
+    if (availableWidth >= 600)
+        return 300;
+    return int(std::clamp(availableWidth * 0.86, 260.0, 340.0));
+}
+
+QWidget *QuarnShell::pageFor(const QString &key) const
+{
+    return m_pages.value(key).data();
+}
+
+QWidget *QuarnShell::currentPage() const
+{
+    return m_stack->currentWidget();
+}
+
+bool QuarnShell::drawerOpen() const
+{
+    return m_drawer->isVisible();
+}
+
+QString QuarnShell::headerTitle() const
+{
+    return m_session.enterpriseName().value_or(QStringLiteral("栖禾台"));
+}
+
+std::optional<QString> QuarnShell::groupLabelOf(const QString &key) const
+{
+    for (const ErpNavGroup &g : m_menus)
+        for (const ErpNavItem &i : g.items)
+            if (i.key == key)
+                return g.label;
+    return std::nullopt;
+}
+
+std::optional<QString> QuarnShell::currentLabel() const
+{
+    for (const ErpNavGroup &g : m_menus)
+        for (const ErpNavItem &i : g.items)
+            if (i.key == m_selected)
+                return i.label;
+    return std::nullopt;
+}
+
+int QuarnShell::stackIndex() const
+{
+    int index = 0;
+    for (const ErpNavGroup &g : m_menus)
+        for (const ErpNavItem &i : g.items) {
+            if (i.key == m_selected)
+                return index;
+            ++index;
+        }
+    return 0;
+}
+
+QWidget *QuarnShell::createPage(const ErpNavItem &item, const QString &groupLabel)
+{
+    const auto &table = quarnPageTable();
+    const auto it = table.constFind(item.key);
+    if (it != table.constEnd())
+        return (*it)(PageContext{m_api, m_session}, m_content);
+    return new PlaceholderPage(item.label, groupLabel, item.icon, item.key, item.permission, m_content);
+}
+
+void QuarnShell::rebuild()
+{
+    if (!m_session.isLoggedIn())
+        return; // the gate replaces the shell
+    m_menus = applyPermissionFilter(
+        quarnMenuRegistry(), [this](const QString &p) { return m_session.can(p); },
+        [this](const QString &p) { return m_session.hasPlugin(p); });
+    const std::optional<qint64> store =
+        m_session.currentStore() ? std::optional<qint64>(m_session.currentStore()->id) : std::nullopt;
+    // A store switch rebuilds every live page, so each shows the new store's records.
+    const bool storeChanged = m_builtForStore.has_value() && store != *m_builtForStore;
+    m_builtForStore = store;
+    syncPages(storeChanged);
+    syncSelection();
+    syncChrome();
+}
+
+void QuarnShell::syncPages(bool storeChanged)
+{
+    QSet<QString> shown;
+    for (const ErpNavGroup &g : m_menus)
+        for (const ErpNavItem &i : g.items)
+            shown.insert(i.key);
+    for (auto it = m_pages.begin(); it != m_pages.end();) {
+        const bool rebuildForStore = storeChanged && it.value() && !it.value()->property("keepOnStoreSwitch").toBool();
+        if (!shown.contains(it.key()) || rebuildForStore || !it.value()) {
+            if (it.value()) {
+                m_stack->removeWidget(it.value());
+                it.value()->deleteLater();
+            }
+            it = m_pages.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const ErpNavGroup &g : m_menus)
+        for (const ErpNavItem &i : g.items)
+            if (!m_pages.contains(i.key)) {
+                QWidget *page = createPage(i, g.label);
+                page->setProperty("navKey", i.key);
+                m_pages.insert(i.key, page);
+                m_stack->addWidget(page);
+            }
+}
+
+void QuarnShell::syncSelection()
+{
+    QWidget *shownPage = m_pages.value(m_selected).data();
+    if (!shownPage) {
+        // Between this build and the repair the first page shows.
+        if (!m_menus.isEmpty() && !m_menus.first().items.isEmpty())
+            shownPage = m_pages.value(m_menus.first().items.first().key).data();
+        if (!m_menus.isEmpty() && !m_repairScheduled) {
+            m_repairScheduled = true;
+            QTimer::singleShot(0, this, [this] {
+                m_repairScheduled = false;
+                if (!m_menus.isEmpty() && !m_pages.contains(m_selected))
+                    select(m_menus.first().items.first().key);
+            });
+        }
+    }
+    if (shownPage)
+        m_stack->setCurrentWidget(shownPage);
+}
+
+void QuarnShell::syncChrome()
+{
+    const std::optional<QString> storeName =
+        m_session.currentStore() ? std::optional<QString>(m_session.currentStore()->name) : std::nullopt;
+    const std::optional<QString> userName =
+        m_session.user() ? std::optional<QString>(m_session.user()->name) : std::nullopt;
+    m_sideNav->setVisible(!m_narrow);
+    m_appBar->setVisible(m_narrow);
+    if (!m_narrow) {
+        m_brand->setTitle(headerTitle());
+        m_brand->setSubtitle(storeName.value_or(QStringLiteral("鸢衡版")));
+        m_brand->setCollapsed(!m_expanded);
+        m_footer->sync(m_expanded);
+        m_sideNav->setState(m_menus, m_selected, m_expanded);
+        closeDrawer();
+    } else {
+        const std::optional<QString> sub = currentLabel() ? currentLabel() : storeName;
+        m_appBar->sync(headerTitle(), sub, width() < 600, m_selected != QLatin1String("dashboard.home"));
+        m_drawer->sync(m_menus, m_selected, m_openGroups, headerTitle(), storeName, userName);
+    }
+}
+
+void QuarnShell::select(const QString &key)
+{
+    m_selected = key;
+    syncSelection();
+    syncChrome();
+}
+
+void QuarnShell::setExpanded(bool expanded)
+{
+    m_expanded = expanded;
+    syncChrome();
+}
+
+void QuarnShell::toggleDrawerGroup(const QString &label)
+{
+    if (m_openGroups.contains(label))
+        m_openGroups.remove(label);
+    else
+        m_openGroups.insert(label);
+    syncChrome();
+}
+
+void QuarnShell::openDrawer()
+{
+    if (!m_narrow)
+        return;
+    layoutDrawer();
+    m_scrim->show();
+    m_scrim->raise();
+    m_drawer->show();
+    m_drawer->raise();
+}
+
+void QuarnShell::closeDrawer()
+{
+    m_drawer->hide();
+    m_scrim->hide();
+}
+
+void QuarnShell::layoutDrawer()
+{
+    m_scrim->setGeometry(rect());
+    m_drawer->setGeometry(0, 0, drawerWidth(width()), height());
+}
+
+void QuarnShell::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    const bool narrow = e->size().width() < narrowBelow;
+    if (narrow != m_narrow) {
+        m_narrow = narrow;
+        syncChrome();
+    } else if (m_narrow) {
+        syncChrome();
+    }
+    if (drawerOpen())
+        layoutDrawer();
+}
+
+QCoro::Task<void> QuarnShell::signOut()
+{
+    QPointer<QuarnShell> self(this);
+    // Not WA_DeleteOnClose: qCoro's queued resume would be dropped with the deleted dialog.
+    auto *dialog = new SignOutDialog(this);
+    QPointer<QDialog> guard(dialog);
+    dialog->open();
+    const int answer = co_await qCoro(dialog, &QDialog::finished);
+    if (guard)
+        guard->deleteLater();
+    if (!self || answer != 1)
+        co_return;
+    ErpSession *session = &m_session;
+    co_await session->signOut(false);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "layout/erp_nav.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <optional>
+
+class ErpApiClient;
+class ErpBrandHeader;
+class ErpSession;
+class ErpSideNav;
+class QStackedLayout;
+
+namespace erp_detail {
+class NavFooter;
+class MobileAppBar;
+class MobileNav;
+} // namespace erp_detail
+
+// The main window's content while signed in: the permission-filtered menus, one live page per shown item
+// (all created at the first build), the desktop layout with the side navigation and the narrow layout with
+// an app bar and a drawer, and the sign-out.
+class QuarnShell : public QWidget
+{
+    Q_OBJECT
+public:
+    QuarnShell(ErpApiClient &api, ErpSession &session, QWidget *parent = nullptr);
+    ~QuarnShell() override;
+
+    static constexpr int narrowBelow = 1024;
+    static int drawerWidth(int availableWidth);
+
+    QString selected() const { return m_selected; }
+    bool isNarrow() const { return m_narrow; }
+    bool isExpanded() const { return m_expanded; }
+    QSet<QString> openGroups() const { return m_openGroups; }
+    QList<ErpNavGroup> menus() const { return m_menus; }
+    // The live page of a shown item, or nullptr.
+    QWidget *pageFor(const QString &key) const;
+    QWidget *currentPage() const;
+    bool drawerOpen() const;
+    ErpSideNav *sideNav() const { return m_sideNav; }
+
+    void select(const QString &key);
+    void setExpanded(bool expanded);
+    void openDrawer();
+    void closeDrawer();
+    void toggleDrawerGroup(const QString &label);
+    QCoro::Task<void> signOut();
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    void rebuild();
+    void syncPages(bool storeChanged);
+    void syncSelection();
+    void syncChrome();
+    void layoutDrawer();
+    QWidget *createPage(const ErpNavItem &item, const QString &groupLabel);
+    int stackIndex() const;
+    std::optional<QString> currentLabel() const;
+    std::optional<QString> groupLabelOf(const QString &key) const;
+    QString headerTitle() const;
+
+    ErpApiClient &m_api;
+    ErpSession &m_session;
+    QString m_selected = QStringLiteral("dashboard.home");
+    bool m_expanded = true;
+    bool m_narrow = false;
+    bool m_repairScheduled = false;
+    QSet<QString> m_openGroups;
+    QList<ErpNavGroup> m_menus;
+    QHash<QString, QPointer<QWidget>> m_pages;
+    std::optional<qint64> m_builtForStore;
+
+    ErpSideNav *m_sideNav = nullptr;
+    ErpBrandHeader *m_brand = nullptr;
+    erp_detail::NavFooter *m_footer = nullptr;
+    erp_detail::MobileAppBar *m_appBar = nullptr;
+    QWidget *m_content = nullptr;
+    QStackedLayout *m_stack = nullptr;
+    QWidget *m_scrim = nullptr;
+    erp_detail::MobileNav *m_drawer = nullptr;
+};

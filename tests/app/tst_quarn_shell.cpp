@@ -1,0 +1,339 @@
+#include "layout/erp_side_nav.h"
+#include "screens/basic/store_switch_page.h"
+#include "screens/erp_nav_events.h"
+#include "screens/pages/dashboard_page.h"
+#include "screens/pages/placeholder_page.h"
+#include "shell_fixture.h"
+#include "toast_probe.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QLabel>
+#include <QStackedLayout>
+#include <QToolButton>
+
+class TestQuarnShell : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstStartSendsNothingAndShowsSignIn();
+    void signInTextsAndFooter();
+    void signInValidatesAndKeepsPasswordUntrimmed();
+    void failedSignInShowsToastAndKeepsInput();
+    void enterInEnterpriseFieldWhileBusyDoesNothing();
+    void narrowBelow1024();
+    void drawerWidths_data();
+    void drawerWidths();
+    void pagesLiveAcrossSelectionsAndLeaveWithTheirItem();
+    void keyOutsideMenuShowsFirstPage();
+    void navEventsSelect();
+    void narrowAppBarAndDrawer();
+    void collapseHidesUserBlock();
+    void signOutAsksThenSignsOut();
+    void storeSwitchRebuildsPages();
+};
+
+void TestQuarnShell::firstStartSendsNothingAndShowsSignIn()
+{
+    ShellFixture f;
+    f.start();
+    QVERIFY(f.login());
+    QVERIFY(!f.shell());
+    QCOMPARE(f.server.requests().size(), 0);
+    QCOMPARE(f.host->window()->windowTitle(), QStringLiteral("栖禾台 · 鸢衡版"));
+}
+
+void TestQuarnShell::signInTextsAndFooter()
+{
+    ShellFixture f;
+    f.start(QSize(1440, 900));
+    QuarnLogin *login = f.login();
+    QCOMPARE(login->findChild<QPushButton *>("login_submit")->text(), QStringLiteral("登 录"));
+    QCOMPARE(login->findChild<QLabel *>("login_base_url")->text(), f.server.baseUrl());
+    QCOMPARE(login->findChild<QLabel *>("login_version")->text(), QStringLiteral("v1.0.0"));
+    QStringList texts;
+    for (QLabel *l : login->findChildren<QLabel *>())
+        texts << l->text();
+    for (const char *t : {"登录", "使用企业分配的账号登录", "账号 / 手机号", "密码", "企业序号（选填）",
+                          "6 位序号，多位账号时用于锁定登录到哪家企业"})
+        QVERIFY2(texts.contains(QString::fromUtf8(t)), t);
+    QVERIFY(login->brandPanelShown()); // 1440 − 460 ≥ 720
+    QCOMPARE(login->findChild<QWidget *>("login_form_column")->width(), 460);
+    f.host->resize(1179, 800);
+    QTRY_VERIFY(!login->brandPanelShown()); // 1179 − 460 < 720
+    QCOMPARE(login->findChild<QWidget *>("login_form_column")->width(), 460);
+
+    // The eye flips the password's visibility.
+    auto *pw = login->findChild<QLineEdit *>("login_password");
+    QCOMPARE(pw->echoMode(), QLineEdit::Password);
+    login->findChild<QAction *>("login_eye")->trigger();
+    QCOMPARE(pw->echoMode(), QLineEdit::Normal);
+}
+
+void TestQuarnShell::signInValidatesAndKeepsPasswordUntrimmed()
+{
+    ShellFixture f;
+    f.start();
+    QuarnLogin *login = f.login();
+    auto *account = login->findChild<QLineEdit *>("login_account");
+    auto *password = login->findChild<QLineEdit *>("login_password");
+    account->setText("   ");
+    password->setText("secret");
+    QTest::mouseClick(login->findChild<QPushButton *>("login_submit"), Qt::LeftButton);
+    QTRY_COMPARE(ToastProbe::lastText(f.host.get()), QStringLiteral("请输入账号和密码"));
+    QCOMPARE(f.server.count("/login"), 0);
+
+    // A password of spaces is sent as typed; the account is trimmed. Enter in the password field signs in.
+    f.server.on("POST", "/login", [](const FakeRequest &) {
+        return FakeResponse::json(QJsonObject{{"token", "tok"}, {"user", QJsonObject{{"id", 1}, {"name", "A"}}}});
+    });
+    account->setText("  demo  ");
+    password->setText("  ");
+    QTest::keyClick(password, Qt::Key_Return);
+    QTRY_VERIFY(f.shell() != nullptr);
+    const QJsonObject body = f.server.requestsTo("/login").value(0).json();
+    QCOMPARE(body.value("account").toString(), QStringLiteral("demo"));
+    QCOMPARE(body.value("email").toString(), QStringLiteral("demo"));
+    QCOMPARE(body.value("password").toString(), QStringLiteral("  "));
+    QVERIFY(!body.contains("enterprise_no"));
+}
+
+void TestQuarnShell::failedSignInShowsToastAndKeepsInput()
+{
+    ShellFixture f;
+    f.start();
+    f.signInThroughUi("demo", "wrong");
+    QTRY_COMPARE(ToastProbe::lastText(f.host.get()), QStringLiteral("账号或密码错误"));
+    QVERIFY(f.login());
+    QCOMPARE(f.login()->findChild<QLineEdit *>("login_account")->text(), QStringLiteral("demo"));
+    QCOMPARE(f.login()->findChild<QLineEdit *>("login_password")->text(), QStringLiteral("wrong"));
+    QVERIFY(f.login()->findChild<QPushButton *>("login_submit")->isEnabled());
+}
+
+void TestQuarnShell::enterInEnterpriseFieldWhileBusyDoesNothing()
+{
+    ShellFixture f;
+    f.server.on("POST", "/login", [](const FakeRequest &) {
+        return FakeResponse::json(QJsonObject{{"token", "tok"}, {"user", QJsonObject{{"id", 1}, {"name", "A"}}}})
+            .delayed(400);
+    });
+    f.start();
+    QuarnLogin *login = f.login();
+    login->findChild<QLineEdit *>("login_account")->setText("demo");
+    login->findChild<QLineEdit *>("login_password")->setText("pw");
+    login->findChild<QLineEdit *>("login_enterprise")->setText(" 123456 ");
+    QTest::mouseClick(login->findChild<QPushButton *>("login_submit"), Qt::LeftButton);
+    QTRY_VERIFY(!login->findChild<QPushButton *>("login_submit")->isEnabled());
+    QVERIFY(!login->findChild<QLineEdit *>("login_account")->isEnabled());
+    emit login->findChild<QLineEdit *>("login_enterprise")->returnPressed();
+    QTest::mouseClick(login->findChild<QPushButton *>("login_submit"), Qt::LeftButton);
+    QTRY_VERIFY(f.shell() != nullptr);
+    QCOMPARE(f.server.count("/login"), 1);
+    QCOMPARE(f.server.requestsTo("/login")[0].json().value("enterprise_no").toString(), QStringLiteral("123456"));
+}
+
+void TestQuarnShell::narrowBelow1024()
+{
+    ShellFixture f;
+    f.start(QSize(1024, 800));
+    f.signInThroughUi();
+    QTRY_VERIFY(f.shell());
+    QuarnShell *shell = f.shell();
+    QTRY_COMPARE(shell->width(), 1024);
+    QVERIFY(!shell->isNarrow());
+    QVERIFY(shell->sideNav()->isVisible());
+    f.host->resize(1023, 800);
+    QTRY_VERIFY(shell->isNarrow());
+    QVERIFY(!shell->sideNav()->isVisible());
+    QVERIFY(shell->findChild<QWidget *>("mobile_app_bar")->isVisible());
+}
+
+void TestQuarnShell::drawerWidths_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("drawer");
+    QTest::newRow("599") << 599 << 340;
+    QTest::newRow("600") << 600 << 300;
+    QTest::newRow("302") << 302 << 260;
+    QTest::newRow("350") << 350 << 301;
+    QTest::newRow("1000") << 1000 << 300;
+}
+
+void TestQuarnShell::drawerWidths()
+{
+    QFETCH(int, width);
+    QFETCH(int, drawer);
+    QCOMPARE(QuarnShell::drawerWidth(width), drawer);
+}
+
+void TestQuarnShell::pagesLiveAcrossSelectionsAndLeaveWithTheirItem()
+{
+    ShellFixture f;
+    f.start();
+    f.signInThroughUi();
+    QTRY_VERIFY(f.shell());
+    QuarnShell *shell = f.shell();
+    int items = 0;
+    for (const auto &g : shell->menus())
+        items += g.items.size();
+    QCOMPARE(items, 78); // "*" and "lot_expiry" (from "pharmacy_gsp")
+    QVERIFY(qobject_cast<DashboardPage *>(shell->currentPage()));
+
+    QPointer<QWidget> expiry = shell->pageFor("stock.expiry");
+    QVERIFY(expiry);
+    QVERIFY(qobject_cast<PlaceholderPage *>(expiry.data()));
+    shell->select("stock.expiry");
+    QCOMPARE(shell->currentPage(), expiry.data());
+    shell->select("dashboard.home");
+    shell->select("stock.expiry");
+    QCOMPARE(shell->currentPage(), expiry.data()); // the same live page
+
+    // The plugin goes away: the item and its page leave; the selection moves to the first item.
+    f.plugins = QJsonArray{};
+    QCoro::waitFor(f.host->session()->loadBootstrap());
+    QTRY_VERIFY(expiry.isNull());
+    QTRY_COMPARE(shell->selected(), QStringLiteral("dashboard.home"));
+    QVERIFY(!shell->pageFor("batch.batches"));
+    // The dashboard stayed the same page through the rebuild.
+    QVERIFY(qobject_cast<DashboardPage *>(shell->currentPage()));
+}
+
+void TestQuarnShell::keyOutsideMenuShowsFirstPage()
+{
+    ShellFixture f;
+    f.start();
+    f.signInThroughUi();
+    QTRY_VERIFY(f.shell());
+    QuarnShell *shell = f.shell();
+    QWidget *first = shell->pageFor("dashboard.home");
+    shell->select("finance.overview");
+    QCOMPARE(shell->currentPage(), first);
+    QTRY_COMPARE(shell->selected(), QStringLiteral("dashboard.home"));
+    // No item is marked for a key outside the menus; the first group is open.
+    QCOMPARE(ErpSideNav::inferGroup(shell->menus(), "finance.overview"), std::optional<QString>("dashboard"));
+}
+
+void TestQuarnShell::navEventsSelect()
+{
+    ShellFixture f;
+    f.start();
+    f.signInThroughUi();
+    QTRY_VERIFY(f.shell());
+    QuarnShell *shell = f.shell();
+    ErpNavEvents::select(shell->pageFor("dashboard.home"), "finance.receivables");
+    QCOMPARE(shell->selected(), QStringLiteral("finance.receivables"));
+    QCOMPARE(shell->currentPage(), shell->pageFor("finance.receivables"));
+    QWidget orphan;
+    ErpNavEvents::select(&orphan, "dashboard.home"); // nothing above it: nothing happens
+    QCOMPARE(shell->selected(), QStringLiteral("finance.receivables"));
+}
+
+void TestQuarnShell::narrowAppBarAndDrawer()
+{
+    ShellFixture f;
+    f.start(QSize(599, 800));
+    f.signInThroughUi();
+    QTRY_VERIFY(f.shell());
+    QuarnShell *shell = f.shell();
+    QTRY_VERIFY(shell->isNarrow());
+    auto *home = shell->findChild<QToolButton *>("appbar_home");
+    QVERIFY(!home->isVisible()); // on the dashboard
+    QVERIFY(!shell->findChild<QLabel *>("appbar_second")->isVisible()); // compact below 600
+    shell->openDrawer();
+    QVERIFY(shell->drawerOpen());
+    QCOMPARE(shell->findChild<QWidget *>("mobile_nav")->width(), 340);
+    // Tapping the open group of the shown page toggles its label but it stays open.
+    auto *dashGroup = shell->findChild<QAbstractButton *>("drawer_group_dashboard");
+    QVERIFY(dashGroup->property("open").toBool());
+    QTest::mouseClick(dashGroup, Qt::LeftButton);
+    QVERIFY(shell->openGroups().contains("经营概览"));
+    QTRY_VERIFY(shell->findChild<QAbstractButton *>("drawer_group_dashboard")->property("open").toBool());
+    // Open another group and pick an item: the page shows, the drawer closes.
+    QTest::mouseClick(shell->findChild<QAbstractButton *>("drawer_group_stock"), Qt::LeftButton);
+    QAbstractButton *item = nullptr;
+    QTRY_VERIFY((item = shell->findChild<QAbstractButton *>("drawer_item_stock.logs")) != nullptr);
+    QTest::mouseClick(item, Qt::LeftButton);
+    QCOMPARE(shell->selected(), QStringLiteral("stock.logs"));
+    QVERIFY(!shell->drawerOpen());
+    QVERIFY(home->isVisible());
+    QTest::mouseClick(home, Qt::LeftButton);
+    QCOMPARE(shell->selected(), QStringLiteral("dashboard.home"));
+    f.host->resize(600, 800);
+    QTRY_VERIFY(shell->findChild<QLabel *>("appbar_second")->isVisible());
+}
+
+void TestQuarnShell::collapseHidesUserBlock()
+{
+    ShellFixture f;
+    f.start();
+    f.signInThroughUi();
+    QTRY_VERIFY(f.shell());
+    QuarnShell *shell = f.shell();
+    auto *signOut = shell->findChild<QToolButton *>("nav_signout");
+    auto *name = shell->findChild<QLabel *>("nav_footer_name");
+    QTRY_VERIFY(signOut->isVisible());
+    QCOMPARE(name->text(), QStringLiteral("阿依古丽"));
+    QTRY_VERIFY(shell->findChild<QToolButton *>("nav_toggle")->height() > 20); // laid out
+    QTest::mouseClick(shell->findChild<QToolButton *>("nav_toggle"), Qt::LeftButton);
+    QVERIFY(!shell->isExpanded());
+    QVERIFY(!signOut->isVisible());
+    QVERIFY(!name->isVisible());
+    QVERIFY(!shell->sideNav()->secondColumnShown());
+    QCOMPARE(shell->findChild<QToolButton *>("nav_toggle")->toolTip(), QStringLiteral("展开菜单"));
+    QTest::mouseClick(shell->findChild<QToolButton *>("nav_toggle"), Qt::LeftButton);
+    QVERIFY(signOut->isVisible());
+}
+
+void TestQuarnShell::signOutAsksThenSignsOut()
+{
+    ShellFixture f;
+    f.start();
+    f.signInThroughUi();
+    QTRY_VERIFY(f.shell());
+    QPointer<QuarnShell> shell = f.shell();
+    QTRY_VERIFY(shell->findChild<QToolButton *>("nav_signout")->height() > 20); // laid out
+    // Cancel: nothing changes.
+    QTest::mouseClick(shell->findChild<QToolButton *>("nav_signout"), Qt::LeftButton);
+    QDialog *dlg = nullptr;
+    QTRY_VERIFY((dlg = shell->findChild<QDialog *>("signout_dialog")) && dlg->isVisible());
+    QTest::mouseClick(dlg->findChild<QPushButton *>("signout_cancel"), Qt::LeftButton);
+    QTest::qWait(50);
+    QVERIFY(shell);
+    QCOMPARE(f.server.count("/logout"), 0);
+    // Confirm: "/logout" goes out and the gate shows the sign-in page.
+    QTest::mouseClick(shell->findChild<QToolButton *>("nav_signout"), Qt::LeftButton);
+    QTRY_VERIFY((dlg = shell->findChild<QDialog *>("signout_dialog")) && dlg->isVisible());
+    QTest::mouseClick(dlg->findChild<QPushButton *>("signout_confirm"), Qt::LeftButton);
+    QTRY_VERIFY(f.login() != nullptr);
+    QTRY_VERIFY(shell.isNull());
+    QCOMPARE(f.server.count("/logout"), 1);
+    // Signing in again builds a new shell.
+    f.signInThroughUi();
+    QTRY_VERIFY(f.shell() != nullptr);
+}
+
+void TestQuarnShell::storeSwitchRebuildsPages()
+{
+    ShellFixture f;
+    f.start();
+    f.signInThroughUi();
+    QTRY_VERIFY(f.shell());
+    QuarnShell *shell = f.shell();
+    QTRY_COMPARE(f.server.count("/dashboard"), 1);
+    QPointer<QWidget> dashboard = shell->pageFor("dashboard.home");
+    QPointer<QWidget> stores = shell->pageFor("dashboard.store");
+    shell->select("dashboard.store");
+    auto *tile = stores->findChild<QWidget *>("store_tile_2");
+    QVERIFY(tile);
+    QTest::mouseClick(tile, Qt::LeftButton);
+    QTRY_COMPARE(ToastProbe::lastText(f.host.get()), QStringLiteral("已切换到「二号店」"));
+    // The dashboard is a new page that loads again, carrying the new store.
+    QTRY_VERIFY(dashboard.isNull());
+    QTRY_COMPARE(f.server.count("/dashboard"), 2);
+    QCOMPARE(f.server.requestsTo("/dashboard").last().header("x-store-id"), QByteArray("2"));
+    QVERIFY(stores); // the store page itself stays
+    QVERIFY(stores->findChild<QWidget *>("store_tile_2")->property("current").toBool());
+}
+
+QTEST_MAIN(TestQuarnShell)
+#include "tst_quarn_shell.moc"
