@@ -30,6 +30,11 @@ QCalendarWidget *makeCalendar(QWidget *parent, QDate first, QDate last)
     cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     cal->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
     cal->setDateRange(first, last); // days outside cannot be clicked or reached by keyboard
+    // Weekends in the normal text colour: the calendar marks nothing but the chosen days.
+    QTextCharFormat weekend = cal->weekdayTextFormat(Qt::Monday);
+    weekend.setForeground(ErpTheme::current().text);
+    cal->setWeekdayTextFormat(Qt::Saturday, weekend);
+    cal->setWeekdayTextFormat(Qt::Sunday, weekend);
     return cal;
 }
 

@@ -90,8 +90,8 @@ ErpEmptyState::ErpEmptyState(const QString &title, const QString &message, const
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAutoFillBackground(false);
     m_content = new ErpEmptyStateContent(this);
-    m_content->setAutoFillBackground(false);
     m_scroll->setWidget(m_content);
+    m_content->setAutoFillBackground(false); // setWidget turns it on: let the card show through
     m_button = new QPushButton(m_content);
     m_button->setObjectName(QStringLiteral("erpEmptyAction"));
     erpSetButtonKind(m_button, ErpButtonKind::filled);
@@ -201,12 +201,12 @@ ErpEmptyState::Geometry ErpEmptyState::geometryFor(int width, int h) const
 void ErpEmptyState::relayout()
 {
     m_scroll->setGeometry(rect());
-    const int w = m_scroll->viewport()->width();
-    Geometry g = geometryFor(w, height());
-    if (g.height > height()) // a scroll bar takes width; lay out again inside it
-        g = geometryFor(qMax(0, width() - m_scroll->verticalScrollBar()->sizeHint().width()), height());
-    const int contentW =
-        g.height > height() ? qMax(0, width() - m_scroll->verticalScrollBar()->sizeHint().width()) : width();
+    int contentW = width();
+    Geometry g = geometryFor(contentW, height());
+    if (g.height > height()) { // it scrolls: the bar takes width, lay out again inside it
+        contentW = qMax(0, width() - m_scroll->verticalScrollBar()->sizeHint().width());
+        g = geometryFor(contentW, height());
+    }
     const int contentH = qMax(height(), g.height);
     m_content->geo = g;
     m_content->setFixedSize(contentW, contentH);

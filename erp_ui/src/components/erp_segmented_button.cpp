@@ -109,6 +109,9 @@ ErpSegmentedButton::ErpSegmentedButton(QWidget *parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_group, &QButtonGroup::idClicked, this, [this](int id) {
         restyle();
+        if (id == m_lastEmitted)
+            return; // the selected segment again
+        m_lastEmitted = id;
         emit selectionChanged(m_values.value(id));
     });
     connect(m_group, &QButtonGroup::idToggled, this, [this](int, bool) { restyle(); });
@@ -123,8 +126,10 @@ ErpSegment *ErpSegmentedButton::addSegment(const QString &label, const QVariant 
     m_group->addButton(s, int(m_values.size()));
     m_values << value;
     layout()->addWidget(s);
-    if (m_values.size() == 1)
+    if (m_values.size() == 1) {
         s->setChecked(true); // one segment is always selected
+        m_lastEmitted = 0;
+    }
     restyle();
     return s;
 }
@@ -145,6 +150,7 @@ void ErpSegmentedButton::setSelectedValue(const QVariant &value)
         if (m_values.at(i) == value) {
             const QSignalBlocker block(m_group);
             m_group->button(i)->setChecked(true);
+            m_lastEmitted = i;
             restyle();
             return;
         }

@@ -70,4 +70,5 @@ private:
     bool m_checkmark = true;
     int m_height = 40;
     qreal m_labelSize = 14;
+    int m_lastEmitted = -1; // the selection as last reported
 };

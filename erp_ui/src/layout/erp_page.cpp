@@ -134,7 +134,8 @@ ErpPage::ErpPage(const QString &title, const QString &subtitle, QWidget *parent)
     m_actionsRow->setContentsMargins(0, 0, 0, 0);
     m_actionsRow->setSpacing(8);
     m_actionsScroll->setWidget(m_actionsRowHost);
-    m_headerCol->addSpacing(0); // index of this spacer: the 8-pixel gap above the compact actions
+    m_actionsRowHost->setAutoFillBackground(false); // on the header band's colour
+    m_headerCol->addSpacing(0);                     // index of this spacer: the 8-pixel gap above the compact actions
     m_headerCol->addWidget(m_actionsScroll);
 
     m_toolbarSlot = new QWidget(m_header);
@@ -146,6 +147,7 @@ ErpPage::ErpPage(const QString &title, const QString &subtitle, QWidget *parent)
     m_toolbarScroll->setObjectName(QStringLiteral("erpPageToolbarScroll"));
     m_toolbarScrollHost = new QWidget;
     m_toolbarScroll->setWidget(m_toolbarScrollHost);
+    m_toolbarScrollHost->setAutoFillBackground(false);
     m_toolbarSlotLayout->addWidget(m_toolbarScroll);
     m_headerCol->addWidget(m_toolbarSlot);
     m_toolbarSlot->hide();
