@@ -1,12 +1,12 @@
 #include "quarn_app.h"
 
 #include "api/erp_api_client.h"
+#include "components/erp_toast.h"
 #include "screens/quarn_login.h"
 #include "screens/quarn_shell.h"
 #include "state/credential_store.h"
 #include "state/erp_session.h"
 #include "state/preference_store.h"
-#include "components/erp_toast.h"
 #include "tokens/erp_theme.h"
 
 #include <QApplication>

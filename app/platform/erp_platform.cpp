@@ -17,7 +17,7 @@ ErpPlatformRegistry *ErpPlatformRegistry::of(QObject *application)
     if (!application)
         return nullptr;
     return application->findChild<ErpPlatformRegistry *>(QStringLiteral("erp_platform_registry"),
-                                                          Qt::FindDirectChildrenOnly);
+                                                         Qt::FindDirectChildrenOnly);
 }
 
 bool ErpPlatformRegistry::add(const QString &key)
@@ -45,7 +45,8 @@ void registerPreferenceStorage(ErpPlatformRegistry &registry)
     // ~/.config/tarvic/tarvic_quarn.conf
     if (QCoreApplication::organizationName().isEmpty())
         QCoreApplication::setOrganizationName(QStringLiteral("tarvic"));
-    if (QCoreApplication::applicationName().isEmpty() || QCoreApplication::applicationName() == QLatin1String("tarvic_quarn"))
+    if (QCoreApplication::applicationName().isEmpty() ||
+        QCoreApplication::applicationName() == QLatin1String("tarvic_quarn"))
         QCoreApplication::setApplicationName(QStringLiteral("tarvic_quarn"));
     QSettings::setDefaultFormat(QSettings::IniFormat);
 }

@@ -4,8 +4,7 @@
 #include "screens/pages/dashboard_page.h"
 
 namespace {
-template <typename Page>
-PageFactory page()
+template <typename Page> PageFactory page()
 {
     return [](const PageContext &c, QWidget *parent) -> QWidget * { return new Page(c.api, c.session, parent); };
 }

@@ -4,6 +4,7 @@
 #include "components/erp_toast.h"
 #include "state/erp_session.h"
 #include "tokens/erp_icons.h"
+#include "tokens/erp_style.h"
 #include "tokens/erp_text.h"
 #include "tokens/erp_theme.h"
 
@@ -176,7 +177,8 @@ QuarnLogin::QuarnLogin(ErpApiClient &api, ErpSession &session, QWidget *parent)
     v->addStretch(1);
     v->addWidget(textLabel(QStringLiteral("登录"), ErpText::headline(), ErpTheme::current().text));
     v->addSpacing(6);
-    v->addWidget(textLabel(QStringLiteral("使用企业分配的账号登录"), ErpText::bodySmall(), ErpTheme::semantic().textMuted));
+    v->addWidget(
+        textLabel(QStringLiteral("使用企业分配的账号登录"), ErpText::bodySmall(), ErpTheme::semantic().textMuted));
     v->addSpacing(28);
 
     m_account = field(QStringLiteral("login_account"), QStringLiteral("person"));
@@ -198,14 +200,8 @@ QuarnLogin::QuarnLogin(ErpApiClient &api, ErpSession &session, QWidget *parent)
     m_submit->setObjectName(QStringLiteral("login_submit"));
     m_submit->setFixedHeight(46);
     m_submit->setCursor(Qt::PointingHandCursor);
-    m_submit->setProperty("erpRole", QStringLiteral("filled"));
+    erpSetButtonKind(m_submit, ErpButtonKind::filled);
     m_submit->setFont(ErpText::button().font());
-    {
-        QPalette p = m_submit->palette();
-        p.setColor(QPalette::Button, ErpTheme::brand());
-        p.setColor(QPalette::ButtonText, Qt::white);
-        m_submit->setPalette(p);
-    }
     m_spinner = new ProgressRing(m_submit);
     m_spinner->hide();
     v->addWidget(m_submit);
@@ -227,8 +223,9 @@ QuarnLogin::QuarnLogin(ErpApiClient &api, ErpSession &session, QWidget *parent)
     row->addWidget(formColumn, 0);
 
     // The eye button sits at the end of the password field.
-    auto *eye = m_password->addAction(ErpIcons::icon(QStringLiteral("visibility_off"), ErpTheme::semantic().textMuted, 18),
-                                      QLineEdit::TrailingPosition);
+    auto *eye =
+        m_password->addAction(ErpIcons::icon(QStringLiteral("visibility_off"), ErpTheme::semantic().textMuted, 18),
+                              QLineEdit::TrailingPosition);
     eye->setObjectName(QStringLiteral("login_eye"));
     eye->setToolTip(QStringLiteral("显示密码"));
     connect(eye, &QAction::triggered, this, [this, eye] {

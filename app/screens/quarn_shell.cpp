@@ -7,6 +7,7 @@
 #include "pages/placeholder_page.h"
 #include "state/erp_session.h"
 #include "tokens/erp_icons.h"
+#include "tokens/erp_style.h"
 #include "tokens/erp_text.h"
 #include "tokens/erp_theme.h"
 
@@ -99,10 +100,8 @@ public:
         auto *ok = new QPushButton(QStringLiteral("退出"));
         ok->setObjectName(QStringLiteral("signout_confirm"));
         ok->setDefault(true);
-        QPalette pal = ok->palette();
-        pal.setColor(QPalette::Button, ErpTheme::brand());
-        pal.setColor(QPalette::ButtonText, Qt::white);
-        ok->setPalette(pal);
+        erpSetButtonKind(ok, ErpButtonKind::filled);
+        erpSetButtonKind(cancel, ErpButtonKind::text);
         row->addWidget(cancel);
         row->addWidget(ok);
         v->addLayout(row);
@@ -148,7 +147,8 @@ public:
         buttons->setSpacing(4);
         m_toggle = iconButton(QStringLiteral("nav_toggle"), QStringLiteral("keyboard_double_arrow_left"),
                               QStringLiteral("收起菜单"), this);
-        m_signOut = iconButton(QStringLiteral("nav_signout"), QStringLiteral("logout"), QStringLiteral("退出登录"), this);
+        m_signOut =
+            iconButton(QStringLiteral("nav_signout"), QStringLiteral("logout"), QStringLiteral("退出登录"), this);
         buttons->addWidget(m_toggle);
         buttons->addStretch(1);
         buttons->addWidget(m_signOut);
@@ -309,7 +309,8 @@ public:
         m_avatar->setFixedSize(32, 32);
         m_user = styled(QString(), ErpText::label(), ErpTheme::current().text);
         m_user->setObjectName(QStringLiteral("drawer_user"));
-        auto *signOut = iconButton(QStringLiteral("drawer_signout"), QStringLiteral("logout"), QStringLiteral("退出登录"), footer);
+        auto *signOut =
+            iconButton(QStringLiteral("drawer_signout"), QStringLiteral("logout"), QStringLiteral("退出登录"), footer);
         fh->addWidget(m_avatar);
         fh->addWidget(m_user, 1);
         fh->addWidget(signOut);
@@ -362,7 +363,8 @@ public:
             head->setStyleSheet(QStringLiteral("QPushButton{text-align:right;padding:8px 16px;border:none;color:%1;}")
                                     .arg((holdsActive ? ErpTheme::brand() : ErpTheme::semantic().textMuted).name()));
             const QString label = g.label;
-            QObject::connect(head, &QPushButton::clicked, m_shell, [shell = m_shell, label] { shell->toggleDrawerGroup(label); });
+            QObject::connect(head, &QPushButton::clicked, m_shell,
+                             [shell = m_shell, label] { shell->toggleDrawerGroup(label); });
             m_listLayout->addWidget(head);
             if (open) {
                 for (const ErpNavItem &i : g.items) {
@@ -378,10 +380,11 @@ public:
                     QFont rf = ErpText::bodySmall().font();
                     rf.setWeight(active ? QFont::DemiBold : QFont::Normal);
                     row->setFont(rf);
-                    row->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:0 16px;border:none;color:%1;"
-                                                      "background:%2;}")
-                                           .arg(c.name(), active ? erpWithOpacity(ErpTheme::brand(), 0.10).name(QColor::HexArgb)
-                                                                 : QStringLiteral("transparent")));
+                    row->setStyleSheet(
+                        QStringLiteral("QPushButton{text-align:left;padding:0 16px;border:none;color:%1;"
+                                       "background:%2;}")
+                            .arg(c.name(), active ? erpWithOpacity(ErpTheme::brand(), 0.10).name(QColor::HexArgb)
+                                                  : QStringLiteral("transparent")));
                     const QString key = i.key;
                     QObject::connect(row, &QPushButton::clicked, m_shell, [shell = m_shell, key] {
                         shell->select(key);

@@ -35,13 +35,14 @@ struct ShellFixture {
                                                   {"stores", stores}});
         });
         server.on("GET", "/desktop/bootstrap", [this](const FakeRequest &) {
-            return FakeResponse::json(QJsonObject{
-                {"data", QJsonObject{{"permissions", permissions},
-                                     {"industry_modules", QJsonObject{{"plugins", plugins}}},
-                                     {"stores", stores}}}});
+            return FakeResponse::json(
+                QJsonObject{{"data", QJsonObject{{"permissions", permissions},
+                                                 {"industry_modules", QJsonObject{{"plugins", plugins}}},
+                                                 {"stores", stores}}}});
         });
         server.onJson("POST", "/logout", QJsonObject{});
-        server.onJson("GET", "/dashboard", QJsonObject{{"data", QJsonObject{{"today_sales", 100}, {"today_orders", 3}}}});
+        server.onJson("GET", "/dashboard",
+                      QJsonObject{{"data", QJsonObject{{"today_sales", 100}, {"today_orders", 3}}}});
         server.onJson("GET", "/dashboard/trend", QJsonObject{{"data", QJsonObject{{"sales", QJsonArray{1, 2, 3}}}}});
         server.onJson("GET", "/stock/low", QJsonObject{{"data", QJsonArray{}}, {"meta", QJsonObject{{"total", 4}}}});
     }

@@ -37,11 +37,11 @@ void TestNavRegistry::filter_data()
     QTest::addColumn<int>("items");
     QTest::newRow("nothing") << QStringList{} << QStringList{} << QStringList{"经营概览", "POS 收银"} << 5;
     QTest::newRow("all with plugin") << QStringList{"*"} << QStringList{"lot_expiry"}
-                                     << QStringList{"经营概览", "POS 收银", "销售管理", "采购管理", "库存管理",
+                                     << QStringList{"经营概览", "POS 收银", "销售管理",   "采购管理",   "库存管理",
                                                     "财务管理", "基础资料", "客户与营销", "批次序列号", "系统管理"}
                                      << 78;
     QTest::newRow("all without plugin") << QStringList{"*"} << QStringList{}
-                                        << QStringList{"经营概览", "POS 收银", "销售管理", "采购管理", "库存管理",
+                                        << QStringList{"经营概览", "POS 收银", "销售管理",   "采购管理", "库存管理",
                                                        "财务管理", "基础资料", "客户与营销", "系统管理"}
                                         << 74; // the batch group (3) and the expiry item are gone
     QTest::newRow("plugin only") << QStringList{} << QStringList{"lot_expiry"}
@@ -85,7 +85,8 @@ void TestNavRegistry::filterRules()
 {
     // An item needing two permissions needs both: "stock.checks" needs its own and its group's.
     auto hasStockChecks = [](const QStringList &perms) {
-        for (const auto &g : applyPermissionFilter(quarnMenuRegistry(), grants(perms), [](const QString &) { return true; }))
+        for (const auto &g :
+             applyPermissionFilter(quarnMenuRegistry(), grants(perms), [](const QString &) { return true; }))
             for (const auto &i : g.items)
                 if (i.key == "stock.checks")
                     return true;
@@ -96,10 +97,9 @@ void TestNavRegistry::filterRules()
     QVERIFY(hasStockChecks({"stock.view", "stock_checks.view"}));
 
     // A granted group whose items all need missing permissions disappears; the input stays unchanged.
-    const QList<ErpNavGroup> reg{{"g", "G", "x", {{"g.a", "A", "x", QString("a.view"), std::nullopt}}, QString("g.view"),
-                                  std::nullopt},
-                                 {"h", "H", "x", {{"h.a", "A", "x", std::nullopt, std::nullopt}}, std::nullopt,
-                                  std::nullopt}};
+    const QList<ErpNavGroup> reg{
+        {"g", "G", "x", {{"g.a", "A", "x", QString("a.view"), std::nullopt}}, QString("g.view"), std::nullopt},
+        {"h", "H", "x", {{"h.a", "A", "x", std::nullopt, std::nullopt}}, std::nullopt, std::nullopt}};
     const auto copy = reg;
     const auto out = applyPermissionFilter(reg, grants({"g.view"}), [](const QString &) { return false; });
     QCOMPARE(out.size(), 1);

@@ -237,7 +237,7 @@ void TestQuarnShell::narrowAppBarAndDrawer()
     QuarnShell *shell = f.shell();
     QTRY_VERIFY(shell->isNarrow());
     auto *home = shell->findChild<QToolButton *>("appbar_home");
-    QVERIFY(!home->isVisible()); // on the dashboard
+    QVERIFY(!home->isVisible());                                        // on the dashboard
     QVERIFY(!shell->findChild<QLabel *>("appbar_second")->isVisible()); // compact below 600
     shell->openDrawer();
     QVERIFY(shell->drawerOpen());

@@ -9,8 +9,10 @@ namespace SampleBusiness {
 namespace {
 QJsonArray storeList()
 {
-    return QJsonArray{QJsonObject{{"id", 1}, {"name", "乌鲁木齐旗舰店"}, {"code", "URC-001"}, {"address", "乌鲁木齐市天山区解放北路 88 号"}},
-                      QJsonObject{{"id", 2}, {"name", "喀什古城店"}, {"code", "KHG-002"}, {"address", "喀什市艾提尕尔广场东侧"}}};
+    return QJsonArray{
+        QJsonObject{
+            {"id", 1}, {"name", "乌鲁木齐旗舰店"}, {"code", "URC-001"}, {"address", "乌鲁木齐市天山区解放北路 88 号"}},
+        QJsonObject{{"id", 2}, {"name", "喀什古城店"}, {"code", "KHG-002"}, {"address", "喀什市艾提尕尔广场东侧"}}};
 }
 
 QJsonObject userJson()
@@ -107,15 +109,16 @@ void installDashboard(FakeServer &server, std::weak_ptr<State> weak)
         if (!s || !s->authorized(r))
             return unauthorized();
         return FakeResponse::json(QJsonObject{
-            {"data", QJsonObject{{"sales", QJsonArray{12880.5, 15420.0, 11236.8, 16980.2, 19875.4, 17240.0, 18650.8}}}}});
+            {"data",
+             QJsonObject{{"sales", QJsonArray{12880.5, 15420.0, 11236.8, 16980.2, 19875.4, 17240.0, 18650.8}}}}});
     });
     server.on("GET", "/stock/low", [weak](const FakeRequest &r) {
         auto s = weak.lock();
         if (!s || !s->authorized(r))
             return unauthorized();
-        return FakeResponse::json(QJsonObject{
-            {"data", QJsonArray{QJsonObject{{"id", 1}, {"name", "雪菊花茶 100g"}, {"quantity", 3}}}},
-            {"meta", QJsonObject{{"current_page", 1}, {"last_page", 9}, {"total", 9}}}});
+        return FakeResponse::json(
+            QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 1}, {"name", "雪菊花茶 100g"}, {"quantity", 3}}}},
+                        {"meta", QJsonObject{{"current_page", 1}, {"last_page", 9}, {"total", 9}}}});
     });
 }
 

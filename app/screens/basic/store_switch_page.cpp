@@ -75,7 +75,8 @@ public:
             v->addWidget(addr);
         }
         if (store.code && !store.code->isEmpty()) {
-            QLabel *code = styled(QStringLiteral("编号 ") + *store.code, ErpText::mono(10.5), ErpTheme::semantic().textFaint);
+            QLabel *code =
+                styled(QStringLiteral("编号 ") + *store.code, ErpText::mono(10.5), ErpTheme::semantic().textFaint);
             code->setObjectName(QStringLiteral("store_code"));
             v->addWidget(code);
         }
@@ -135,7 +136,8 @@ StoreSwitchPage::StoreSwitchPage(ErpApiClient &, ErpSession &session, QWidget *p
     auto *nh = new QHBoxLayout(notice);
     nh->setContentsMargins(12, 8, 12, 8);
     auto *icon = new QLabel;
-    icon->setPixmap(ErpIcons::pixmap(QStringLiteral("storefront"), ErpTheme::semantic().infoColor, 16, devicePixelRatioF()));
+    icon->setPixmap(
+        ErpIcons::pixmap(QStringLiteral("storefront"), ErpTheme::semantic().infoColor, 16, devicePixelRatioF()));
     nh->addWidget(icon);
     nh->addWidget(styled(QStringLiteral("切换门店后，商品、库存、单据都会换成该门店的数据"), ErpText::micro(),
                          ErpTheme::current().text),
@@ -144,7 +146,8 @@ StoreSwitchPage::StoreSwitchPage(ErpApiClient &, ErpSession &session, QWidget *p
 
     m_body = new QStackedWidget;
     auto *emptyCard = new ErpCard;
-    auto *empty = new ErpEmptyState(QStringLiteral("没有可切换的门店"), QStringLiteral("当前账号只属于一家门店，或者门店尚未配置"),
+    auto *empty = new ErpEmptyState(QStringLiteral("没有可切换的门店"),
+                                    QStringLiteral("当前账号只属于一家门店，或者门店尚未配置"),
                                     ErpIcons::icon(QStringLiteral("storefront"), ErpTheme::semantic().textFaint));
     empty->setObjectName(QStringLiteral("store_empty"));
     emptyCard->setBody(empty);
@@ -169,7 +172,8 @@ StoreSwitchPage::StoreSwitchPage(ErpApiClient &, ErpSession &session, QWidget *p
 void StoreSwitchPage::render()
 {
     const QList<ErpStore> stores = m_session.stores();
-    m_page->setSubtitle(stores.isEmpty() ? QStringLiteral("切换当前门店") : QStringLiteral("%1 家门店").arg(stores.size()));
+    m_page->setSubtitle(stores.isEmpty() ? QStringLiteral("切换当前门店")
+                                         : QStringLiteral("%1 家门店").arg(stores.size()));
     if (stores.isEmpty()) {
         m_body->setCurrentIndex(0);
         return;

@@ -9,6 +9,7 @@
 #include "layout/erp_page.h"
 #include "state/erp_session.h"
 #include "tokens/erp_icons.h"
+#include "tokens/erp_style.h"
 #include "tokens/erp_text.h"
 #include "tokens/erp_theme.h"
 #include "util/json_readers.h"
@@ -66,7 +67,7 @@ private:
         for (int i = 0; i < 4; ++i)
             m_grid->setColumnStretch(i, i < columns ? 1 : 0);
         for (int i = 0; i < m_cards.size(); ++i)
-            m_grid->addWidget(m_cards[i], i / columns, i % columns);
+            m_grid->addWidget(m_cards[i], i / columns, i % columns, Qt::AlignTop);
     }
 
     QList<QWidget *> m_cards;
@@ -85,6 +86,10 @@ public:
         setFrameShape(QFrame::NoFrame);
         chart()->legend()->hide();
         chart()->setBackgroundVisible(false);
+        chart()->setPlotAreaBackgroundVisible(false);
+        viewport()->setAutoFillBackground(false);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setStyleSheet(QStringLiteral("background: transparent"));
         chart()->setMargins(QMargins(0, 4, 8, 0));
         setBackgroundBrush(Qt::transparent);
     }
@@ -230,6 +235,7 @@ DashboardPage::DashboardPage(ErpApiClient &api, ErpSession &session, QWidget *pa
     m_refresh = new QPushButton(ErpIcons::icon(QStringLiteral("refresh"), ErpTheme::current().text, 18),
                                 QStringLiteral("刷新"));
     m_refresh->setObjectName(QStringLiteral("dashboard_refresh"));
+    erpSetButtonKind(m_refresh, ErpButtonKind::outlined);
     connect(m_refresh, &QPushButton::clicked, this, [this] { load(); });
 
     m_page = new ErpPage(QStringLiteral("经营概览"));
@@ -239,7 +245,7 @@ DashboardPage::DashboardPage(ErpApiClient &api, ErpSession &session, QWidget *pa
 
     m_body = new QStackedWidget;
     m_errorState = new ErpEmptyState(QStringLiteral("数据加载失败"), QString(),
-                                      ErpIcons::icon(QStringLiteral("cloud_off"), ErpTheme::semantic().textFaint));
+                                     ErpIcons::icon(QStringLiteral("cloud_off"), ErpTheme::semantic().textFaint));
     m_errorState->setObjectName(QStringLiteral("dashboard_error"));
     m_errorState->setAction(QStringLiteral("重试"), [this] { load(); });
 
@@ -264,8 +270,9 @@ DashboardPage::DashboardPage(ErpApiClient &api, ErpSession &session, QWidget *pa
     m_ordersCard->setObjectName(QStringLiteral("dashboard_card_orders"));
     m_ordersCard->setSuffix(QStringLiteral("单"));
     m_ordersCard->setAccent(QColor::fromRgba(0xFF2563EB));
-    m_receivableCard = new ErpStatCard(QStringLiteral("应收账款"), QString(),
-                                       ErpIcons::icon(QStringLiteral("account_balance_wallet"), QColor::fromRgba(0xFFB45309), 16));
+    m_receivableCard =
+        new ErpStatCard(QStringLiteral("应收账款"), QString(),
+                        ErpIcons::icon(QStringLiteral("account_balance_wallet"), QColor::fromRgba(0xFFB45309), 16));
     m_receivableCard->setObjectName(QStringLiteral("dashboard_card_receivable"));
     m_receivableCard->setSuffix(QStringLiteral("元"));
     m_receivableCard->setAccent(QColor::fromRgba(0xFFB45309));

@@ -185,7 +185,8 @@ PlaceholderPage::PlaceholderPage(const QString &title, const QString &groupLabel
     t->setObjectName(QStringLiteral("placeholder_title"));
     t->setAlignment(Qt::AlignHCenter);
     v->addWidget(t);
-    QLabel *s = styled(QStringLiteral("模块框架已就位，业务界面待接入"), ErpText::bodySmall(), ErpTheme::semantic().textMuted);
+    QLabel *s =
+        styled(QStringLiteral("模块框架已就位，业务界面待接入"), ErpText::bodySmall(), ErpTheme::semantic().textMuted);
     s->setAlignment(Qt::AlignHCenter);
     v->addWidget(s);
     auto *panel = new SpecPanel;

@@ -444,7 +444,7 @@ void ErpSideNav::rebuildColumn()
         m_columnAnimation->stop();
         if (isVisible()) {
             m_columnAnimation->setStartValue(m_column->maximumWidth() > columnWidth ? (show ? 0 : columnWidth)
-                                                                                  : m_column->maximumWidth());
+                                                                                    : m_column->maximumWidth());
             m_columnAnimation->setEndValue(target);
             m_columnAnimation->start();
         } else {

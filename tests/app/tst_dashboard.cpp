@@ -1,0 +1,229 @@
+#include "api/erp_api_client.h"
+#include "components/erp_empty_state.h"
+#include "components/erp_stat_card.h"
+#include "fake_server.h"
+#include "screens/pages/dashboard_page.h"
+#include "state/credential_store.h"
+#include "state/erp_session.h"
+#include "state/preference_store.h"
+#include "toast_probe.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestDashboard : public QObject
+{
+    Q_OBJECT
+private slots:
+    void threeRequestsAndFigures();
+    void figures_data();
+    void figures();
+    void columns_data();
+    void columns();
+    void failureIsNeverShownAsZero_data();
+    void failureIsNeverShownAsZero();
+    void failedRefreshKeepsFiguresAndSaysSo();
+    void emptyTrendEndsInEmptyState();
+};
+
+namespace {
+struct Env {
+    FakeServer server;
+    QTemporaryDir dir;
+    std::unique_ptr<ErpApiClient> api = server.makeClient(2000, 20);
+    PreferenceStore prefs{dir.filePath("p.ini")};
+    CredentialStore creds{QStringLiteral("tarvic_quarn_test_dashboard"), CredentialStore::Backend::MemoryOnly};
+    ErpSession session{*api, prefs, creds};
+
+    void standard(const QJsonObject &dashboard = QJsonObject{{"data", QJsonObject{{"today_sales", 100},
+                                                                                  {"today_trend", 12.5},
+                                                                                  {"today_orders", 3},
+                                                                                  {"receivable_amount", 2000},
+                                                                                  {"month_sales", 9000}}}})
+    {
+        server.onJson("GET", "/dashboard", dashboard);
+        server.onJson("GET", "/dashboard/trend",
+                      QJsonObject{{"data", QJsonObject{{"sales", QJsonArray{1, 2, 3, 4, 5, 6, 7}}}}});
+        server.onJson("GET", "/stock/low",
+                      QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 1}}}}, {"meta", QJsonObject{{"total", 17}}}});
+    }
+};
+
+QString cardValue(QWidget *page, const char *name)
+{
+    return page->findChild<ErpStatCard *>(name)->value();
+}
+} // namespace
+
+void TestDashboard::threeRequestsAndFigures()
+{
+    Env e;
+    e.standard();
+    DashboardPage page(*e.api, e.session);
+    page.resize(1300, 900);
+    page.show();
+    QTRY_VERIFY(!page.isLoading());
+    QCOMPARE(e.server.requests().size(), 3);
+    QCOMPARE(e.server.requestsTo("/dashboard").value(0).query.size(), 0);
+    QCOMPARE(e.server.requestsTo("/dashboard/trend").value(0).query, (QMap<QString, QString>{{"days", "7"}}));
+    QCOMPARE(e.server.requestsTo("/stock/low").value(0).query, (QMap<QString, QString>{{"per_page", "1"}}));
+    QCOMPARE(cardValue(&page, "dashboard_card_sales"), QStringLiteral("100.00"));
+    QCOMPARE(cardValue(&page, "dashboard_card_orders"), QStringLiteral("3"));
+    QCOMPARE(cardValue(&page, "dashboard_card_receivable"), QStringLiteral("2,000.00"));
+    QCOMPARE(cardValue(&page, "dashboard_card_low_stock"), QStringLiteral("17")); // the server's total
+    QCOMPARE(page.findChild<ErpStatCard *>("dashboard_card_sales")->deltaText(), QStringLiteral("+12.5%"));
+    QCOMPARE(page.findChild<QLabel *>("dashboard_month_0")->text(), QStringLiteral("9,000.00"));
+    QCOMPARE(page.findChild<QLabel *>("dashboard_month_1")->text(), QStringLiteral("33.33"));
+    QCOMPARE(page.findChild<QLabel *>("dashboard_month_2")->text(), QStringLiteral("2,000.00"));
+    QCOMPARE(page.trend().size(), 7);
+    QVERIFY(page.findChild<QWidget *>("dashboard_trend_chart")->isVisible());
+    // The refresh runs the three again; it is disabled while they run.
+    auto *refresh = page.findChild<QPushButton *>("dashboard_refresh");
+    QVERIFY(refresh->isEnabled());
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    QVERIFY(!refresh->isEnabled());
+    QTRY_VERIFY(refresh->isEnabled());
+    QCOMPARE(e.server.requests().size(), 6);
+}
+
+void TestDashboard::figures_data()
+{
+    QTest::addColumn<QByteArray>("dashboard");
+    QTest::addColumn<QString>("sales");
+    QTest::addColumn<QString>("average");
+    QTest::addColumn<QString>("receivable");
+    QTest::newRow("no orders") << QByteArray(R"({"data":{"today_sales":50,"today_orders":0}})") << "50.00"
+                               << "0.00"
+                               << "0.00";
+    QTest::newRow("sales as text") << QByteArray(R"({"data":{"today_sales":"88.5","today_orders":"2"}})") << "88.50"
+                                   << "44.25"
+                                   << "0.00";
+    QTest::newRow("top level") << QByteArray(R"({"today_sales":10,"today_orders":4,"receivable":7})") << "10.00"
+                               << "2.50"
+                               << "7.00";
+    QTest::newRow("not numbers")
+        << QByteArray(R"({"data":{"today_sales":"abc","today_orders":true,"receivable_amount":null}})") << "0.00"
+        << "0.00"
+        << "0.00";
+}
+
+void TestDashboard::figures()
+{
+    QFETCH(QByteArray, dashboard);
+    QFETCH(QString, sales);
+    QFETCH(QString, average);
+    QFETCH(QString, receivable);
+    Env e;
+    e.standard(QJsonDocument::fromJson(dashboard).object());
+    DashboardPage page(*e.api, e.session);
+    page.show();
+    QTRY_VERIFY(!page.isLoading());
+    QCOMPARE(cardValue(&page, "dashboard_card_sales"), sales);
+    QCOMPARE(page.averageTicketText(), average);
+    QCOMPARE(cardValue(&page, "dashboard_card_receivable"), receivable);
+}
+
+void TestDashboard::columns_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("1199") << 1199 << 2;
+    QTest::newRow("1200") << 1200 << 4;
+    QTest::newRow("799") << 799 << 1;
+    QTest::newRow("800") << 800 << 2;
+}
+
+void TestDashboard::columns()
+{
+    QFETCH(int, width);
+    QFETCH(int, columns);
+    QCOMPARE(DashboardPage::columnsFor(width), columns);
+    if (width != 1200)
+        return;
+    // At 1200 the cards are (1200 − 36) / 4 = 291 wide.
+    Env e;
+    e.standard();
+    DashboardPage page(*e.api, e.session);
+    page.show();
+    QWidget *row = page.findChild<QWidget *>("dashboard_cards");
+    row->setFixedWidth(1200);
+    QTRY_COMPARE(page.findChild<ErpStatCard *>("dashboard_card_sales")->width(), 291);
+    QCOMPARE(page.findChild<ErpStatCard *>("dashboard_card_low_stock")->x(), 3 * (291 + 12));
+}
+
+void TestDashboard::failureIsNeverShownAsZero_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("403") << 403;
+    QTest::newRow("500") << 500;
+    QTest::newRow("dropped") << 0;
+}
+
+void TestDashboard::failureIsNeverShownAsZero()
+{
+    QFETCH(int, status);
+    Env e;
+    e.standard();
+    e.server.on("GET", "/dashboard", [status](const FakeRequest &) {
+        if (status == 0) {
+            FakeResponse r = FakeResponse::json(QJsonObject{{"data", QString(100, 'x')}});
+            r.dropMidBody = true;
+            return r;
+        }
+        return FakeResponse::json(QJsonObject{{"message", "订阅已到期"}}, status);
+    });
+    DashboardPage page(*e.api, e.session);
+    page.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isLoading(), 5000);
+    auto *err = page.findChild<ErpEmptyState *>("dashboard_error");
+    QVERIFY(err->isVisible());
+    QCOMPARE(err->title(), QStringLiteral("数据加载失败"));
+    QVERIFY(!err->message().isEmpty());
+    QVERIFY(err->showsAction() || err->actionButton());
+    QVERIFY(!page.findChild<ErpStatCard *>("dashboard_card_sales")->isVisible());
+    // "重试" loads again and, once the server answers, shows the figures.
+    e.standard();
+    QVERIFY(err->actionButton());
+    QCOMPARE(err->actionButton()->text(), QStringLiteral("重试"));
+    QTest::mouseClick(err->actionButton(), Qt::LeftButton);
+    QTRY_VERIFY(!page.error().has_value() && !page.isLoading());
+    QCOMPARE(cardValue(&page, "dashboard_card_sales"), QStringLiteral("100.00"));
+}
+
+void TestDashboard::failedRefreshKeepsFiguresAndSaysSo()
+{
+    Env e;
+    e.standard();
+    QWidget window;
+    new ErpToastHost(&window);
+    auto *page = new DashboardPage(*e.api, e.session, &window);
+    window.show();
+    QTRY_VERIFY(!page->isLoading());
+    e.server.onJson("GET", "/dashboard", QJsonObject{{"message", "x"}}, 500);
+    QTest::mouseClick(page->findChild<QPushButton *>("dashboard_refresh"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 8000);
+    QCOMPARE(cardValue(page, "dashboard_card_sales"), QStringLiteral("100.00"));
+    QVERIFY(!page->error());
+    QCOMPARE(ToastProbe::lastText(page), QStringLiteral("服务暂时不可用，请稍后重试"));
+}
+
+void TestDashboard::emptyTrendEndsInEmptyState()
+{
+    Env e;
+    e.standard();
+    e.server.onJson("GET", "/dashboard/trend", QJsonObject{{"data", QJsonObject{{"sales", QJsonArray{}}}}});
+    DashboardPage page(*e.api, e.session);
+    page.show();
+    QTRY_VERIFY(!page.isLoading());
+    auto *msg = page.findChild<QLabel *>("dashboard_trend_message");
+    QTRY_VERIFY(msg->isVisible());
+    QCOMPARE(msg->text(), QStringLiteral("暂无数据"));
+    QVERIFY(!page.findChild<QWidget *>("dashboard_trend_chart")->isVisible());
+}
+
+QTEST_MAIN(TestDashboard)
+#include "tst_dashboard.moc"
