@@ -1,9 +1,13 @@
 #include "erp_data_table.h"
 
+#include "components/erp_money.h"
+#include "components/erp_status_badge.h"
 #include "tokens/erp_icons.h"
+#include "tokens/erp_text.h"
+#include "tokens/erp_theme.h"
 
 #include <QApplication>
-#include <QFontDatabase>
+#include <QHash>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -46,14 +50,26 @@ ErpCell ErpCell::twoLine(QString first, QString second, QColor firstColor, QColo
     return c;
 }
 
-ErpCell ErpCell::badge(QString label, QColor color)
+ErpCell ErpCell::money(double amount, qreal size, int weight, bool colorize, QColor color)
+{
+    ErpCell c;
+    c.kind = Kind::Money;
+    c.amount = amount;
+    c.text = QStringLiteral("¥") + ErpMoney::formatNumber(amount);
+    c.size = size;
+    c.weight = weight;
+    c.colorize = colorize;
+    c.color = color;
+    return c;
+}
+
+ErpCell ErpCell::badge(QString label, QColor color, bool dense)
 {
     ErpCell c;
     c.kind = Kind::Badge;
     c.text = std::move(label);
     c.color = color;
-    c.size = 11.5;
-    c.weight = 600;
+    c.dense = dense;
     return c;
 }
 
@@ -174,25 +190,31 @@ void ErpTableModelBase::setColumnSpecs(QList<ColumnSpec> specs)
 
 ErpTableColors ErpTableColors::fromTheme()
 {
-    const QPalette p = QApplication::palette();
+    const ErpThemeData &t = ErpTheme::current();
     ErpTableColors c;
-    c.headerBackground = p.color(QPalette::AlternateBase);
-    c.text = p.color(QPalette::Text);
-    c.muted = p.color(QPalette::PlaceholderText).darker(120);
-    c.faint = p.color(QPalette::PlaceholderText);
+    c.headerBackground = t.surfaceContainerLow.isValid() ? t.surfaceContainerLow : t.surface;
+    c.text = t.text;
+    c.muted = t.semantic.textMuted;
+    c.faint = t.semantic.textFaint;
     c.headerText = c.faint;
-    c.border = p.color(QPalette::Mid);
-    c.hover = p.color(QPalette::AlternateBase);
+    c.border = t.semantic.borderColor;
+    c.hover = t.semantic.panelColor;
     return c;
 }
 
 namespace {
 
+// Fonts of the type scale, made once per size, weight and face.
 QFont cellFont(qreal size, int weight, bool mono)
 {
-    QFont f = mono ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QApplication::font();
-    f.setPixelSize(qMax(1, qRound(size)));
-    f.setWeight(QFont::Weight(weight));
+    static QHash<quint64, QFont> cache;
+    const quint64 key = (quint64(qRound(size * 10)) << 32) | (quint64(weight) << 1) | (mono ? 1 : 0);
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    const QFont f = mono ? ErpText::mono(size).withWeight(weight).font()
+                         : ErpText::bodySmall().withSize(size).withWeight(weight).font();
+    cache.insert(key, f);
     return f;
 }
 
@@ -259,8 +281,8 @@ public:
         switch (cell.kind) {
         case ErpCell::Kind::Empty: break;
         case ErpCell::Kind::Text:
-        case ErpCell::Kind::TwoLine:
-        case ErpCell::Kind::Money: paintText(*painter, content, alignment, cell, colors); break;
+        case ErpCell::Kind::TwoLine: paintText(*painter, content, alignment, cell, colors); break;
+        case ErpCell::Kind::Money: paintMoney(*painter, content, alignment, cell, colors); break;
         case ErpCell::Kind::Badge: paintBadge(*painter, content, alignment, cell); break;
         case ErpCell::Kind::Actions: paintActions(*painter, content, alignment, cell, index); break;
         case ErpCell::Kind::Custom:
@@ -318,23 +340,42 @@ private:
                      cell.markColor.isValid() ? cell.markColor : colors.faint);
     }
 
+    void paintMoney(QPainter &p, const QRect &box, Qt::Alignment alignment, const ErpCell &cell,
+                    const ErpTableColors &colors) const
+    {
+        QColor color = cell.color;
+        if (!color.isValid()) {
+            if (cell.colorize)
+                color = cell.amount > 0 ? ErpTheme::good() : cell.amount < 0 ? ErpTheme::bad() : colors.muted;
+            else
+                color = colors.text;
+        }
+        const QString symbol = QStringLiteral("¥");
+        const QString digits = cell.text.mid(1);
+        const QFont symbolFont = cellFont(cell.size * 0.78, 500, false);
+        const QFont digitFont = cellFont(cell.size, cell.weight, false);
+        const int sw = QFontMetrics(symbolFont).horizontalAdvance(symbol);
+        const int dw = QFontMetrics(digitFont).horizontalAdvance(digits);
+        const int x = qMax(box.left(), alignedX(box, sw + dw, alignment));
+        const int cy = box.center().y() + 1;
+        // One baseline for both parts.
+        const QFontMetrics dm(digitFont);
+        const int baseline = cy + (dm.ascent() - dm.descent()) / 2;
+        p.setFont(symbolFont);
+        p.setPen(erpWithOpacity(color, 0.72));
+        p.drawText(QPoint(x, baseline), symbol);
+        p.setFont(digitFont);
+        p.setPen(color);
+        const int room = box.right() + 1 - (x + sw);
+        p.drawText(QPoint(x + sw, baseline), dw > room ? dm.elidedText(digits, Qt::ElideRight, room) : digits);
+    }
+
     void paintBadge(QPainter &p, const QRect &box, Qt::Alignment alignment, const ErpCell &cell) const
     {
-        const QFont font = cellFont(cell.size, cell.weight, false);
-        const QFontMetrics fm(font);
-        const int w = qMin(box.width(), fm.horizontalAdvance(cell.text) + 16);
-        const int h = 22;
-        const QRect pill(alignedX(box, w, alignment), box.center().y() - h / 2 + 1, w, h);
-        QColor fill = cell.color;
-        fill.setAlphaF(0.12);
-        QColor edge = cell.color;
-        edge.setAlphaF(0.30);
-        p.setPen(QPen(edge, 1));
-        p.setBrush(fill);
-        p.drawRoundedRect(QRectF(pill).adjusted(0.5, 0.5, -0.5, -0.5), h / 2.0, h / 2.0);
-        p.setFont(font);
-        p.setPen(cell.color);
-        p.drawText(pill, Qt::AlignCenter | Qt::TextSingleLine, fm.elidedText(cell.text, Qt::ElideRight, w - 8));
+        const QSize size = ErpStatusBadge::badgeSize(cell.text, cell.dense);
+        const int w = qMin(box.width(), size.width());
+        const QRect rect(alignedX(box, w, alignment), box.center().y() + 1 - size.height() / 2, w, size.height());
+        ErpStatusBadge::paintBadge(&p, rect, cell.text, cell.color, cell.dense);
     }
 
     void paintActions(QPainter &p, const QRect &box, Qt::Alignment alignment, const ErpCell &cell,

@@ -47,6 +47,7 @@ struct ErpCell {
 
     double amount = 0; // Money
     bool colorize = false;
+    bool dense = true; // Badge
 
     QList<ErpCellAction> actions;
     std::function<void(QPainter &, const QRect &)> paint; // Custom
@@ -55,8 +56,11 @@ struct ErpCell {
     static ErpCell plain(QString text, QColor color = {}, qreal size = 13, int weight = 400);
     static ErpCell mono(QString text, QColor color = {}, qreal size = 12);
     static ErpCell twoLine(QString first, QString second, QColor firstColor = {}, QColor secondColor = {});
-    // A dense status badge: the label in color on a light tint of it.
-    static ErpCell badge(QString label, QColor color);
+    // An amount as ErpMoney draws it: a small "¥" and ErpMoney::formatNumber (2 decimals). The colour:
+    // color when given; else with colorize green above 0, red below, muted at 0; else the text colour.
+    static ErpCell money(double amount, qreal size = 13, int weight = 600, bool colorize = false, QColor color = {});
+    // A status badge (ErpStatusBadge's look): the label in color on a light tint of it; dense by default.
+    static ErpCell badge(QString label, QColor color, bool dense = true);
     static ErpCell buttons(QList<ErpCellAction> actions);
     static ErpCell custom(std::function<void(QPainter &, const QRect &)> paint, QString text = {});
 
