@@ -1,11 +1,13 @@
 #include "csv_exporter.h"
 
+#include "components/erp_toast.h"
 #include "models/biz_extra.h"
 #include "util/json_readers.h"
 #include "util/number_text.h"
 
 #include <QDir>
 #include <QJsonValue>
+#include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -146,4 +148,23 @@ QString CsvExporter::successMessage(int rows, const QString &path)
 QString CsvExporter::failureMessage()
 {
     return QStringLiteral("导出失败：无法写入文件");
+}
+
+QCoro::Task<bool> CsvExporter::run(QWidget *page, QString fileName, QStringList headers, QString label, QList<Row> rows)
+{
+    QPointer<QWidget> guard(page);
+    if (rows.isEmpty()) {
+        ErpToast::warning(page, nothingMessage(label));
+        co_return false;
+    }
+    const int count = int(rows.size());
+    const std::optional<QString> path = co_await save(fileName, build(headers, rows));
+    const bool written = path.has_value();
+    if (!guard)
+        co_return written; // the page has gone: the file is written, nobody is told
+    if (written)
+        ErpToast::success(page, successMessage(count, *path));
+    else
+        ErpToast::error(page, failureMessage());
+    co_return written;
 }

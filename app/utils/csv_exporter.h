@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class QWidget;
+
 // Writes the rows of a list to a CSV file in the downloads folder (else the documents folder) and tells
 // the user the outcome. The file opens directly in spreadsheet programs: UTF-8 with a byte order mark,
 // CR LF after every line, RFC 4180 quoting. Text cells that a spreadsheet would run as a formula are
@@ -17,6 +19,11 @@ class CsvExporter
 {
 public:
     using Row = QList<QVariant>;
+
+    // Nothing to export: the warning "当前没有可导出的" + label. Otherwise writes the file, then, while
+    // page still exists, the success or the failure toast. Answers true only when the file was written,
+    // so that a page adds its own notice (such as rows not loaded) only after a successful export.
+    static QCoro::Task<bool> run(QWidget *page, QString fileName, QStringList headers, QString label, QList<Row> rows);
 
     // The whole file content: BOM, the header line, one line per row, each ended by CR LF.
     static QString build(const QStringList &headers, const QList<Row> &rows);

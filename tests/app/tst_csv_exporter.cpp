@@ -1,3 +1,4 @@
+#include "components/erp_toast.h"
 #include "utils/csv_exporter.h"
 
 #include <QDir>
@@ -22,6 +23,7 @@ private slots:
     void saveWritesIntoDownloads();
     void saveFailureAnswersNone();
     void failedWriteLeavesNoPartialFile();
+    void runReportsInToasts();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
@@ -172,5 +174,41 @@ void TestCsvExporter::failedWriteLeavesNoPartialFile()
     QCOMPARE(QDir(downloads()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.csv"});
 }
 
-QTEST_GUILESS_MAIN(TestCsvExporter)
+void TestCsvExporter::runReportsInToasts()
+{
+    QWidget window;
+    auto *host = new ErpToastHost(&window);
+    auto *page = new QWidget(&window);
+    window.resize(800, 600);
+    window.show();
+    const QStringList headers{QStringLiteral("名称"), QStringLiteral("库存")};
+
+    // Nothing loaded: a warning, no file, and no follow-up for the page.
+    QVERIFY(
+        !QCoro::waitFor(CsvExporter::run(page, QStringLiteral("商品列表_x.csv"), headers, QStringLiteral("商品"), {})));
+    QCOMPARE(host->currentText(), QStringLiteral("当前没有可导出的商品"));
+    QCOMPARE(host->currentKind(), std::optional(ErpToastKind::warning));
+    QVERIFY(!QDir(downloads()).exists());
+
+    const QList<CsvExporter::Row> rows{
+        {QStringLiteral("可乐"), 12.0}, {QStringLiteral("雪碧"), 3}, {QStringLiteral("=1+1"), -2}};
+    QVERIFY(QCoro::waitFor(
+        CsvExporter::run(page, QStringLiteral("商品列表_x.csv"), headers, QStringLiteral("商品"), rows)));
+    const QString path = downloads() + QStringLiteral("/商品列表_x.csv");
+    QCOMPARE(host->currentText(), QStringLiteral("已导出 3 条到 ") + path);
+    QCOMPARE(host->currentKind(), std::optional(ErpToastKind::success));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), CsvExporter::build(headers, rows).toUtf8());
+    f.close();
+
+    // A failed write is said, and answered as such so that the page adds nothing over it.
+    QVERIFY(QDir().mkpath(downloads() + QStringLiteral("/blocked.csv")));
+    QVERIFY(
+        !QCoro::waitFor(CsvExporter::run(page, QStringLiteral("blocked.csv"), headers, QStringLiteral("商品"), rows)));
+    QCOMPARE(host->currentText(), QStringLiteral("导出失败：无法写入文件"));
+    QCOMPARE(host->currentKind(), std::optional(ErpToastKind::error));
+}
+
+QTEST_MAIN(TestCsvExporter)
 #include "tst_csv_exporter.moc"
