@@ -180,8 +180,6 @@ void TestErpDataTable::fixedHeights()
         QCOMPARE(table.rowHeight(r), 36);
     QCOMPARE(table.rowViewportPosition(2), 72);
     QVERIFY(!table.grab().isNull());
-    if (qEnvironmentVariableIsSet("ERP_GRAB"))
-        table.grab().save(qEnvironmentVariable("ERP_GRAB"));
 }
 
 void TestErpDataTable::cellsAreReadFromTheModel()

@@ -181,8 +181,6 @@ void TestMasterFormDialog::serverRefusalInBannerThenNewerMessage()
     QVERIFY(form.dialog->cancelButton()->isEnabled());
     QCOMPARE(form.dialog->submitButton()->text(), QStringLiteral("创建分类"));
     QCOMPARE(form.name->text(), QStringLiteral("饮料"));
-    if (qEnvironmentVariableIsSet("ERP_GRAB"))
-        form.dialog->grab().save(qEnvironmentVariable("ERP_GRAB"));
 
     // A validation failure next: only the newer message shows.
     form.name->clear();

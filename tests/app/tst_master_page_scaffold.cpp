@@ -254,8 +254,6 @@ void TestMasterPageScaffold::firstLoadSkeletonThenTable()
     QCOMPARE(page->table()->model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QString());
     QCOMPARE(page->table()->horizontalHeader()->sectionSize(2), 104);
     QCOMPARE(gets(server), 1);
-    if (qEnvironmentVariableIsSet("ERP_GRAB"))
-        w.window.grab().save(qEnvironmentVariable("ERP_GRAB"));
 }
 
 void TestMasterPageScaffold::firstLoadFailureThenRetry()
