@@ -1,0 +1,100 @@
+#include "biz_extra.h"
+
+#include "util/json_readers.h"
+#include "util/number_text.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+
+namespace lenient {
+
+qint64 _int(const QJsonValue &v)
+{
+    if (v.isDouble()) {
+        const QVariant n = v.toVariant();
+        if (n.typeId() == QMetaType::LongLong)
+            return n.toLongLong();
+        const double d = std::trunc(v.toDouble());
+        // Beyond the 64-bit range there is no integer to give.
+        if (!std::isfinite(d) || std::fabs(d) >= 9223372036854775808.0)
+            return 0;
+        return qint64(d);
+    }
+    if (v.isString())
+        return parseIntegerText(v.toString().trimmed(), true).value_or(0);
+    return 0;
+}
+
+double _dbl(const QJsonValue &v)
+{
+    if (v.isDouble())
+        return v.toDouble();
+    if (v.isString())
+        return parseDecimalText(v.toString().trimmed()).value_or(0.0);
+    return 0.0;
+}
+
+QString _str(const QJsonValue &v)
+{
+    switch (v.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined: return QString();
+    case QJsonValue::Bool: return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double: {
+        const QVariant n = v.toVariant();
+        if (n.typeId() == QMetaType::LongLong)
+            return QString::number(n.toLongLong());
+        return numberText(v.toDouble());
+    }
+    case QJsonValue::String: return v.toString();
+    case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    }
+    return QString();
+}
+
+bool detail::flag(const QJsonValue &v, bool activeIsTrue)
+{
+    if (v.isBool())
+        return v.toBool();
+    if (v.isDouble())
+        return v.toDouble() != 0;
+    if (v.isString()) {
+        const QString t = v.toString().trimmed().toLower();
+        return t == QLatin1String("1") || t == QLatin1String("true") || t == QLatin1String("yes") ||
+               (activeIsTrue && t == QLatin1String("active"));
+    }
+    return false;
+}
+
+bool _bool(const QJsonValue &v)
+{
+    return detail::flag(v, true);
+}
+
+QString _relName(const QJsonValue &v)
+{
+    if (!v.isObject())
+        return QString();
+    return _str(v.toObject().value(QStringLiteral("name")));
+}
+
+} // namespace lenient
+
+QString DateTimeRangeValue::fmt(QDate date)
+{
+    const int y = date.year();
+    const QString year = y < 0 ? QLatin1Char('-') + QString::number(-y).rightJustified(4, QLatin1Char('0'))
+                               : QString::number(y).rightJustified(4, QLatin1Char('0'));
+    return year + QLatin1Char('-') + QString::number(date.month()).rightJustified(2, QLatin1Char('0')) +
+           QLatin1Char('-') + QString::number(date.day()).rightJustified(2, QLatin1Char('0'));
+}
+
+StockWarehouseOption StockWarehouseOption::fromJson(const QJsonObject &map)
+{
+    const QJsonValue id = map.value(QStringLiteral("id"));
+    const QString idText = (id.isNull() || id.isUndefined()) ? QStringLiteral("0") : lenient::_str(id);
+    return {parseIntegerText(idText.trimmed(), true).value_or(0), lenient::_str(map.value(QStringLiteral("name")))};
+}

@@ -1,0 +1,691 @@
+#include "erp_data_table.h"
+
+#include "components/erp_money.h"
+#include "components/erp_status_badge.h"
+#include "tokens/erp_icons.h"
+#include "tokens/erp_text.h"
+#include "tokens/erp_theme.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+
+#include <cmath>
+
+// ---- cells ------------------------------------------------------------------------------------------
+
+ErpCell ErpCell::plain(QString text, QColor color, qreal size, int weight)
+{
+    ErpCell c;
+    c.kind = Kind::Text;
+    c.text = std::move(text);
+    c.color = color;
+    c.size = size;
+    c.weight = weight;
+    return c;
+}
+
+ErpCell ErpCell::mono(QString text, QColor color, qreal size)
+{
+    ErpCell c = ErpCell::plain(std::move(text), color, size);
+    c.monospace = true;
+    return c;
+}
+
+ErpCell ErpCell::twoLine(QString first, QString second, QColor firstColor, QColor secondColor)
+{
+    ErpCell c;
+    c.kind = Kind::TwoLine;
+    c.text = std::move(first);
+    c.second = std::move(second);
+    c.color = firstColor;
+    c.secondColor = secondColor;
+    c.weight = 500;
+    return c;
+}
+
+ErpCell ErpCell::money(double amount, qreal size, int weight, bool colorize, QColor color)
+{
+    ErpCell c;
+    c.kind = Kind::Money;
+    c.amount = amount;
+    c.text = QStringLiteral("¥") + ErpMoney::formatNumber(amount);
+    c.size = size;
+    c.weight = weight;
+    c.colorize = colorize;
+    c.color = color;
+    return c;
+}
+
+ErpCell ErpCell::badge(QString label, QColor color, bool dense)
+{
+    ErpCell c;
+    c.kind = Kind::Badge;
+    c.text = std::move(label);
+    c.color = color;
+    c.dense = dense;
+    return c;
+}
+
+ErpCell ErpCell::buttons(QList<ErpCellAction> actions)
+{
+    ErpCell c;
+    c.kind = Kind::Actions;
+    c.actions = std::move(actions);
+    return c;
+}
+
+ErpCell ErpCell::custom(std::function<void(QPainter &, const QRect &)> paint, QString text)
+{
+    ErpCell c;
+    c.kind = Kind::Custom;
+    c.paint = std::move(paint);
+    c.text = std::move(text);
+    return c;
+}
+
+ErpCell &ErpCell::withIcon(QString name, QColor color, int size)
+{
+    icon = std::move(name);
+    iconColor = color;
+    iconSize = size;
+    return *this;
+}
+
+ErpCell &ErpCell::withIndent(int px)
+{
+    indent = px;
+    return *this;
+}
+
+ErpCell &ErpCell::withMark(QString m, QColor color)
+{
+    mark = std::move(m);
+    markColor = color;
+    return *this;
+}
+
+ErpCell &ErpCell::withToolTip(QString tip)
+{
+    toolTip = std::move(tip);
+    return *this;
+}
+
+// ---- layout -----------------------------------------------------------------------------------------
+
+ErpColumnLayout erpColumnLayout(const QList<double> &baseWidths, const QList<bool> &flex, double available)
+{
+    double sum = 0;
+    int flexCount = 0;
+    for (qsizetype i = 0; i < baseWidths.size(); ++i) {
+        sum += baseWidths[i];
+        if (flex.value(i))
+            ++flexCount;
+    }
+    const double spare = available > sum ? available - sum : 0;
+    ErpColumnLayout out;
+    for (qsizetype i = 0; i < baseWidths.size(); ++i)
+        out.widths.append(flex.value(i) && flexCount > 0 ? baseWidths[i] + spare / flexCount : baseWidths[i]);
+    out.tableWidth = sum + spare;
+    return out;
+}
+
+// ---- model ------------------------------------------------------------------------------------------
+
+int ErpTableModelBase::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_specs.size());
+}
+
+QVariant ErpTableModelBase::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_specs.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_specs[section].label;
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(m_specs[section].alignment);
+    return {};
+}
+
+QVariant ErpTableModelBase::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return {};
+    const ErpCell cell = cellAt(index.row(), index.column());
+    if (role == Qt::ToolTipRole)
+        return cell.toolTip.isEmpty() ? QVariant() : QVariant(cell.toolTip);
+    switch (cell.kind) {
+    case ErpCell::Kind::TwoLine: return cell.second.isEmpty() ? cell.text : cell.text + QLatin1Char('\n') + cell.second;
+    case ErpCell::Kind::Actions: {
+        QStringList tips;
+        for (const ErpCellAction &a : cell.actions)
+            tips << a.toolTip;
+        return tips.join(QLatin1Char(' '));
+    }
+    default: return cell.text;
+    }
+}
+
+Qt::ItemFlags ErpTableModelBase::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+}
+
+void ErpTableModelBase::setColumnSpecs(QList<ColumnSpec> specs)
+{
+    m_specs = std::move(specs);
+    Q_EMIT columnsChanged();
+}
+
+// ---- colours and fonts ------------------------------------------------------------------------------
+
+ErpTableColors ErpTableColors::fromTheme()
+{
+    const ErpThemeData &t = ErpTheme::current();
+    ErpTableColors c;
+    c.headerBackground = t.surfaceContainerLow.isValid() ? t.surfaceContainerLow : t.surface;
+    c.text = t.text;
+    c.muted = t.semantic.textMuted;
+    c.faint = t.semantic.textFaint;
+    c.headerText = c.faint;
+    c.border = t.semantic.borderColor;
+    c.hover = t.semantic.panelColor;
+    return c;
+}
+
+namespace {
+
+// Fonts of the type scale, made once per size, weight and face.
+QFont cellFont(qreal size, int weight, bool mono)
+{
+    static QHash<quint64, QFont> cache;
+    const quint64 key = (quint64(qRound(size * 10)) << 32) | (quint64(weight) << 1) | (mono ? 1 : 0);
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    const QFont f = mono ? ErpText::mono(size).withWeight(weight).font()
+                         : ErpText::bodySmall().withSize(size).withWeight(weight).font();
+    cache.insert(key, f);
+    return f;
+}
+
+// A right-to-left second line stays one run inside the left-to-right row.
+QString isolated(const QString &text)
+{
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
+int alignedX(const QRect &box, int width, Qt::Alignment alignment)
+{
+    if (alignment & Qt::AlignRight)
+        return box.right() + 1 - width;
+    if (alignment & Qt::AlignHCenter)
+        return box.left() + (box.width() - width) / 2;
+    return box.left();
+}
+
+// Draws text (elided to at most maxWidth) with its left edge at x, centred on the line at y.
+void drawLine(QPainter &p, int x, int centreY, int maxWidth, const QString &text, const QFont &font,
+              const QColor &color)
+{
+    const QFontMetrics fm(font);
+    const QString shown = fm.horizontalAdvance(text) > maxWidth ? fm.elidedText(text, Qt::ElideRight, maxWidth) : text;
+    p.setFont(font);
+    p.setPen(color);
+    const int h = fm.height();
+    p.drawText(QRect(x, centreY - h / 2, qMax(0, maxWidth), h), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               shown);
+}
+
+} // namespace
+
+// ---- delegate ---------------------------------------------------------------------------------------
+
+class ErpCellDelegate : public QStyledItemDelegate
+{
+public:
+    explicit ErpCellDelegate(ErpDataTableView *view)
+        : QStyledItemDelegate(view)
+        , m_view(view)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return {100, ErpDataTableView::kRowHeight};
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        ErpTableModelBase *model = m_view->tableModel();
+        if (!model)
+            return;
+        const Qt::Alignment alignment = model->columnSpecs().value(index.column()).alignment;
+        const ErpCell cell = model->cellAt(index.row(), index.column());
+        const QRect content = option.rect.adjusted(ErpDataTableView::kCellInset, 0, -ErpDataTableView::kCellInset, 0);
+        if (content.width() <= 0)
+            return;
+        const ErpTableColors &colors = m_view->m_paintColors;
+        painter->save();
+        painter->setClipRect(option.rect);
+        painter->setRenderHint(QPainter::Antialiasing);
+        switch (cell.kind) {
+        case ErpCell::Kind::Empty: break;
+        case ErpCell::Kind::Text:
+        case ErpCell::Kind::TwoLine: paintText(*painter, content, alignment, cell, colors); break;
+        case ErpCell::Kind::Money: paintMoney(*painter, content, alignment, cell, colors); break;
+        case ErpCell::Kind::Badge: paintBadge(*painter, content, alignment, cell); break;
+        case ErpCell::Kind::Actions: paintActions(*painter, content, alignment, cell, index); break;
+        case ErpCell::Kind::Custom:
+            if (cell.paint)
+                cell.paint(*painter, content);
+            break;
+        }
+        painter->restore();
+    }
+
+private:
+    void paintText(QPainter &p, const QRect &box, Qt::Alignment alignment, const ErpCell &cell,
+                   const ErpTableColors &colors) const
+    {
+        const QFont font = cellFont(cell.size, cell.weight, cell.monospace);
+        const QFontMetrics fm(font);
+        const int iconW = cell.icon.isEmpty() ? 0 : cell.iconSize + 6;
+        QFont markFont;
+        int markW = 0;
+        if (!cell.mark.isEmpty()) {
+            markFont = cellFont(11, 500, false);
+            markW = 6 + QFontMetrics(markFont).horizontalAdvance(cell.mark);
+        }
+        const bool two = cell.kind == ErpCell::Kind::TwoLine && !cell.second.isEmpty();
+        QFont secondFont;
+        int textW = fm.horizontalAdvance(cell.text);
+        if (two) {
+            secondFont = cellFont(cell.secondSize, 400, false);
+            textW = qMax(textW, QFontMetrics(secondFont).horizontalAdvance(isolated(cell.second)));
+        }
+        const int room = box.width() - cell.indent - iconW - markW;
+        const int shownW = qMin(textW, qMax(0, room));
+        const int total = cell.indent + iconW + shownW + markW;
+        int x = alignedX(box, total, alignment) + cell.indent;
+        const int cy = box.center().y() + 1;
+        if (iconW) {
+            const QRectF iconRect(x, cy - cell.iconSize / 2.0, cell.iconSize, cell.iconSize);
+            ErpIcons::paint(p, iconRect, cell.icon, cell.iconColor.isValid() ? cell.iconColor : colors.faint);
+            x += iconW;
+        }
+        const QColor color = cell.color.isValid() ? cell.color : colors.text;
+        if (two) {
+            const int h1 = fm.height();
+            const int h2 = QFontMetrics(secondFont).height();
+            const int top = cy - (h1 + h2) / 2;
+            drawLine(p, x, top + h1 / 2, shownW, cell.text, font, color);
+            drawLine(p, x, top + h1 + h2 / 2, shownW, isolated(cell.second), secondFont,
+                     cell.secondColor.isValid() ? cell.secondColor : colors.faint);
+        } else {
+            // Right-aligned figures end at the right edge even when elided.
+            drawLine(p, x, cy, shownW, cell.text, font, color);
+        }
+        if (markW)
+            drawLine(p, x + shownW + 6, cy, markW - 6, cell.mark, markFont,
+                     cell.markColor.isValid() ? cell.markColor : colors.faint);
+    }
+
+    void paintMoney(QPainter &p, const QRect &box, Qt::Alignment alignment, const ErpCell &cell,
+                    const ErpTableColors &colors) const
+    {
+        QColor color = cell.color;
+        if (!color.isValid()) {
+            if (cell.colorize)
+                color = cell.amount > 0 ? ErpTheme::good() : cell.amount < 0 ? ErpTheme::bad() : colors.muted;
+            else
+                color = colors.text;
+        }
+        const QString symbol = QStringLiteral("¥");
+        const QString digits = cell.text.mid(1);
+        const QFont symbolFont = cellFont(cell.size * 0.78, 500, false);
+        const QFont digitFont = cellFont(cell.size, cell.weight, false);
+        const int sw = QFontMetrics(symbolFont).horizontalAdvance(symbol);
+        const int dw = QFontMetrics(digitFont).horizontalAdvance(digits);
+        const int x = qMax(box.left(), alignedX(box, sw + dw, alignment));
+        const int cy = box.center().y() + 1;
+        // One baseline for both parts.
+        const QFontMetrics dm(digitFont);
+        const int baseline = cy + (dm.ascent() - dm.descent()) / 2;
+        p.setFont(symbolFont);
+        p.setPen(erpWithOpacity(color, 0.72));
+        p.drawText(QPoint(x, baseline), symbol);
+        p.setFont(digitFont);
+        p.setPen(color);
+        const int room = box.right() + 1 - (x + sw);
+        p.drawText(QPoint(x + sw, baseline), dw > room ? dm.elidedText(digits, Qt::ElideRight, room) : digits);
+    }
+
+    void paintBadge(QPainter &p, const QRect &box, Qt::Alignment alignment, const ErpCell &cell) const
+    {
+        const QSize size = ErpStatusBadge::badgeSize(cell.text, cell.dense);
+        const int w = qMin(box.width(), size.width());
+        const QRect rect(alignedX(box, w, alignment), box.center().y() + 1 - size.height() / 2, w, size.height());
+        ErpStatusBadge::paintBadge(&p, rect, cell.text, cell.color, cell.dense);
+    }
+
+    void paintActions(QPainter &p, const QRect &box, Qt::Alignment alignment, const ErpCell &cell,
+                      const QModelIndex &index) const
+    {
+        const QList<QRect> rects = ErpDataTableView::actionRects(box, int(cell.actions.size()), alignment);
+        for (qsizetype i = 0; i < rects.size(); ++i) {
+            const ErpCellAction &a = cell.actions[i];
+            QColor color = a.color.isValid() ? a.color : m_view->m_paintColors.muted;
+            if (!a.enabled)
+                color.setAlphaF(0.38);
+            const bool hovered = a.enabled && m_view->m_hover.row == index.row() &&
+                                 m_view->m_hover.column == index.column() && m_view->m_hover.action == i;
+            if (hovered) {
+                QColor halo = color;
+                halo.setAlphaF(0.10);
+                p.setPen(Qt::NoPen);
+                p.setBrush(halo);
+                p.drawEllipse(QRectF(rects[i]).adjusted(2, 2, -2, -2));
+            }
+            const QRectF icon(rects[i].center().x() - 7.5, rects[i].center().y() - 7.5, 16, 16);
+            ErpIcons::paint(p, icon, a.icon, color);
+        }
+    }
+
+    ErpDataTableView *m_view;
+};
+
+// ---- header -----------------------------------------------------------------------------------------
+
+namespace {
+class ErpTableHeader : public QHeaderView
+{
+public:
+    ErpTableHeader(ErpDataTableView *table)
+        : QHeaderView(Qt::Horizontal, table)
+        , m_table(table)
+    {
+        setSectionsClickable(false);
+        setSectionsMovable(false);
+        setHighlightSections(false);
+        setSectionResizeMode(QHeaderView::Fixed);
+        setMinimumSectionSize(0);
+        setFixedHeight(ErpDataTableView::kHeaderHeight + 1); // the divider below
+        setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ErpTableColors colors = m_table->colors();
+        QPainter p(viewport());
+        p.fillRect(viewport()->rect(), colors.headerBackground);
+        const QFont font = cellFont(11, 600, false);
+        p.setFont(font);
+        p.setPen(colors.headerText);
+        for (int i = 0; i < count(); ++i) {
+            const int x = sectionViewportPosition(i);
+            const int w = sectionSize(i);
+            if (x + w < 0 || x > viewport()->width())
+                continue;
+            const QRect box(x + ErpDataTableView::kCellInset, 0, w - 2 * ErpDataTableView::kCellInset,
+                            ErpDataTableView::kHeaderHeight);
+            const Qt::Alignment a =
+                model() ? model()->headerData(i, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>()
+                        : Qt::AlignLeft;
+            const QString label =
+                model() ? model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString() : QString();
+            p.drawText(box, (a & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine,
+                       QFontMetrics(font).elidedText(label, Qt::ElideRight, qMax(0, box.width())));
+        }
+        p.fillRect(QRect(0, ErpDataTableView::kHeaderHeight, viewport()->width(), 1), colors.border);
+    }
+
+private:
+    ErpDataTableView *m_table;
+};
+} // namespace
+
+// ---- view -------------------------------------------------------------------------------------------
+
+ErpDataTableView::ErpDataTableView(QWidget *parent)
+    : QTableView(parent)
+{
+    setHorizontalHeader(new ErpTableHeader(this));
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(kRowHeight);
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
+    setItemDelegate(new ErpCellDelegate(this));
+    setShowGrid(false);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::NoFocus);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalScrollBar()->setSingleStep(kRowHeight);
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+}
+
+ErpDataTableView::~ErpDataTableView() = default;
+
+void ErpDataTableView::setTableModel(ErpTableModelBase *model)
+{
+    m_model = model;
+    setModel(model);
+    connect(model, &ErpTableModelBase::columnsChanged, this, [this] {
+        m_lastLayoutWidth = -1;
+        relayoutColumns();
+    });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        m_lastLayoutWidth = -1;
+        relayoutColumns();
+        setHover({});
+    });
+    relayoutColumns();
+}
+
+ErpTableColors ErpDataTableView::colors() const
+{
+    return m_customColors ? m_colors : ErpTableColors::fromTheme();
+}
+
+void ErpDataTableView::setColors(const ErpTableColors &colors)
+{
+    m_colors = colors;
+    m_customColors = true;
+    horizontalHeader()->viewport()->update();
+    viewport()->update();
+}
+
+ErpCell ErpDataTableView::cellAt(int row, int column) const
+{
+    return m_model ? m_model->cellAt(row, column) : ErpCell{};
+}
+
+int ErpDataTableView::tableWidth() const
+{
+    return horizontalHeader()->length();
+}
+
+void ErpDataTableView::relayoutColumns()
+{
+    if (!m_model)
+        return;
+    const int available = viewport()->width();
+    if (available == m_lastLayoutWidth)
+        return;
+    m_lastLayoutWidth = available;
+    QList<double> base;
+    QList<bool> flex;
+    for (const auto &spec : m_model->columnSpecs()) {
+        base << spec.width;
+        flex << spec.flex;
+    }
+    const ErpColumnLayout layout = erpColumnLayout(base, flex, available);
+    // Whole pixels: each edge rounded from the running sum, so the columns fill the width exactly.
+    double edge = 0;
+    int left = 0;
+    for (qsizetype i = 0; i < layout.widths.size(); ++i) {
+        edge += layout.widths[i];
+        const int right = int(std::lround(edge));
+        horizontalHeader()->resizeSection(int(i), right - left);
+        left = right;
+    }
+}
+
+bool ErpDataTableView::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Resize: relayoutColumns(); break;
+    case QEvent::ToolTip: {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const Hit hit = hitAt(help->pos());
+        QString tip;
+        if (hit.row >= 0) {
+            const ErpCell cell = cellAt(hit.row, hit.column);
+            tip = hit.action >= 0 ? cell.actions.value(hit.action).toolTip : cell.toolTip;
+        }
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport());
+        return true;
+    }
+    default: break;
+    }
+    return QTableView::viewportEvent(event);
+}
+
+QList<QRect> ErpDataTableView::actionRects(const QRect &content, int count, Qt::Alignment alignment)
+{
+    QList<QRect> out;
+    const int total = count * kActionSize;
+    int x = alignedX(content, total, alignment);
+    if (alignment & Qt::AlignRight)
+        x = qMax(content.left(), x);
+    const int y = content.center().y() + 1 - kActionSize / 2;
+    for (int i = 0; i < count; ++i)
+        out.append(QRect(x + i * kActionSize, y, kActionSize, kActionSize));
+    return out;
+}
+
+QRect ErpDataTableView::actionRect(int row, int column, int action) const
+{
+    if (!m_model)
+        return {};
+    const QRect cellRect = visualRect(m_model->index(row, column));
+    const QRect content = cellRect.adjusted(kCellInset, 0, -kCellInset, 0);
+    const ErpCell cell = cellAt(row, column);
+    return actionRects(content, int(cell.actions.size()), m_model->columnSpecs().value(column).alignment).value(action);
+}
+
+ErpDataTableView::Hit ErpDataTableView::hitAt(const QPoint &pos) const
+{
+    Hit hit;
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid())
+        return hit;
+    hit.row = index.row();
+    hit.column = index.column();
+    const ErpCell cell = cellAt(hit.row, hit.column);
+    if (cell.kind == ErpCell::Kind::Actions) {
+        const QRect content = visualRect(index).adjusted(kCellInset, 0, -kCellInset, 0);
+        const QList<QRect> rects =
+            actionRects(content, int(cell.actions.size()), m_model->columnSpecs().value(hit.column).alignment);
+        for (qsizetype i = 0; i < rects.size(); ++i)
+            if (rects[i].contains(pos))
+                hit.action = int(i);
+    }
+    return hit;
+}
+
+void ErpDataTableView::setHover(const Hit &hit)
+{
+    if (hit.row == m_hover.row && hit.column == m_hover.column && hit.action == m_hover.action)
+        return;
+    m_hover = hit;
+    const bool pointer = (m_model && m_model->rowsTappable() && hit.row >= 0) || hit.action >= 0;
+    viewport()->setCursor(pointer ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    viewport()->update();
+}
+
+void ErpDataTableView::mouseMoveEvent(QMouseEvent *event)
+{
+    setHover(hitAt(event->position().toPoint()));
+}
+
+void ErpDataTableView::leaveEvent(QEvent *event)
+{
+    setHover({});
+    QTableView::leaveEvent(event);
+}
+
+void ErpDataTableView::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = event->button() == Qt::LeftButton ? hitAt(event->position().toPoint()) : Hit{};
+}
+
+void ErpDataTableView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    mousePressEvent(event);
+}
+
+void ErpDataTableView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_model)
+        return;
+    const Hit hit = hitAt(event->position().toPoint());
+    const Hit pressed = m_pressed;
+    m_pressed = {};
+    if (hit.row < 0 || hit.row != pressed.row || hit.column != pressed.column || hit.action != pressed.action)
+        return;
+    if (hit.action >= 0) {
+        const ErpCellAction action = cellAt(hit.row, hit.column).actions.value(hit.action);
+        if (action.enabled && action.onClick)
+            action.onClick(); // may replace the rows or delete this table: nothing follows
+        return;
+    }
+    // A click on a cell with actions, beside its buttons, is not a row tap.
+    if (cellAt(hit.row, hit.column).kind == ErpCell::Kind::Actions)
+        return;
+    if (m_model->rowsTappable())
+        m_model->tapRow(hit.row);
+}
+
+void ErpDataTableView::paintEvent(QPaintEvent *event)
+{
+    m_paintColors = colors();
+    if (m_model && m_model->rowCount() > 0) {
+        // Row surfaces and borders span the whole width, beyond the last column too.
+        QPainter p(viewport());
+        const int width = qMax(viewport()->width(), tableWidth() - horizontalOffset());
+        const int first = qMax(0, rowAt(event->rect().top()));
+        int last = rowAt(event->rect().bottom());
+        if (last < 0)
+            last = m_model->rowCount() - 1;
+        const bool tappable = m_model->rowsTappable();
+        for (int r = first; r <= last; ++r) {
+            const QRect row(0, rowViewportPosition(r), width, kRowHeight);
+            if (tappable && r == m_hover.row)
+                p.fillRect(row, m_paintColors.hover);
+            else if (const auto c = m_model->rowColorAt(r))
+                p.fillRect(row, *c);
+            p.fillRect(QRectF(0, row.bottom() + 1 - 0.6, width, 0.6), m_paintColors.border);
+        }
+    }
+    QTableView::paintEvent(event);
+}

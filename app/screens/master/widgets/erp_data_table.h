@@ -1,0 +1,297 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QHeaderView>
+#include <QList>
+#include <QString>
+#include <QTableView>
+
+#include <functional>
+#include <optional>
+
+class QPainter;
+
+// A button drawn inside a cell (row actions). name becomes part of the action's identity for tests.
+struct ErpCellAction {
+    QString name;    // "edit", "toggle", "delete" …
+    QString toolTip; // "编辑"
+    QString icon;    // an ErpIcons name, "edit_outlined"
+    QColor color;
+    std::function<void()> onClick;
+    bool enabled = true;
+};
+
+// What one cell shows. Built by the column for a record when the row is painted, never stored: a table
+// of any length holds its records, not its cells or widgets.
+struct ErpCell {
+    enum class Kind { Empty, Text, TwoLine, Money, Badge, Actions, Custom };
+    Kind kind = Kind::Empty;
+
+    QString text;   // the text, the first line, the badge label or the formatted amount
+    QString second; // the second line (Uyghur names, addresses); drawn as its own isolated run
+    QColor color;   // none: the theme's text colour
+    QColor secondColor;
+    qreal size = 13;
+    int weight = 400;
+    qreal secondSize = 11;
+    bool monospace = false;
+
+    // Decorations around the text: an indent, a leading icon and a small trailing mark ("空").
+    int indent = 0;
+    QString icon;
+    QColor iconColor;
+    int iconSize = 16;
+    QString mark;
+    QColor markColor;
+
+    double amount = 0; // Money
+    bool colorize = false;
+    bool dense = true; // Badge
+
+    QList<ErpCellAction> actions;
+    std::function<void(QPainter &, const QRect &)> paint; // Custom
+    QString toolTip;
+
+    static ErpCell plain(QString text, QColor color = {}, qreal size = 13, int weight = 400);
+    static ErpCell mono(QString text, QColor color = {}, qreal size = 12);
+    static ErpCell twoLine(QString first, QString second, QColor firstColor = {}, QColor secondColor = {});
+    // An amount as ErpMoney draws it: a small "¥" and ErpMoney::formatNumber (2 decimals). The colour:
+    // color when given; else with colorize green above 0, red below, muted at 0; else the text colour.
+    static ErpCell money(double amount, qreal size = 13, int weight = 600, bool colorize = false, QColor color = {});
+    // A status badge (ErpStatusBadge's look): the label in color on a light tint of it; dense by default.
+    static ErpCell badge(QString label, QColor color, bool dense = true);
+    static ErpCell buttons(QList<ErpCellAction> actions);
+    static ErpCell custom(std::function<void(QPainter &, const QRect &)> paint, QString text = {});
+
+    ErpCell &withIcon(QString name, QColor color, int size = 16);
+    ErpCell &withIndent(int px);
+    ErpCell &withMark(QString mark, QColor color);
+    ErpCell &withToolTip(QString tip);
+};
+
+// One column of ErpDataTable<T>: header label, base width, the cell of a record, alignment of label and
+// cell (texts left, numbers and amounts right, badges and short codes centred), and whether the column
+// takes a share of the spare width.
+template <typename T> struct ErpColumn {
+    QString label;
+    double width = 100;
+    std::function<ErpCell(const T &)> cell;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    bool flex = false;
+};
+
+// The widths of the columns for an available width: the spare width beyond the sum of the base widths
+// goes in equal shares to the flexible columns; without spare width every column keeps its base width
+// and the table (sum wide) scrolls sideways.
+struct ErpColumnLayout {
+    QList<double> widths;
+    double tableWidth = 0;
+};
+ErpColumnLayout erpColumnLayout(const QList<double> &baseWidths, const QList<bool> &flex, double available);
+
+// The typed-free side of a table's model: what the view and its delegate need.
+class ErpTableModelBase : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    struct ColumnSpec {
+        QString label;
+        double width = 100;
+        Qt::Alignment alignment;
+        bool flex = false;
+    };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // DisplayRole: the cell's text (two lines joined by "\n"); ToolTipRole: its tool tip.
+    QVariant data(const QModelIndex &index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    const QList<ColumnSpec> &columnSpecs() const { return m_specs; }
+    virtual ErpCell cellAt(int row, int column) const = 0;
+    virtual std::optional<QColor> rowColorAt(int row) const = 0;
+    virtual bool rowsTappable() const = 0;
+    virtual void tapRow(int row) = 0;
+
+Q_SIGNALS:
+    void columnsChanged();
+
+protected:
+    void setColumnSpecs(QList<ColumnSpec> specs);
+
+private:
+    QList<ColumnSpec> m_specs;
+};
+
+template <typename T> class ErpTableModel : public ErpTableModelBase
+{
+public:
+    using ErpTableModelBase::ErpTableModelBase;
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+    void setColumns(QList<ErpColumn<T>> columns)
+    {
+        beginResetModel();
+        m_columns = std::move(columns);
+        QList<ColumnSpec> specs;
+        for (const ErpColumn<T> &c : m_columns)
+            specs.append({c.label, c.width, c.alignment, c.flex});
+        setColumnSpecs(std::move(specs));
+        endResetModel();
+    }
+    void setRows(QList<T> rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+    void appendRows(const QList<T> &rows)
+    {
+        if (rows.isEmpty())
+            return;
+        beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size() - 1));
+        m_rows.append(rows);
+        endInsertRows();
+    }
+    const QList<T> &rows() const { return m_rows; }
+
+    std::function<std::optional<QColor>(const T &)> rowColor;
+    std::function<void(const T &)> onRowTap;
+
+    ErpCell cellAt(int row, int column) const override
+    {
+        if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns.size() || !m_columns[column].cell)
+            return {};
+        return m_columns[column].cell(m_rows[row]);
+    }
+    std::optional<QColor> rowColorAt(int row) const override
+    {
+        if (!rowColor || row < 0 || row >= m_rows.size())
+            return std::nullopt;
+        return rowColor(m_rows[row]);
+    }
+    bool rowsTappable() const override { return bool(onRowTap); }
+    void tapRow(int row) override
+    {
+        if (!onRowTap || row < 0 || row >= m_rows.size())
+            return;
+        // A copy of both: the action may replace the rows or this model.
+        const auto tap = onRowTap;
+        const T record = m_rows[row];
+        tap(record);
+    }
+
+private:
+    QList<ErpColumn<T>> m_columns;
+    QList<T> m_rows;
+};
+
+// The colours a table paints with; from the applied theme unless set.
+struct ErpTableColors {
+    QColor headerBackground; // the low surface container colour
+    QColor headerText;       // textFaint
+    QColor border;           // borderColor
+    QColor hover;            // panelColor
+    QColor text;             // on-surface
+    QColor muted;            // textMuted
+    QColor faint;            // textFaint
+    static ErpTableColors fromTheme();
+};
+
+// The view of every list table: a 38 px header over a 1 px divider, rows of exactly 36 px painted from the model,
+// columns laid out by erpColumnLayout for the viewport's width. Header and rows scroll sideways together; the view
+// scrolls its rows itself (the header stays), so that only the rows on screen are painted.
+class ErpDataTableView : public QTableView
+{
+    Q_OBJECT
+public:
+    static constexpr int kHeaderHeight = 38;
+    static constexpr int kRowHeight = 36;
+    static constexpr int kCellInset = 8;
+    static constexpr int kActionSize = 28;
+
+    explicit ErpDataTableView(QWidget *parent = nullptr);
+    ~ErpDataTableView() override;
+
+    ErpTableModelBase *tableModel() const { return m_model; }
+    ErpCell cellAt(int row, int column) const;
+    // The width the table takes (the sum of its column widths).
+    int tableWidth() const;
+    // Where the action of a cell is drawn, in viewport coordinates (for clicks and tests).
+    QRect actionRect(int row, int column, int action) const;
+
+    // The applied theme's colours, unless set.
+    ErpTableColors colors() const;
+    void setColors(const ErpTableColors &colors);
+
+    // The content rect of a cell (inset on both sides) and the action rects within it.
+    static QList<QRect> actionRects(const QRect &content, int count, Qt::Alignment alignment);
+
+protected:
+    void setTableModel(ErpTableModelBase *model);
+    void paintEvent(QPaintEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    struct Hit {
+        int row = -1;
+        int column = -1;
+        int action = -1;
+    };
+    Hit hitAt(const QPoint &pos) const;
+    void relayoutColumns();
+    void setHover(const Hit &hit);
+
+    ErpTableModelBase *m_model = nullptr;
+    ErpTableColors m_colors;
+    ErpTableColors m_paintColors; // colors() as of the paint in progress
+    bool m_customColors = false;
+    Hit m_hover;
+    Hit m_pressed;
+    int m_lastLayoutWidth = -1;
+
+    friend class ErpCellDelegate;
+};
+
+// The table over records T:
+//   auto *table = new ErpDataTable<Category>(columns);
+//   table->setRows(controller.items());
+template <typename T> class ErpDataTable : public ErpDataTableView
+{
+public:
+    explicit ErpDataTable(QList<ErpColumn<T>> columns = {}, QWidget *parent = nullptr)
+        : ErpDataTableView(parent)
+        , m_typed(new ErpTableModel<T>(this))
+    {
+        m_typed->setColumns(std::move(columns));
+        setTableModel(m_typed);
+    }
+
+    void setColumns(QList<ErpColumn<T>> columns) { m_typed->setColumns(std::move(columns)); }
+    void setRows(QList<T> rows) { m_typed->setRows(std::move(rows)); }
+    void appendRows(const QList<T> &rows) { m_typed->appendRows(rows); }
+    const QList<T> &rows() const { return m_typed->rows(); }
+    int rowCount() const { return int(m_typed->rows().size()); }
+    void setRowColor(std::function<std::optional<QColor>(const T &)> f)
+    {
+        m_typed->rowColor = std::move(f);
+        viewport()->update();
+    }
+    void setOnRowTap(std::function<void(const T &)> f)
+    {
+        m_typed->onRowTap = std::move(f);
+        viewport()->update();
+    }
+
+private:
+    ErpTableModel<T> *m_typed;
+};

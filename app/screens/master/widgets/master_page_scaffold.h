@@ -1,0 +1,230 @@
+#pragma once
+
+#include "screens/master/widgets/erp_data_table.h"
+#include "screens/master/widgets/master_form_dialog.h"
+#include "state/master_list_controllers.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class ErpCard;
+class ErpEmptyState;
+class ErpErrorCard;
+class ErpPage;
+class ErpSegmentedButton;
+class ErpStatCard;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+
+// The figures behind the summary cards of the supplier and warehouse pages, over the records loaded.
+struct MasterSummary {
+    int total = 0;        // the server's count
+    int active = 0;       // enabled records among those loaded
+    int withDebt = 0;     // suppliers owed more than 0 (0 for warehouses)
+    double debtSum = 0;   // amounts owed (0 for warehouses)
+    double amountSum = 0; // stock value of warehouses, purchase amount of suppliers
+};
+
+// The edit / enable-disable / delete buttons of a row: "编辑", "停用" or "启用" (by active), "删除" in the
+// danger colour. The buttons ask nothing; the page's actions decide. enabled false greys them all (a
+// request for the row is running).
+namespace MasterRowActions {
+ErpCell cell(bool active, std::function<void()> onEdit, std::function<void()> onToggle, std::function<void()> onDelete,
+             bool enabled = true);
+}
+
+// The typed-free part of a master list page: frame, toolbar, summary row, body states, footer, the scroll
+// rule and the shared flows of the row actions. MasterPageScaffold<T, C> adds the records.
+//
+// Names for tests and for pages: "refreshButton", "createButton", "searchField", "clearSearch" (action of
+// the search field), "statusFilter", "clearFiltersButton", "summaryRow", "bodyStack", "skeleton",
+// "errorCard", "emptyState", "table", "loadMoreProgress", "footerLabel", "loadMoreButton".
+class MasterPageScaffoldBase : public QWidget
+{
+    Q_OBJECT
+public:
+    // Where the rule of the list pages asks for the next page: this close to the end of the rows.
+    static constexpr int kLoadMoreDistance = 240;
+
+    ~MasterPageScaffoldBase() override;
+
+    MasterListBase &listBase() const { return *m_list; }
+    ErpPage *page() const { return m_page; }
+    ErpDataTableView *tableView() const { return m_table; }
+
+    // A write of a row's action: while it runs (and its refresh after it) the row's buttons are disabled;
+    // on success the list is refreshed and the success toast shown, on failure the error toast with the
+    // server's message. Answers whether the write succeeded.
+    QCoro::Task<bool> runRowWrite(qint64 rowId, QCoro::Task<ApiResult> write, QString successMessage);
+    bool isRowBusy(qint64 rowId) const { return m_busyRows.contains(rowId); }
+    // Shows a form dialog and waits for it; when it closes with success, refreshes and shows successMessage.
+    QCoro::Task<bool> runForm(MasterFormDialog *dialog, QString successMessage);
+
+    // For tests: the body shown ("skeleton", "errorCard", "emptyState" or "table").
+    QString bodyState() const;
+
+protected:
+    struct Texts {
+        QString title;
+        QString subtitle;
+        QString emptyTitle;
+        QString emptyMessage;
+        QString emptyIcon; // an ErpIcons name
+        QString createLabel;
+        QString searchHint;
+        bool showSummary = false;
+        bool showStatusFilter = true;
+    };
+
+    MasterPageScaffoldBase(MasterListBase *list, const Texts &texts, QWidget *parent);
+
+    // Called by the typed part once its table exists, with optional summary cards (none: the default two).
+    void build(ErpDataTableView *table, QList<QWidget *> summaryCards);
+    // The number of rows the table shows (itemsOf).
+    virtual int shownRowCount() const = 0;
+    // The create dialog (record none), or nullptr.
+    virtual MasterFormDialog *createDialog() = 0;
+
+private:
+    void refreshView();
+    void onScroll();
+    void onLoadFailed(const QString &message);
+    void clearFilters();
+    QCoro::Task<void> openForm();
+    QCoro::Task<void> startLoad();
+
+    MasterListBase *m_list;
+    Texts m_texts;
+    QSet<qint64> m_busyRows;
+    ErpPage *m_page = nullptr;
+    ErpDataTableView *m_table = nullptr;
+    QPushButton *m_refresh = nullptr;
+    QPushButton *m_create = nullptr;
+    QLineEdit *m_search = nullptr;
+    QAction *m_clearSearch = nullptr;
+    ErpSegmentedButton *m_status = nullptr;
+    QPushButton *m_clearFilters = nullptr;
+    QWidget *m_summaryRow = nullptr;
+    ErpStatCard *m_totalCard = nullptr;
+    ErpStatCard *m_shownCard = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    ErpCard *m_skeletonCard = nullptr;
+    ErpErrorCard *m_errorCard = nullptr;
+    ErpCard *m_emptyCard = nullptr;
+    ErpEmptyState *m_empty = nullptr;
+    ErpCard *m_tableCard = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QLabel *m_footer = nullptr;
+    QPushButton *m_loadMore = nullptr;
+};
+
+// The complete list page of a master resource over a MasterListController C of records T.
+//
+//   class CategoriesPage : public MasterPageScaffold<Category, CategoryListController> {
+//   public:
+//       explicit CategoriesPage(ErpApiClient &api, QWidget *parent = nullptr)
+//           : MasterPageScaffold(api, config(), parent) {}
+//   };
+// The controller is made with C(api, this) and disposed with the page; its first load starts after the
+// first frame.
+template <typename T, typename C> class MasterPageScaffold : public MasterPageScaffoldBase
+{
+public:
+    struct Config {
+        QString title;
+        QString subtitle;
+        QList<ErpColumn<T>> columns;
+        // The create (none) or edit dialog; it closes with Accepted after a successful save.
+        std::function<MasterFormDialog *(MasterPageScaffold &, std::optional<T>)> formBuilder;
+        // The rows to show, in order; none: the controller's records as loaded.
+        std::function<QList<T>(const C &)> itemsOf;
+        // The action column's cell of a record, normally MasterRowActions::cell(...).
+        std::function<ErpCell(MasterPageScaffold &, const T &)> rowActions;
+        QString emptyTitle;
+        QString emptyMessage;
+        QString emptyIcon;
+        QString createLabel;
+        QString searchHint;
+        bool showSummary = false;
+        bool showStatusFilter = true;
+        std::function<std::optional<QColor>(const T &)> rowColor;
+        // Built once; the cards follow the controller themselves (connect to its changed()).
+        std::function<QList<QWidget *>(C &)> summaryCards;
+    };
+
+    MasterPageScaffold(ErpApiClient &api, Config config, QWidget *parent = nullptr)
+        : MasterPageScaffoldBase(new C(api, nullptr), textsOf(config), parent)
+        , m_config(std::move(config))
+        , m_controller(static_cast<C *>(&listBase()))
+    {
+        m_controller->setParent(this);
+        QList<ErpColumn<T>> columns = m_config.columns;
+        if (m_config.rowActions) {
+            ErpColumn<T> actions;
+            actions.width = 104;
+            actions.alignment = Qt::AlignRight | Qt::AlignVCenter;
+            actions.cell = [this](const T &record) { return m_config.rowActions(*this, record); };
+            columns.append(std::move(actions));
+        }
+        m_typedTable = new ErpDataTable<T>(std::move(columns));
+        if (m_config.rowColor)
+            m_typedTable->setRowColor(m_config.rowColor);
+        QObject::connect(m_controller, &PaginatedListBase::rowsReset, m_typedTable, [this] { resetRows(); });
+        QObject::connect(m_controller, &PaginatedListBase::rowsAppended, m_typedTable,
+                         [this](int first, int count) { appendRows(first, count); });
+        build(m_typedTable, m_config.summaryCards ? m_config.summaryCards(*m_controller) : QList<QWidget *>{});
+    }
+
+    C &controller() const { return *m_controller; }
+    ErpDataTable<T> *table() const { return m_typedTable; }
+    const Config &config() const { return m_config; }
+
+    // Shows the edit dialog of a record; after a successful save refreshes and shows successMessage.
+    QCoro::Task<bool> editRecord(T record, QString successMessage)
+    {
+        MasterFormDialog *dialog = m_config.formBuilder ? m_config.formBuilder(*this, std::move(record)) : nullptr;
+        return runForm(dialog, std::move(successMessage));
+    }
+
+protected:
+    int shownRowCount() const override { return m_typedTable->rowCount(); }
+    MasterFormDialog *createDialog() override
+    {
+        return m_config.formBuilder ? m_config.formBuilder(*this, std::nullopt) : nullptr;
+    }
+
+private:
+    static Texts textsOf(const Config &c)
+    {
+        return {c.title,       c.subtitle,   c.emptyTitle,  c.emptyMessage,    c.emptyIcon,
+                c.createLabel, c.searchHint, c.showSummary, c.showStatusFilter};
+    }
+    void resetRows()
+    {
+        m_typedTable->setRows(m_config.itemsOf ? m_config.itemsOf(*m_controller) : m_controller->items());
+    }
+    void appendRows(int first, int count)
+    {
+        if (m_config.itemsOf) { // a rearranged order is rebuilt whole
+            resetRows();
+            return;
+        }
+        QList<T> added;
+        added.reserve(count);
+        for (int i = first; i < first + count; ++i)
+            added.append(m_controller->at(i));
+        m_typedTable->appendRows(added);
+    }
+
+    Config m_config;
+    C *m_controller;
+    ErpDataTable<T> *m_typedTable = nullptr;
+};

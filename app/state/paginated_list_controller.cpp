@@ -1,0 +1,134 @@
+#include "paginated_list_controller.h"
+
+#include <QPointer>
+
+PaginatedListBase::PaginatedListBase(ErpApiClient &api, QObject *parent)
+    : QObject(parent)
+    , m_api(api)
+{
+    m_debounce.setSingleShot(true);
+    m_debounce.setInterval(kRefreshDebounce);
+    connect(&m_debounce, &QTimer::timeout, this, [this] {
+        if (!m_disposed)
+            refresh(); // runs on by itself; the request numbering orders it against the others
+    });
+}
+
+PaginatedListBase::~PaginatedListBase() = default;
+
+QCoro::Task<void> PaginatedListBase::onBeforeLoad()
+{
+    co_return;
+}
+
+ApiPagination PaginatedListBase::parsePagination(const QJsonObject &body) const
+{
+    return ErpApiClient::extractPagination(body);
+}
+
+void PaginatedListBase::notify()
+{
+    if (!m_disposed)
+        Q_EMIT changed();
+}
+
+void PaginatedListBase::dispose()
+{
+    m_disposed = true;
+    m_debounce.stop();
+}
+
+void PaginatedListBase::scheduleRefresh()
+{
+    if (m_disposed)
+        return;
+    // The filters have changed: the rows held no longer extend by another page.
+    m_rowsCurrent = false;
+    m_debounce.start();
+    notify();
+}
+
+QCoro::Task<void> PaginatedListBase::load()
+{
+    QPointer<PaginatedListBase> self(this);
+    co_await onBeforeLoad();
+    if (!self || m_disposed)
+        co_return;
+    co_await refresh();
+}
+
+QCoro::Task<void> PaginatedListBase::refresh()
+{
+    QPointer<PaginatedListBase> self(this);
+    if (m_disposed)
+        co_return;
+    m_page = 1;
+    m_error.reset();
+    m_loading = true;
+    m_loadingMore = false; // a next page still in flight is superseded by this request
+    m_rowsCurrent = false;
+    notify();
+    if (!self)
+        co_return;
+    const quint64 seq = ++m_seq;
+
+    const ApiResult result = co_await fetchPage(1);
+    if (!self || m_disposed || seq != m_seq)
+        co_return;
+
+    m_loading = false;
+    if (result.ok()) {
+        const QJsonObject body = result.value();
+        takeFirstPage(body);
+        const ApiPagination paging = parsePagination(body);
+        m_lastPage = paging.lastPage;
+        m_total = paging.total;
+        m_loaded = true;
+        m_rowsCurrent = true;
+        m_error.reset();
+        Q_EMIT rowsReset();
+    } else {
+        // The rows of an earlier answer stay; the page says the reload failed.
+        m_error = result.userMessage();
+        Q_EMIT loadFailed(*m_error);
+    }
+    if (self)
+        notify();
+}
+
+QCoro::Task<void> PaginatedListBase::loadMore()
+{
+    QPointer<PaginatedListBase> self(this);
+    if (m_disposed || m_loading || m_loadingMore || !hasMore())
+        co_return;
+    m_loadingMore = true;
+    notify();
+    if (!self)
+        co_return;
+    const quint64 seq = ++m_seq;
+    const int from = m_page;
+
+    const ApiResult result = co_await fetchPage(from + 1);
+    if (!self || m_disposed || seq != m_seq)
+        co_return;
+
+    m_loadingMore = false;
+    if (result.ok()) {
+        const QJsonObject body = result.value();
+        const int first = count();
+        const int added = takeNextPage(body);
+        m_page = from + 1;
+        const ApiPagination paging = parsePagination(body);
+        m_lastPage = paging.lastPage;
+        m_total = paging.total;
+        m_error.reset();
+        if (added > 0)
+            Q_EMIT rowsAppended(first, added);
+    } else {
+        // The page stays, so the same page is asked for next time.
+        m_error = result.userMessage();
+        Q_EMIT loadFailed(*m_error);
+    }
+    if (self)
+        notify();
+}

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "api/erp_api_client.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <optional>
+
+// The state behind every server-paged list: paging counters, loading flags, the last error and the
+// request numbering that takes only the newest answer. Records live in PaginatedListController<T>;
+// this part is typed-free so that pages and widgets can drive any list.
+//
+// Signals: changed() after every change of state; rowsReset() when the rows were replaced by a first
+// page; rowsAppended(first, count) when a next page added rows; loadFailed(message) when a request
+// that was not superseded failed. Nothing is emitted once the controller is disposed.
+class PaginatedListBase : public QObject
+{
+    Q_OBJECT
+public:
+    // The delay of scheduleRefresh, for as-you-type search.
+    static constexpr std::chrono::milliseconds kRefreshDebounce{300};
+
+    explicit PaginatedListBase(ErpApiClient &api, QObject *parent = nullptr);
+    ~PaginatedListBase() override;
+
+    int page() const { return m_page; }
+    int lastPage() const { return m_lastPage; }
+    int total() const { return m_total; }
+    bool loading() const { return m_loading; }
+    bool loadingMore() const { return m_loadingMore; }
+    bool loaded() const { return m_loaded; }
+    std::optional<QString> error() const { return m_error; }
+    bool isDisposed() const { return m_disposed; }
+
+    // Number of records held.
+    virtual int count() const = 0;
+    // Loaded, nothing held and no error: a failed first load is not "empty".
+    bool isEmpty() const { return m_loaded && count() == 0 && !m_error; }
+    // Another page can be asked for. False while the rows held may belong to other filters (a refresh
+    // is pending, running or failed): a next page of the new filters must not extend rows of the old.
+    virtual bool hasMore() const { return m_rowsCurrent && m_page < m_lastPage; }
+
+    // Runs onBeforeLoad once, then refresh. Pages call it once, after their first frame.
+    QCoro::Task<void> load();
+    // Page 1 anew; supersedes every request still in flight, a running load-more included.
+    virtual QCoro::Task<void> refresh();
+    // The page after page(), its new records appended. Does nothing while loading or without more.
+    virtual QCoro::Task<void> loadMore();
+    // A refresh kRefreshDebounce after the last call; notifies at once.
+    void scheduleRefresh();
+    // Tells the listeners, unless disposed. Subclasses call it after changing filters of their own.
+    void notify();
+    // Ends the controller: no more signals, later answers are dropped, a pending refresh is cancelled.
+    void dispose();
+
+Q_SIGNALS:
+    void changed();
+    void rowsReset();
+    void rowsAppended(int first, int count);
+    void loadFailed(const QString &message);
+
+protected:
+    ErpApiClient &api() const { return m_api; }
+
+    // The request for one page (1-based) with the current filters. Never throws.
+    virtual QCoro::Task<ApiResult> fetchPage(int page) = 0;
+    virtual QCoro::Task<void> onBeforeLoad();
+    virtual ApiPagination parsePagination(const QJsonObject &body) const;
+
+    // Implemented by PaginatedListController<T>: replace the rows by those of a first page, and append
+    // the new rows of a next page (answering how many were appended).
+    virtual void takeFirstPage(const QJsonObject &body) = 0;
+    virtual int takeNextPage(const QJsonObject &body) = 0;
+
+private:
+    ErpApiClient &m_api;
+    QTimer m_debounce;
+    int m_page = 1;
+    int m_lastPage = 1;
+    int m_total = 0;
+    bool m_loading = false;
+    bool m_loadingMore = false;
+    bool m_loaded = false;
+    bool m_rowsCurrent = false;
+    bool m_disposed = false;
+    std::optional<QString> m_error;
+    quint64 m_seq = 0;
+};
+
+// A server-paged list of records of type T. A concrete controller supplies fetchPage, parseItem and
+// idOf (and may wrap refresh/loadMore or replace onBeforeLoad and parsePagination). Base lets a family
+// of lists put typed-free state of its own under the records (MasterListBase does).
+//
+// items() is a copy (cheap: shared until either side changes); views that follow a growing list read
+// count()/at() on rowsReset/rowsAppended instead of holding a copy, so that appending stays O(page).
+template <typename T, typename Base = PaginatedListBase> class PaginatedListController : public Base
+{
+public:
+    using Base::Base;
+
+    QList<T> items() const { return m_items; }
+    int count() const override { return int(m_items.size()); }
+    const T &at(int index) const { return m_items.at(index); }
+
+protected:
+    // All records of one successful answer; body is the whole decoded answer.
+    virtual QList<T> parseItem(const QJsonObject &body) const = 0;
+    // A record's identity; a next page's records already held are not appended again.
+    virtual qint64 idOf(const T &item) const = 0;
+
+    // For subclasses that change the rows held themselves.
+    void replaceItems(QList<T> items)
+    {
+        m_items = std::move(items);
+        rebuildIds();
+    }
+
+    void takeFirstPage(const QJsonObject &body) override
+    {
+        m_items = parseItem(body);
+        rebuildIds();
+    }
+
+    int takeNextPage(const QJsonObject &body) override
+    {
+        // Compared with the records held before this page: repeats inside the page itself stay.
+        const QList<T> got = parseItem(body);
+        QList<qint64> newIds;
+        const qsizetype before = m_items.size();
+        for (const T &item : got) {
+            const qint64 id = idOf(item);
+            if (m_ids.contains(id))
+                continue;
+            m_items.append(item);
+            newIds.append(id);
+        }
+        for (qint64 id : newIds)
+            m_ids.insert(id);
+        return int(m_items.size() - before);
+    }
+
+private:
+    void rebuildIds()
+    {
+        m_ids.clear();
+        m_ids.reserve(m_items.size());
+        for (const T &item : m_items)
+            m_ids.insert(idOf(item));
+    }
+
+    QList<T> m_items;
+    // The ids held, kept with the rows so that a next page costs its own size, not the list's.
+    QSet<qint64> m_ids;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+class QWidget;
+
+// Writes the rows of a list to a CSV file in the downloads folder (else the documents folder) and tells
+// the user the outcome. The file opens directly in spreadsheet programs: UTF-8 with a byte order mark,
+// CR LF after every line, RFC 4180 quoting. Text cells that a spreadsheet would run as a formula are
+// written with a leading "'".
+class CsvExporter
+{
+public:
+    using Row = QList<QVariant>;
+
+    // Nothing to export: the warning "当前没有可导出的" + label. Otherwise writes the file, then, while
+    // page still exists, the success or the failure toast. Answers true only when the file was written,
+    // so that a page adds its own notice (such as rows not loaded) only after a successful export.
+    static QCoro::Task<bool> run(QWidget *page, QString fileName, QStringList headers, QString label, QList<Row> rows);
+
+    // The whole file content: BOM, the header line, one line per row, each ended by CR LF.
+    static QString build(const QStringList &headers, const QList<Row> &rows);
+    // One field: the value's text form (none gives ""), guarded against formulas, quoted when needed.
+    static QString cell(const QVariant &value);
+    // Writes content (UTF-8) as fileName in the export folder, atomically: a failure leaves any earlier
+    // file of that name as it was and no partial file. The full path written, or none.
+    static QCoro::Task<std::optional<QString>> save(QString fileName, QString content);
+    static std::optional<QString> saveNow(const QString &fileName, const QString &content);
+    // The export folder: downloads, else documents; empty when the platform reports neither.
+    static QString folder();
+    // The local time as yyyyMMdd_HHmmss for file names ("20250307_091502").
+    static QString stamp();
+    static QString stamp(const QDateTime &at);
+
+    // The message texts.
+    static QString nothingMessage(const QString &label);
+    static QString successMessage(int rows, const QString &path);
+    static QString failureMessage();
+};

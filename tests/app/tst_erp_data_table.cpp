@@ -1,0 +1,269 @@
+#include "screens/master/widgets/erp_data_table.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+struct Item {
+    qint64 id = 0;
+    QString name;
+    QString second;
+    bool active = true;
+};
+
+QList<double> widthsOf(const QList<ErpColumn<Item>> &columns)
+{
+    QList<double> out;
+    for (const auto &c : columns)
+        out << c.width;
+    return out;
+}
+
+// The columns of the category page: a flexible name and five fixed ones.
+QList<ErpColumn<Item>> categoryColumns(std::function<void(const Item &, const QString &)> act = {})
+{
+    QList<ErpColumn<Item>> cols;
+    cols.append({"分类名称", 280, [](const Item &i) { return ErpCell::twoLine(i.name, i.second); },
+                 Qt::AlignLeft | Qt::AlignVCenter, true});
+    cols.append({"维吾尔语名", 160, [](const Item &i) { return ErpCell::plain(i.second); }});
+    cols.append({"商品数", 80, [](const Item &i) { return ErpCell::mono(QString::number(i.id)); },
+                 Qt::AlignRight | Qt::AlignVCenter});
+    cols.append({"排序", 64, [](const Item &) { return ErpCell::mono("0"); }, Qt::AlignRight | Qt::AlignVCenter});
+    cols.append({"状态", 76, [](const Item &i) { return ErpCell::badge(i.active ? "启用" : "停用", Qt::darkGreen); },
+                 Qt::AlignCenter});
+    cols.append({"", 104,
+                 [act](const Item &i) {
+                     QList<ErpCellAction> actions;
+                     for (const char *name : {"edit", "toggle", "delete"})
+                         actions.append({name,
+                                         name,
+                                         "edit",
+                                         {},
+                                         [act, i, name] {
+                                             if (act)
+                                                 act(i, name);
+                                         },
+                                         !(QString(name) == "delete" && !i.active)});
+                     return ErpCell::buttons(actions);
+                 },
+                 Qt::AlignRight | Qt::AlignVCenter});
+    return cols;
+}
+
+QList<Item> itemsUpTo(int n)
+{
+    QList<Item> out;
+    for (int i = 1; i <= n; ++i)
+        out.append({i, QStringLiteral("分类%1").arg(i), QStringLiteral("ئۇيغۇر %1").arg(i), i % 2 == 1});
+    return out;
+}
+
+// Resizes the table so that its viewport is `width` wide.
+void setViewportWidth(ErpDataTableView &table, int width)
+{
+    table.resize(width + (table.width() - table.viewport()->width()), 400);
+    QApplication::processEvents();
+    if (table.viewport()->width() != width) {
+        table.resize(table.width() + width - table.viewport()->width(), 400);
+        QApplication::processEvents();
+    }
+}
+
+QList<int> sectionSizes(const ErpDataTableView &table)
+{
+    QList<int> out;
+    for (int i = 0; i < table.horizontalHeader()->count(); ++i)
+        out << table.horizontalHeader()->sectionSize(i);
+    return out;
+}
+
+} // namespace
+
+class TestErpDataTable : public QObject
+{
+    Q_OBJECT
+private slots:
+    void columnLayout_data();
+    void columnLayout();
+    void viewLaysOutColumns();
+    void narrowTableScrollsSideways();
+    void fixedHeights();
+    void cellsAreReadFromTheModel();
+    void rowTapsAndActions();
+    void appendingKeepsWidgetCount();
+};
+
+void TestErpDataTable::columnLayout_data()
+{
+    QTest::addColumn<QList<double>>("base");
+    QTest::addColumn<QList<bool>>("flex");
+    QTest::addColumn<double>("available");
+    QTest::addColumn<QList<double>>("widths");
+    QTest::addColumn<double>("tableWidth");
+    const QList<double> category{280, 160, 80, 64, 76, 104};
+    const QList<bool> nameFlex{true, false, false, false, false, false};
+    QTest::newRow("1000 wide") << category << nameFlex << 1000.0 << QList<double>{516, 160, 80, 64, 76, 104} << 1000.0;
+    QTest::newRow("exactly the sum") << category << nameFlex << 764.0 << category << 764.0;
+    QTest::newRow("narrower than the sum") << category << nameFlex << 600.0 << category << 764.0;
+    QTest::newRow("two flexible, 100 spare") << QList<double>{200, 100, 200} << QList<bool>{true, false, true} << 600.0
+                                             << QList<double>{250, 100, 250} << 600.0;
+    QTest::newRow("odd spare shared") << QList<double>{100, 100} << QList<bool>{true, true} << 301.0
+                                      << QList<double>{150.5, 150.5} << 301.0;
+    QTest::newRow("spare, nothing flexible")
+        << QList<double>{100, 50} << QList<bool>{false, false} << 400.0 << QList<double>{100, 50} << 400.0;
+    QTest::newRow("no columns") << QList<double>{} << QList<bool>{} << 300.0 << QList<double>{} << 300.0;
+}
+
+void TestErpDataTable::columnLayout()
+{
+    QFETCH(QList<double>, base);
+    QFETCH(QList<bool>, flex);
+    QFETCH(double, available);
+    QFETCH(QList<double>, widths);
+    QFETCH(double, tableWidth);
+    const ErpColumnLayout layout = erpColumnLayout(base, flex, available);
+    QCOMPARE(layout.widths, widths);
+    QCOMPARE(layout.tableWidth, tableWidth);
+}
+
+void TestErpDataTable::viewLaysOutColumns()
+{
+    ErpDataTable<Item> table(categoryColumns());
+    table.setRows(itemsUpTo(3));
+    table.show();
+    setViewportWidth(table, 1000);
+    QCOMPARE(table.viewport()->width(), 1000);
+    QCOMPARE(sectionSizes(table), (QList<int>{516, 160, 80, 64, 76, 104}));
+    QCOMPARE(table.tableWidth(), 1000);
+    QCOMPARE(table.horizontalScrollBar()->maximum(), 0);
+
+    // Redone when the width changes; odd shares are rounded so that the columns fill the width.
+    QList<ErpColumn<Item>> two = categoryColumns();
+    two[1].flex = true;
+    table.setColumns(two);
+    setViewportWidth(table, 865);
+    QCOMPARE(sectionSizes(table), (QList<int>{331, 210, 80, 64, 76, 104}));
+    QCOMPARE(table.tableWidth(), 865);
+}
+
+void TestErpDataTable::narrowTableScrollsSideways()
+{
+    ErpDataTable<Item> table(categoryColumns());
+    table.setRows(itemsUpTo(3));
+    table.show();
+    setViewportWidth(table, 500);
+    QCOMPARE(sectionSizes(table), (QList<int>{280, 160, 80, 64, 76, 104}));
+    QCOMPARE(table.tableWidth(), 764);
+    QVERIFY(table.horizontalScrollBar()->maximum() > 0);
+    table.horizontalScrollBar()->setValue(120);
+    QApplication::processEvents();
+    // Header and rows move together.
+    QCOMPARE(table.horizontalHeader()->offset(), 120);
+    QCOMPARE(table.visualRect(table.model()->index(0, 1)).left(), 280 - 120);
+}
+
+void TestErpDataTable::fixedHeights()
+{
+    ErpDataTable<Item> table(categoryColumns());
+    table.show();
+    setViewportWidth(table, 900);
+    QCOMPARE(table.horizontalHeader()->height(), 39); // 38 and the divider
+    QCOMPARE(table.model()->rowCount(), 0);
+    QVERIFY(!table.grab().isNull()); // an empty table paints its header alone
+
+    table.setRows(itemsUpTo(50));
+    QApplication::processEvents();
+    for (int r : {0, 1, 49})
+        QCOMPARE(table.rowHeight(r), 36);
+    QCOMPARE(table.rowViewportPosition(2), 72);
+    QVERIFY(!table.grab().isNull());
+}
+
+void TestErpDataTable::cellsAreReadFromTheModel()
+{
+    ErpDataTable<Item> table(categoryColumns());
+    table.setRows(itemsUpTo(2));
+    const QAbstractItemModel *m = table.model();
+    QCOMPARE(m->columnCount(), 6);
+    QCOMPARE(m->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("分类名称"));
+    QCOMPARE(m->headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>(),
+             Qt::AlignRight | Qt::AlignVCenter);
+    QCOMPARE(m->data(m->index(0, 0)).toString(), QStringLiteral("分类1\nئۇيغۇر 1"));
+    QCOMPARE(m->data(m->index(1, 2)).toString(), QStringLiteral("2"));
+    QCOMPARE(m->data(m->index(0, 4)).toString(), QStringLiteral("启用"));
+    QCOMPARE(m->data(m->index(1, 4)).toString(), QStringLiteral("停用"));
+    QCOMPARE(table.cellAt(0, 5).kind, ErpCell::Kind::Actions);
+    QCOMPARE(table.cellAt(0, 5).actions.size(), 3);
+
+    // Row colours: none means no colour of its own.
+    table.setRowColor([](const Item &i) -> std::optional<QColor> {
+        return i.id == 2 ? std::optional<QColor>(QColor(Qt::yellow)) : std::nullopt;
+    });
+    QCOMPARE(table.tableModel()->rowColorAt(0), std::optional<QColor>());
+    QCOMPARE(table.tableModel()->rowColorAt(1), std::optional<QColor>(QColor(Qt::yellow)));
+}
+
+void TestErpDataTable::rowTapsAndActions()
+{
+    QStringList done;
+    ErpDataTable<Item> table(
+        categoryColumns([&done](const Item &i, const QString &what) { done << what + QString::number(i.id); }));
+    table.setRows(itemsUpTo(3));
+    table.show();
+    setViewportWidth(table, 1000);
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    const QPoint inName = table.visualRect(table.model()->index(1, 0)).center();
+
+    // Without a tap action a click on a row does nothing.
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, inName);
+    QVERIFY(done.isEmpty());
+
+    QList<qint64> tapped;
+    table.setOnRowTap([&tapped](const Item &i) { tapped << i.id; });
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, inName);
+    QCOMPARE(tapped, QList<qint64>{2});
+
+    // Buttons in the action column run their action, not the row's.
+    const QRect toggle = table.actionRect(0, 5, 1);
+    QVERIFY(toggle.isValid());
+    QVERIFY(toggle.right() <= table.visualRect(table.model()->index(0, 5)).right() - 8 + 1);
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, toggle.center());
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.actionRect(2, 5, 2).center());
+    // A disabled button does nothing.
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.actionRect(1, 5, 2).center());
+    QCOMPARE(done, (QStringList{"toggle1", "delete3"}));
+    QCOMPARE(tapped, QList<qint64>{2});
+
+    // Three buttons of 28 end at the right inset of the 104 column.
+    QCOMPARE(table.actionRect(0, 5, 2).right() + 1, table.visualRect(table.model()->index(0, 5)).right() + 1 - 8);
+    QCOMPARE(table.actionRect(0, 5, 0).width(), 28);
+}
+
+void TestErpDataTable::appendingKeepsWidgetCount()
+{
+    ErpDataTable<Item> table(categoryColumns());
+    table.setRows(itemsUpTo(20));
+    table.show();
+    setViewportWidth(table, 1000);
+    QApplication::processEvents();
+    const int widgets = int(QApplication::allWidgets().size());
+    QSignalSpy inserted(table.model(), &QAbstractItemModel::rowsInserted);
+
+    QList<Item> more = itemsUpTo(2000).mid(20);
+    table.appendRows(more);
+    table.appendRows({});
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.at(0).at(1).toInt(), 20);
+    QCOMPARE(inserted.at(0).at(2).toInt(), 1999);
+    QCOMPARE(table.rowCount(), 2000);
+    QCOMPARE(table.rows().at(1999).name, QStringLiteral("分类2000"));
+    table.verticalScrollBar()->setValue(table.verticalScrollBar()->maximum());
+    QVERIFY(!table.grab().isNull());
+    QCOMPARE(int(QApplication::allWidgets().size()), widgets);
+}
+
+QTEST_MAIN(TestErpDataTable)
+#include "tst_erp_data_table.moc"
