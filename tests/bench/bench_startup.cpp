@@ -1,0 +1,210 @@
+// Start-up and sign-in figures, run on demand (not a test). Build it in the release build (scripts/run.sh's
+// build/ folder) and run:   build/tests/bench_startup [runs]
+//  1. Cold start to the first painted frame: tarvic_quarn's sign-in page against a bare Qt window built the
+//     same way, each started as a fresh process, median of the runs.
+//  2. Sign-in to the shell against the sample server (in its own process): main-thread time until the shell
+//     is shown, the longest main-thread stall while the pages' first loads arrive, and peak memory.
+#include "generated_plugin_registrant.h"
+#include "main_window.h"
+#include "platform/erp_platform.h"
+#include "quarn_app.h"
+#include "sample_business.h"
+#include "screens/quarn_login.h"
+#include "screens/quarn_shell.h"
+#include "state/erp_session.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+qint64 peakRssKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Prints "painted" and quits at the first paint of the watched widget.
+class FirstPaint : public QObject
+{
+public:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && !m_done) {
+            m_done = true;
+            QTextStream(stdout) << "painted" << Qt::endl;
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    bool m_done = false;
+};
+
+int childBare(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QMainWindow w;
+    auto *label = new QLabel(QStringLiteral("栖禾台"));
+    w.setCentralWidget(label);
+    w.resize(1440, 900);
+    FirstPaint fp;
+    label->installEventFilter(&fp);
+    w.show();
+    return app.exec();
+}
+
+int childApp(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    MainWindow w(QRect(0, 0, 1440, 900));
+    w.awake();
+    FirstPaint fp;
+    // The sign-in page appears once the entry point has run; watch for it and then for its first paint.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &w, [&] {
+        if (auto *login = w.findChild<QuarnLogin *>()) {
+            login->installEventFilter(&fp);
+            login->update();
+            poll.stop();
+        }
+    });
+    poll.start(0);
+    w.show();
+    return app.exec();
+}
+
+double coldStart(const QString &self, const QString &mode, int runs, const QString &configHome)
+{
+    QList<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!env.contains("QT_QPA_PLATFORM"))
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", configHome);
+        p.setProcessEnvironment(env);
+        QElapsedTimer t;
+        t.start();
+        p.start(self, {mode});
+        if (!p.waitForStarted(10000))
+            return -1;
+        QByteArray out;
+        while (!out.contains("painted") && p.waitForReadyRead(20000))
+            out += p.readAllStandardOutput();
+        times << t.nsecsElapsed() / 1e6;
+        p.waitForFinished(10000);
+    }
+    std::sort(times.begin(), times.end());
+    return times.value(times.size() / 2);
+}
+
+int signInFigures(int argc, char **argv, const QString &serverBin)
+{
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    QProcess server;
+    const QString portFile = dir.filePath("port");
+    server.start(serverBin, {QStringLiteral("--port-file"), portFile});
+    if (!server.waitForStarted(5000))
+        return 1;
+    QElapsedTimer wait;
+    wait.start();
+    while (!QFile::exists(portFile) && wait.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QFile pf(portFile);
+    pf.open(QIODevice::ReadOnly);
+    const QString base = QStringLiteral("http://127.0.0.1:%1/api").arg(QString::fromUtf8(pf.readAll()).trimmed());
+
+    QuarnHost host(QuarnHost::Options{dir.filePath("prefs.ini"), true, base});
+    host.resize(1440, 900);
+    host.show();
+    while (!host.root())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const qint64 before = peakRssKb();
+
+    // Main-thread time from the sign-in answer to the shell shown.
+    QElapsedTimer shellTimer;
+    qint64 shellMs = -1;
+    QObject::connect(host.session(), &ErpSession::changed, &host, [&] {
+        if (host.session()->isLoggedIn() && !shellTimer.isValid())
+            shellTimer.start();
+    });
+    auto task = host.session()->login(SampleBusiness::account, QString(), SampleBusiness::password);
+    QuarnShell *shell = nullptr;
+    while (!(shell = host.findChild<QuarnShell *>()) || !shell->isVisible())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+    shellMs = shellTimer.isValid() ? shellTimer.elapsed() : -1;
+    QCoro::waitFor(task);
+
+    // Longest gap between ticks of a 1 ms timer while the first loads arrive.
+    qint64 longest = 0;
+    QElapsedTimer tick;
+    tick.start();
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, tick.nsecsElapsed() / 1000000);
+        tick.restart();
+    });
+    ticker.start(1);
+    QElapsedTimer window;
+    window.start();
+    while (window.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ticker.stop();
+
+    int pages = 0;
+    for (const auto &g : shell->menus())
+        pages += g.items.size();
+    QTextStream(stdout) << "sign-in to shell shown (main thread): " << shellMs << " ms, " << pages << " pages\n"
+                        << "longest main-thread stall during first loads: " << longest << " ms\n"
+                        << "peak memory: " << peakRssKb() / 1024 << " MB (before sign-in " << before / 1024 << " MB)\n";
+    server.kill();
+    server.waitForFinished();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (mode == "--child-bare")
+        return childBare(argc, argv);
+    if (mode == "--child-app")
+        return childApp(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+    QString self;
+    QString serverBin;
+    {
+        QCoreApplication probe(argc, argv);
+        self = QCoreApplication::applicationFilePath();
+        serverBin = QCoreApplication::applicationDirPath() + QStringLiteral("/tarvic_sample_server");
+    }
+    QTemporaryDir config;
+    const double bare = coldStart(self, "--child-bare", runs, config.path());
+    const double console = coldStart(self, "--child-app", runs, config.path());
+    QTextStream(stdout) << "cold start to first paint (median of " << runs << "): bare window " << bare
+                        << " ms, sign-in page " << console << " ms, ratio " << (bare > 0 ? console / bare : 0) << "\n";
+    return signInFigures(argc, argv, serverBin);
+}
