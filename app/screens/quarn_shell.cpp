@@ -1,5 +1,7 @@
 #include "quarn_shell.h"
 
+#include "layout/erp_layout_util.h"
+
 #include "erp_nav_events.h"
 #include "layout/erp_side_nav.h"
 #include "nav_registry.h"
@@ -338,11 +340,7 @@ public:
         m_avatar->setPixmap(pm);
         m_avatar->setProperty("initial", initialOf(userName));
 
-        while (QLayoutItem *it = m_listLayout->takeAt(0)) {
-            if (it->widget())
-                it->widget()->deleteLater();
-            delete it;
-        }
+        erpClearLayout(m_listLayout);
         for (const ErpNavGroup &g : groups) {
             bool holdsActive = false;
             for (const ErpNavItem &i : g.items)

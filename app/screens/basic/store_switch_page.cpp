@@ -1,5 +1,7 @@
 #include "store_switch_page.h"
 
+#include "layout/erp_layout_util.h"
+
 #include "components/erp_card.h"
 #include "components/erp_empty_state.h"
 #include "components/erp_status_badge.h"
@@ -180,11 +182,7 @@ void StoreSwitchPage::render()
     }
     m_body->setCurrentIndex(1);
     QLayout *flow = m_tiles->layout();
-    while (QLayoutItem *it = flow->takeAt(0)) {
-        if (it->widget())
-            it->widget()->deleteLater();
-        delete it;
-    }
+    erpClearLayout(flow);
     const qint64 currentId = m_session.currentStore() ? m_session.currentStore()->id : 0;
     for (const ErpStore &s : stores) {
         const bool current = s.id == currentId;

@@ -1,5 +1,7 @@
 #include "erp_side_nav.h"
 
+#include "erp_layout_util.h"
+
 #include "tokens/erp_icons.h"
 #include "tokens/erp_text.h"
 #include "tokens/erp_theme.h"
@@ -404,11 +406,7 @@ void ErpSideNav::rebuildRail()
 {
     m_rail->setFixedWidth(m_expanded ? railExpanded : railCollapsed);
     m_sectionTitle->setVisible(m_expanded);
-    while (QLayoutItem *it = m_groupListLayout->takeAt(0)) {
-        if (it->widget())
-            it->widget()->deleteLater();
-        delete it;
-    }
+    erpClearLayout(m_groupListLayout);
     m_groupListLayout->setContentsMargins(8, 4, 8, 4);
     for (const ErpNavGroup &g : m_groups) {
         auto *tile = new erp_detail::NavGroupTile(g, m_openGroupKey == g.key, m_expanded, m_groupList);
@@ -421,11 +419,7 @@ void ErpSideNav::rebuildRail()
 
 void ErpSideNav::rebuildColumn()
 {
-    while (QLayoutItem *it = m_itemListLayout->takeAt(0)) {
-        if (it->widget())
-            it->widget()->deleteLater();
-        delete it;
-    }
+    erpClearLayout(m_itemListLayout);
     const ErpNavGroup *group = activeGroup();
     const bool show = m_expanded && group;
     if (show) {

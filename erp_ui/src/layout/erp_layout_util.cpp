@@ -1,0 +1,20 @@
+#include "erp_layout_util.h"
+
+#include <QLayout>
+#include <QWidget>
+
+void erpClearLayout(QLayout *layout)
+{
+    if (!layout)
+        return;
+    while (QLayoutItem *it = layout->takeAt(0)) {
+        if (QWidget *w = it->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        } else if (QLayout *inner = it->layout()) {
+            erpClearLayout(inner);
+        }
+        delete it;
+    }
+}

@@ -1,0 +1,152 @@
+#include "layout/erp_side_nav.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestErpSideNav : public QObject
+{
+    Q_OBJECT
+private slots:
+    void opensTheActiveItemsGroup();
+    void unknownKeyOpensFirstGroup();
+    void tappingGroupsToggles();
+    void singleItemGroupReportsItsItem();
+    void activeKeyChangeReopensColumn();
+    void collapsedRail();
+    void brandHeader();
+};
+
+namespace {
+QList<ErpNavGroup> groups()
+{
+    return {{"dashboard", "经营概览", "dashboard", {{"dashboard.home", "数据看板", "x", {}, {}}, {"dashboard.store", "门店", "x", {}, {}}}, {}, {}},
+            {"stock", "库存管理", "inventory_2", {{"stock.overview", "库存查询", "x", {}, {}}, {"stock.logs", "出入库流水", "x", {}, {}}}, {}, {}},
+            {"solo", "单项", "x", {{"solo.only", "唯一", "x", {}, {}}}, {}, {}}};
+}
+
+QAbstractButton *tile(ErpSideNav &nav, const QString &name)
+{
+    return nav.findChild<QAbstractButton *>(name);
+}
+
+bool itemSelected(ErpSideNav &nav, const QString &key)
+{
+    // The selected item tile is the one drawn with the marker; its objectName carries its key.
+    for (auto *b : nav.findChildren<QAbstractButton *>())
+        if (b->objectName() == "nav_item_" + key && b->isVisible())
+            return true;
+    return false;
+}
+} // namespace
+
+void TestErpSideNav::opensTheActiveItemsGroup()
+{
+    ErpSideNav nav;
+    nav.setState(groups(), "stock.logs", true);
+    nav.resize(500, 600);
+    nav.show();
+    QCOMPARE(nav.openGroupKey(), std::optional<QString>("stock"));
+    QVERIFY(nav.secondColumnShown());
+    QTRY_VERIFY(itemSelected(nav, "stock.logs"));
+    QCOMPARE(nav.findChild<QLabel *>("side_nav_column_title")->text(), QStringLiteral("库存管理"));
+    QCOMPARE(nav.findChild<QWidget *>("side_nav_rail")->width(), 228);
+}
+
+void TestErpSideNav::unknownKeyOpensFirstGroup()
+{
+    ErpSideNav nav;
+    nav.setState(groups(), "finance.overview", true);
+    QCOMPARE(nav.openGroupKey(), std::optional<QString>("dashboard"));
+    QVERIFY(!ErpSideNav::inferGroup({}, "x").has_value());
+}
+
+void TestErpSideNav::tappingGroupsToggles()
+{
+    ErpSideNav nav;
+    nav.setState(groups(), "stock.logs", true);
+    nav.resize(500, 600);
+    nav.show();
+    QSignalSpy spy(&nav, &ErpSideNav::selected);
+    QTest::mouseClick(tile(nav, "nav_group_stock"), Qt::LeftButton);
+    QVERIFY(!nav.openGroupKey());
+    QVERIFY(!nav.secondColumnShown());
+    QTRY_VERIFY(tile(nav, "nav_group_stock"));
+    QTest::mouseClick(tile(nav, "nav_group_stock"), Qt::LeftButton);
+    QCOMPARE(nav.openGroupKey(), std::optional<QString>("stock"));
+    QTRY_VERIFY(tile(nav, "nav_group_dashboard"));
+    QTest::mouseClick(tile(nav, "nav_group_dashboard"), Qt::LeftButton);
+    QCOMPARE(nav.openGroupKey(), std::optional<QString>("dashboard"));
+    QCOMPARE(spy.count(), 0); // groups of several items report nothing
+    // Tapping an item reports it and changes nothing else.
+    QTRY_VERIFY(tile(nav, "nav_item_dashboard.store"));
+    QTest::mouseClick(tile(nav, "nav_item_dashboard.store"), Qt::LeftButton);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("dashboard.store"));
+    QCOMPARE(nav.activeKey(), QStringLiteral("stock.logs"));
+}
+
+void TestErpSideNav::singleItemGroupReportsItsItem()
+{
+    ErpSideNav nav;
+    nav.setState(groups(), "stock.logs", true);
+    nav.resize(500, 600);
+    nav.show();
+    QSignalSpy spy(&nav, &ErpSideNav::selected);
+    QTest::mouseClick(tile(nav, "nav_group_solo"), Qt::LeftButton);
+    QCOMPARE(nav.openGroupKey(), std::optional<QString>("solo"));
+    QCOMPARE(spy.count(), 1);
+    QTRY_VERIFY(tile(nav, "nav_group_solo"));
+    QTest::mouseClick(tile(nav, "nav_group_solo"), Qt::LeftButton);
+    QVERIFY(!nav.openGroupKey());
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(1).at(0).toString(), QStringLiteral("solo.only"));
+}
+
+void TestErpSideNav::activeKeyChangeReopensColumn()
+{
+    ErpSideNav nav;
+    nav.setState(groups(), "stock.logs", true);
+    nav.resize(500, 600);
+    nav.show();
+    QTest::mouseClick(tile(nav, "nav_group_stock"), Qt::LeftButton);
+    QVERIFY(!nav.secondColumnShown());
+    nav.setState(groups(), "stock.logs", true); // same key, new build: stays closed
+    QVERIFY(!nav.secondColumnShown());
+    nav.setState(groups(), "dashboard.home", true);
+    QCOMPARE(nav.openGroupKey(), std::optional<QString>("dashboard"));
+    QVERIFY(nav.secondColumnShown());
+}
+
+void TestErpSideNav::collapsedRail()
+{
+    ErpSideNav nav;
+    nav.setState(groups(), "stock.logs", false);
+    nav.resize(500, 600);
+    nav.show();
+    QCOMPARE(nav.findChild<QWidget *>("side_nav_rail")->width(), 64);
+    QVERIFY(!nav.secondColumnShown());
+    QLabel *section = nullptr;
+    for (QLabel *l : nav.findChildren<QLabel *>())
+        if (l->text() == QStringLiteral("业务模块"))
+            section = l;
+    QVERIFY(section && !section->isVisible());
+    QSignalSpy spy(&nav, &ErpSideNav::selected);
+    QTest::mouseClick(tile(nav, "nav_group_solo"), Qt::LeftButton);
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestErpSideNav::brandHeader()
+{
+    ErpBrandHeader h;
+    h.setTitle("塔尔维克");
+    h.setSubtitle("一号店");
+    QCOMPARE(h.height(), 64);
+    h.setCollapsed(true);
+    QCOMPARE(h.height(), 52);
+    QCOMPARE(h.sizeHint().height(), 52);
+}
+
+QTEST_MAIN(TestErpSideNav)
+#include "tst_erp_side_nav.moc"
