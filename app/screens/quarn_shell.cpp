@@ -441,11 +441,37 @@ private:
     QuarnShell *m_shell;
 };
 
-// The stack's background: the theme's low surface container.
+// The live pages, one shown at the full size of the area. No layout manager on purpose: a QStackedLayout
+// would gather the size hints of every page (78 of them) whenever any one of them changes.
 class ContentArea : public QWidget
 {
 public:
     using QWidget::QWidget;
+
+    void addPage(QWidget *page)
+    {
+        page->setParent(this);
+        page->hide();
+    }
+    void removePage(QWidget *page)
+    {
+        if (m_current == page)
+            m_current = nullptr;
+        page->hide();
+    }
+    void setCurrent(QWidget *page)
+    {
+        if (m_current == page)
+            return;
+        if (m_current)
+            m_current->hide();
+        m_current = page;
+        if (page) {
+            page->setGeometry(rect());
+            page->show();
+        }
+    }
+    QWidget *current() const { return m_current; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -453,6 +479,15 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), ErpTheme::current().surfaceContainerLow);
     }
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QWidget::resizeEvent(e);
+        if (m_current)
+            m_current->setGeometry(rect());
+    }
+
+private:
+    QPointer<QWidget> m_current;
 };
 
 } // namespace erp_detail
@@ -482,9 +517,8 @@ QuarnShell::QuarnShell(ErpApiClient &api, ErpSession &session, QWidget *parent)
     m_appBar = new erp_detail::MobileAppBar(this);
     cv->addWidget(m_appBar);
     m_content = new erp_detail::ContentArea(column);
+    m_content->setMinimumSize(0, 0);
     m_content->setObjectName(QStringLiteral("shell_content"));
-    m_stack = new QStackedLayout(m_content);
-    m_stack->setContentsMargins(0, 0, 0, 0);
     new ErpNavEvents([this](const QString &key) { select(key); }, m_content);
     cv->addWidget(m_content, 1);
     row->addWidget(column, 1);
@@ -521,7 +555,7 @@ QWidget *QuarnShell::pageFor(const QString &key) const
 
 QWidget *QuarnShell::currentPage() const
 {
-    return m_stack->currentWidget();
+    return m_content->current();
 }
 
 bool QuarnShell::drawerOpen() const
@@ -600,7 +634,7 @@ void QuarnShell::syncPages(bool storeChanged)
         const bool rebuildForStore = storeChanged && it.value() && !it.value()->property("keepOnStoreSwitch").toBool();
         if (!shown.contains(it.key()) || rebuildForStore || !it.value()) {
             if (it.value()) {
-                m_stack->removeWidget(it.value());
+                m_content->removePage(it.value());
                 it.value()->deleteLater();
             }
             it = m_pages.erase(it);
@@ -614,7 +648,7 @@ void QuarnShell::syncPages(bool storeChanged)
                 QWidget *page = createPage(i, g.label);
                 page->setProperty("navKey", i.key);
                 m_pages.insert(i.key, page);
-                m_stack->addWidget(page);
+                m_content->addPage(page);
             }
 }
 
@@ -635,7 +669,7 @@ void QuarnShell::syncSelection()
         }
     }
     if (shownPage)
-        m_stack->setCurrentWidget(shownPage);
+        m_content->setCurrent(shownPage);
 }
 
 void QuarnShell::syncChrome()

@@ -14,12 +14,12 @@ class ErpApiClient;
 class ErpBrandHeader;
 class ErpSession;
 class ErpSideNav;
-class QStackedLayout;
 
 namespace erp_detail {
 class NavFooter;
 class MobileAppBar;
 class MobileNav;
+class ContentArea;
 } // namespace erp_detail
 
 // The main window's content while signed in: the permission-filtered menus, one live page per shown item
@@ -83,8 +83,7 @@ private:
     ErpBrandHeader *m_brand = nullptr;
     erp_detail::NavFooter *m_footer = nullptr;
     erp_detail::MobileAppBar *m_appBar = nullptr;
-    QWidget *m_content = nullptr;
-    QStackedLayout *m_stack = nullptr;
+    erp_detail::ContentArea *m_content = nullptr;
     QWidget *m_scrim = nullptr;
     erp_detail::MobileNav *m_drawer = nullptr;
 };

@@ -57,6 +57,35 @@ private:
     bool m_done = false;
 };
 
+// Names the events that take long, so a stall can be traced to what caused it (ERP_BENCH_TRACE=1).
+class TracingApp : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *e) override
+    {
+        if (!m_trace || m_depth > 0)
+            return QApplication::notify(receiver, e);
+        QElapsedTimer t;
+        t.start();
+        ++m_depth;
+        const int type = e->type();
+        const QByteArray cls = receiver->metaObject()->className();
+        const QString name = receiver->objectName();
+        const bool r = QApplication::notify(receiver, e);
+        --m_depth;
+        busyNs += t.nsecsElapsed();
+        if (m_print && t.elapsed() >= 15)
+            QTextStream(stderr) << "  slow event " << type << " to " << cls << " '" << name << "': " << t.elapsed()
+                                << " ms\n";
+        return r;
+    }
+    bool m_trace = true;
+    bool m_print = qEnvironmentVariableIsSet("ERP_BENCH_TRACE");
+    qint64 busyNs = 0;
+    int m_depth = 0;
+};
+
 int childBare(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -72,7 +101,7 @@ int childBare(int argc, char **argv)
 
 int childApp(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    TracingApp app(argc, argv);
     MainWindow w(QRect(0, 0, 1440, 900));
     w.awake();
     FirstPaint fp;
@@ -117,7 +146,7 @@ double coldStart(const QString &self, const QString &mode, int runs, const QStri
 
 int signInFigures(int argc, char **argv, const QString &serverBin)
 {
-    QApplication app(argc, argv);
+    TracingApp app(argc, argv);
     QTemporaryDir dir;
     QProcess server;
     const QString portFile = dir.filePath("port");
@@ -139,19 +168,14 @@ int signInFigures(int argc, char **argv, const QString &serverBin)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     const qint64 before = peakRssKb();
 
-    // Main-thread time from the sign-in answer to the shell shown.
-    QElapsedTimer shellTimer;
-    qint64 shellMs = -1;
-    QObject::connect(host.session(), &ErpSession::changed, &host, [&] {
-        if (host.session()->isLoggedIn() && !shellTimer.isValid())
-            shellTimer.start();
-    });
+    // Main-thread time (events handled, not the waits for the server) from sign-in to the shell shown.
+    const qint64 busyBefore = app.busyNs;
     auto task = host.session()->login(SampleBusiness::account, QString(), SampleBusiness::password);
     QuarnShell *shell = nullptr;
     while (!(shell = host.findChild<QuarnShell *>()) || !shell->isVisible())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QCoreApplication::processEvents();
-    shellMs = shellTimer.isValid() ? shellTimer.elapsed() : -1;
+    const qint64 shellMs = (app.busyNs - busyBefore) / 1000000;
     QCoro::waitFor(task);
 
     // Longest gap between ticks of a 1 ms timer while the first loads arrive.
