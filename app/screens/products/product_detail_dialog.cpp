@@ -214,7 +214,7 @@ QWidget *ProductDetailDialog::header()
         // Its own label: the right-to-left line keeps its digits and punctuation in place.
         auto *ug = styledLabel(*p.nameUg, ErpText::bodySmall(), c.textMuted, w);
         ug->setObjectName(QStringLiteral("productDetailNameUg"));
-        ug->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        ug->setAlignment(Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter);
         col->addWidget(ug);
     }
     QStringList meta;
