@@ -2,6 +2,7 @@
 
 #include "screens/basic/store_switch_page.h"
 #include "screens/pages/dashboard_page.h"
+#include "screens/products/products_page.h"
 
 namespace {
 template <typename Page> PageFactory page()
@@ -14,6 +15,7 @@ QHash<QString, PageFactory> buildTable()
     return {
         {QStringLiteral("dashboard.home"), page<DashboardPage>()},
         {QStringLiteral("dashboard.store"), page<StoreSwitchPage>()},
+        {QStringLiteral("basic.products"), page<ProductsPage>()},
     };
 }
 } // namespace

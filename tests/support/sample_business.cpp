@@ -43,6 +43,7 @@ std::shared_ptr<State> install(FakeServer &server)
     auto state = std::make_shared<State>();
     installSession(server, state);
     installDashboard(server, state);
+    installProducts(server, state);
     return state;
 }
 

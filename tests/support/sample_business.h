@@ -34,4 +34,5 @@ std::shared_ptr<State> install(FakeServer &server);
 // One function per business area, each in its own sample_<area>.cpp, called by install().
 void installSession(FakeServer &server, std::weak_ptr<State> state);
 void installDashboard(FakeServer &server, std::weak_ptr<State> state);
+void installProducts(FakeServer &server, std::weak_ptr<State> state);
 } // namespace SampleBusiness

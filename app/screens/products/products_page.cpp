@@ -1,0 +1,574 @@
+#include "products_page.h"
+
+#include "api/erp_api_client.h"
+#include "components/erp_empty_state.h"
+#include "components/erp_segmented_button.h"
+#include "components/erp_skeleton.h"
+#include "components/erp_stat_card.h"
+#include "components/erp_toast.h"
+#include "screens/products/product_detail_dialog.h"
+#include "screens/products/product_form_dialog.h"
+#include "screens/products/widgets/product_table.h"
+#include "screens/stock/stock_adjust_dialog.h"
+#include "state/erp_session.h"
+#include "state/product_list_controller.h"
+#include "tokens/erp_icons.h"
+#include "tokens/erp_style.h"
+#include "tokens/erp_text.h"
+#include "tokens/erp_theme.h"
+#include "utils/csv_exporter.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QLabel *styledLabel(const QString &text, const ErpTextStyle &style, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(style.font());
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    return label;
+}
+
+QPushButton *button(const QString &text, const QString &icon, ErpButtonKind kind, const QString &name, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    const QColor color = kind == ErpButtonKind::filled ? QColor(Qt::white) : ErpTheme::current().primary;
+    if (!icon.isEmpty())
+        b->setIcon(ErpIcons::icon(icon, color, 18));
+    erpSetButtonKind(b, kind);
+    b->setAutoDefault(false);
+    return b;
+}
+
+// Moves every widget of a layout out of it and deletes the layout (the widgets stay children of their owner).
+void dropLayout(QWidget *owner)
+{
+    QLayout *old = owner->layout();
+    if (!old)
+        return;
+    while (QLayoutItem *item = old->takeAt(0)) {
+        if (QLayout *inner = item->layout()) {
+            while (QLayoutItem *innerItem = inner->takeAt(0))
+                delete innerItem;
+        }
+        delete item;
+    }
+    delete old;
+}
+
+// The panel that frames the table: 12-pixel corners and a border in the border colour. Its 2-pixel progress
+// bar lies over the top edge while a further page loads.
+class TablePanel : public QFrame
+{
+public:
+    TablePanel(QWidget *child, QProgressBar *bar, QWidget *parent)
+        : QFrame(parent)
+        , m_bar(bar)
+    {
+        setObjectName(QStringLiteral("productTablePanel"));
+        setStyleSheet(
+            QStringLiteral("#productTablePanel { border: 1px solid %1; border-radius: 12px; background: %2; }")
+                .arg(ErpTheme::semantic().borderColor.name(QColor::HexArgb),
+                     ErpTheme::current().surfaceContainerLowest.name(QColor::HexArgb)));
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(1, 1, 1, 1);
+        layout->addWidget(child);
+        bar->setParent(this);
+        bar->raise();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QFrame::resizeEvent(e);
+        m_bar->setGeometry(1, 0, width() - 2, 2);
+        m_bar->raise();
+    }
+
+private:
+    QProgressBar *m_bar;
+};
+} // namespace
+
+ProductsPage::ProductsPage(ErpApiClient &api, ErpSession &session, QWidget *parent)
+    : ErpPage(QStringLiteral("商品管理"), QStringLiteral("基础资料"), parent)
+    , m_api(api)
+    , m_session(session)
+    , m_controller(new ProductListController(api, this))
+{
+    setObjectName(QStringLiteral("productsPage"));
+    setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("基础资料"), QStringLiteral("商品管理")});
+
+    auto *import = button(QStringLiteral("导入"), QStringLiteral("upload"), ErpButtonKind::outlined,
+                          QStringLiteral("productImport"), this);
+    auto *exportButton = button(QStringLiteral("导出"), QStringLiteral("download"), ErpButtonKind::outlined,
+                                QStringLiteral("productExport"), this);
+    auto *create = button(QStringLiteral("新建商品"), QStringLiteral("add"), ErpButtonKind::filled,
+                          QStringLiteral("productCreate"), this);
+    connect(import, &QPushButton::clicked, this, &ProductsPage::showImportHint);
+    connect(exportButton, &QPushButton::clicked, this, [this] { exportCsv(); });
+    connect(create, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
+    setActions({import, exportButton, create});
+
+    setToolbar(buildToolbar());
+    setBody(buildBody());
+
+    connect(m_controller, &PaginatedListBase::changed, this, &ProductsPage::rebuild);
+    connect(m_controller, &PaginatedListBase::rowsReset, this, [this] { m_table->setItems(m_controller->items()); });
+    connect(m_controller, &PaginatedListBase::rowsAppended, this,
+            [this](int first, int count) { m_table->appendItems(m_controller->items().mid(first, count)); });
+    // A reload or further page that fails while rows are shown keeps them and says why.
+    connect(m_controller, &PaginatedListBase::loadFailed, this, [this](const QString &message) {
+        if (m_controller->count() > 0)
+            ErpToast::error(this, message);
+    });
+    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, &ProductsPage::onScroll);
+    connect(m_table, &ProductTable::opened, this, [this](const Product &p) { openDetail(p); });
+
+    rebuild();
+    // Every page the shell creates loads, shown or not; after the first turn of the event loop.
+    QTimer::singleShot(0, this, [this] { m_controller->load(); });
+}
+
+ProductsPage::~ProductsPage()
+{
+    disconnect(m_table->verticalScrollBar(), nullptr, this, nullptr);
+    m_controller->dispose();
+}
+
+QWidget *ProductsPage::buildToolbar()
+{
+    const ErpSemanticColors &c = ErpTheme::semantic();
+    m_toolbar = new QWidget(this);
+    m_toolbar->setObjectName(QStringLiteral("productToolbar"));
+
+    m_search = new QLineEdit(m_toolbar);
+    m_search->setObjectName(QStringLiteral("productSearch"));
+    m_search->setPlaceholderText(QStringLiteral("搜索名称 / 条码 / 编码 / 规格"));
+    m_search->setFixedHeight(38);
+    m_search->addAction(ErpIcons::icon(QStringLiteral("search"), c.textFaint, 18), QLineEdit::LeadingPosition);
+    m_searchClear =
+        m_search->addAction(ErpIcons::icon(QStringLiteral("close"), c.textFaint, 18), QLineEdit::TrailingPosition);
+    m_searchClear->setObjectName(QStringLiteral("productSearchClear"));
+    m_searchClear->setToolTip(QStringLiteral("清除"));
+    m_searchClear->setVisible(false);
+    connect(m_searchClear, &QAction::triggered, this, [this] {
+        m_search->clear();
+        m_controller->searchNow(QString());
+    });
+    connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) { m_controller->search(text); });
+    connect(m_search, &QLineEdit::returnPressed, this, [this] { m_controller->searchNow(m_search->text()); });
+
+    m_category = new QComboBox(m_toolbar);
+    m_category->setObjectName(QStringLiteral("productCategory"));
+    m_category->setFixedHeight(38);
+    m_category->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_category->setMinimumContentsLength(6);
+    m_category->addItem(QStringLiteral("全部分类"));
+    connect(m_category, &QComboBox::activated, this, [this](int index) {
+        const QVariant id = m_category->itemData(index);
+        m_controller->setCategory(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
+    });
+
+    m_status = new ErpSegmentedButton(m_toolbar);
+    m_status->setObjectName(QStringLiteral("productStatus"));
+    m_status->setShowCheckmark(false);
+    m_status->setCompact(true);
+    m_status->setSegmentHeight(38);
+    m_status->addSegment(QStringLiteral("全部"), QVariant())->setObjectName(QStringLiteral("productStatusAll"));
+    m_status->addSegment(QStringLiteral("在售"), true)->setObjectName(QStringLiteral("productStatusActive"));
+    m_status->addSegment(QStringLiteral("下架"), false)->setObjectName(QStringLiteral("productStatusInactive"));
+    m_status->setSelectedValue(QVariant());
+    connect(m_status, &ErpSegmentedButton::selectionChanged, this, [this](const QVariant &v) {
+        if (!v.isValid())
+            m_controller->setStatus(std::nullopt);
+        else
+            m_controller->setStatus(v.toBool() ? ProductStatus::active : ProductStatus::inactive);
+    });
+
+    m_clearFilters = button(QStringLiteral("清除筛选"), QStringLiteral("filter_alt_off"), ErpButtonKind::text,
+                            QStringLiteral("productClearFilters"), m_toolbar);
+    connect(m_clearFilters, &QPushButton::clicked, this, &ProductsPage::clearFiltersAndField);
+
+    m_refresh = new QToolButton(m_toolbar);
+    m_refresh->setObjectName(QStringLiteral("productRefresh"));
+    m_refresh->setToolTip(QStringLiteral("刷新"));
+    m_refresh->setIcon(ErpIcons::icon(QStringLiteral("refresh"), c.textMuted, 20));
+    m_refresh->setAutoRaise(true);
+    m_refresh->setFixedSize(38, 38);
+    connect(m_refresh, &QToolButton::clicked, this, [this] { m_controller->refresh(); });
+    return m_toolbar;
+}
+
+QWidget *ProductsPage::buildBody()
+{
+    const ErpSemanticColors &c = ErpTheme::semantic();
+    auto *body = new QWidget(this);
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addSpacing(12);
+
+    m_summary = new QWidget(body);
+    m_summary->setObjectName(QStringLiteral("productSummary"));
+    m_summaryGrid = new QGridLayout(m_summary);
+    m_summaryGrid->setContentsMargins(0, 0, 0, 0);
+    m_summaryGrid->setSpacing(8);
+    auto stat = [&](const QString &label, const QString &icon, std::optional<QColor> accent, const QString &name) {
+        auto *card = new ErpStatCard(label, QStringLiteral("0"),
+                                     ErpIcons::icon(icon, accent.value_or(ErpTheme::brand()), 18), m_summary);
+        card->setObjectName(name);
+        card->setSuffix(QStringLiteral("个"));
+        card->setAccent(accent);
+        return card;
+    };
+    m_statTotal = stat(QStringLiteral("商品总数"), QStringLiteral("inventory_2"), std::nullopt,
+                       QStringLiteral("productStatTotal"));
+    m_statNormal = stat(QStringLiteral("库存正常"), QStringLiteral("check_circle"), ErpTheme::good(),
+                        QStringLiteral("productStatNormal"));
+    m_statLow = stat(QStringLiteral("库存预警"), QStringLiteral("warning"), ErpTheme::pending(),
+                     QStringLiteral("productStatLow"));
+    m_statOut = stat(QStringLiteral("已售罄"), QStringLiteral("remove_shopping_cart"), ErpTheme::bad(),
+                     QStringLiteral("productStatOut"));
+    col->addWidget(m_summary);
+    col->addSpacing(12);
+
+    m_stack = new QStackedWidget(body);
+    m_stack->setObjectName(QStringLiteral("productBody"));
+
+    m_skeleton = new ErpSkeleton(12, 44, m_stack);
+    m_skeleton->setObjectName(QStringLiteral("productSkeleton"));
+    m_skeleton->setMinimumHeight(1); // its rows are cut in a short window rather than holding the window open
+    m_stack->addWidget(m_skeleton);
+
+    m_errorPanel = new QWidget(m_stack);
+    m_errorPanel->setObjectName(QStringLiteral("productLoadError"));
+    {
+        auto *outer = new QVBoxLayout(m_errorPanel);
+        outer->addStretch(1);
+        auto *inner = new QWidget(m_errorPanel);
+        inner->setMaximumWidth(380);
+        auto *v = new QVBoxLayout(inner);
+        v->setSpacing(12);
+        auto *icon = new QLabel(inner);
+        icon->setPixmap(ErpIcons::pixmap(QStringLiteral("cloud_off"), c.textFaint, 40, 2.0));
+        icon->setAlignment(Qt::AlignCenter);
+        v->addWidget(icon);
+        m_errorText = styledLabel(QString(), ErpText::body(), c.textMuted, inner);
+        m_errorText->setObjectName(QStringLiteral("productLoadErrorText"));
+        m_errorText->setAlignment(Qt::AlignCenter);
+        m_errorText->setWordWrap(true);
+        v->addWidget(m_errorText);
+        auto *reload = button(QStringLiteral("重新加载"), QStringLiteral("refresh"), ErpButtonKind::filled,
+                              QStringLiteral("productReload"), inner);
+        connect(reload, &QPushButton::clicked, this, [this] { m_controller->refresh(); });
+        v->addWidget(reload, 0, Qt::AlignHCenter);
+        outer->addWidget(inner, 0, Qt::AlignHCenter);
+        outer->addStretch(1);
+    }
+    m_stack->addWidget(m_errorPanel);
+
+    m_empty = new ErpEmptyState(QString(), QString(), QIcon(), m_stack);
+    m_empty->setObjectName(QStringLiteral("productEmpty"));
+    m_stack->addWidget(m_empty);
+
+    m_table = new ProductTable;
+    m_moreBar = new QProgressBar;
+    m_moreBar->setObjectName(QStringLiteral("productLoadingMore"));
+    m_moreBar->setRange(0, 0);
+    m_moreBar->setTextVisible(false);
+    m_moreBar->setFixedHeight(2);
+    m_tablePanel = new TablePanel(m_table, m_moreBar, m_stack);
+    m_stack->addWidget(m_tablePanel);
+    col->addWidget(m_stack, 1);
+
+    m_footer = new QWidget(body);
+    m_footer->setObjectName(QStringLiteral("productFooter"));
+    auto *foot = new QHBoxLayout(m_footer);
+    foot->setContentsMargins(0, 8, 0, 8);
+    m_footerText = styledLabel(QString(), ErpText::caption(), c.textFaint, m_footer);
+    m_footerText->setObjectName(QStringLiteral("productFooterText"));
+    foot->addWidget(m_footerText);
+    foot->addStretch(1);
+    m_loadMore =
+        button(QStringLiteral("加载更多"), QString(), ErpButtonKind::text, QStringLiteral("productLoadMore"), m_footer);
+    connect(m_loadMore, &QPushButton::clicked, this, [this] { m_controller->loadMore(); });
+    foot->addWidget(m_loadMore);
+    m_allLoaded = styledLabel(QStringLiteral("已加载全部"), ErpText::caption(), c.textFaint, m_footer);
+    m_allLoaded->setObjectName(QStringLiteral("productAllLoaded"));
+    foot->addWidget(m_allLoaded);
+    col->addWidget(m_footer);
+    return body;
+}
+
+void ProductsPage::placeToolbar()
+{
+    dropLayout(m_toolbar);
+    if (m_narrow) {
+        auto *col = new QVBoxLayout(m_toolbar);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(8);
+        m_search->setMinimumWidth(0);
+        m_search->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_category->setMinimumWidth(0);
+        m_category->setMaximumWidth(QWIDGETSIZE_MAX);
+        col->addWidget(m_search);
+        col->addWidget(m_category);
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addWidget(m_status);
+        row->addStretch(1);
+        row->addWidget(m_clearFilters);
+        row->addWidget(m_refresh);
+        col->addLayout(row);
+    } else {
+        auto *row = new QHBoxLayout(m_toolbar);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        m_search->setFixedWidth(320);
+        m_category->setFixedWidth(180);
+        row->addWidget(m_search);
+        row->addWidget(m_category);
+        row->addWidget(m_status);
+        row->addStretch(1);
+        row->addWidget(m_clearFilters);
+        row->addWidget(m_refresh);
+    }
+}
+
+void ProductsPage::placeSummary()
+{
+    const QList<ErpStatCard *> cards{m_statTotal, m_statNormal, m_statLow, m_statOut};
+    for (ErpStatCard *card : cards)
+        m_summaryGrid->removeWidget(card);
+    for (int i = 0; i < cards.size(); ++i) {
+        if (m_narrow)
+            m_summaryGrid->addWidget(cards[i], i / 2, i % 2);
+        else
+            m_summaryGrid->addWidget(cards[i], 0, i);
+    }
+}
+
+void ProductsPage::applyWidth()
+{
+    const bool narrow = windowWidth() < kNarrowBelow;
+    if (m_placed && narrow == m_narrow)
+        return;
+    m_narrow = narrow;
+    m_placed = true;
+    placeToolbar();
+    placeSummary();
+}
+
+void ProductsPage::resizeEvent(QResizeEvent *e)
+{
+    ErpPage::resizeEvent(e);
+    applyWidth();
+}
+
+void ProductsPage::showEvent(QShowEvent *e)
+{
+    ErpPage::showEvent(e);
+    applyWidth();
+}
+
+void ProductsPage::refreshCategories()
+{
+    const QList<ProductCategory> categories = m_controller->categories();
+    bool same = categories.size() == m_shownCategories.size();
+    for (int i = 0; same && i < categories.size(); ++i)
+        same = categories[i].id == m_shownCategories[i].id && categories[i].name == m_shownCategories[i].name;
+    if (!same) {
+        const QSignalBlocker block(m_category);
+        m_category->clear();
+        m_category->addItem(QStringLiteral("全部分类"));
+        for (const ProductCategory &cat : categories)
+            m_category->addItem(cat.name, cat.id);
+        m_shownCategories = categories;
+    }
+    const std::optional<qint64> chosen = m_controller->categoryId();
+    const int index = chosen ? m_category->findData(*chosen) : 0;
+    const QSignalBlocker block(m_category);
+    m_category->setCurrentIndex(std::max(0, index));
+}
+
+void ProductsPage::rebuild()
+{
+    ProductListController &c = *m_controller;
+
+    // Toolbar.
+    m_searchClear->setVisible(!c.keyword().isEmpty());
+    refreshCategories();
+    m_status->setSelectedValue(c.status() ? QVariant(*c.status()) : QVariant());
+    m_clearFilters->setVisible(c.hasFilter());
+
+    // Summary: the server's total, and the bands of the rows loaded so far.
+    const ProductSummary s = c.summary();
+    m_statTotal->setValue(QString::number(c.total()));
+    m_statNormal->setValue(QString::number(s.normal));
+    m_statLow->setValue(QString::number(s.low));
+    m_statOut->setValue(QString::number(s.out));
+
+    // List area, the first case that holds.
+    if (!c.loaded() && (c.loading() || !c.error())) { // loading, or about to load after the first frame
+        m_stack->setCurrentWidget(m_skeleton);
+    } else if (c.error() && c.count() == 0) {
+        m_errorText->setText(*c.error());
+        m_stack->setCurrentWidget(m_errorPanel);
+    } else if (c.isEmpty()) {
+        if (c.hasFilter()) {
+            m_empty->setTitle(QStringLiteral("没有符合条件的商品"));
+            m_empty->setMessage(QStringLiteral("换个关键词，或清除筛选条件重新查找"));
+            m_empty->setIcon(ErpIcons::icon(QStringLiteral("search_off"), ErpTheme::semantic().textFaint, 40));
+            m_empty->setAction(QStringLiteral("清除筛选"), [this] { clearFiltersAndField(); });
+        } else {
+            m_empty->setTitle(QStringLiteral("还没有商品"));
+            m_empty->setMessage(QStringLiteral("录入第一个商品后，收银台、采购、盘点都会用到它"));
+            m_empty->setIcon(ErpIcons::icon(QStringLiteral("inventory_2"), ErpTheme::semantic().textFaint, 40));
+            m_empty->setAction(QStringLiteral("新建商品"), [this] { openForm(std::nullopt); });
+        }
+        m_stack->setCurrentWidget(m_empty);
+    } else {
+        m_stack->setCurrentWidget(m_tablePanel);
+    }
+    m_moreBar->setVisible(c.loadingMore());
+
+    // Footer.
+    const bool footer = c.loaded() && c.count() > 0;
+    m_footer->setVisible(footer);
+    if (footer) {
+        m_footerText->setText(QStringLiteral("共 %1 条 · 已显示 %2 条").arg(c.total()).arg(c.count()));
+        const bool more = c.page() < c.lastPage();
+        m_loadMore->setVisible(more);
+        m_loadMore->setEnabled(!c.loadingMore());
+        m_loadMore->setText(c.loadingMore() ? QStringLiteral("加载中…") : QStringLiteral("加载更多"));
+        m_allLoaded->setVisible(!more);
+    }
+}
+
+void ProductsPage::clearFiltersAndField()
+{
+    m_search->clear();
+    m_controller->clearFilters();
+}
+
+void ProductsPage::onScroll(int value)
+{
+    const QScrollBar *bar = m_table->verticalScrollBar();
+    if (bar->maximum() - value < kLoadMoreThreshold)
+        m_controller->loadMore(); // ignored while loading or on the last page
+}
+
+void ProductsPage::showImportHint()
+{
+    auto *box = new QMessageBox(this);
+    box->setObjectName(QStringLiteral("productImportHint"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(QStringLiteral("批量导入商品"));
+    box->setText(QStringLiteral("批量导入商品"));
+    box->setInformativeText(
+        QStringLiteral("商品批量导入涉及编码生成、条码唯一性与初始库存，需要在服务端校验后才能写入。\n\n"
+                       "请登录 Web 后台「商品管理 → 导入」操作；本客户端支持单个新增与编辑，以及列表导出为 CSV。"));
+    QPushButton *ok = box->addButton(QStringLiteral("知道了"), QMessageBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("productImportOk"));
+    erpSetButtonKind(ok, ErpButtonKind::text);
+    box->open();
+}
+
+QCoro::Task<void> ProductsPage::openForm(std::optional<Product> product)
+{
+    const std::optional<ErpStore> store = m_session.currentStore();
+    if (!store || store->id < 1) {
+        // Products belong to a store: the all-stores view cannot create or edit them.
+        ErpSnackOptions options;
+        options.width = 300;
+        ErpToast::snack(this, QStringLiteral("请先切换到具体门店再维护商品"), options);
+        co_return;
+    }
+    QPointer<ProductsPage> self(this);
+    const bool editing = product.has_value();
+    const bool saved = co_await ProductFormDialog::ask(this, m_controller, std::move(product), store->id);
+    if (!self || !saved)
+        co_return;
+    ErpSnackOptions options;
+    options.width = 260;
+    ErpToast::snack(this, editing ? QStringLiteral("商品已更新") : QStringLiteral("商品已创建"), options);
+    co_await m_controller->refresh();
+}
+
+QCoro::Task<void> ProductsPage::openDetail(Product product)
+{
+    QPointer<ProductsPage> self(this);
+    const ProductDetailDialog::Choice choice = co_await ProductDetailDialog::ask(this, product);
+    if (!self)
+        co_return;
+    if (choice == ProductDetailDialog::Choice::edit)
+        co_await openForm(product);
+    else if (choice == ProductDetailDialog::Choice::adjustStock)
+        co_await openAdjustStock(product);
+}
+
+QCoro::Task<void> ProductsPage::openAdjustStock(Product product)
+{
+    StockRow row;
+    row.productId = product.id;
+    row.quantity = product.totalStock();
+    row.productName = product.name;
+    row.sku = product.productCode.value_or(QString());
+    row.unit = product.unit.value_or(QString());
+    QPointer<ProductsPage> self(this);
+    const bool adjusted = co_await StockAdjustDialog::ask(this, &m_api, row, false);
+    if (!self || !adjusted)
+        co_return;
+    co_await m_controller->refresh();
+    if (self)
+        ErpToast::success(this, QStringLiteral("库存已调整"));
+}
+
+QCoro::Task<void> ProductsPage::exportCsv()
+{
+    const QList<Product> items = m_controller->items();
+    if (items.isEmpty()) {
+        ErpToast::warning(this, QStringLiteral("当前筛选下没有商品"));
+        co_return;
+    }
+    const QString fileName = QStringLiteral("商品列表_") + CsvExporter::stamp() + QStringLiteral(".csv");
+    const QStringList headers{QStringLiteral("商品编码"), QStringLiteral("商品名称"), QStringLiteral("条码"),
+                              QStringLiteral("分类"),     QStringLiteral("规格"),     QStringLiteral("单位"),
+                              QStringLiteral("进价"),     QStringLiteral("零售价"),   QStringLiteral("批发价"),
+                              QStringLiteral("库存"),     QStringLiteral("预警值"),   QStringLiteral("状态")};
+    QList<CsvExporter::Row> rows;
+    rows.reserve(items.size());
+    for (const Product &p : items) {
+        rows.append(CsvExporter::Row{p.productCode.value_or(QString()), p.name, p.barcode.value_or(QString()),
+                                     p.categoryName.value_or(QString()), p.spec.value_or(QString()),
+                                     p.unit.value_or(QString()), p.costPrice, p.retailPrice, p.wholesalePrice,
+                                     p.totalStock(), p.alertQuantity, productStatusLabel(p.status)});
+    }
+    const int exported = int(rows.size());
+    const int total = m_controller->total();
+    const bool partial = m_controller->page() < m_controller->lastPage();
+
+    QPointer<ProductsPage> self(this);
+    const bool written = co_await CsvExporter::run(this, fileName, headers, QStringLiteral("商品"), rows);
+    // Said only after the file was written: the notice replaces the exporter's report at once.
+    if (self && written && partial)
+        ErpToast::info(this, QStringLiteral("另有 %1 条未加载，下拉翻页后可重新导出").arg(total - exported));
+}

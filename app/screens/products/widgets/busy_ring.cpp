@@ -1,0 +1,45 @@
+#include "busy_ring.h"
+
+#include <QPainter>
+#include <QVariantAnimation>
+
+BusyRing::BusyRing(int diameter, qreal stroke, const QColor &color, QWidget *parent)
+    : QWidget(parent)
+    , m_diameter(diameter)
+    , m_stroke(stroke)
+    , m_color(color)
+    , m_spin(new QVariantAnimation(this))
+{
+    setFixedSize(diameter, diameter);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_spin->setStartValue(0);
+    m_spin->setEndValue(360);
+    m_spin->setDuration(900);
+    m_spin->setLoopCount(-1);
+    connect(m_spin, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+void BusyRing::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(m_color, m_stroke);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    const qreal inset = m_stroke / 2 + 0.5;
+    const QRectF r = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    const int angle = m_spin->currentValue().toInt();
+    p.drawArc(r, -angle * 16, 270 * 16);
+}
+
+void BusyRing::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    m_spin->start();
+}
+
+void BusyRing::hideEvent(QHideEvent *e)
+{
+    m_spin->stop();
+    QWidget::hideEvent(e);
+}

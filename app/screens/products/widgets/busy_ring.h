@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+class QVariantAnimation;
+
+// A small turning ring that stands in for a button's label while its request runs.
+class BusyRing : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit BusyRing(int diameter, qreal stroke, const QColor &color, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override { return QSize(m_diameter, m_diameter); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
+
+private:
+    int m_diameter;
+    qreal m_stroke;
+    QColor m_color;
+    QVariantAnimation *m_spin;
+};

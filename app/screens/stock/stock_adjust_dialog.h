@@ -1,0 +1,123 @@
+#pragma once
+
+#include "api/erp_api_client.h"
+
+#include "screens/products/widgets/card_dialog.h"
+#include <QCoroTask>
+
+#include <QDialog>
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class ErpSegmentedButton;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+// One product's stock in one warehouse, as the stock list sends it. Read leniently: a missing or mistyped
+// "product", "warehouse" or category object counts as holding nothing.
+struct StockRow {
+    qint64 id = 0;
+    qint64 productId = 0;
+    qint64 warehouseId = 0;
+    double quantity = 0;
+    QString productName;
+    QString sku; // the product's SKU, or its specification
+    QString warehouseName;
+    double purchasePrice = 0;
+    double salePrice = 0;
+    double totalValue = 0; // as the server computes it
+    QString categoryName;
+    QString unit;
+
+    static StockRow fromJson(const QJsonObject &json);
+};
+
+// Raises or lowers one product's stock in one warehouse through "/stock/adjust". Locked (always with a row):
+// product and warehouse are the row's and shown read-only; unlocked: both are picked, a row only presets them.
+// Closes accepted after the server took the adjustment, rejected on "取消" or the close button; while the
+// request runs it cannot be closed at all.
+class StockAdjustDialog : public CardDialog
+{
+    Q_OBJECT
+public:
+    // A picker entry: the id read from the text form of "id" (0 when unreadable), the name as text.
+    struct Option {
+        qint64 id = 0;
+        QString name;
+        static Option fromJson(const QJsonObject &json);
+    };
+    static constexpr int kOptionLimit = 200;
+
+    StockAdjustDialog(ErpApiClient &api, std::optional<StockRow> row, bool locked, QWidget *parent = nullptr);
+    ~StockAdjustDialog() override;
+
+    // Opens the dialog over parent and answers true when an adjustment was saved.
+    static QCoro::Task<bool> ask(QWidget *parent, ErpApiClient *api, std::optional<StockRow> row, bool locked);
+
+    // The quantity field keeps the leading part of what is typed or pasted that reads as digits, at most one
+    // decimal point and at most two decimals ("1.234" -> "1.23", "12a" -> "12").
+    static QString cutQuantity(const QString &text);
+
+    bool isLocked() const { return m_locked; }
+    bool isLoading() const { return m_loading; }
+    bool isSaving() const { return m_saving; }
+    std::optional<QString> error() const { return m_error; }
+    std::optional<qint64> productId() const { return m_productId; }
+    std::optional<qint64> warehouseId() const { return m_warehouseId; }
+    bool increase() const { return m_increase; }
+    QList<Option> products() const { return m_products; }
+    QList<Option> warehouses() const { return m_warehouses; }
+
+public Q_SLOTS:
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    static QCoro::Task<std::optional<QList<Option>>> fetchOptions(ErpApiClient *api, QString path);
+    QCoro::Task<void> bootstrap();
+    QCoro::Task<void> submit();
+    void buildUi();
+    QWidget *lockedField(const QString &label, const QString &value, const QString &second);
+    void fillPicker(QComboBox *box, const QList<Option> &options, std::optional<qint64> chosen,
+                    const QString &presetName);
+    void redraw();
+
+    ErpApiClient &m_api;
+    std::optional<StockRow> m_row;
+    bool m_locked;
+
+    QList<Option> m_products;
+    QList<Option> m_warehouses;
+    std::optional<qint64> m_productId;
+    std::optional<qint64> m_warehouseId;
+    bool m_increase = true;
+    bool m_loading = true;
+    bool m_saving = false;
+    std::optional<QString> m_error;
+
+    QComboBox *m_productBox = nullptr;
+    QComboBox *m_warehouseBox = nullptr;
+    QLineEdit *m_quantity = nullptr;
+    QPlainTextEdit *m_reason = nullptr;
+    QLabel *m_reasonCounter = nullptr;
+    QWidget *m_errorBox = nullptr;
+    QLabel *m_errorText = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QToolButton *m_close = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_confirm = nullptr;
+    QWidget *m_confirmRing = nullptr;
+    ErpSegmentedButton *m_mode = nullptr;
+};

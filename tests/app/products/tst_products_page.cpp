@@ -1,0 +1,640 @@
+#include "api/erp_api_client.h"
+#include "components/erp_empty_state.h"
+#include "components/erp_stat_card.h"
+#include "components/erp_toast.h"
+#include "fake_server.h"
+#include "screens/products/product_detail_dialog.h"
+#include "screens/products/product_form_dialog.h"
+#include "screens/products/products_page.h"
+#include "screens/products/widgets/product_table.h"
+#include "screens/stock/stock_adjust_dialog.h"
+#include "state/credential_store.h"
+#include "state/erp_session.h"
+#include "state/preference_store.h"
+#include "state/product_list_controller.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+class TestProductsPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void firstLoadShowsTheCatalogue();
+    void searchDebouncesAndEnterSendsAtOnce();
+    void nextPageNearTheEnd();
+    void filtersAndClearing();
+    void emptyStates();
+    void failedLoads();
+    void narrowAndWide_data();
+    void narrowAndWide();
+    void editorNeedsAConcreteStore_data();
+    void editorNeedsAConcreteStore();
+    void createReloadsAndConfirms();
+    void editFromTheDetailKeepsNumbers();
+    void stockAdjustmentFromTheDetail();
+    void csvExport();
+    void csvFailureShowsNoPartialNotice();
+    void importHint();
+
+private:
+    void makePage(const QJsonValue &currentStore = QJsonObject{{"id", 1}, {"name", "旗舰店"}});
+    ProductsPage *page() const { return m_page; }
+    template <typename T> T *child(const char *name) const
+    {
+        T *w = m_window->findChild<T *>(QLatin1String(name));
+        if (!w)
+            qWarning("no child %s", name);
+        return w;
+    }
+    QString currentBody() const { return child<QStackedWidget>("productBody")->currentWidget()->objectName(); }
+    ErpToastHost *toasts() const { return ErpToastHost::of(m_page); }
+    template <typename T> T *openDialog() const
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<T *>(w); d && d->isVisible())
+                return d;
+        return nullptr;
+    }
+
+    std::unique_ptr<FakeServer> m_server;
+    std::unique_ptr<ErpApiClient> m_api;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PreferenceStore> m_prefs;
+    std::unique_ptr<CredentialStore> m_credentials;
+    std::unique_ptr<ErpSession> m_session;
+    std::unique_ptr<QWidget> m_window;
+    ProductsPage *m_page = nullptr;
+    int m_total = 45;
+    int m_productDelay = 0;
+    int m_failProducts = 0; // answers still to fail with 500
+};
+
+namespace {
+QJsonObject productJson(int i)
+{
+    QJsonObject o{
+        {"id", i},
+        {"name", QStringLiteral("商品%1").arg(i)},
+        {"product_code", QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0'))},
+        {"category", QJsonObject{{"id", i % 3 + 1}, {"name", QStringLiteral("分类%1").arg(i % 3 + 1)}}},
+        {"spec", i % 5 == 0 ? QJsonValue() : QJsonValue("500g")},
+        {"unit", "袋"},
+        {"cost_price", i == 1 ? QJsonValue("0.125") : QJsonValue(QString::number(i + 0.5, 'f', 2))},
+        {"retail_price", QString::number(i * 2, 'f', 2)},
+        {"wholesale_price", i == 1 ? 0 : i * 1.5},
+        {"alert_quantity", 2},
+        {"status", i % 10 != 0},
+        {"stock", QJsonArray{QJsonObject{{"warehouse", QJsonObject{{"name", "米东总仓"}}}, {"quantity", i % 4}}}}};
+    if (i % 2 == 0)
+        o.insert("barcode", QStringLiteral("69000000%1").arg(i, 5, 10, QLatin1Char('0')));
+    if (i == 1)
+        o.insert("name_ug", "قۇرۇق مېۋە");
+    return o;
+}
+
+void choose(QComboBox *box, int index)
+{
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+}
+
+QString readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = f.readAll();
+    // The byte order mark, which fromUtf8 would drop, as U+FEFF.
+    return bytes.startsWith("\xEF\xBB\xBF") ? QChar(0xFEFF) + QString::fromUtf8(bytes.mid(3))
+                                            : QString::fromUtf8(bytes);
+}
+} // namespace
+
+void TestProductsPage::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestProductsPage::init()
+{
+    m_total = 45;
+    m_productDelay = 0;
+    m_failProducts = 0;
+    m_server = std::make_unique<FakeServer>();
+    m_api = m_server->makeClient(2000, 20);
+    m_server->on("GET", "/products", [this](const FakeRequest &r) {
+        if (m_failProducts > 0) {
+            --m_failProducts;
+            return FakeResponse::json(QJsonObject{{"message", "数据库忙"}}, 503);
+        }
+        const int page = std::max(1, r.query.value("page").toInt());
+        const int per = std::max(1, r.query.value("per_page").toInt());
+        const QString search = r.query.value("search");
+        const QString category = r.query.value("category_id");
+        const QString status = r.query.value("status");
+        QJsonArray rows;
+        for (int i = 1; i <= m_total; ++i) {
+            const QJsonObject p = productJson(i);
+            if (!search.isEmpty() && !p.value("name").toString().contains(search))
+                continue;
+            if (!category.isEmpty() && QString::number(i % 3 + 1) != category)
+                continue;
+            if (!status.isEmpty() && (p.value("status").toBool() ? "1" : "0") != status)
+                continue;
+            rows.append(p);
+        }
+        QJsonArray data;
+        for (int i = (page - 1) * per; i < std::min<int>(rows.size(), page * per); ++i)
+            data.append(rows.at(i));
+        const int last = std::max<int>(1, (rows.size() + per - 1) / per);
+        FakeResponse resp = FakeResponse::json(
+            QJsonObject{{"data", data},
+                        {"meta", QJsonObject{{"current_page", page}, {"last_page", last}, {"total", rows.size()}}}});
+        return resp.delayed(m_productDelay);
+    });
+    m_server->onJson("GET", "/categories",
+                     QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 2}, {"name", "分类2"}},
+                                                     QJsonObject{{"id", 1}, {"name", "分类1"}},
+                                                     QJsonObject{{"id", 3}, {"name", "分类3"}}}}});
+    m_server->onJson("GET", "/master/warehouses",
+                     QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 1}, {"name", "米东总仓"}},
+                                                     QJsonObject{{"id", 2}, {"name", "旗舰店前仓"}}}}});
+    m_server->onJson("POST", "/products", QJsonObject{{"data", QJsonObject{{"id", 99}}}}, 201);
+    m_server->onJson("PUT", "/products/*", QJsonObject{{"data", QJsonObject{{"id", 1}}}});
+    m_server->onJson("POST", "/stock/adjust", QJsonObject{{"message", "ok"}});
+    m_server->onJson("GET", "/desktop/bootstrap", QJsonObject{{"message", "none"}}, 404);
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_prefs = std::make_unique<PreferenceStore>(m_dir->filePath("prefs.conf"));
+    m_credentials =
+        std::make_unique<CredentialStore>(QStringLiteral("tarvic_quarn_test"), CredentialStore::Backend::MemoryOnly);
+    m_session = std::make_unique<ErpSession>(*m_api, *m_prefs, *m_credentials);
+}
+
+void TestProductsPage::cleanup()
+{
+    m_window.reset();
+    m_page = nullptr;
+    QTest::qWait(20); // let deferred deletions run before the server goes
+    m_session.reset();
+    m_credentials.reset();
+    m_prefs.reset();
+    m_api.reset();
+    m_server.reset();
+}
+
+void TestProductsPage::makePage(const QJsonValue &currentStore)
+{
+    QJsonObject answer{{"token", "t-1"},
+                       {"user", QJsonObject{{"id", 7}, {"name", "阿依古丽"}}},
+                       {"stores", currentStore.isObject() ? QJsonArray{currentStore} : QJsonArray{}}};
+    if (currentStore.isObject())
+        answer.insert("current_store", currentStore);
+    m_server->onJson("POST", "/login", answer);
+    QVERIFY(ERP_AWAIT(m_session->login("demo", QString(), "pw")));
+    m_server->clearLog();
+
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(1280, 800);
+    auto *layout = new QVBoxLayout(m_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_page = new ProductsPage(*m_api, *m_session, m_window.get());
+    layout->addWidget(m_page);
+    new ErpToastHost(m_window.get());
+    m_window->show();
+}
+
+void TestProductsPage::firstLoadShowsTheCatalogue()
+{
+    m_productDelay = 300;
+    makePage();
+    QCOMPARE(currentBody(), QStringLiteral("productSkeleton"));
+    QTRY_COMPARE_WITH_TIMEOUT(currentBody(), QStringLiteral("productTablePanel"), 3000);
+
+    const auto log = m_server->requests();
+    QCOMPARE(log.size(), 2);
+    QCOMPARE(log.at(0).path, QStringLiteral("/categories"));
+    QCOMPARE(log.at(0).query, (QMap<QString, QString>{{"per_page", "200"}}));
+    QCOMPARE(log.at(1).path, QStringLiteral("/products"));
+    QCOMPARE(log.at(1).query, (QMap<QString, QString>{{"page", "1"}, {"per_page", "20"}}));
+
+    // The category picker: "全部分类" and the categories by name.
+    auto *category = child<QComboBox>("productCategory");
+    QCOMPARE(category->count(), 4);
+    QCOMPARE(category->itemText(0), QStringLiteral("全部分类"));
+    QCOMPARE(category->itemText(1), QStringLiteral("分类1"));
+
+    // The table: 20 rows, texts as shown.
+    auto *table = m_page->findChild<ProductTable *>();
+    ProductTableModel *model = table->model();
+    QCOMPARE(model->rowCount(), 20);
+    auto cell = [&](int row, int col, int role = Qt::DisplayRole) { return model->index(row, col).data(role); };
+    QCOMPARE(cell(0, ProductTableModel::Index).toString(), QStringLiteral("1"));
+    QCOMPARE(cell(0, ProductTableModel::Name).toString(), QStringLiteral("商品1"));
+    QCOMPARE(cell(0, ProductTableModel::Name, ProductTableModel::SecondLineRole).toString(),
+             QStringLiteral("قۇرۇق مېۋە"));
+    QCOMPARE(cell(0, ProductTableModel::Barcode).toString(), QStringLiteral("—")); // a code but no barcode
+    QCOMPARE(cell(1, ProductTableModel::Barcode).toString(), QStringLiteral("6900000000002"));
+    QCOMPARE(cell(4, ProductTableModel::Spec).toString(), QStringLiteral("—"));
+    QCOMPARE(cell(0, ProductTableModel::Cost).toString(), QStringLiteral("¥0.13"));
+    QCOMPARE(cell(9, ProductTableModel::Status).toString(), QStringLiteral("下架"));
+    QCOMPARE(cell(0, ProductTableModel::Status).toString(), QStringLiteral("在售"));
+    // Stock bands: 1 with alert 2 is low, 3 is normal, 0 is out.
+    QCOMPARE(cell(0, ProductTableModel::Stock, ProductTableModel::StockColorRole).value<QColor>(), QColor(0xFFB45309));
+    QCOMPARE(cell(3, ProductTableModel::Stock, ProductTableModel::StockColorRole).value<QColor>(), QColor(0xFFC62828));
+
+    // Summary: the server's total; the bands of the 20 loaded rows (stock i % 4: 5 out, 10 low, 5 normal).
+    QCOMPARE(child<ErpStatCard>("productStatTotal")->value(), QStringLiteral("45"));
+    QCOMPARE(child<ErpStatCard>("productStatNormal")->value(), QStringLiteral("5"));
+    QCOMPARE(child<ErpStatCard>("productStatLow")->value(), QStringLiteral("10"));
+    QCOMPARE(child<ErpStatCard>("productStatOut")->value(), QStringLiteral("5"));
+    QCOMPARE(child<ErpStatCard>("productStatTotal")->suffix(), QStringLiteral("个"));
+
+    QCOMPARE(child<QLabel>("productFooterText")->text(), QStringLiteral("共 45 条 · 已显示 20 条"));
+    QVERIFY(child<QPushButton>("productLoadMore")->isVisible());
+    QVERIFY(!child<QLabel>("productAllLoaded")->isVisible());
+    QVERIFY(!child<QPushButton>("productClearFilters")->isVisible());
+}
+
+void TestProductsPage::searchDebouncesAndEnterSendsAtOnce()
+{
+    makePage();
+    QTRY_COMPARE_WITH_TIMEOUT(currentBody(), QStringLiteral("productTablePanel"), 3000);
+    m_server->clearLog();
+    auto *search = child<QLineEdit>("productSearch");
+    QAction *clear = search->findChild<QAction *>("productSearchClear");
+    QVERIFY(!clear->isVisible());
+
+    QTest::keyClicks(search, "1");
+    QTest::qWait(100);
+    QTest::keyClicks(search, "2");
+    QTest::qWait(150);
+    QCOMPARE(m_server->count("/products"), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/products"), 1, 2000);
+    QCOMPARE(m_server->requestsTo("/products").last().query.value("search"), QStringLiteral("12"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->findChild<ProductTable *>()->model()->rowCount(), 1, 2000);
+    QVERIFY(clear->isVisible());
+    QVERIFY(child<QPushButton>("productClearFilters")->isVisible());
+
+    // Enter sends at once.
+    m_server->clearLog();
+    search->setText("3");
+    QTest::keyClick(search, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/products"), 1, 250);
+    QCOMPARE(m_server->requestsTo("/products").last().query.value("search"), QStringLiteral("3"));
+
+    // The clear icon empties the field and reloads at once without a search.
+    m_server->clearLog();
+    clear->trigger();
+    QCOMPARE(search->text(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/products"), 1, 250);
+    QVERIFY(!m_server->requestsTo("/products").last().query.contains("search"));
+    QTRY_VERIFY_WITH_TIMEOUT(!clear->isVisible(), 2000);
+}
+
+void TestProductsPage::nextPageNearTheEnd()
+{
+    makePage();
+    QTRY_COMPARE_WITH_TIMEOUT(currentBody(), QStringLiteral("productTablePanel"), 3000);
+    m_window->resize(1280, 560);
+    auto *table = m_page->findChild<ProductTable *>();
+    QScrollBar *bar = table->verticalScrollBar();
+    QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 240, 2000);
+    m_server->clearLog();
+    bar->setValue(10); // far from the end: nothing
+    QTest::qWait(50);
+    QCOMPARE(m_server->count("/products"), 0);
+    bar->setValue(bar->maximum() - 200);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/products"), 1, 2000);
+    QCOMPARE(m_server->requestsTo("/products").last().query.value("page"), QStringLiteral("2"));
+    QTRY_COMPARE_WITH_TIMEOUT(table->model()->rowCount(), 40, 2000);
+    QCOMPARE(child<QLabel>("productFooterText")->text(), QStringLiteral("共 45 条 · 已显示 40 条"));
+    QCOMPARE(child<ErpStatCard>("productStatTotal")->value(), QStringLiteral("45"));
+    QCOMPARE(child<ErpStatCard>("productStatOut")->value(), QStringLiteral("10"));
+
+    // The footer's button loads the last page; then "已加载全部".
+    QTest::mouseClick(child<QPushButton>("productLoadMore"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(table->model()->rowCount(), 45, 2000);
+    QVERIFY(!child<QPushButton>("productLoadMore")->isVisible());
+    QVERIFY(child<QLabel>("productAllLoaded")->isVisible());
+    QCOMPARE(m_server->count("/products"), 2);
+}
+
+void TestProductsPage::filtersAndClearing()
+{
+    makePage();
+    QTRY_COMPARE_WITH_TIMEOUT(currentBody(), QStringLiteral("productTablePanel"), 3000);
+    m_server->clearLog();
+    choose(child<QComboBox>("productCategory"), 2); // 分类2
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/products"), 1, 2000);
+    QCOMPARE(m_server->requestsTo("/products").last().query.value("category_id"), QStringLiteral("2"));
+
+    QTest::mouseClick(child<QWidget>("productStatusInactive"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/products"), 2, 2000);
+    QCOMPARE(m_server->requestsTo("/products").last().query.value("status"), QStringLiteral("0"));
+    QCOMPARE(m_page->controller()->status(), std::optional<bool>(false));
+    // The same segment again sends nothing.
+    QTest::mouseClick(child<QWidget>("productStatusInactive"), Qt::LeftButton);
+    QTest::qWait(50);
+    QCOMPARE(m_server->count("/products"), 2);
+
+    child<QLineEdit>("productSearch")->setText("1");
+    QTest::keyClick(child<QLineEdit>("productSearch"), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/products"), 3, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->controller()->loading(), 2000);
+    QVERIFY(child<QPushButton>("productClearFilters")->isVisible());
+
+    QTest::mouseClick(child<QPushButton>("productClearFilters"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/products"), 4, 2000);
+    const auto last = m_server->requestsTo("/products").last().query;
+    QCOMPARE(last, (QMap<QString, QString>{{"page", "1"}, {"per_page", "20"}}));
+    QCOMPARE(child<QLineEdit>("productSearch")->text(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(!child<QPushButton>("productClearFilters")->isVisible(), 2000);
+    QCOMPARE(child<QComboBox>("productCategory")->currentIndex(), 0);
+}
+
+void TestProductsPage::emptyStates()
+{
+    m_total = 0;
+    makePage();
+    QTRY_COMPARE_WITH_TIMEOUT(currentBody(), QStringLiteral("productEmpty"), 3000);
+    auto *empty = child<ErpEmptyState>("productEmpty");
+    QCOMPARE(empty->title(), QStringLiteral("还没有商品"));
+    QCOMPARE(empty->message(), QStringLiteral("录入第一个商品后，收银台、采购、盘点都会用到它"));
+    QVERIFY(!child<QWidget>("productFooter")->isVisible());
+
+    child<QLineEdit>("productSearch")->setText("无");
+    QTest::keyClick(child<QLineEdit>("productSearch"), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(empty->title(), QStringLiteral("没有符合条件的商品"), 2000);
+    QCOMPARE(empty->message(), QStringLiteral("换个关键词，或清除筛选条件重新查找"));
+    QVERIFY(empty->actionButton());
+    QCOMPARE(empty->actionButton()->text(), QStringLiteral("清除筛选"));
+    m_server->clearLog();
+    QTest::mouseClick(empty->actionButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/products"), 1, 2000);
+    QCOMPARE(child<QLineEdit>("productSearch")->text(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(empty->title(), QStringLiteral("还没有商品"), 2000);
+}
+
+void TestProductsPage::failedLoads()
+{
+    m_failProducts = 3; // the client sends a GET three times in all
+    makePage();
+    QTRY_COMPARE_WITH_TIMEOUT(currentBody(), QStringLiteral("productLoadError"), 3000);
+    QCOMPARE(child<QLabel>("productLoadErrorText")->text(), QStringLiteral("服务暂时不可用，请稍后重试"));
+    QVERIFY(!child<QWidget>("productFooter")->isVisible());
+    QTest::mouseClick(child<QPushButton>("productReload"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(currentBody(), QStringLiteral("productTablePanel"), 3000);
+
+    // A failed reload keeps the rows and says so.
+    m_failProducts = 3;
+    QTest::mouseClick(child<QWidget>("productRefresh"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(toasts()->isShowing(), 3000);
+    QCOMPARE(toasts()->currentKind(), std::optional<ErpToastKind>(ErpToastKind::error));
+    QCOMPARE(toasts()->currentText(), QStringLiteral("服务暂时不可用，请稍后重试"));
+    QCOMPARE(currentBody(), QStringLiteral("productTablePanel"));
+    QCOMPARE(m_page->findChild<ProductTable *>()->model()->rowCount(), 20);
+}
+
+void TestProductsPage::narrowAndWide_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("narrow");
+    QTest::newRow("899 stacks") << 899 << true;
+    QTest::newRow("900 in one row") << 900 << false;
+}
+
+void TestProductsPage::narrowAndWide()
+{
+    QFETCH(int, width);
+    QFETCH(bool, narrow);
+    makePage();
+    m_window->resize(width, 800);
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->isNarrow(), narrow, 2000);
+    auto *total = child<ErpStatCard>("productStatTotal");
+    auto *low = child<ErpStatCard>("productStatLow");
+    QTRY_VERIFY_WITH_TIMEOUT(total->isVisible(), 2000);
+    QApplication::processEvents();
+    // Two rows of two below 900: the third card starts a new row.
+    QCOMPARE(low->y() > total->y(), narrow);
+    auto *search = child<QLineEdit>("productSearch");
+    auto *category = child<QComboBox>("productCategory");
+    QCOMPARE(category->y() > search->y(), narrow);
+    if (!narrow) {
+        QCOMPARE(search->width(), 320);
+        QCOMPARE(category->width(), 180);
+        QCOMPARE(search->height(), 38);
+    }
+}
+
+void TestProductsPage::editorNeedsAConcreteStore_data()
+{
+    QTest::addColumn<QJsonValue>("store");
+    QTest::newRow("all stores") << QJsonValue();
+    QTest::newRow("store id 0") << QJsonValue(QJsonObject{{"id", 0}, {"name", "全部门店"}});
+}
+
+void TestProductsPage::editorNeedsAConcreteStore()
+{
+    QFETCH(QJsonValue, store);
+    makePage(store);
+    QTRY_COMPARE_WITH_TIMEOUT(currentBody(), QStringLiteral("productTablePanel"), 3000);
+    QTest::mouseClick(child<QPushButton>("productCreate"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(toasts()->isShowing(), 2000);
+    QCOMPARE(toasts()->currentText(), QStringLiteral("请先切换到具体门店再维护商品"));
+    QCOMPARE(toasts()->currentWidth(), std::optional<int>(300));
+    QVERIFY(!openDialog<ProductFormDialog>());
+
+    // The detail still opens, its edit action shows the same notice; the stock adjustment still opens.
+    auto *view = child<QTableView>("productTable");
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 1)).center());
+    QTRY_VERIFY_WITH_TIMEOUT(openDialog<ProductDetailDialog>(), 2000);
+    QTest::mouseClick(openDialog<ProductDetailDialog>()->findChild<QPushButton *>("productDetailEdit"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!openDialog<ProductDetailDialog>(), 2000);
+    QTest::qWait(50);
+    QVERIFY(!openDialog<ProductFormDialog>());
+    QCOMPARE(toasts()->currentText(), QStringLiteral("请先切换到具体门店再维护商品"));
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 1)).center());
+    QTRY_VERIFY_WITH_TIMEOUT(openDialog<ProductDetailDialog>(), 2000);
+    QTest::mouseClick(openDialog<ProductDetailDialog>()->findChild<QPushButton *>("productDetailAdjust"),
+                      Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_page->findChild<StockAdjustDialog *>() && m_page->findChild<StockAdjustDialog *>()->isVisible(), 2000);
+    m_page->findChild<StockAdjustDialog *>()->reject();
+}
+
+void TestProductsPage::createReloadsAndConfirms()
+{
+    makePage();
+    QTRY_COMPARE_WITH_TIMEOUT(currentBody(), QStringLiteral("productTablePanel"), 3000);
+    QTest::mouseClick(child<QPushButton>("productCreate"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->findChild<ProductFormDialog *>(), 2000);
+    auto *form = m_page->findChild<ProductFormDialog *>();
+    QTRY_VERIFY_WITH_TIMEOUT(form->isVisible(), 2000);
+    // The editor offers the page's categories.
+    QCOMPARE(form->findChild<QComboBox *>("productFormCategory")->count(), 4);
+    form->findChild<QLineEdit *>("productFormName")->setText(" 新品 ");
+    form->findChild<QLineEdit *>("productFormRetail")->setText("9.9");
+    m_server->clearLog();
+    QTest::mouseClick(form->findChild<QPushButton *>("productFormSave"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/products", "POST"), 1, 2000);
+    const QJsonObject body = m_server->requestsTo("/products", "POST").at(0).json();
+    QCOMPARE(body.value("store_id").toInteger(), 1);
+    QCOMPARE(body.value("name").toString(), QStringLiteral("新品"));
+    QTRY_VERIFY_WITH_TIMEOUT(toasts()->isShowing(), 2000);
+    QCOMPARE(toasts()->currentText(), QStringLiteral("商品已创建"));
+    QCOMPARE(toasts()->currentWidth(), std::optional<int>(260));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/products", "GET"), 1, 2000);
+}
+
+void TestProductsPage::editFromTheDetailKeepsNumbers()
+{
+    makePage();
+    QTRY_COMPARE_WITH_TIMEOUT(currentBody(), QStringLiteral("productTablePanel"), 3000);
+    auto *view = child<QTableView>("productTable");
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 6)).center());
+    QTRY_VERIFY_WITH_TIMEOUT(openDialog<ProductDetailDialog>(), 2000);
+    QCOMPARE(openDialog<ProductDetailDialog>()->product().id, 1);
+    QTest::mouseClick(openDialog<ProductDetailDialog>()->findChild<QPushButton *>("productDetailEdit"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(openDialog<ProductFormDialog>(), 2000);
+    QVERIFY(!openDialog<ProductDetailDialog>());
+    auto *form = openDialog<ProductFormDialog>();
+    QCOMPARE(form->findChild<QLineEdit *>("productFormCost")->text(), QStringLiteral("0.125"));
+    form->findChild<QLineEdit *>("productFormName")->setText("商品1 新名");
+    m_server->clearLog();
+    QTest::mouseClick(form->findChild<QPushButton *>("productFormSave"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/products/1", "PUT"), 1, 2000);
+    const QJsonObject body = m_server->requestsTo("/products/1", "PUT").at(0).json();
+    QCOMPARE(body.value("cost_price").toDouble(), 0.125);
+    QCOMPARE(body.value("name").toString(), QStringLiteral("商品1 新名"));
+    QTRY_COMPARE_WITH_TIMEOUT(toasts()->currentText(), QStringLiteral("商品已更新"), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/products", "GET"), 1, 2000);
+}
+
+void TestProductsPage::stockAdjustmentFromTheDetail()
+{
+    makePage();
+    QTRY_COMPARE_WITH_TIMEOUT(currentBody(), QStringLiteral("productTablePanel"), 3000);
+    auto *view = child<QTableView>("productTable");
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(2, 2)).center());
+    QTRY_VERIFY_WITH_TIMEOUT(openDialog<ProductDetailDialog>(), 2000);
+    QTest::mouseClick(openDialog<ProductDetailDialog>()->findChild<QPushButton *>("productDetailAdjust"),
+                      Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_page->findChild<StockAdjustDialog *>() && !m_page->findChild<StockAdjustDialog *>()->isLoading(), 2000);
+    auto *dlg = m_page->findChild<StockAdjustDialog *>();
+    QVERIFY(!dlg->isLocked());
+    QCOMPARE(dlg->productId(), std::optional<qint64>(3));
+    QVERIFY(!dlg->warehouseId());
+    dlg->findChild<QComboBox *>("stockAdjustWarehouse")->setCurrentIndex(1);
+    QTest::keyClicks(dlg->findChild<QLineEdit *>("stockAdjustQuantity"), "6");
+    m_server->clearLog();
+    QTest::mouseClick(dlg->findChild<QPushButton *>("stockAdjustConfirm"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/stock/adjust"), 1, 2000);
+    QCOMPARE(m_server->requestsTo("/stock/adjust").at(0).json(),
+             (QJsonObject{{"product_id", 3}, {"warehouse_id", 2}, {"quantity", 6}, {"reason", ""}}));
+    // The opener reloads, then confirms.
+    QTRY_COMPARE_WITH_TIMEOUT(toasts()->currentText(), QStringLiteral("库存已调整"), 2000);
+    QCOMPARE(toasts()->currentKind(), std::optional<ErpToastKind>(ErpToastKind::success));
+    QCOMPARE(m_server->count("/products", "GET"), 1);
+}
+
+void TestProductsPage::csvExport()
+{
+    makePage();
+    QTRY_COMPARE_WITH_TIMEOUT(currentBody(), QStringLiteral("productTablePanel"), 3000);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QDir(folder).removeRecursively();
+    QTest::mouseClick(child<QPushButton>("productExport"), Qt::LeftButton);
+    // The partial-export notice replaces the exporter's report once the file is written.
+    QTRY_COMPARE_WITH_TIMEOUT(toasts()->currentText(), QStringLiteral("另有 25 条未加载，下拉翻页后可重新导出"), 3000);
+    QCOMPARE(toasts()->currentKind(), std::optional<ErpToastKind>(ErpToastKind::info));
+
+    const QStringList files = QDir(folder).entryList({"商品列表_*.csv"}, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QVERIFY(QRegularExpression("^商品列表_\\d{8}_\\d{6}\\.csv$").match(files.at(0)).hasMatch());
+    const QString content = readFile(QDir(folder).filePath(files.at(0)));
+    QVERIFY(content.startsWith(QChar(0xFEFF)));
+    const QStringList lines = content.mid(1).split("\r\n", Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 21);
+    QCOMPARE(lines.at(0), QStringLiteral("商品编码,商品名称,条码,分类,规格,单位,进价,零售价,批发价,库存,预警值,状态"));
+    QCOMPARE(lines.at(1), QStringLiteral("P001,商品1,,分类2,500g,袋,0.125,2.0,0.0,1.0,2.0,在售"));
+    QCOMPARE(lines.at(10).section(',', -1), QStringLiteral("下架"));
+    QCOMPARE(lines.at(2).section(',', 2, 2), QStringLiteral("6900000000002"));
+
+    // With every row loaded the exporter's own report stays.
+    QDir(folder).removeRecursively();
+    m_total = 12;
+    QTest::mouseClick(child<QWidget>("productRefresh"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->findChild<ProductTable *>()->model()->rowCount(), 12, 2000);
+    QTest::mouseClick(child<QPushButton>("productExport"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(toasts()->currentText().startsWith(QStringLiteral("已导出 12 条到 ")), 3000);
+    QCOMPARE(toasts()->currentKind(), std::optional<ErpToastKind>(ErpToastKind::success));
+
+    // Nothing loaded: a warning, no file.
+    QDir(folder).removeRecursively();
+    m_total = 0;
+    QTest::mouseClick(child<QWidget>("productRefresh"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(currentBody(), QStringLiteral("productEmpty"), 2000);
+    QTest::mouseClick(child<QPushButton>("productExport"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts()->currentText(), QStringLiteral("当前筛选下没有商品"), 2000);
+    QCOMPARE(toasts()->currentKind(), std::optional<ErpToastKind>(ErpToastKind::warning));
+    QVERIFY(QDir(folder).entryList({"*.csv"}, QDir::Files).isEmpty());
+}
+
+void TestProductsPage::csvFailureShowsNoPartialNotice()
+{
+    makePage();
+    QTRY_COMPARE_WITH_TIMEOUT(currentBody(), QStringLiteral("productTablePanel"), 3000);
+    // A directory in place of the file (for this second and the next few) makes the write fail.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QDir(folder).removeRecursively();
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int s = 0; s < 4; ++s)
+        QDir().mkpath(
+            QDir(folder).filePath(QStringLiteral("商品列表_") + now.addSecs(s).toString("yyyyMMdd_HHmmss") + ".csv"));
+    QTest::mouseClick(child<QPushButton>("productExport"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(toasts()->isShowing(), 3000);
+    QCOMPARE(toasts()->currentKind(), std::optional<ErpToastKind>(ErpToastKind::error));
+    QCOMPARE(toasts()->currentText(), QStringLiteral("导出失败：无法写入文件"));
+    QTest::qWait(100);
+    QCOMPARE(toasts()->currentKind(), std::optional<ErpToastKind>(ErpToastKind::error));
+    QDir(folder).removeRecursively();
+}
+
+void TestProductsPage::importHint()
+{
+    makePage();
+    QTest::mouseClick(child<QPushButton>("productImport"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->findChild<QMessageBox *>("productImportHint"), 2000);
+    auto *box = m_page->findChild<QMessageBox *>("productImportHint");
+    QCOMPARE(box->windowTitle(), QStringLiteral("批量导入商品"));
+    QVERIFY(box->informativeText().startsWith(
+        QStringLiteral("商品批量导入涉及编码生成、条码唯一性与初始库存，需要在服务端校验后才能写入。\n\n请登录")));
+    QTest::mouseClick(box->findChild<QPushButton *>("productImportOk"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->findChild<QMessageBox *>("productImportHint"), 2000);
+    QCOMPARE(m_server->count("/products", "POST"), 0);
+}
+
+QTEST_MAIN(TestProductsPage)
+#include "tst_products_page.moc"
