@@ -1,6 +1,9 @@
 #include "quarn_login.h"
 
+#include "components/erp_text_label.h"
+
 #include "api/erp_api_client.h"
+#include "components/erp_busy_ring.h"
 #include "components/erp_toast.h"
 #include "state/erp_session.h"
 #include "tokens/erp_icons.h"
@@ -22,16 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel *textLabel(const QString &text, const ErpTextStyle &style, const QColor &color)
-{
-    auto *l = new QLabel(text);
-    l->setFont(style.font());
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-    return l;
-}
 
 // The gradient panel left of the form.
 class BrandPanel : public QWidget
@@ -81,40 +74,6 @@ protected:
     }
 };
 
-// A small white ring shown in the button while a sign-in runs.
-class ProgressRing : public QWidget
-{
-public:
-    explicit ProgressRing(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(20, 20);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_timer.setInterval(16);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_angle = (m_angle + 8) % 360;
-            update();
-        });
-    }
-    void showEvent(QShowEvent *) override { m_timer.start(); }
-    void hideEvent(QHideEvent *) override { m_timer.stop(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPen pen(Qt::white, 2.2);
-        pen.setCapStyle(Qt::RoundCap);
-        p.setPen(pen);
-        p.drawArc(QRectF(2, 2, 16, 16), -m_angle * 16, 270 * 16);
-    }
-
-private:
-    QTimer m_timer;
-    int m_angle = 0;
-};
-
 QLineEdit *field(const QString &objectName, const QString &icon)
 {
     auto *e = new QLineEdit;
@@ -131,10 +90,10 @@ QWidget *labelled(const QString &label, QWidget *field, const QString &hint = QS
     auto *v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(6);
-    v->addWidget(textLabel(label, ErpText::label(), ErpTheme::semantic().textMuted));
+    v->addWidget(erpLabel(label, ErpText::label(), ErpTheme::semantic().textMuted));
     v->addWidget(field);
     if (!hint.isEmpty()) {
-        QLabel *h = textLabel(hint, ErpText::caption(), ErpTheme::semantic().textFaint);
+        QLabel *h = erpLabel(hint, ErpText::caption(), ErpTheme::semantic().textFaint);
         h->setWordWrap(true);
         v->addWidget(h);
     }
@@ -175,10 +134,10 @@ QuarnLogin::QuarnLogin(ErpApiClient &api, ErpSession &session, QWidget *parent)
     v->setContentsMargins(48, 32, 48, 32);
     v->setSpacing(0);
     v->addStretch(1);
-    v->addWidget(textLabel(QStringLiteral("登录"), ErpText::headline(), ErpTheme::current().text));
+    v->addWidget(erpLabel(QStringLiteral("登录"), ErpText::headline(), ErpTheme::current().text));
     v->addSpacing(6);
     v->addWidget(
-        textLabel(QStringLiteral("使用企业分配的账号登录"), ErpText::bodySmall(), ErpTheme::semantic().textMuted));
+        erpLabel(QStringLiteral("使用企业分配的账号登录"), ErpText::bodySmall(), ErpTheme::semantic().textMuted));
     v->addSpacing(28);
 
     m_account = field(QStringLiteral("login_account"), QStringLiteral("person"));
@@ -202,15 +161,15 @@ QuarnLogin::QuarnLogin(ErpApiClient &api, ErpSession &session, QWidget *parent)
     m_submit->setCursor(Qt::PointingHandCursor);
     erpSetButtonKind(m_submit, ErpButtonKind::filled);
     m_submit->setFont(ErpText::button().font());
-    m_spinner = new ProgressRing(m_submit);
+    m_spinner = new ErpBusyRing(20, 2.2, Qt::white, m_submit);
     m_spinner->hide();
     v->addWidget(m_submit);
     v->addSpacing(24);
 
     auto *footer = new QHBoxLayout;
-    QLabel *version = textLabel(QStringLiteral("v1.0.0"), ErpText::micro(), ErpTheme::semantic().textFaint);
+    QLabel *version = erpLabel(QStringLiteral("v1.0.0"), ErpText::micro(), ErpTheme::semantic().textFaint);
     version->setObjectName(QStringLiteral("login_version"));
-    m_baseUrl = textLabel(QString(), ErpText::micro(), ErpTheme::semantic().textFaint);
+    m_baseUrl = erpLabel(QString(), ErpText::micro(), ErpTheme::semantic().textFaint);
     m_baseUrl->setObjectName(QStringLiteral("login_base_url"));
     m_baseUrl->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_baseUrl->setTextInteractionFlags(Qt::TextSelectableByMouse);

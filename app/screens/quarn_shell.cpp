@@ -1,5 +1,7 @@
 #include "quarn_shell.h"
 
+#include "components/erp_text_label.h"
+
 #include "layout/erp_layout_util.h"
 
 #include "erp_nav_events.h"
@@ -70,16 +72,6 @@ QToolButton *iconButton(const QString &objectName, const QString &icon, const QS
     return b;
 }
 
-QLabel *styled(const QString &text, const ErpTextStyle &style, const QColor &color, QWidget *parent = nullptr)
-{
-    auto *l = new QLabel(text, parent);
-    l->setFont(style.font());
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
-    return l;
-}
-
 class SignOutDialog : public QDialog
 {
 public:
@@ -92,8 +84,9 @@ public:
         auto *v = new QVBoxLayout(this);
         v->setContentsMargins(24, 20, 24, 16);
         v->setSpacing(16);
-        v->addWidget(styled(QStringLiteral("退出登录"), ErpText::titleMedium(), ErpTheme::current().text));
-        v->addWidget(styled(QStringLiteral("确定退出当前企业账号？"), ErpText::body(), ErpTheme::semantic().textMuted));
+        v->addWidget(erpLabel(QStringLiteral("退出登录"), ErpText::titleMedium(), ErpTheme::current().text));
+        v->addWidget(
+            erpLabel(QStringLiteral("确定退出当前企业账号？"), ErpText::body(), ErpTheme::semantic().textMuted));
         auto *row = new QHBoxLayout;
         row->addStretch(1);
         auto *cancel = new QPushButton(QStringLiteral("取消"));
@@ -136,9 +129,9 @@ public:
         m_avatar->setFixedSize(32, 32);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        m_name = styled(QString(), ErpText::label(), ErpTheme::current().text);
+        m_name = erpLabel(QString(), ErpText::label(), ErpTheme::current().text);
         m_name->setObjectName(QStringLiteral("nav_footer_name"));
-        m_plan = styled(QString(), ErpText::micro(), ErpTheme::semantic().textFaint);
+        m_plan = erpLabel(QString(), ErpText::micro(), ErpTheme::semantic().textFaint);
         m_plan->setObjectName(QStringLiteral("nav_footer_plan"));
         texts->addWidget(m_name);
         texts->addWidget(m_plan);
@@ -214,9 +207,9 @@ public:
         m_menu = iconButton(QStringLiteral("appbar_menu"), QStringLiteral("menu"), QStringLiteral("菜单"), this);
         auto *titles = new QVBoxLayout;
         titles->setSpacing(0);
-        m_title = styled(QString(), ErpText::titleSmall(), ErpTheme::current().text);
+        m_title = erpLabel(QString(), ErpText::titleSmall(), ErpTheme::current().text);
         m_title->setObjectName(QStringLiteral("appbar_title"));
-        m_second = styled(QString(), ErpText::micro(), ErpTheme::semantic().textFaint);
+        m_second = erpLabel(QString(), ErpText::micro(), ErpTheme::semantic().textFaint);
         m_second->setObjectName(QStringLiteral("appbar_second"));
         titles->addStretch(1);
         titles->addWidget(m_title);
@@ -282,16 +275,16 @@ public:
             ErpBrandHeader::paintMark(p, QPointF(0, 0), 28);
         }
         mark->setPixmap(pm);
-        m_title = styled(QString(), ErpText::titleSmall(), ErpTheme::current().text);
+        m_title = erpLabel(QString(), ErpText::titleSmall(), ErpTheme::current().text);
         m_title->setObjectName(QStringLiteral("drawer_title"));
         hrow->addWidget(mark);
         hrow->addWidget(m_title, 1);
-        m_store = styled(QString(), ErpText::micro(), ErpTheme::semantic().textFaint);
+        m_store = erpLabel(QString(), ErpText::micro(), ErpTheme::semantic().textFaint);
         m_store->setObjectName(QStringLiteral("drawer_store"));
         hv->addLayout(hrow);
         hv->addWidget(m_store);
         v->addWidget(m_header);
-        v->addWidget(line());
+        v->addWidget(erpDivider());
         auto *scroll = new QScrollArea;
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
@@ -302,14 +295,14 @@ public:
         m_listLayout->setSpacing(0);
         scroll->setWidget(m_list);
         v->addWidget(scroll, 1);
-        v->addWidget(line());
+        v->addWidget(erpDivider());
         auto *footer = new QWidget;
         auto *fh = new QHBoxLayout(footer);
         fh->setContentsMargins(16, 10, 8, 10);
         m_avatar = new QLabel;
         m_avatar->setObjectName(QStringLiteral("drawer_avatar"));
         m_avatar->setFixedSize(32, 32);
-        m_user = styled(QString(), ErpText::label(), ErpTheme::current().text);
+        m_user = erpLabel(QString(), ErpText::label(), ErpTheme::current().text);
         m_user->setObjectName(QStringLiteral("drawer_user"));
         auto *signOut =
             iconButton(QStringLiteral("drawer_signout"), QStringLiteral("logout"), QStringLiteral("退出登录"), footer);
@@ -391,23 +384,12 @@ public:
                     m_listLayout->addWidget(row);
                 }
             }
-            m_listLayout->addWidget(line());
+            m_listLayout->addWidget(erpDivider());
         }
         m_listLayout->addStretch(1);
     }
 
 private:
-    static QWidget *line()
-    {
-        auto *l = new QWidget;
-        l->setFixedHeight(1);
-        l->setAutoFillBackground(true);
-        QPalette pal = l->palette();
-        pal.setColor(QPalette::Window, ErpTheme::semantic().borderColor);
-        l->setPalette(pal);
-        return l;
-    }
-
     QuarnShell *m_shell;
     QWidget *m_header = nullptr;
     QLabel *m_title = nullptr;

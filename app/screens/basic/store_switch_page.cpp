@@ -1,5 +1,7 @@
 #include "store_switch_page.h"
 
+#include "components/erp_text_label.h"
+
 #include "layout/erp_layout_util.h"
 
 #include "components/erp_card.h"
@@ -25,16 +27,6 @@
 
 namespace {
 
-QLabel *styled(const QString &text, const ErpTextStyle &style, const QColor &color)
-{
-    auto *l = new QLabel(text);
-    l->setFont(style.font());
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
-    return l;
-}
-
 // One store: name (with the current badge or a progress mark), address and code.
 class StoreTile : public QWidget
 {
@@ -53,12 +45,12 @@ public:
         v->setContentsMargins(14, 12, 14, 12);
         v->setSpacing(4);
         auto *row = new QHBoxLayout;
-        QLabel *name = styled(store.name, ErpText::bodySmall().withWeight(600), ErpTheme::current().text);
+        QLabel *name = erpLabel(store.name, ErpText::bodySmall().withWeight(600), ErpTheme::current().text);
         name->setObjectName(QStringLiteral("store_name"));
         name->setText(name->fontMetrics().elidedText(store.name, Qt::ElideRight, 190));
         row->addWidget(name, 1);
         if (switching) {
-            QLabel *busy = styled(QStringLiteral("切换中…"), ErpText::micro(), ErpTheme::semantic().infoColor);
+            QLabel *busy = erpLabel(QStringLiteral("切换中…"), ErpText::micro(), ErpTheme::semantic().infoColor);
             busy->setObjectName(QStringLiteral("store_switching"));
             row->addWidget(busy);
         } else if (current) {
@@ -70,7 +62,7 @@ public:
         }
         v->addLayout(row);
         if (store.address && !store.address->isEmpty()) {
-            QLabel *addr = styled(*store.address, ErpText::micro(), ErpTheme::semantic().textFaint);
+            QLabel *addr = erpLabel(*store.address, ErpText::micro(), ErpTheme::semantic().textFaint);
             addr->setObjectName(QStringLiteral("store_address"));
             addr->setWordWrap(true);
             addr->setMaximumHeight(addr->fontMetrics().lineSpacing() * 2 + 2);
@@ -78,7 +70,7 @@ public:
         }
         if (store.code && !store.code->isEmpty()) {
             QLabel *code =
-                styled(QStringLiteral("编号 ") + *store.code, ErpText::mono(10.5), ErpTheme::semantic().textFaint);
+                erpLabel(QStringLiteral("编号 ") + *store.code, ErpText::mono(10.5), ErpTheme::semantic().textFaint);
             code->setObjectName(QStringLiteral("store_code"));
             v->addWidget(code);
         }
@@ -141,8 +133,8 @@ StoreSwitchPage::StoreSwitchPage(ErpApiClient &, ErpSession &session, QWidget *p
     icon->setPixmap(
         ErpIcons::pixmap(QStringLiteral("storefront"), ErpTheme::semantic().infoColor, 16, devicePixelRatioF()));
     nh->addWidget(icon);
-    nh->addWidget(styled(QStringLiteral("切换门店后，商品、库存、单据都会换成该门店的数据"), ErpText::micro(),
-                         ErpTheme::current().text),
+    nh->addWidget(erpLabel(QStringLiteral("切换门店后，商品、库存、单据都会换成该门店的数据"), ErpText::micro(),
+                           ErpTheme::current().text),
                   1);
     v->addWidget(notice);
 

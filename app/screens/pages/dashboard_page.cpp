@@ -1,5 +1,7 @@
 #include "dashboard_page.h"
 
+#include "components/erp_text_label.h"
+
 #include "api/erp_api_client.h"
 #include "components/erp_card.h"
 #include "components/erp_empty_state.h"
@@ -177,23 +179,13 @@ private:
 } // namespace erp_detail
 
 namespace {
-QLabel *styledLabel(const QString &text, const ErpTextStyle &style, const QColor &color)
-{
-    auto *l = new QLabel(text);
-    l->setFont(style.font());
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
-    return l;
-}
-
 QWidget *monthlyMetric(const QString &label, QLabel *value, const QColor &color)
 {
     auto *w = new QWidget;
     auto *v = new QVBoxLayout(w);
     v->setContentsMargins(8, 4, 8, 4);
     v->setSpacing(6);
-    QLabel *l = styledLabel(label, ErpText::caption(), ErpTheme::semantic().textMuted);
+    QLabel *l = erpLabel(label, ErpText::caption(), ErpTheme::semantic().textMuted);
     l->setAlignment(Qt::AlignHCenter);
     v->addWidget(l);
     auto *row = new QHBoxLayout;
@@ -204,23 +196,13 @@ QWidget *monthlyMetric(const QString &label, QLabel *value, const QColor &color)
     pal.setColor(QPalette::WindowText, color);
     value->setPalette(pal);
     row->addWidget(value, 0, Qt::AlignBaseline);
-    row->addWidget(styledLabel(QStringLiteral("元"), ErpText::micro(), ErpTheme::semantic().textFaint), 0,
+    row->addWidget(erpLabel(QStringLiteral("元"), ErpText::micro(), ErpTheme::semantic().textFaint), 0,
                    Qt::AlignBaseline);
     row->addStretch(1);
     v->addLayout(row);
     return w;
 }
 
-QWidget *verticalLine()
-{
-    auto *l = new QWidget;
-    l->setFixedWidth(1);
-    l->setAutoFillBackground(true);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::Window, ErpTheme::semantic().borderColor);
-    l->setPalette(pal);
-    return l;
-}
 } // namespace
 
 DashboardPage::DashboardPage(ErpApiClient &api, ErpSession &session, QWidget *parent)
@@ -289,13 +271,13 @@ DashboardPage::DashboardPage(ErpApiClient &api, ErpSession &session, QWidget *pa
     trendCard->setObjectName(QStringLiteral("dashboard_trend_card"));
     m_trendArea = new QStackedWidget;
     m_trendArea->setFixedHeight(220);
-    auto *ring = styledLabel(QStringLiteral("加载中…"), ErpText::caption(), ErpTheme::semantic().textFaint);
+    auto *ring = erpLabel(QStringLiteral("加载中…"), ErpText::caption(), ErpTheme::semantic().textFaint);
     ring->setAlignment(Qt::AlignCenter);
     m_chart = new erp_detail::SalesTrendChart;
     auto *message = new QWidget;
     auto *mv = new QVBoxLayout(message);
     mv->addStretch(1);
-    m_trendMessage = styledLabel(QString(), ErpText::bodySmall(), ErpTheme::semantic().textMuted);
+    m_trendMessage = erpLabel(QString(), ErpText::bodySmall(), ErpTheme::semantic().textMuted);
     m_trendMessage->setObjectName(QStringLiteral("dashboard_trend_message"));
     m_trendMessage->setAlignment(Qt::AlignCenter);
     m_trendRetry = new QPushButton(QStringLiteral("重试"));
@@ -324,7 +306,7 @@ DashboardPage::DashboardPage(ErpApiClient &api, ErpSession &session, QWidget *pa
         value->setObjectName(QStringLiteral("dashboard_month_%1").arg(i));
         m_monthValues << value;
         if (i > 0)
-            mh->addWidget(verticalLine());
+            mh->addWidget(erpDivider(Qt::Vertical));
         mh->addWidget(monthlyMetric(metrics[i].first, value, metrics[i].second), 1);
     }
     monthCard->setBody(monthRow);

@@ -1,5 +1,7 @@
 #include "placeholder_page.h"
 
+#include "components/erp_text_label.h"
+
 #include "layout/erp_page.h"
 #include "tokens/erp_icons.h"
 #include "tokens/erp_text.h"
@@ -13,16 +15,6 @@
 
 namespace {
 
-QLabel *styled(const QString &text, const ErpTextStyle &style, const QColor &color)
-{
-    auto *l = new QLabel(text);
-    l->setFont(style.font());
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
-    return l;
-}
-
 QWidget *specRow(const QString &objectName, const QString &label, const QString &value)
 {
     auto *w = new QWidget;
@@ -30,10 +22,10 @@ QWidget *specRow(const QString &objectName, const QString &label, const QString 
     auto *h = new QHBoxLayout(w);
     h->setContentsMargins(0, 2, 0, 2);
     h->setSpacing(0);
-    QLabel *l = styled(label, ErpText::caption(), ErpTheme::semantic().textFaint);
+    QLabel *l = erpLabel(label, ErpText::caption(), ErpTheme::semantic().textFaint);
     l->setFixedWidth(72);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QLabel *v = styled(value, ErpText::mono(12), ErpTheme::current().text);
+    QLabel *v = erpLabel(value, ErpText::mono(12), ErpTheme::current().text);
     v->setObjectName(objectName + QStringLiteral("_value"));
     v->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     v->setWordWrap(true);
@@ -52,7 +44,7 @@ QWidget *noteRow(const QString &icon, const QColor &color, const QString &text)
     auto *i = new QLabel;
     i->setPixmap(ErpIcons::pixmap(icon, color, 16, 2.0));
     h->addWidget(i);
-    h->addWidget(styled(text, ErpText::caption(), ErpTheme::semantic().textMuted), 1);
+    h->addWidget(erpLabel(text, ErpText::caption(), ErpTheme::semantic().textMuted), 1);
     return w;
 }
 
@@ -181,12 +173,12 @@ PlaceholderPage::PlaceholderPage(const QString &title, const QString &groupLabel
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(12);
     v->addWidget(new IconTile(icon), 0, Qt::AlignHCenter);
-    QLabel *t = styled(title, ErpText::titleLarge(), ErpTheme::current().text);
+    QLabel *t = erpLabel(title, ErpText::titleLarge(), ErpTheme::current().text);
     t->setObjectName(QStringLiteral("placeholder_title"));
     t->setAlignment(Qt::AlignHCenter);
     v->addWidget(t);
-    QLabel *s =
-        styled(QStringLiteral("模块框架已就位，业务界面待接入"), ErpText::bodySmall(), ErpTheme::semantic().textMuted);
+    QLabel *s = erpLabel(QStringLiteral("模块框架已就位，业务界面待接入"), ErpText::bodySmall(),
+                         ErpTheme::semantic().textMuted);
     s->setAlignment(Qt::AlignHCenter);
     v->addWidget(s);
     auto *panel = new SpecPanel;
@@ -199,13 +191,7 @@ PlaceholderPage::PlaceholderPage(const QString &title, const QString &groupLabel
                           interfaceNotes().value(navKey, QStringLiteral("—"))));
     if (permission)
         pv->addWidget(specRow(QStringLiteral("spec_permission"), QStringLiteral("所需权限"), *permission));
-    auto *divider = new QWidget;
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette dp = divider->palette();
-    dp.setColor(QPalette::Window, ErpTheme::semantic().borderColor);
-    divider->setPalette(dp);
-    pv->addWidget(divider);
+    pv->addWidget(erpDivider());
     pv->addWidget(noteRow(QStringLiteral("check_circle"), ErpTheme::semantic().successColor,
                           QStringLiteral("菜单显隐、权限门禁、行业插件过滤均已生效")));
     pv->addWidget(noteRow(QStringLiteral("pending"), ErpTheme::semantic().warningColor,

@@ -1,5 +1,7 @@
 #include "product_detail_dialog.h"
 
+#include "components/erp_text_label.h"
+
 #include "components/erp_money.h"
 #include "components/erp_status_badge.h"
 #include "layout/erp_flow_layout.h"
@@ -29,27 +31,6 @@ namespace {
 constexpr int kThumb = 48;
 // Pictures larger than this are not decoded.
 constexpr qint64 kMaxImageBytes = 8 * 1024 * 1024;
-
-QLabel *styledLabel(const QString &text, const ErpTextStyle &style, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setFont(style.font());
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    return label;
-}
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, ErpTheme::semantic().borderColor);
-    line->setPalette(pal);
-    return line;
-}
 
 QString orDash(const std::optional<QString> &text)
 {
@@ -90,7 +71,7 @@ QHBoxLayout *heading(const QString &icon, const QString &title, QWidget *parent)
     auto *i = new QLabel(parent);
     i->setPixmap(ErpIcons::pixmap(icon, muted, 15, 2.0));
     row->addWidget(i);
-    row->addWidget(styledLabel(title, ErpText::bodySmall().withWeight(600), muted, parent));
+    row->addWidget(erpLabel(title, ErpText::bodySmall().withWeight(600), muted, parent));
     row->addStretch(1);
     return row;
 }
@@ -132,7 +113,7 @@ void ProductDetailDialog::buildUi()
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     root->addWidget(header());
-    root->addWidget(divider(this));
+    root->addWidget(erpDivider(Qt::Horizontal, this));
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -171,7 +152,7 @@ void ProductDetailDialog::buildUi()
     col->addStretch(1);
     scroll->setWidget(content);
     root->addWidget(scroll, 1);
-    root->addWidget(divider(this));
+    root->addWidget(erpDivider(Qt::Horizontal, this));
     root->addWidget(footer());
 }
 
@@ -197,7 +178,7 @@ QWidget *ProductDetailDialog::header()
     col->setSpacing(2);
     auto *first = new QHBoxLayout;
     first->setSpacing(8);
-    auto *name = styledLabel(p.name, ErpText::titleLarge(), theme.text, w);
+    auto *name = erpLabel(p.name, ErpText::titleLarge(), theme.text, w);
     name->setObjectName(QStringLiteral("productDetailName"));
     name->setText(QFontMetrics(name->font()).elidedText(p.name, Qt::ElideRight, 440));
     name->setToolTip(p.name);
@@ -212,7 +193,7 @@ QWidget *ProductDetailDialog::header()
     col->addLayout(first);
     if (p.nameUg && !p.nameUg->isEmpty()) {
         // Its own label: the right-to-left line keeps its digits and punctuation in place.
-        auto *ug = styledLabel(*p.nameUg, ErpText::bodySmall(), c.textMuted, w);
+        auto *ug = erpLabel(*p.nameUg, ErpText::bodySmall(), c.textMuted, w);
         ug->setObjectName(QStringLiteral("productDetailNameUg"));
         ug->setAlignment(Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter);
         col->addWidget(ug);
@@ -223,7 +204,7 @@ QWidget *ProductDetailDialog::header()
     if (p.spec && !p.spec->isEmpty())
         meta << *p.spec;
     meta << QStringLiteral("ID ") + QString::number(p.id);
-    auto *metaLabel = styledLabel(meta.join(QStringLiteral("  ·  ")), ErpText::micro().withWeight(400), c.textFaint, w);
+    auto *metaLabel = erpLabel(meta.join(QStringLiteral("  ·  ")), ErpText::micro().withWeight(400), c.textFaint, w);
     metaLabel->setObjectName(QStringLiteral("productDetailMeta"));
     col->addWidget(metaLabel);
     row->addLayout(col, 1);
@@ -256,8 +237,8 @@ QWidget *ProductDetailDialog::section(const QString &icon, const QString &title,
         auto *v = new QVBoxLayout(cell);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(3);
-        v->addWidget(styledLabel(label, ErpText::micro().withWeight(400), c.textFaint, cell));
-        auto *valueLabel = styledLabel(value, ErpText::body(), ErpTheme::current().text, cell);
+        v->addWidget(erpLabel(label, ErpText::micro().withWeight(400), c.textFaint, cell));
+        auto *valueLabel = erpLabel(value, ErpText::body(), ErpTheme::current().text, cell);
         valueLabel->setObjectName(name + QLatin1Char(':') + label);
         valueLabel->setWordWrap(true);
         valueLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -282,8 +263,8 @@ QWidget *ProductDetailDialog::profitSection()
     if (!rate) {
         // Without a retail price the rate is missing too, but the cost is then not what is missing.
         const bool noRetail = p.costPrice > 0 && p.retailPrice <= 0;
-        auto *note = styledLabel(noRetail ? QStringLiteral("未设置零售价") : QStringLiteral("未设置成本价"),
-                                 ErpText::micro().withWeight(400), c.textFaint, box);
+        auto *note = erpLabel(noRetail ? QStringLiteral("未设置零售价") : QStringLiteral("未设置成本价"),
+                              ErpText::micro().withWeight(400), c.textFaint, box);
         note->setObjectName(QStringLiteral("productDetailProfitNote"));
         head->addWidget(note);
     }
@@ -300,21 +281,21 @@ QWidget *ProductDetailDialog::profitSection()
     QLabel *rateLabel;
     if (!rate) {
         const bool noRetail = p.costPrice > 0 && p.retailPrice <= 0;
-        rateLabel = styledLabel(noRetail ? QStringLiteral("零售价缺失，无法计算毛利率")
-                                         : QStringLiteral("成本价缺失，无法计算毛利率"),
-                                ErpText::caption(), c.textFaint, box);
+        rateLabel = erpLabel(noRetail ? QStringLiteral("零售价缺失，无法计算毛利率")
+                                      : QStringLiteral("成本价缺失，无法计算毛利率"),
+                             ErpText::caption(), c.textFaint, box);
     } else {
         rateLabel =
-            styledLabel(QStringLiteral("毛利率 ") + QString::number(*rate, 'f', 1) + QStringLiteral("%"),
-                        ErpText::bodySmall().withWeight(600), margin >= 0 ? ErpTheme::good() : ErpTheme::bad(), box);
+            erpLabel(QStringLiteral("毛利率 ") + QString::number(*rate, 'f', 1) + QStringLiteral("%"),
+                     ErpText::bodySmall().withWeight(600), margin >= 0 ? ErpTheme::good() : ErpTheme::bad(), box);
     }
     rateLabel->setObjectName(QStringLiteral("productDetailRate"));
     figure->addWidget(rateLabel, 0, Qt::AlignBottom);
     figure->addStretch(1);
     col->addLayout(figure);
     col->addSpacing(8);
-    col->addWidget(styledLabel(QStringLiteral("每售出一件（零售价 − 成本价），未扣除折扣与税费"),
-                               ErpText::micro().withWeight(400), c.textFaint, box));
+    col->addWidget(erpLabel(QStringLiteral("每售出一件（零售价 − 成本价），未扣除折扣与税费"),
+                            ErpText::micro().withWeight(400), c.textFaint, box));
     return box;
 }
 
@@ -328,20 +309,20 @@ QWidget *ProductDetailDialog::stockSection()
     col->setContentsMargins(16, 16, 16, 16);
     col->setSpacing(4);
     QHBoxLayout *head = heading(QStringLiteral("warehouse"), QStringLiteral("库存分布"), box);
-    auto *totalLabel = styledLabel(ErpMoney::formatNumber(total, 0), ErpText::money(std::nullopt, 18, 700),
-                                   stockColor(total, p.alertQuantity), box);
+    auto *totalLabel = erpLabel(ErpMoney::formatNumber(total, 0), ErpText::money(std::nullopt, 18, 700),
+                                stockColor(total, p.alertQuantity), box);
     totalLabel->setObjectName(QStringLiteral("productDetailStockTotal"));
     head->addWidget(totalLabel, 0, Qt::AlignBaseline);
     head->addSpacing(3);
-    auto *unit = styledLabel(p.unit && !p.unit->isEmpty() ? *p.unit : QStringLiteral("件"),
-                             ErpText::micro().withWeight(400), c.textFaint, box);
+    auto *unit = erpLabel(p.unit && !p.unit->isEmpty() ? *p.unit : QStringLiteral("件"),
+                          ErpText::micro().withWeight(400), c.textFaint, box);
     unit->setObjectName(QStringLiteral("productDetailStockUnit"));
     head->addWidget(unit, 0, Qt::AlignBaseline);
     col->addLayout(head);
     col->addSpacing(8);
 
     if (p.stock.isEmpty()) {
-        auto *none = styledLabel(QStringLiteral("暂无库存记录"), ErpText::caption(), c.textFaint, box);
+        auto *none = erpLabel(QStringLiteral("暂无库存记录"), ErpText::caption(), c.textFaint, box);
         none->setObjectName(QStringLiteral("productDetailNoStock"));
         col->addWidget(none);
     }
@@ -354,11 +335,11 @@ QWidget *ProductDetailDialog::stockSection()
         dot->setStyleSheet(
             QStringLiteral("background: %1; border-radius: 2px;").arg(c.textFaint.name(QColor::HexArgb)));
         row->addWidget(dot, 0, Qt::AlignVCenter);
-        auto *name = styledLabel(line.warehouseName, ErpText::bodySmall(), c.textMuted, box);
+        auto *name = erpLabel(line.warehouseName, ErpText::bodySmall(), c.textMuted, box);
         name->setObjectName(QStringLiteral("productDetailStockName%1").arg(i));
         row->addWidget(name, 1);
-        auto *qty = styledLabel(ErpMoney::formatNumber(line.quantity, 0), ErpText::money(std::nullopt, 13, 600),
-                                line.quantity <= 0 ? ErpTheme::bad() : ErpTheme::current().text, box);
+        auto *qty = erpLabel(ErpMoney::formatNumber(line.quantity, 0), ErpText::money(std::nullopt, 13, 600),
+                             line.quantity <= 0 ? ErpTheme::bad() : ErpTheme::current().text, box);
         qty->setObjectName(QStringLiteral("productDetailStockQty%1").arg(i));
         row->addWidget(qty);
         col->addLayout(row);
@@ -371,9 +352,9 @@ QWidget *ProductDetailDialog::stockSection()
         auto *icon = new QLabel(box);
         icon->setPixmap(ErpIcons::pixmap(QStringLiteral("warning"), ErpTheme::pending(), 14, 2.0));
         warn->addWidget(icon);
-        auto *text = styledLabel(QStringLiteral("低于预警值 ") + ErpMoney::formatNumber(p.alertQuantity, 0) +
-                                     QStringLiteral("，建议补货"),
-                                 ErpText::micro().withWeight(400), ErpTheme::pending(), box);
+        auto *text = erpLabel(QStringLiteral("低于预警值 ") + ErpMoney::formatNumber(p.alertQuantity, 0) +
+                                  QStringLiteral("，建议补货"),
+                              ErpText::micro().withWeight(400), ErpTheme::pending(), box);
         text->setObjectName(QStringLiteral("productDetailStockWarning"));
         warn->addWidget(text);
         warn->addStretch(1);
@@ -389,8 +370,8 @@ QWidget *ProductDetailDialog::footer()
     row->setContentsMargins(20, 12, 16, 12);
     row->setSpacing(8);
     auto *created =
-        styledLabel(m_product.createdAt ? QStringLiteral("创建于 ") + formatDate(*m_product.createdAt) : QString(),
-                    ErpText::micro().withWeight(400), ErpTheme::semantic().textFaint, w);
+        erpLabel(m_product.createdAt ? QStringLiteral("创建于 ") + formatDate(*m_product.createdAt) : QString(),
+                 ErpText::micro().withWeight(400), ErpTheme::semantic().textFaint, w);
     created->setObjectName(QStringLiteral("productDetailCreated"));
     row->addWidget(created, 1);
     auto *adjust = new QPushButton(QStringLiteral("调整库存"), w);

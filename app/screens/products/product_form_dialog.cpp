@@ -1,7 +1,9 @@
 #include "product_form_dialog.h"
 
+#include "components/erp_text_label.h"
+
+#include "components/erp_busy_ring.h"
 #include "components/erp_money.h"
-#include "screens/products/widgets/busy_ring.h"
 #include "state/product_list_controller.h"
 #include "tokens/erp_icons.h"
 #include "tokens/erp_style.h"
@@ -28,16 +30,6 @@
 #include <cmath>
 
 namespace {
-QLabel *styledLabel(const QString &text, const ErpTextStyle &style, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setFont(style.font());
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    return label;
-}
-
 void setLabelColor(QLabel *label, const QColor &color)
 {
     QPalette pal = label->palette();
@@ -69,7 +61,7 @@ public:
         row->setSpacing(8);
         m_icon = new QLabel(this);
         row->addWidget(m_icon, 0, Qt::AlignTop);
-        m_text = styledLabel(QString(), ErpText::bodySmall(), Qt::black, this);
+        m_text = erpLabel(QString(), ErpText::bodySmall(), Qt::black, this);
         m_text->setObjectName(name + QStringLiteral("Text"));
         m_text->setWordWrap(true);
         row->addWidget(m_text, 1);
@@ -135,7 +127,7 @@ QString trimmedOf(const QLineEdit *edit)
 
 QLabel *errorLabelFor(QWidget *parent)
 {
-    auto *label = styledLabel(QString(), ErpText::micro().withSize(11.5).withWeight(400), ErpTheme::bad(), parent);
+    auto *label = erpLabel(QString(), ErpText::micro().withSize(11.5).withWeight(400), ErpTheme::bad(), parent);
     label->setWordWrap(true);
     label->hide();
     return label;
@@ -204,9 +196,9 @@ QWidget *ProductFormDialog::textField(const QString &label, bool required, QLine
     col->setSpacing(0);
     auto *head = new QHBoxLayout;
     head->setSpacing(0);
-    head->addWidget(styledLabel(label, ErpText::micro().withWeight(600), c.textMuted, wrap));
+    head->addWidget(erpLabel(label, ErpText::micro().withWeight(600), c.textMuted, wrap));
     if (required)
-        head->addWidget(styledLabel(QStringLiteral(" *"), ErpText::micro().withWeight(600), c.dangerColor, wrap));
+        head->addWidget(erpLabel(QStringLiteral(" *"), ErpText::micro().withWeight(600), c.dangerColor, wrap));
     head->addStretch(1);
     col->addLayout(head);
     col->addSpacing(4);
@@ -224,7 +216,7 @@ QWidget *ProductFormDialog::textField(const QString &label, bool required, QLine
         *errorLabel = error;
     if (!note.isEmpty()) {
         col->addSpacing(2);
-        col->addWidget(styledLabel(note, ErpText::micro().withWeight(400), c.textFaint, wrap));
+        col->addWidget(erpLabel(note, ErpText::micro().withWeight(400), c.textFaint, wrap));
     }
     col->addStretch(1);
     return wrap;
@@ -266,8 +258,8 @@ void ProductFormDialog::buildUi()
     icon->setPixmap(
         ErpIcons::pixmap(isEdit() ? QStringLiteral("edit_note") : QStringLiteral("inventory_2"), c.infoColor, 22, 2.0));
     title->addWidget(icon);
-    auto *titleText = styledLabel(isEdit() ? QStringLiteral("编辑商品") : QStringLiteral("新增商品"),
-                                  ErpText::titleLarge(), theme.text, this);
+    auto *titleText = erpLabel(isEdit() ? QStringLiteral("编辑商品") : QStringLiteral("新增商品"),
+                               ErpText::titleLarge(), theme.text, this);
     titleText->setObjectName(QStringLiteral("productFormTitle"));
     title->addWidget(titleText, 1);
     m_close = new QToolButton(this);
@@ -305,7 +297,7 @@ void ProductFormDialog::buildUi()
     auto section = [&](const QString &text, bool first) {
         if (!first)
             col->addSpacing(12);
-        auto *label = styledLabel(text, ErpText::micro().withWeight(700), c.textMuted, form);
+        auto *label = erpLabel(text, ErpText::micro().withWeight(700), c.textMuted, form);
         QFont f = label->font();
         f.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
         label->setFont(f);
@@ -409,10 +401,9 @@ void ProductFormDialog::buildUi()
     auto *switchRow = new QHBoxLayout;
     auto *switchText = new QVBoxLayout;
     switchText->setSpacing(2);
-    switchText->addWidget(
-        styledLabel(QStringLiteral("上架销售"), ErpText::bodySmall().withWeight(500), theme.text, form));
-    switchText->addWidget(styledLabel(QStringLiteral("下架后收银台不再显示该商品，历史单据不受影响"),
-                                      ErpText::micro().withWeight(400), c.textFaint, form));
+    switchText->addWidget(erpLabel(QStringLiteral("上架销售"), ErpText::bodySmall().withWeight(500), theme.text, form));
+    switchText->addWidget(erpLabel(QStringLiteral("下架后收银台不再显示该商品，历史单据不受影响"),
+                                   ErpText::micro().withWeight(400), c.textFaint, form));
     switchRow->addLayout(switchText, 1);
     m_status = new QCheckBox(form);
     m_status->setObjectName(QStringLiteral("productFormStatus"));
@@ -444,7 +435,7 @@ void ProductFormDialog::buildUi()
     m_save->setMinimumWidth(m_save->sizeHint().width());
     auto *ringLayout = new QHBoxLayout(m_save);
     ringLayout->setContentsMargins(0, 0, 0, 0);
-    m_saveRing = new BusyRing(16, 2, Qt::white, m_save);
+    m_saveRing = new ErpBusyRing(16, 2, Qt::white, m_save);
     m_saveRing->setObjectName(QStringLiteral("productFormBusy"));
     ringLayout->addWidget(m_saveRing, 0, Qt::AlignCenter);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
@@ -550,6 +541,7 @@ void ProductFormDialog::redraw()
     m_banner->setVisible(m_error.has_value());
     m_bannerSpace->setVisible(m_error.has_value());
     m_bannerText->setText(m_error.value_or(QString()));
+    setDismissBlocked(m_saving);
     m_close->setEnabled(!m_saving);
     m_cancel->setEnabled(!m_saving);
     m_save->setEnabled(!m_saving);
@@ -587,22 +579,6 @@ QCoro::Task<void> ProductFormDialog::save()
     }
     m_error = result.userMessage();
     redraw();
-}
-
-void ProductFormDialog::reject()
-{
-    if (m_saving)
-        return;
-    QDialog::reject();
-}
-
-void ProductFormDialog::closeEvent(QCloseEvent *e)
-{
-    if (m_saving) {
-        e->ignore();
-        return;
-    }
-    QDialog::closeEvent(e);
 }
 
 QCoro::Task<bool> ProductFormDialog::ask(QWidget *parent, ProductListController *controller,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/product.h"
-#include "screens/products/widgets/card_dialog.h"
+#include "screens/master/widgets/card_dialog.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -53,10 +53,8 @@ public:
     bool validate();
 
 public Q_SLOTS:
-    void reject() override;
 
 protected:
-    void closeEvent(QCloseEvent *e) override;
 
 private:
     struct NumberInput {

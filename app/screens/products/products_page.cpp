@@ -1,5 +1,7 @@
 #include "products_page.h"
 
+#include "components/erp_text_label.h"
+
 #include "api/erp_api_client.h"
 #include "components/erp_empty_state.h"
 #include "components/erp_segmented_button.h"
@@ -35,16 +37,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QLabel *styledLabel(const QString &text, const ErpTextStyle &style, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setFont(style.font());
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    return label;
-}
-
 QPushButton *button(const QString &text, const QString &icon, ErpButtonKind kind, const QString &name, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
@@ -271,7 +263,7 @@ QWidget *ProductsPage::buildBody()
         icon->setPixmap(ErpIcons::pixmap(QStringLiteral("cloud_off"), c.textFaint, 40, 2.0));
         icon->setAlignment(Qt::AlignCenter);
         v->addWidget(icon);
-        m_errorText = styledLabel(QString(), ErpText::body(), c.textMuted, inner);
+        m_errorText = erpLabel(QString(), ErpText::body(), c.textMuted, inner);
         m_errorText->setObjectName(QStringLiteral("productLoadErrorText"));
         m_errorText->setAlignment(Qt::AlignCenter);
         m_errorText->setWordWrap(true);
@@ -303,7 +295,7 @@ QWidget *ProductsPage::buildBody()
     m_footer->setObjectName(QStringLiteral("productFooter"));
     auto *foot = new QHBoxLayout(m_footer);
     foot->setContentsMargins(0, 8, 0, 8);
-    m_footerText = styledLabel(QString(), ErpText::caption(), c.textFaint, m_footer);
+    m_footerText = erpLabel(QString(), ErpText::caption(), c.textFaint, m_footer);
     m_footerText->setObjectName(QStringLiteral("productFooterText"));
     foot->addWidget(m_footerText);
     foot->addStretch(1);
@@ -311,7 +303,7 @@ QWidget *ProductsPage::buildBody()
         button(QStringLiteral("加载更多"), QString(), ErpButtonKind::text, QStringLiteral("productLoadMore"), m_footer);
     connect(m_loadMore, &QPushButton::clicked, this, [this] { m_controller->loadMore(); });
     foot->addWidget(m_loadMore);
-    m_allLoaded = styledLabel(QStringLiteral("已加载全部"), ErpText::caption(), c.textFaint, m_footer);
+    m_allLoaded = erpLabel(QStringLiteral("已加载全部"), ErpText::caption(), c.textFaint, m_footer);
     m_allLoaded->setObjectName(QStringLiteral("productAllLoaded"));
     foot->addWidget(m_allLoaded);
     col->addWidget(m_footer);

@@ -1,8 +1,10 @@
 #include "stock_adjust_dialog.h"
 
+#include "components/erp_text_label.h"
+
+#include "components/erp_busy_ring.h"
 #include "components/erp_segmented_button.h"
 #include "models/biz_extra.h"
-#include "screens/products/widgets/busy_ring.h"
 #include "tokens/erp_icons.h"
 #include "tokens/erp_style.h"
 #include "tokens/erp_text.h"
@@ -73,31 +75,10 @@ StockRow StockRow::fromJson(const QJsonObject &json)
 namespace {
 constexpr int kReasonLimit = 200;
 
-QLabel *styledLabel(const QString &text, const ErpTextStyle &style, const QColor &color, QWidget *parent = nullptr)
-{
-    auto *label = new QLabel(text, parent);
-    label->setFont(style.font());
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    return label;
-}
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, ErpTheme::semantic().borderColor);
-    line->setPalette(pal);
-    return line;
-}
-
 // The field label: 13 px, 500, muted, 5 px above its field.
 QLabel *fieldLabel(const QString &text, QWidget *parent)
 {
-    auto *label = styledLabel(text, ErpText::bodySmall().withWeight(500), ErpTheme::semantic().textMuted, parent);
+    auto *label = erpLabel(text, ErpText::bodySmall().withWeight(500), ErpTheme::semantic().textMuted, parent);
     label->setContentsMargins(0, 0, 0, 5);
     return label;
 }
@@ -160,8 +141,7 @@ void StockAdjustDialog::buildUi()
     tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;")
                             .arg(erpWithOpacity(ErpTheme::pending(), 0.12).name(QColor::HexArgb)));
     header->addWidget(tile);
-    header->addWidget(styledLabel(QStringLiteral("库存调整"), ErpText::titleLarge(), ErpTheme::current().text, this),
-                      1);
+    header->addWidget(erpLabel(QStringLiteral("库存调整"), ErpText::titleLarge(), ErpTheme::current().text, this), 1);
     m_close = new QToolButton(this);
     m_close->setObjectName(QStringLiteral("stockAdjustClose"));
     m_close->setIcon(ErpIcons::icon(QStringLiteral("close"), c.textMuted, 20));
@@ -170,7 +150,7 @@ void StockAdjustDialog::buildUi()
     connect(m_close, &QToolButton::clicked, this, &StockAdjustDialog::reject);
     header->addWidget(m_close);
     root->addLayout(header);
-    root->addWidget(divider(this));
+    root->addWidget(erpDivider(Qt::Horizontal, this));
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("stockAdjustProgress"));
     m_progress->setRange(0, 0);
@@ -195,7 +175,7 @@ void StockAdjustDialog::buildUi()
     auto *errorIcon = new QLabel(m_errorBox);
     errorIcon->setPixmap(ErpIcons::pixmap(QStringLiteral("error"), ErpTheme::bad(), 15, devicePixelRatioF()));
     errorRow->addWidget(errorIcon, 0, Qt::AlignTop);
-    m_errorText = styledLabel(QString(), ErpText::bodySmall(), ErpTheme::bad(), m_errorBox);
+    m_errorText = erpLabel(QString(), ErpText::bodySmall(), ErpTheme::bad(), m_errorBox);
     m_errorText->setObjectName(QStringLiteral("stockAdjustErrorText"));
     m_errorText->setWordWrap(true);
     errorRow->addWidget(m_errorText, 1);
@@ -210,8 +190,8 @@ void StockAdjustDialog::buildUi()
                                     m_row->warehouseName.isEmpty() ? QStringLiteral("—") : m_row->warehouseName,
                                     QString()));
         auto *current =
-            styledLabel(QStringLiteral("当前库存：") + stockText(m_row->quantity) + QLatin1Char(' ') + m_row->unit,
-                        ErpText::micro(), c.textFaint, this);
+            erpLabel(QStringLiteral("当前库存：") + stockText(m_row->quantity) + QLatin1Char(' ') + m_row->unit,
+                     ErpText::micro(), c.textFaint, this);
         current->setObjectName(QStringLiteral("stockAdjustCurrent"));
         body->addSpacing(-4); // the locked field's 12-px gap, less the 8 px asked above this line
         body->addWidget(current);
@@ -286,7 +266,7 @@ void StockAdjustDialog::buildUi()
     const QFontMetrics fm(m_reason->font());
     m_reason->setFixedHeight(fm.lineSpacing() * 2 + 22);
     body->addWidget(m_reason);
-    m_reasonCounter = styledLabel(QStringLiteral("0/%1").arg(kReasonLimit), ErpText::micro(), c.textFaint, this);
+    m_reasonCounter = erpLabel(QStringLiteral("0/%1").arg(kReasonLimit), ErpText::micro(), c.textFaint, this);
     m_reasonCounter->setObjectName(QStringLiteral("stockAdjustReasonCounter"));
     m_reasonCounter->setAlignment(Qt::AlignRight);
     connect(m_reason, &QPlainTextEdit::textChanged, this, [this] {
@@ -304,13 +284,13 @@ void StockAdjustDialog::buildUi()
         m_reasonCounter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(kReasonLimit));
     });
     body->addWidget(m_reasonCounter);
-    auto *note = styledLabel(QStringLiteral("原因会写入库存流水，日后对账时是唯一的追溯依据"), ErpText::micro(),
-                             c.textFaint, this);
+    auto *note =
+        erpLabel(QStringLiteral("原因会写入库存流水，日后对账时是唯一的追溯依据"), ErpText::micro(), c.textFaint, this);
     note->setWordWrap(true);
     body->addWidget(note);
     root->addLayout(body);
 
-    root->addWidget(divider(this));
+    root->addWidget(erpDivider(Qt::Horizontal, this));
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(12, 12, 12, 12);
     footer->setSpacing(8);
@@ -328,7 +308,7 @@ void StockAdjustDialog::buildUi()
     m_confirm->setMinimumWidth(m_confirm->sizeHint().width());
     auto *ringLayout = new QHBoxLayout(m_confirm);
     ringLayout->setContentsMargins(0, 0, 0, 0);
-    m_confirmRing = new BusyRing(15, 2, Qt::white, m_confirm);
+    m_confirmRing = new ErpBusyRing(15, 2, Qt::white, m_confirm);
     m_confirmRing->setObjectName(QStringLiteral("stockAdjustConfirmBusy"));
     ringLayout->addWidget(m_confirmRing, 0, Qt::AlignCenter);
     connect(m_confirm, &QPushButton::clicked, this, [this] { submit(); });
@@ -353,14 +333,14 @@ QWidget *StockAdjustDialog::lockedField(const QString &label, const QString &val
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(0);
-    auto *valueLabel = styledLabel(value, ErpText::bodySmall(), ErpTheme::current().text, box);
+    auto *valueLabel = erpLabel(value, ErpText::bodySmall(), ErpTheme::current().text, box);
     valueLabel->setObjectName(label == QStringLiteral("商品") ? QStringLiteral("stockAdjustLockedProduct")
                                                               : QStringLiteral("stockAdjustLockedWarehouse"));
     valueLabel->setText(QFontMetrics(valueLabel->font()).elidedText(value, Qt::ElideRight, 360));
     valueLabel->setToolTip(value);
     row->addWidget(valueLabel, 1);
     if (!second.isEmpty()) {
-        auto *secondLabel = styledLabel(second, ErpText::micro(), c.textFaint, box);
+        auto *secondLabel = erpLabel(second, ErpText::micro(), c.textFaint, box);
         secondLabel->setObjectName(QStringLiteral("stockAdjustLockedSecond"));
         row->addWidget(secondLabel);
     }
@@ -394,6 +374,7 @@ void StockAdjustDialog::redraw()
     m_errorBox->setVisible(m_error.has_value());
     m_errorText->setText(m_error.value_or(QString()));
     m_progress->setVisible(m_saving || m_loading);
+    setDismissBlocked(m_saving);
     m_close->setEnabled(!m_saving);
     m_cancel->setEnabled(!m_saving);
     m_confirm->setEnabled(!m_saving && !m_loading);
@@ -490,22 +471,6 @@ QCoro::Task<void> StockAdjustDialog::submit()
     }
     m_error = result.userMessage();
     redraw();
-}
-
-void StockAdjustDialog::reject()
-{
-    if (m_saving)
-        return;
-    QDialog::reject();
-}
-
-void StockAdjustDialog::closeEvent(QCloseEvent *e)
-{
-    if (m_saving) {
-        e->ignore();
-        return;
-    }
-    QDialog::closeEvent(e);
 }
 
 QCoro::Task<bool> StockAdjustDialog::ask(QWidget *parent, ErpApiClient *api, std::optional<StockRow> row, bool locked)

@@ -2,7 +2,7 @@
 
 #include "api/erp_api_client.h"
 
-#include "screens/products/widgets/card_dialog.h"
+#include "screens/master/widgets/card_dialog.h"
 #include <QCoroTask>
 
 #include <QDialog>
@@ -79,10 +79,8 @@ public:
     QList<Option> warehouses() const { return m_warehouses; }
 
 public Q_SLOTS:
-    void reject() override;
 
 protected:
-    void closeEvent(QCloseEvent *e) override;
 
 private:
     static QCoro::Task<std::optional<QList<Option>>> fetchOptions(ErpApiClient *api, QString path);

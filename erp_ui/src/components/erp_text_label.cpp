@@ -44,3 +44,28 @@ void ErpTextLabel::changeEvent(QEvent *e)
     if (e->type() == QEvent::ApplicationPaletteChange || e->type() == QEvent::StyleChange)
         refresh();
 }
+
+QLabel *erpLabel(const QString &text, const ErpTextStyle &style, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(style.font());
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    return label;
+}
+
+QWidget *erpDivider(Qt::Orientation orientation, QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    if (orientation == Qt::Horizontal)
+        line->setFixedHeight(1);
+    else
+        line->setFixedWidth(1);
+    line->setAutoFillBackground(true);
+    QPalette pal = line->palette();
+    pal.setColor(QPalette::Window, ErpTheme::semantic().borderColor);
+    line->setPalette(pal);
+    return line;
+}

@@ -29,3 +29,9 @@ private:
     QColor m_custom;
     bool m_refreshing = false;
 };
+
+// A plain label in a type step and a fixed colour (for one-off texts of a screen).
+QLabel *erpLabel(const QString &text, const ErpTextStyle &style, const QColor &color, QWidget *parent = nullptr);
+
+// A hairline in the border colour: 1 high (horizontal) or 1 wide (vertical).
+QWidget *erpDivider(Qt::Orientation orientation = Qt::Horizontal, QWidget *parent = nullptr);

@@ -1,5 +1,8 @@
 #include "master_form_dialog.h"
 
+#include "components/erp_busy_ring.h"
+#include "components/erp_text_label.h"
+
 #include "tokens/erp_icons.h"
 #include "tokens/erp_style.h"
 #include "tokens/erp_text.h"
@@ -25,17 +28,6 @@
 
 namespace {
 
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, ErpTheme::semantic().borderColor);
-    line->setPalette(p);
-    return line;
-}
-
 void setTextColor(QWidget *w, const QColor &c)
 {
     QPalette p = w->palette();
@@ -43,40 +35,6 @@ void setTextColor(QWidget *w, const QColor &c)
     p.setColor(QPalette::Text, c);
     w->setPalette(p);
 }
-
-// A 16 × 16 ring with a stroke of 2 that turns while shown.
-class BusyRing : public QWidget
-{
-public:
-    explicit BusyRing(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(16, 16);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_timer.setInterval(16);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_angle = (m_angle + 12) % 360;
-            update();
-        });
-    }
-
-protected:
-    void showEvent(QShowEvent *) override { m_timer.start(); }
-    void hideEvent(QHideEvent *) override { m_timer.stop(); }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPen pen(palette().color(QPalette::ButtonText), 2);
-        pen.setCapStyle(Qt::RoundCap);
-        p.setPen(pen);
-        p.drawArc(QRectF(1, 1, 14, 14), -m_angle * 16, 270 * 16);
-    }
-
-private:
-    QTimer m_timer;
-    int m_angle = 0;
-};
 
 } // namespace
 
@@ -128,7 +86,7 @@ MasterFormDialog::MasterFormDialog(const QString &title, const QString &icon, co
     connect(m_close, &QToolButton::clicked, this, &MasterFormDialog::reject);
     hl->addWidget(m_close);
     outer->addWidget(header);
-    outer->addWidget(divider(this));
+    outer->addWidget(erpDivider(Qt::Horizontal, this));
 
     // Body: banner, then the fields; only this part scrolls.
     auto *scroll = m_scroll = new QScrollArea(this);
@@ -172,7 +130,7 @@ MasterFormDialog::MasterFormDialog(const QString &title, const QString &icon, co
         addField(f);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
-    outer->addWidget(divider(this));
+    outer->addWidget(erpDivider(Qt::Horizontal, this));
 
     // Buttons.
     auto *buttons = new QWidget(this);
@@ -194,7 +152,7 @@ MasterFormDialog::MasterFormDialog(const QString &title, const QString &icon, co
     connect(m_submit, &QPushButton::clicked, this, [this] { submit(); });
     auto *spinnerHost = new QHBoxLayout(m_submit);
     spinnerHost->setContentsMargins(0, 0, 0, 0);
-    m_spinner = new BusyRing(m_submit);
+    m_spinner = new ErpBusyRing(16, 2, Qt::white, m_submit);
     spinnerHost->addWidget(m_spinner, 0, Qt::AlignCenter);
     m_spinner->hide();
     btl->addWidget(m_submit);

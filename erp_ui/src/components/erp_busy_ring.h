@@ -6,11 +6,11 @@
 class QVariantAnimation;
 
 // A small turning ring that stands in for a button's label while its request runs.
-class BusyRing : public QWidget
+class ErpBusyRing : public QWidget
 {
     Q_OBJECT
 public:
-    explicit BusyRing(int diameter, qreal stroke, const QColor &color, QWidget *parent = nullptr);
+    explicit ErpBusyRing(int diameter, qreal stroke, const QColor &color, QWidget *parent = nullptr);
 
     QSize sizeHint() const override { return QSize(m_diameter, m_diameter); }
     QSize minimumSizeHint() const override { return sizeHint(); }

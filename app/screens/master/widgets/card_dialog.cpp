@@ -1,5 +1,7 @@
 #include "card_dialog.h"
 
+#include <QCloseEvent>
+
 #include "tokens/erp_theme.h"
 
 #include <QGuiApplication>
@@ -50,4 +52,20 @@ void CardDialog::fitToOpener()
     // As wide as allowed; as high as the content asks, up to the limit (the content scrolls beyond it).
     resize(w, std::min(h, std::max(heightForWidth(w), sizeHint().height())));
     move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
+void CardDialog::reject()
+{
+    if (m_dismissBlocked)
+        return;
+    QDialog::reject();
+}
+
+void CardDialog::closeEvent(QCloseEvent *e)
+{
+    if (m_dismissBlocked) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
 }

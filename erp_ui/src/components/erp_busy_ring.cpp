@@ -1,9 +1,9 @@
-#include "busy_ring.h"
+#include "erp_busy_ring.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
 
-BusyRing::BusyRing(int diameter, qreal stroke, const QColor &color, QWidget *parent)
+ErpBusyRing::ErpBusyRing(int diameter, qreal stroke, const QColor &color, QWidget *parent)
     : QWidget(parent)
     , m_diameter(diameter)
     , m_stroke(stroke)
@@ -19,7 +19,7 @@ BusyRing::BusyRing(int diameter, qreal stroke, const QColor &color, QWidget *par
     connect(m_spin, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
-void BusyRing::paintEvent(QPaintEvent *)
+void ErpBusyRing::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -32,13 +32,13 @@ void BusyRing::paintEvent(QPaintEvent *)
     p.drawArc(r, -angle * 16, 270 * 16);
 }
 
-void BusyRing::showEvent(QShowEvent *e)
+void ErpBusyRing::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     m_spin->start();
 }
 
-void BusyRing::hideEvent(QHideEvent *e)
+void ErpBusyRing::hideEvent(QHideEvent *e)
 {
     m_spin->stop();
     QWidget::hideEvent(e);

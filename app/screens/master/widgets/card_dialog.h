@@ -13,7 +13,13 @@ public:
 
     int radius() const { return 16; }
 
+    // While busy, Esc, the close button and the window's close are refused (a save must not be left behind).
+    void setDismissBlocked(bool blocked) { m_dismissBlocked = blocked; }
+    bool isDismissBlocked() const { return m_dismissBlocked; }
+    void reject() override;
+
 protected:
+    void closeEvent(QCloseEvent *e) override;
     void paintEvent(QPaintEvent *) override;
     void showEvent(QShowEvent *e) override;
 
@@ -23,4 +29,5 @@ private:
     int m_maxWidth;
     int m_maxHeight;
     int m_margin;
+    bool m_dismissBlocked = false;
 };
