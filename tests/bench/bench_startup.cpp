@@ -101,14 +101,24 @@ int childBare(int argc, char **argv)
 
 int childApp(int argc, char **argv)
 {
+    QElapsedTimer since;
+    since.start();
+    const bool steps = qEnvironmentVariableIsSet("ERP_BENCH_TRACE");
+    auto step = [&](const char *what) {
+        if (steps)
+            QTextStream(stderr) << "  " << since.elapsed() << " ms: " << what << "\n";
+    };
     TracingApp app(argc, argv);
+    step("application");
     MainWindow w(QRect(0, 0, 1440, 900));
     w.awake();
+    step("window and view");
     FirstPaint fp;
     // The sign-in page appears once the entry point has run; watch for it and then for its first paint.
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &w, [&] {
         if (auto *login = w.findChild<QuarnLogin *>()) {
+            step("sign-in page built");
             login->installEventFilter(&fp);
             login->update();
             poll.stop();
