@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 BUILD=${ERP_BUILD_DIR:-build}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DERP_BUILD_TESTS=ON
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DERP_BUILD_TESTS=ON
 cmake --build "$BUILD" -j "$(nproc)" --target tarvic_quarn tarvic_sample_server 2>/dev/null \
   || cmake --build "$BUILD" -j "$(nproc)" --target tarvic_quarn
 

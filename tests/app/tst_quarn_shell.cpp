@@ -4,6 +4,7 @@
 #include "screens/pages/dashboard_page.h"
 #include "screens/pages/placeholder_page.h"
 #include "shell_fixture.h"
+#include "state/preference_store.h"
 #include "toast_probe.h"
 
 #include <QAbstractButton>
@@ -18,6 +19,7 @@ class TestQuarnShell : public QObject
 private slots:
     void firstStartSendsNothingAndShowsSignIn();
     void signInTextsAndFooter();
+    void storedBaseAddressIsUsedAndShown();
     void signInValidatesAndKeepsPasswordUntrimmed();
     void failedSignInShowsToastAndKeepsInput();
     void enterInEnterpriseFieldWhileBusyDoesNothing();
@@ -68,6 +70,24 @@ void TestQuarnShell::signInTextsAndFooter()
     QCOMPARE(pw->echoMode(), QLineEdit::Password);
     login->findChild<QAction *>("login_eye")->trigger();
     QCOMPARE(pw->echoMode(), QLineEdit::Normal);
+}
+
+void TestQuarnShell::storedBaseAddressIsUsedAndShown()
+{
+    ShellFixture f;
+    {
+        PreferenceStore prefs(f.dir.filePath("prefs.ini"));
+        prefs.setText("erp_api_base_url", f.server.baseUrl() + "/");
+        prefs.sync();
+    }
+    f.host = std::make_unique<QuarnHost>(
+        QuarnHost::Options{f.dir.filePath("prefs.ini"), true, QStringLiteral("https://built-in.invalid/api")});
+    f.host->show();
+    QTRY_VERIFY_WITH_TIMEOUT(f.login() != nullptr, 10000);
+    QCOMPARE(f.login()->findChild<QLabel *>("login_base_url")->text(), f.server.baseUrl());
+    f.signInThroughUi();
+    QTRY_VERIFY(f.shell() != nullptr); // the sign-in went to the stored address
+    QCOMPARE(f.server.count("/login"), 1);
 }
 
 void TestQuarnShell::signInValidatesAndKeepsPasswordUntrimmed()
