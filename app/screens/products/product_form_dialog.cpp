@@ -422,24 +422,16 @@ void ProductFormDialog::buildUi()
     foot->setContentsMargins(16, 12, 16, 12);
     foot->setSpacing(8);
     foot->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
+    const ErpDialogButtons buttons =
+        erpAddDialogButtons(foot, this, isEdit() ? QStringLiteral("保存修改") : QStringLiteral("创建商品"));
+    m_cancel = buttons.cancel;
+    m_save = buttons.submit;
+    m_saveRing = buttons.ring;
     m_cancel->setObjectName(QStringLiteral("productFormCancel"));
-    erpSetButtonKind(m_cancel, ErpButtonKind::text);
-    m_cancel->setAutoDefault(false);
-    connect(m_cancel, &QPushButton::clicked, this, &ProductFormDialog::reject);
-    foot->addWidget(m_cancel);
-    m_save = new QPushButton(isEdit() ? QStringLiteral("保存修改") : QStringLiteral("创建商品"), this);
     m_save->setObjectName(QStringLiteral("productFormSave"));
-    erpSetButtonKind(m_save, ErpButtonKind::filled);
-    m_save->setAutoDefault(false);
-    m_save->setMinimumWidth(m_save->sizeHint().width());
-    auto *ringLayout = new QHBoxLayout(m_save);
-    ringLayout->setContentsMargins(0, 0, 0, 0);
-    m_saveRing = new ErpBusyRing(16, 2, Qt::white, m_save);
     m_saveRing->setObjectName(QStringLiteral("productFormBusy"));
-    ringLayout->addWidget(m_saveRing, 0, Qt::AlignCenter);
+    connect(m_cancel, &QPushButton::clicked, this, &ProductFormDialog::reject);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
-    foot->addWidget(m_save);
     root->addLayout(foot);
     m_name->setFocus();
 }

@@ -1,6 +1,11 @@
 #include "erp_busy_ring.h"
 
+#include "tokens/erp_style.h"
+
+#include <QBoxLayout>
+#include <QHBoxLayout>
 #include <QPainter>
+#include <QPushButton>
 #include <QVariantAnimation>
 
 ErpBusyRing::ErpBusyRing(int diameter, qreal stroke, const QColor &color, QWidget *parent)
@@ -42,4 +47,24 @@ void ErpBusyRing::hideEvent(QHideEvent *e)
 {
     m_spin->stop();
     QWidget::hideEvent(e);
+}
+
+ErpDialogButtons erpAddDialogButtons(QBoxLayout *row, QWidget *parent, const QString &submitLabel, int ringSize)
+{
+    ErpDialogButtons b;
+    b.cancel = new QPushButton(QStringLiteral("取消"), parent);
+    erpSetButtonKind(b.cancel, ErpButtonKind::text);
+    b.cancel->setAutoDefault(false);
+    row->addWidget(b.cancel);
+    b.submit = new QPushButton(submitLabel, parent);
+    erpSetButtonKind(b.submit, ErpButtonKind::filled);
+    b.submit->setAutoDefault(false);
+    b.submit->setMinimumWidth(b.submit->sizeHint().width());
+    auto *ringHost = new QHBoxLayout(b.submit);
+    ringHost->setContentsMargins(0, 0, 0, 0);
+    b.ring = new ErpBusyRing(ringSize, 2, Qt::white, b.submit);
+    ringHost->addWidget(b.ring, 0, Qt::AlignCenter);
+    b.ring->hide();
+    row->addWidget(b.submit);
+    return b;
 }

@@ -26,3 +26,15 @@ private:
     QColor m_color;
     QVariantAnimation *m_spin;
 };
+
+class QBoxLayout;
+class QPushButton;
+
+// The foot of an editor dialog: "取消" (a text button) and a filled submit button whose label gives way to
+// a white busy ring while it runs. Both are added to row; the caller names and connects them.
+struct ErpDialogButtons {
+    QPushButton *cancel = nullptr;
+    QPushButton *submit = nullptr;
+    ErpBusyRing *ring = nullptr;
+};
+ErpDialogButtons erpAddDialogButtons(QBoxLayout *row, QWidget *parent, const QString &submitLabel, int ringSize = 16);

@@ -63,11 +63,30 @@ private:
 
 namespace erp_detail {
 
-class NavGroupTile : public QAbstractButton
+// A painted tile that repaints when the pointer enters or leaves it (its hover tint).
+class NavTile : public QAbstractButton
+{
+public:
+    using QAbstractButton::QAbstractButton;
+
+protected:
+    void enterEvent(QEnterEvent *e) override
+    {
+        update();
+        QAbstractButton::enterEvent(e);
+    }
+    void leaveEvent(QEvent *e) override
+    {
+        update();
+        QAbstractButton::leaveEvent(e);
+    }
+};
+
+class NavGroupTile : public NavTile
 {
 public:
     NavGroupTile(const ErpNavGroup &group, bool open, bool expanded, QWidget *parent)
-        : QAbstractButton(parent)
+        : NavTile(parent)
         , m_group(group)
         , m_open(open)
         , m_expanded(expanded)
@@ -113,16 +132,6 @@ protected:
                             m_open ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"),
                             ErpTheme::semantic().textFaint);
     }
-    void enterEvent(QEnterEvent *e) override
-    {
-        update();
-        QAbstractButton::enterEvent(e);
-    }
-    void leaveEvent(QEvent *e) override
-    {
-        update();
-        QAbstractButton::leaveEvent(e);
-    }
 
 private:
     ErpNavGroup m_group;
@@ -130,11 +139,11 @@ private:
     bool m_expanded;
 };
 
-class NavItemTile : public QAbstractButton
+class NavItemTile : public NavTile
 {
 public:
     NavItemTile(const ErpNavItem &item, bool selected, QWidget *parent)
-        : QAbstractButton(parent)
+        : NavTile(parent)
         , m_item(item)
         , m_selected(selected)
     {
@@ -174,16 +183,6 @@ protected:
         const QRectF textRect(x, 0, width() - x - 8, height());
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                    QFontMetrics(f).elidedText(m_item.label, Qt::ElideRight, int(textRect.width())));
-    }
-    void enterEvent(QEnterEvent *e) override
-    {
-        update();
-        QAbstractButton::enterEvent(e);
-    }
-    void leaveEvent(QEvent *e) override
-    {
-        update();
-        QAbstractButton::leaveEvent(e);
     }
 
 private:

@@ -138,24 +138,14 @@ MasterFormDialog::MasterFormDialog(const QString &title, const QString &icon, co
     btl->setContentsMargins(12, 12, 12, 12);
     btl->setSpacing(8);
     btl->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("取消"), buttons);
+    const ErpDialogButtons foot = erpAddDialogButtons(btl, buttons, submitLabel);
+    m_cancel = foot.cancel;
+    m_submit = foot.submit;
+    m_spinner = foot.ring;
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    erpSetButtonKind(m_cancel, ErpButtonKind::text);
-    m_cancel->setAutoDefault(false);
-    connect(m_cancel, &QPushButton::clicked, this, &MasterFormDialog::reject);
-    btl->addWidget(m_cancel);
-    m_submit = new QPushButton(submitLabel, buttons);
     m_submit->setObjectName(QStringLiteral("submitButton"));
-    erpSetButtonKind(m_submit, ErpButtonKind::filled);
-    m_submit->setAutoDefault(false);
-    m_submit->setMinimumWidth(m_submit->sizeHint().width());
+    connect(m_cancel, &QPushButton::clicked, this, &MasterFormDialog::reject);
     connect(m_submit, &QPushButton::clicked, this, [this] { submit(); });
-    auto *spinnerHost = new QHBoxLayout(m_submit);
-    spinnerHost->setContentsMargins(0, 0, 0, 0);
-    m_spinner = new ErpBusyRing(16, 2, Qt::white, m_submit);
-    spinnerHost->addWidget(m_spinner, 0, Qt::AlignCenter);
-    m_spinner->hide();
-    btl->addWidget(m_submit);
     outer->addWidget(buttons);
 
     // At most width × 760, 20 px inside the window that opens it.
