@@ -37,17 +37,6 @@ void setLabelColor(QLabel *label, const QColor &color)
     label->setPalette(pal);
 }
 
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, ErpTheme::semantic().borderColor);
-    line->setPalette(pal);
-    return line;
-}
-
 // A tinted box with an icon and a wrapping message: the error banner and the margin preview.
 class Banner : public QFrame
 {
@@ -270,7 +259,7 @@ void ProductFormDialog::buildUi()
     connect(m_close, &QToolButton::clicked, this, &ProductFormDialog::reject);
     title->addWidget(m_close);
     root->addLayout(title);
-    root->addWidget(divider(this));
+    root->addWidget(erpDivider(Qt::Horizontal, this));
 
     // The scrolling form.
     auto *scroll = new QScrollArea(this);
@@ -417,7 +406,7 @@ void ProductFormDialog::buildUi()
     root->addWidget(scroll, 1);
 
     // Buttons.
-    root->addWidget(divider(this));
+    root->addWidget(erpDivider(Qt::Horizontal, this));
     auto *foot = new QHBoxLayout;
     foot->setContentsMargins(16, 12, 16, 12);
     foot->setSpacing(8);

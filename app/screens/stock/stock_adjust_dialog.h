@@ -31,7 +31,7 @@ struct StockRow {
     qint64 warehouseId = 0;
     double quantity = 0;
     QString productName;
-    QString sku; // the product's SKU, or its specification
+    QString sku; // the product's SKU, or its size and pack text
     QString warehouseName;
     double purchasePrice = 0;
     double salePrice = 0;
