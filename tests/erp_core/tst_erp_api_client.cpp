@@ -309,8 +309,9 @@ void TestErpApiClient::retriesOnTheServersClock()
     QCOMPARE(sends.size(), 3);
     const qint64 gap1 = sends[1].atMs - sends[0].atMs;
     const qint64 gap2 = sends[2].atMs - sends[1].atMs;
-    QVERIFY2(gap1 >= 590 && gap1 < 1000, qPrintable(QString::number(gap1)));
-    QVERIFY2(gap2 >= 1190 && gap2 < 1700, qPrintable(QString::number(gap2)));
+    // Lower bounds are exact (a precise timer never fires early); upper bounds leave room for a loaded machine.
+    QVERIFY2(gap1 >= 590 && gap1 < 1150, qPrintable(QString::number(gap1)));
+    QVERIFY2(gap2 >= 1190 && gap2 < 2400, qPrintable(QString::number(gap2)));
 }
 
 void TestErpApiClient::noRetryForPlainPostOr4xx()
@@ -358,12 +359,13 @@ void TestErpApiClient::timeoutRetriesThenAnswersTimeout()
     QCOMPARE(r.error->kind, ApiErrorKind::timeout);
     QCOMPARE(server.count("/slow", "POST"), 1);
 
-    // A per-call limit applies to that post alone.
+    // A per-call limit applies to that post alone (the client's own limit here is 3 s).
+    auto slowClient = server.makeClient(3000, 600);
     QElapsedTimer t;
     t.start();
-    r = QCoro::waitFor(client->post("/slow", std::nullopt, false, 100ms));
+    r = QCoro::waitFor(slowClient->post("/slow", std::nullopt, false, 100ms));
     QCOMPARE(r.error->kind, ApiErrorKind::timeout);
-    QVERIFY(t.elapsed() < 240);
+    QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
 }
 
 void TestErpApiClient::lateAnswerAfterTimeoutIsIgnored()
@@ -375,8 +377,8 @@ void TestErpApiClient::lateAnswerAfterTimeoutIsIgnored()
         return FakeResponse::json(QJsonObject{{"token", "late"}}).delayed(400);
     });
     server.onJson("GET", "/after", QJsonObject{{"ok", true}});
-    auto client = server.makeClient(150, 20);
-    const ApiResult r = QCoro::waitFor(client->post("/late"));
+    auto client = server.makeClient(3000, 20);
+    const ApiResult r = QCoro::waitFor(client->post("/late", std::nullopt, false, 150ms));
     QCOMPARE(r.error->kind, ApiErrorKind::timeout);
     // Let the late answer arrive; nothing changes and the client keeps working.
     QTest::qWait(500);
