@@ -4,6 +4,7 @@
 
 #include "layout/erp_layout_util.h"
 
+#include "components/erp_dialog_await.h"
 #include "erp_nav_events.h"
 #include "layout/erp_side_nav.h"
 #include "nav_registry.h"
@@ -738,11 +739,9 @@ void QuarnShell::resizeEvent(QResizeEvent *e)
 QCoro::Task<void> QuarnShell::signOut()
 {
     QPointer<QuarnShell> self(this);
-    // Not WA_DeleteOnClose: qCoro's queued resume would be dropped with the deleted dialog.
     auto *dialog = new SignOutDialog(this);
     QPointer<QDialog> guard(dialog);
-    dialog->open();
-    const int answer = co_await qCoro(dialog, &QDialog::finished);
+    const int answer = co_await erpAwaitDialog(dialog);
     if (guard)
         guard->deleteLater();
     if (!self || answer != 1)

@@ -1,5 +1,7 @@
 #include "product_form_dialog.h"
 
+#include "components/erp_dialog_await.h"
+
 #include "components/erp_text_label.h"
 
 #include "components/erp_busy_ring.h"
@@ -566,8 +568,7 @@ QCoro::Task<bool> ProductFormDialog::ask(QWidget *parent, ProductListController 
                                          std::optional<Product> product, qint64 storeId)
 {
     QPointer<ProductFormDialog> dialog = new ProductFormDialog(controller, std::move(product), storeId, parent);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    const int result = co_await erpAwaitDialog(dialog.data());
     const bool saved = result == QDialog::Accepted;
     if (dialog)
         dialog->deleteLater();

@@ -1,5 +1,7 @@
 #include "stock_adjust_dialog.h"
 
+#include "components/erp_dialog_await.h"
+
 #include "components/erp_text_label.h"
 
 #include "components/erp_busy_ring.h"
@@ -467,8 +469,7 @@ QCoro::Task<void> StockAdjustDialog::submit()
 QCoro::Task<bool> StockAdjustDialog::ask(QWidget *parent, ErpApiClient *api, std::optional<StockRow> row, bool locked)
 {
     QPointer<StockAdjustDialog> dialog = new StockAdjustDialog(*api, std::move(row), locked, parent);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    const int result = co_await erpAwaitDialog(dialog.data());
     const bool adjusted = result == QDialog::Accepted;
     if (dialog)
         dialog->deleteLater();

@@ -10,15 +10,15 @@ class QLabel;
 class QPushButton;
 
 // Date pickers of the console: Chinese (China), days outside [firstDate, lastDate] cannot be picked, an
-// optional help text on top. Open them with open() and await qCoro(dialog, &QDialog::finished); on
-// Accepted read the getter. Dismissing (Esc, "取消", the close button) answers nothing: the getter stays
+// optional help text on top. Await them with erpAwaitDialog (never WA_DeleteOnClose); on Accepted read
+// the getter, then deleteLater(). Dismissing (Esc, "取消", the close button) answers nothing: the getter stays
 // empty and the caller changes nothing.
 //
 //   auto *dlg = new ErpDatePickerDialog(this, initial, QDate(2000, 1, 1), QDate::currentDate().addDays(3650));
-//   dlg->setAttribute(Qt::WA_DeleteOnClose);    // or delete it after reading
-//   dlg->open();
-//   const int result = co_await qCoro(dlg, &QDialog::finished);
-//   if (result == QDialog::Accepted) use(*dlg->selectedDate());
+//   QPointer<ErpDatePickerDialog> guard(dlg);
+//   const int result = co_await erpAwaitDialog(dlg);
+//   if (guard && result == QDialog::Accepted) use(*dlg->selectedDate());
+//   if (guard) guard->deleteLater();
 class ErpDatePickerDialog : public QDialog
 {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "master_page_scaffold.h"
 
+#include "components/erp_dialog_await.h"
+
 #include "components/erp_card.h"
 #include "components/erp_empty_state.h"
 #include "components/erp_error_card.h"
@@ -334,9 +336,7 @@ QCoro::Task<bool> MasterPageScaffoldBase::runForm(MasterFormDialog *dialog, QStr
     if (!dialog)
         co_return false;
     QPointer<MasterFormDialog> dlg(dialog);
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
+    const int result = co_await erpAwaitDialog(dialog);
     if (dlg)
         dlg->deleteLater();
     if (!self || result != QDialog::Accepted)
