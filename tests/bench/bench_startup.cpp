@@ -4,6 +4,7 @@
 //     same way, each started as a fresh process, median of the runs.
 //  2. Sign-in to the shell against the sample server (in its own process): main-thread time until the shell
 //     is shown, the longest main-thread stall while the pages' first loads arrive, and peak memory.
+#include "api/erp_api_client.h"
 #include "generated_plugin_registrant.h"
 #include "main_window.h"
 #include "platform/erp_platform.h"
@@ -11,12 +12,16 @@
 #include "sample_business.h"
 #include "screens/quarn_login.h"
 #include "screens/quarn_shell.h"
+#include "state/credential_store.h"
 #include "state/erp_session.h"
+#include "state/preference_store.h"
+#include "tokens/erp_theme.h"
 
 #include <QApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProcess>
@@ -129,6 +134,40 @@ int childApp(int argc, char **argv)
     return app.exec();
 }
 
+// The costs of the start-up steps one by one, in a fresh process (ERP_BENCH_TRACE=1 … --child-steps).
+int childSteps(int argc, char **argv)
+{
+    QElapsedTimer t;
+    t.start();
+    QApplication app(argc, argv);
+    QTextStream out(stderr);
+    out << "  application: " << t.restart() << " ms\n";
+    {
+        CredentialStore store(QStringLiteral("tarvic_quarn_bench"));
+        QCoro::waitFor(store.read(QStringLiteral("erp_auth_token")));
+    }
+    out << "  credential store read: " << t.restart() << " ms\n";
+    ErpTheme::apply(app, ErpTheme::light());
+    out << "  theme: " << t.restart() << " ms\n";
+    QuarnApp::applyLocale();
+    out << "  locale and translations: " << t.restart() << " ms\n";
+    QTemporaryDir dir;
+    PreferenceStore prefs(dir.filePath("p.ini"));
+    ErpApiClient api(QStringLiteral("https://x.invalid/api"));
+    CredentialStore creds(QStringLiteral("tarvic_quarn_bench"), CredentialStore::Backend::MemoryOnly);
+    ErpSession session(api, prefs, creds);
+    out << "  services: " << t.restart() << " ms\n";
+    QWidget window;
+    window.resize(1440, 900);
+    auto *login = new QuarnLogin(api, session, &window);
+    out << "  sign-in page built: " << t.restart() << " ms\n";
+    window.show();
+    login->resize(window.size());
+    window.grab();
+    out << "  first paint: " << t.restart() << " ms\n";
+    return 0;
+}
+
 double coldStart(const QString &self, const QString &mode, int runs, const QString &configHome)
 {
     QList<double> times;
@@ -165,7 +204,7 @@ int signInFigures(int argc, char **argv, const QString &serverBin)
         return 1;
     QElapsedTimer wait;
     wait.start();
-    while (!QFile::exists(portFile) && wait.elapsed() < 5000)
+    while (QFileInfo(portFile).size() == 0 && wait.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QFile pf(portFile);
     pf.open(QIODevice::ReadOnly);
@@ -182,8 +221,17 @@ int signInFigures(int argc, char **argv, const QString &serverBin)
     const qint64 busyBefore = app.busyNs;
     auto task = host.session()->login(SampleBusiness::account, QString(), SampleBusiness::password);
     QuarnShell *shell = nullptr;
-    while (!(shell = host.findChild<QuarnShell *>()) || !shell->isVisible())
+    QElapsedTimer signIn;
+    signIn.start();
+    while (!(shell = host.findChild<QuarnShell *>()) || !shell->isVisible()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (signIn.elapsed() > 20000) {
+            QTextStream(stderr) << "sign-in did not reach the shell: "
+                                << host.session()->error().value_or(QStringLiteral("?")) << "\n";
+            server.kill();
+            return 2;
+        }
+    }
     QCoreApplication::processEvents();
     const qint64 shellMs = (app.busyNs - busyBefore) / 1000000;
     QCoro::waitFor(task);
@@ -225,6 +273,8 @@ int main(int argc, char **argv)
         return childBare(argc, argv);
     if (mode == "--child-app")
         return childApp(argc, argv);
+    if (mode == "--child-steps")
+        return childSteps(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;

@@ -3,6 +3,7 @@
 #include "erp_theme.h"
 
 #include <QFontDatabase>
+#include <QIconEngine>
 #include <QPainter>
 
 namespace ErpIcons {
@@ -69,16 +70,51 @@ QPixmap pixmap(const QString &name, const QColor &color, int size, qreal deviceP
     return pm;
 }
 
+namespace {
+// Draws the glyph on demand at whatever size and mode the icon is asked for (no pixmaps made up front).
+class GlyphIconEngine : public QIconEngine
+{
+public:
+    GlyphIconEngine(QString name, QColor color)
+        : m_name(std::move(name))
+        , m_color(color)
+    {
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setRenderHint(QPainter::TextAntialiasing);
+        ErpIcons::paint(*painter, QRectF(rect), m_name,
+                        mode == QIcon::Disabled ? ErpTheme::semantic().textFaint : m_color);
+        painter->restore();
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        QPixmap pm(size * scale);
+        pm.setDevicePixelRatio(scale);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        paint(&p, QRect(QPoint(0, 0), size), mode, state);
+        return pm;
+    }
+    QIconEngine *clone() const override { return new GlyphIconEngine(m_name, m_color); }
+    QString key() const override { return QStringLiteral("erp_glyph"); }
+
+private:
+    QString m_name;
+    QColor m_color;
+};
+} // namespace
+
 QIcon icon(const QString &name, const QColor &color, int size)
 {
-    QIcon ic;
-    for (int s : {size, 16, 18, 20, 24, 32}) {
-        for (qreal dpr : {1.0, 2.0}) {
-            ic.addPixmap(pixmap(name, color, s, dpr), QIcon::Normal);
-            ic.addPixmap(pixmap(name, ErpTheme::semantic().textFaint, s, dpr), QIcon::Disabled);
-        }
-    }
-    return ic;
+    Q_UNUSED(size); // drawn at the size it is shown at
+    return QIcon(new GlyphIconEngine(name, color));
 }
 
 QPixmap pixmap(ErpIconName name, const QColor &color, int size, qreal devicePixelRatio)
