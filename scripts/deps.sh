@@ -3,7 +3,7 @@
 set -euo pipefail
 PKGS=(cmake ninja-build g++ ccache qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-httpserver-dev
       qcoro-qt6-dev qtkeychain-qt6-dev qt6-translations-l10n qt6-l10n-tools fonts-noto-cjk fonts-noto-core
-      fonts-material-design-icons-iconfont gnome-keyring dbus dbus-x11 libsecret-tools)
+      fonts-dejavu-core fonts-material-design-icons-iconfont gnome-keyring dbus dbus-x11 libsecret-tools)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
