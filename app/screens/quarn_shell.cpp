@@ -61,6 +61,20 @@ void paintAvatar(QPainter &p, const QRectF &r, const QString &initial)
     p.restore();
 }
 
+// A 32 × 32 round avatar with the first character of the name, shown in a label.
+void setAvatar(QLabel *label, const std::optional<QString> &name)
+{
+    QPixmap pm(64, 64);
+    pm.setDevicePixelRatio(2);
+    pm.fill(Qt::transparent);
+    {
+        QPainter p(&pm);
+        paintAvatar(p, QRectF(0, 0, 32, 32), initialOf(name));
+    }
+    label->setPixmap(pm);
+    label->setProperty("initial", initialOf(name));
+}
+
 QToolButton *iconButton(const QString &objectName, const QString &icon, const QString &tooltip, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
@@ -167,14 +181,7 @@ public:
         const auto plan = m_session.plan();
         m_plan->setText(plan.value_or(QString()));
         m_plan->setVisible(plan.has_value() && !plan->isEmpty());
-        QPixmap pm(64, 64);
-        pm.setDevicePixelRatio(2);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        paintAvatar(p, QRectF(0, 0, 32, 32), initialOf(name));
-        p.end();
-        m_avatar->setPixmap(pm);
-        m_avatar->setProperty("initial", initialOf(name));
+        setAvatar(m_avatar, name);
     }
 
 protected:
@@ -324,15 +331,7 @@ public:
         m_store->setText(storeName.value_or(QString()));
         m_store->setVisible(storeName.has_value());
         m_user->setText(userName && !userName->isEmpty() ? *userName : QStringLiteral("未登录"));
-        QPixmap pm(64, 64);
-        pm.setDevicePixelRatio(2);
-        pm.fill(Qt::transparent);
-        {
-            QPainter p(&pm);
-            paintAvatar(p, QRectF(0, 0, 32, 32), initialOf(userName));
-        }
-        m_avatar->setPixmap(pm);
-        m_avatar->setProperty("initial", initialOf(userName));
+        setAvatar(m_avatar, userName);
 
         erpClearLayout(m_listLayout);
         for (const ErpNavGroup &g : groups) {

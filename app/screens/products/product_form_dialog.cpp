@@ -408,13 +408,8 @@ void ProductFormDialog::buildUi()
     root->addWidget(scroll, 1);
 
     // Buttons.
-    root->addWidget(erpDivider(Qt::Horizontal, this));
-    auto *foot = new QHBoxLayout;
-    foot->setContentsMargins(16, 12, 16, 12);
-    foot->setSpacing(8);
-    foot->addStretch(1);
     const ErpDialogButtons buttons =
-        erpAddDialogButtons(foot, this, isEdit() ? QStringLiteral("保存修改") : QStringLiteral("创建商品"));
+        erpAddDialogFoot(root, this, isEdit() ? QStringLiteral("保存修改") : QStringLiteral("创建商品"), 16);
     m_cancel = buttons.cancel;
     m_save = buttons.submit;
     m_saveRing = buttons.ring;
@@ -423,7 +418,6 @@ void ProductFormDialog::buildUi()
     m_saveRing->setObjectName(QStringLiteral("productFormBusy"));
     connect(m_cancel, &QPushButton::clicked, this, &ProductFormDialog::reject);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
-    root->addLayout(foot);
     m_name->setFocus();
 }
 

@@ -292,12 +292,7 @@ void StockAdjustDialog::buildUi()
     body->addWidget(note);
     root->addLayout(body);
 
-    root->addWidget(erpDivider(Qt::Horizontal, this));
-    auto *footer = new QHBoxLayout;
-    footer->setContentsMargins(12, 12, 12, 12);
-    footer->setSpacing(8);
-    footer->addStretch(1);
-    const ErpDialogButtons buttons = erpAddDialogButtons(footer, this, QStringLiteral("确认调整"), 15);
+    const ErpDialogButtons buttons = erpAddDialogFoot(root, this, QStringLiteral("确认调整"), 12, 15);
     m_cancel = buttons.cancel;
     m_confirm = buttons.submit;
     m_confirmRing = buttons.ring;
@@ -306,7 +301,6 @@ void StockAdjustDialog::buildUi()
     m_confirmRing->setObjectName(QStringLiteral("stockAdjustConfirmBusy"));
     connect(m_cancel, &QPushButton::clicked, this, &StockAdjustDialog::reject);
     connect(m_confirm, &QPushButton::clicked, this, [this] { submit(); });
-    root->addLayout(footer);
 
     m_quantity->setFocus();
 }

@@ -1,5 +1,6 @@
 #include "erp_busy_ring.h"
 
+#include "erp_text_label.h"
 #include "tokens/erp_style.h"
 
 #include <QBoxLayout>
@@ -66,5 +67,18 @@ ErpDialogButtons erpAddDialogButtons(QBoxLayout *row, QWidget *parent, const QSt
     ringHost->addWidget(b.ring, 0, Qt::AlignCenter);
     b.ring->hide();
     row->addWidget(b.submit);
+    return b;
+}
+
+ErpDialogButtons erpAddDialogFoot(QBoxLayout *column, QWidget *parent, const QString &submitLabel, int sideInset,
+                                  int ringSize)
+{
+    column->addWidget(erpDivider(Qt::Horizontal, parent));
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(sideInset, 12, sideInset, 12);
+    row->setSpacing(8);
+    row->addStretch(1);
+    const ErpDialogButtons b = erpAddDialogButtons(row, parent, submitLabel, ringSize);
+    column->addLayout(row);
     return b;
 }

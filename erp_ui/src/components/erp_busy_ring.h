@@ -38,3 +38,6 @@ struct ErpDialogButtons {
     ErpBusyRing *ring = nullptr;
 };
 ErpDialogButtons erpAddDialogButtons(QBoxLayout *row, QWidget *parent, const QString &submitLabel, int ringSize = 16);
+// The whole foot under a divider: a right-aligned row with the given side inset (12 above and below).
+ErpDialogButtons erpAddDialogFoot(QBoxLayout *column, QWidget *parent, const QString &submitLabel, int sideInset,
+                                  int ringSize = 16);
