@@ -1,13 +1,13 @@
 #include "quarn_app.h"
 
-#include "api/erp_api_client.h"
-#include "components/erp_toast.h"
-#include "screens/quarn_login.h"
-#include "screens/quarn_shell.h"
-#include "state/credential_store.h"
-#include "state/erp_session.h"
-#include "state/preference_store.h"
-#include "tokens/erp_theme.h"
+#include "erp_core/api/erp_api_client.h"
+#include "erp_ui/components/erp_toast.h"
+#include "app/screens/quarn_login.h"
+#include "app/screens/quarn_shell.h"
+#include "erp_core/state/credential_store.h"
+#include "erp_core/state/erp_session.h"
+#include "erp_core/state/preference_store.h"
+#include "erp_ui/tokens/erp_theme.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

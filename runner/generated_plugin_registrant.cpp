@@ -1,6 +1,6 @@
 #include "generated_plugin_registrant.h"
 
-#include "platform/erp_platform.h"
+#include "app/platform/erp_platform.h"
 
 void registerGeneratedPlugins(ErpPlatformRegistry &registry)
 {

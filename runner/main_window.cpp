@@ -1,8 +1,8 @@
 #include "main_window.h"
 
 #include "generated_plugin_registrant.h"
-#include "main.h"
-#include "platform/erp_platform.h"
+#include "app/main.h"
+#include "app/platform/erp_platform.h"
 
 #include <QApplication>
 

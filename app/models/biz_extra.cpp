@@ -1,7 +1,7 @@
 #include "biz_extra.h"
 
-#include "util/json_readers.h"
-#include "util/number_text.h"
+#include "erp_core/util/json_readers.h"
+#include "erp_core/util/number_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 #include "page_table.h"
 
-#include "screens/basic/store_switch_page.h"
-#include "screens/pages/dashboard_page.h"
-#include "screens/products/products_page.h"
+#include "app/screens/basic/store_switch_page.h"
+#include "app/screens/pages/dashboard_page.h"
+#include "app/screens/products/products_page.h"
 
 namespace {
 template <typename Page> PageFactory page()

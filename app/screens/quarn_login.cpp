@@ -1,15 +1,15 @@
 #include "quarn_login.h"
 
-#include "components/erp_text_label.h"
+#include "erp_ui/components/erp_text_label.h"
 
-#include "api/erp_api_client.h"
-#include "components/erp_busy_ring.h"
-#include "components/erp_toast.h"
-#include "state/erp_session.h"
-#include "tokens/erp_icons.h"
-#include "tokens/erp_style.h"
-#include "tokens/erp_text.h"
-#include "tokens/erp_theme.h"
+#include "erp_core/api/erp_api_client.h"
+#include "erp_ui/components/erp_busy_ring.h"
+#include "erp_ui/components/erp_toast.h"
+#include "erp_core/state/erp_session.h"
+#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_style.h"
+#include "erp_ui/tokens/erp_text.h"
+#include "erp_ui/tokens/erp_theme.h"
 
 #include <QAction>
 #include <QHBoxLayout>

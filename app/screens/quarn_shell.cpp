@@ -1,20 +1,20 @@
 #include "quarn_shell.h"
 
-#include "components/erp_text_label.h"
+#include "erp_ui/components/erp_text_label.h"
 
-#include "layout/erp_layout_util.h"
+#include "erp_ui/layout/erp_layout_util.h"
 
-#include "components/erp_dialog_await.h"
+#include "erp_ui/components/erp_dialog_await.h"
 #include "erp_nav_events.h"
-#include "layout/erp_side_nav.h"
+#include "erp_ui/layout/erp_side_nav.h"
 #include "nav_registry.h"
 #include "page_table.h"
 #include "pages/placeholder_page.h"
-#include "state/erp_session.h"
-#include "tokens/erp_icons.h"
-#include "tokens/erp_style.h"
-#include "tokens/erp_text.h"
-#include "tokens/erp_theme.h"
+#include "erp_core/state/erp_session.h"
+#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_style.h"
+#include "erp_ui/tokens/erp_text.h"
+#include "erp_ui/tokens/erp_theme.h"
 
 #include <QCoroSignal>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "layout/erp_nav.h"
+#include "erp_ui/layout/erp_nav.h"
 
 #include <QCoroTask>
 #include <QHash>

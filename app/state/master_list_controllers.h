@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/paginated_list_controller.h"
+#include "app/state/paginated_list_controller.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/erp_api_client.h"
+#include "erp_core/api/erp_api_client.h"
 
 #include <QCoroTask>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/product.h"
-#include "state/paginated_list_controller.h"
+#include "app/models/product.h"
+#include "app/state/paginated_list_controller.h"
 
 #include <QCoroTask>
 #include <QJsonObject>

@@ -1,9 +1,9 @@
 #include "csv_exporter.h"
 
-#include "components/erp_toast.h"
-#include "models/biz_extra.h"
-#include "util/json_readers.h"
-#include "util/number_text.h"
+#include "erp_ui/components/erp_toast.h"
+#include "app/models/biz_extra.h"
+#include "erp_core/util/json_readers.h"
+#include "erp_core/util/number_text.h"
 
 #include <QDir>
 #include <QJsonValue>

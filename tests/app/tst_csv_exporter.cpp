@@ -1,5 +1,5 @@
-#include "components/erp_toast.h"
-#include "utils/csv_exporter.h"
+#include "erp_ui/components/erp_toast.h"
+#include "app/utils/csv_exporter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "api/erp_api_client.h"
-#include "components/erp_empty_state.h"
-#include "components/erp_stat_card.h"
+#include "erp_core/api/erp_api_client.h"
+#include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_stat_card.h"
 #include "fake_server.h"
-#include "screens/pages/dashboard_page.h"
-#include "state/credential_store.h"
-#include "state/erp_session.h"
-#include "state/preference_store.h"
+#include "app/screens/pages/dashboard_page.h"
+#include "erp_core/state/credential_store.h"
+#include "erp_core/state/erp_session.h"
+#include "erp_core/state/preference_store.h"
 #include "toast_probe.h"
 
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "screens/master/widgets/erp_data_table.h"
+#include "app/screens/master/widgets/erp_data_table.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -13,14 +13,6 @@ struct Item {
     QString second;
     bool active = true;
 };
-
-QList<double> widthsOf(const QList<ErpColumn<Item>> &columns)
-{
-    QList<double> out;
-    for (const auto &c : columns)
-        out << c.width;
-    return out;
-}
 
 // The columns of the category page: a flexible name and five fixed ones.
 QList<ErpColumn<Item>> categoryColumns(std::function<void(const Item &, const QString &)> act = {})

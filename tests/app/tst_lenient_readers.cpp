@@ -1,5 +1,5 @@
-#include "models/biz_extra.h"
-#include "models/customer.h"
+#include "app/models/biz_extra.h"
+#include "app/models/customer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #include "fake_server.h"
-#include "models/biz_extra.h"
-#include "screens/master/widgets/master_form_dialog.h"
-#include "state/master_list_controllers.h"
+#include "app/models/biz_extra.h"
+#include "app/screens/master/widgets/master_form_dialog.h"
+#include "app/state/master_list_controllers.h"
 
 #include <QCoroTask>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "fake_server.h"
-#include "models/biz_extra.h"
-#include "state/master_list_controllers.h"
+#include "app/models/biz_extra.h"
+#include "app/state/master_list_controllers.h"
 
 #include <QCoroTask>
 #include <QJsonArray>

@@ -1,5 +1,5 @@
 #include "fake_server.h"
-#include "state/paginated_list_controller.h"
+#include "app/state/paginated_list_controller.h"
 
 #include <QCoroTask>
 #include <QJsonArray>

@@ -1,10 +1,10 @@
-#include "layout/erp_side_nav.h"
-#include "screens/basic/store_switch_page.h"
-#include "screens/erp_nav_events.h"
-#include "screens/pages/dashboard_page.h"
-#include "screens/pages/placeholder_page.h"
+#include "erp_ui/layout/erp_side_nav.h"
+#include "app/screens/basic/store_switch_page.h"
+#include "app/screens/erp_nav_events.h"
+#include "app/screens/pages/dashboard_page.h"
+#include "app/screens/pages/placeholder_page.h"
 #include "shell_fixture.h"
-#include "state/preference_store.h"
+#include "erp_core/state/preference_store.h"
 #include "toast_probe.h"
 
 #include <QAbstractButton>

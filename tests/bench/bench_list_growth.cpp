@@ -3,8 +3,8 @@
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release && cmake --build build-bench --target
 //   bench_list_growth QT_QPA_PLATFORM=offscreen build-bench/tests/bench_list_growth
 #include "fake_server.h"
-#include "screens/master/widgets/erp_data_table.h"
-#include "state/paginated_list_controller.h"
+#include "app/screens/master/widgets/erp_data_table.h"
+#include "app/state/paginated_list_controller.h"
 
 #include <QApplication>
 #include <QCoroTask>

@@ -4,18 +4,18 @@
 //     same way, each started as a fresh process, median of the runs.
 //  2. Sign-in to the shell against the sample server (in its own process): main-thread time until the shell
 //     is shown, the longest main-thread stall while the pages' first loads arrive, and peak memory.
-#include "api/erp_api_client.h"
+#include "erp_core/api/erp_api_client.h"
 #include "generated_plugin_registrant.h"
 #include "main_window.h"
-#include "platform/erp_platform.h"
-#include "quarn_app.h"
+#include "app/platform/erp_platform.h"
+#include "app/quarn_app.h"
 #include "sample_business.h"
-#include "screens/quarn_login.h"
-#include "screens/quarn_shell.h"
-#include "state/credential_store.h"
-#include "state/erp_session.h"
-#include "state/preference_store.h"
-#include "tokens/erp_theme.h"
+#include "app/screens/quarn_login.h"
+#include "app/screens/quarn_shell.h"
+#include "erp_core/state/credential_store.h"
+#include "erp_core/state/erp_session.h"
+#include "erp_core/state/preference_store.h"
+#include "erp_ui/tokens/erp_theme.h"
 
 #include <QApplication>
 #include <QCoroTask>

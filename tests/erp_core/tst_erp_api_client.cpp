@@ -1,4 +1,4 @@
-#include "api/erp_api_client.h"
+#include "erp_core/api/erp_api_client.h"
 #include "fake_server.h"
 
 #include <QCoroTask>

@@ -1,11 +1,11 @@
 // The session over real HTTP against the fake server, a real settings file in a temporary folder and the
 // real credential store. Run a second time with the credential store unreachable (ERP_TEST_NO_KEYRING set,
 // D-Bus pointing nowhere): the token then lives for the run only.
-#include "api/erp_api_client.h"
+#include "erp_core/api/erp_api_client.h"
 #include "fake_server.h"
-#include "state/credential_store.h"
-#include "state/erp_session.h"
-#include "state/preference_store.h"
+#include "erp_core/state/credential_store.h"
+#include "erp_core/state/erp_session.h"
+#include "erp_core/state/preference_store.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -74,11 +74,6 @@ QJsonObject bootstrapAnswer(QJsonArray stores, QJsonArray plugins = {})
         {"data", QJsonObject{{"permissions", QJsonObject{{"names", QJsonArray{"sales.view", "finance.view"}}}},
                              {"industry_modules", QJsonObject{{"plugins", plugins}}},
                              {"stores", stores}}}};
-}
-
-QSet<QString> setOf(const QStringList &list)
-{
-    return QSet<QString>(list.begin(), list.end());
 }
 
 // A credential store object as a new run makes it. A child run against a hung credential store gets a short

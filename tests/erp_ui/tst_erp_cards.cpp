@@ -1,8 +1,8 @@
-#include "components/erp_card.h"
-#include "components/erp_stat_card.h"
-#include "components/erp_status_badge.h"
-#include "tokens/erp_icons.h"
-#include "tokens/erp_theme.h"
+#include "erp_ui/components/erp_card.h"
+#include "erp_ui/components/erp_stat_card.h"
+#include "erp_ui/components/erp_status_badge.h"
+#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_theme.h"
 
 #include <QApplication>
 #include <QLabel>

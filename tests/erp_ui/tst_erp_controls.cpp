@@ -1,10 +1,10 @@
-#include "components/erp_chip.h"
-#include "components/erp_date_picker.h"
-#include "components/erp_elided_label.h"
-#include "components/erp_name_cell.h"
-#include "components/erp_segmented_button.h"
-#include "layout/erp_flow_layout.h"
-#include "tokens/erp_theme.h"
+#include "erp_ui/components/erp_chip.h"
+#include "erp_ui/components/erp_date_picker.h"
+#include "erp_ui/components/erp_elided_label.h"
+#include "erp_ui/components/erp_name_cell.h"
+#include "erp_ui/components/erp_segmented_button.h"
+#include "erp_ui/layout/erp_flow_layout.h"
+#include "erp_ui/tokens/erp_theme.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

@@ -1,4 +1,4 @@
-#include "components/erp_dialog_await.h"
+#include "erp_ui/components/erp_dialog_await.h"
 
 #include <QDialog>
 #include <QPointer>

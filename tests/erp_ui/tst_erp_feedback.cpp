@@ -1,9 +1,9 @@
-#include "components/erp_empty_state.h"
-#include "components/erp_error_card.h"
-#include "components/erp_skeleton.h"
-#include "components/erp_toast.h"
-#include "tokens/erp_icons.h"
-#include "tokens/erp_theme.h"
+#include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_error_card.h"
+#include "erp_ui/components/erp_skeleton.h"
+#include "erp_ui/components/erp_toast.h"
+#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_theme.h"
 
 #include <QApplication>
 #include <QDialog>

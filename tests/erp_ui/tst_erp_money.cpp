@@ -1,5 +1,5 @@
-#include "components/erp_money.h"
-#include "tokens/erp_theme.h"
+#include "erp_ui/components/erp_money.h"
+#include "erp_ui/tokens/erp_theme.h"
 
 #include <QApplication>
 #include <QtTest>

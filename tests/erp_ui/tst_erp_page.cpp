@@ -1,6 +1,6 @@
-#include "layout/erp_flow_layout.h"
-#include "layout/erp_page.h"
-#include "tokens/erp_theme.h"
+#include "erp_ui/layout/erp_flow_layout.h"
+#include "erp_ui/layout/erp_page.h"
+#include "erp_ui/tokens/erp_theme.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "layout/erp_side_nav.h"
+#include "erp_ui/layout/erp_side_nav.h"
 
 #include <QAbstractButton>
 #include <QLabel>

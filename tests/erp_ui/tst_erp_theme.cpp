@@ -1,6 +1,6 @@
-#include "tokens/erp_style.h"
-#include "tokens/erp_text.h"
-#include "tokens/erp_theme.h"
+#include "erp_ui/tokens/erp_style.h"
+#include "erp_ui/tokens/erp_text.h"
+#include "erp_ui/tokens/erp_theme.h"
 
 #include <QApplication>
 #include <QFontDatabase>

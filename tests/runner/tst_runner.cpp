@@ -1,9 +1,9 @@
 #include "fake_server.h"
 #include "generated_plugin_registrant.h"
 #include "main_window.h"
-#include "platform/erp_platform.h"
-#include "quarn_app.h"
-#include "screens/quarn_login.h"
+#include "app/platform/erp_platform.h"
+#include "app/quarn_app.h"
+#include "app/screens/quarn_login.h"
 
 #include <QApplication>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "fake_server.h"
 
-#include "api/erp_api_client.h"
+#include "erp_core/api/erp_api_client.h"
 
 #include <QHttpServerRequest>
 #include <QPointer>

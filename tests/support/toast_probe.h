@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/erp_toast.h"
+#include "erp_ui/components/erp_toast.h"
 
 #include <QWidget>
 

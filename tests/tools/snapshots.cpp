@@ -2,11 +2,11 @@
 // and writes one PNG per key at 1440×900 and 900×700, plus the sign-in page.
 //   tarvic_snapshots <output-dir> [key-prefix]
 #include "fake_server.h"
-#include "quarn_app.h"
+#include "app/quarn_app.h"
 #include "sample_business.h"
-#include "screens/nav_registry.h"
-#include "screens/quarn_shell.h"
-#include "state/erp_session.h"
+#include "app/screens/nav_registry.h"
+#include "app/screens/quarn_shell.h"
+#include "erp_core/state/erp_session.h"
 
 #include <QApplication>
 #include <QCoroTask>

@@ -1,19 +1,19 @@
 #include "store_switch_page.h"
 
-#include "components/erp_text_label.h"
+#include "erp_ui/components/erp_text_label.h"
 
-#include "layout/erp_layout_util.h"
+#include "erp_ui/layout/erp_layout_util.h"
 
-#include "components/erp_card.h"
-#include "components/erp_empty_state.h"
-#include "components/erp_status_badge.h"
-#include "components/erp_toast.h"
-#include "layout/erp_flow_layout.h"
-#include "layout/erp_page.h"
-#include "state/erp_session.h"
-#include "tokens/erp_icons.h"
-#include "tokens/erp_text.h"
-#include "tokens/erp_theme.h"
+#include "erp_ui/components/erp_card.h"
+#include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_status_badge.h"
+#include "erp_ui/components/erp_toast.h"
+#include "erp_ui/layout/erp_flow_layout.h"
+#include "erp_ui/layout/erp_page.h"
+#include "erp_core/state/erp_session.h"
+#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_text.h"
+#include "erp_ui/tokens/erp_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

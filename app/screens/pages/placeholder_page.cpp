@@ -1,11 +1,11 @@
 #include "placeholder_page.h"
 
-#include "components/erp_text_label.h"
+#include "erp_ui/components/erp_text_label.h"
 
-#include "layout/erp_page.h"
-#include "tokens/erp_icons.h"
-#include "tokens/erp_text.h"
-#include "tokens/erp_theme.h"
+#include "erp_ui/layout/erp_page.h"
+#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_text.h"
+#include "erp_ui/tokens/erp_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

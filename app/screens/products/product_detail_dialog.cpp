@@ -1,14 +1,14 @@
 #include "product_detail_dialog.h"
 
-#include "components/erp_text_label.h"
+#include "erp_ui/components/erp_text_label.h"
 
-#include "components/erp_money.h"
-#include "components/erp_status_badge.h"
-#include "layout/erp_flow_layout.h"
-#include "tokens/erp_icons.h"
-#include "tokens/erp_style.h"
-#include "tokens/erp_text.h"
-#include "tokens/erp_theme.h"
+#include "erp_ui/components/erp_money.h"
+#include "erp_ui/components/erp_status_badge.h"
+#include "erp_ui/layout/erp_flow_layout.h"
+#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_style.h"
+#include "erp_ui/tokens/erp_text.h"
+#include "erp_ui/tokens/erp_theme.h"
 
 #include <QCoroSignal>
 #include <QFrame>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/product.h"
-#include "screens/master/widgets/card_dialog.h"
+#include "app/models/product.h"
+#include "app/screens/master/widgets/card_dialog.h"
 
 #include <QCoroTask>
 #include <QUrl>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "layout/erp_page.h"
-#include "models/product.h"
+#include "erp_ui/layout/erp_page.h"
+#include "app/models/product.h"
 
 #include <QCoroTask>
 #include <QPointer>

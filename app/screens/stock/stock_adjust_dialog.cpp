@@ -1,17 +1,17 @@
 #include "stock_adjust_dialog.h"
 
-#include "components/erp_dialog_await.h"
+#include "erp_ui/components/erp_dialog_await.h"
 
-#include "components/erp_text_label.h"
+#include "erp_ui/components/erp_text_label.h"
 
-#include "components/erp_busy_ring.h"
-#include "components/erp_segmented_button.h"
-#include "models/biz_extra.h"
-#include "tokens/erp_icons.h"
-#include "tokens/erp_style.h"
-#include "tokens/erp_text.h"
-#include "tokens/erp_theme.h"
-#include "util/json_readers.h"
+#include "erp_ui/components/erp_busy_ring.h"
+#include "erp_ui/components/erp_segmented_button.h"
+#include "app/models/biz_extra.h"
+#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_style.h"
+#include "erp_ui/tokens/erp_text.h"
+#include "erp_ui/tokens/erp_theme.h"
+#include "erp_core/util/json_readers.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "api/erp_api_client.h"
+#include "erp_core/api/erp_api_client.h"
 
-#include "screens/master/widgets/card_dialog.h"
+#include "app/screens/master/widgets/card_dialog.h"
 #include <QCoroTask>
 
 #include <QDialog>

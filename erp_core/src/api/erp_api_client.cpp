@@ -1,6 +1,6 @@
 #include "erp_api_client.h"
 
-#include "util/coro_util.h"
+#include "erp_core/util/coro_util.h"
 
 #include <QCoroNetworkReply>
 #include <QCoroSignal>

@@ -1,6 +1,6 @@
 #include "erp_session.h"
 
-#include "api/erp_api_client.h"
+#include "erp_core/api/erp_api_client.h"
 #include "credential_store.h"
 #include "preference_store.h"
 #include "session_json.h"

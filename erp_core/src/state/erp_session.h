@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/api_result.h"
+#include "erp_core/api/api_result.h"
 #include "erp_store.h"
 #include "erp_user.h"
 

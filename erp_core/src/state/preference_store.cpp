@@ -1,6 +1,6 @@
 #include "preference_store.h"
 
-#include "util/json_readers.h"
+#include "erp_core/util/json_readers.h"
 
 #include <QSettings>
 

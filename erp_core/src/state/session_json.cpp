@@ -1,6 +1,6 @@
 #include "session_json.h"
 
-#include "util/number_text.h"
+#include "erp_core/util/number_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

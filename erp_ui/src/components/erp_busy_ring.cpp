@@ -1,7 +1,7 @@
 #include "erp_busy_ring.h"
 
 #include "erp_text_label.h"
-#include "tokens/erp_style.h"
+#include "erp_ui/tokens/erp_style.h"
 
 #include <QBoxLayout>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "erp_card.h"
 
 #include "erp_elided_label.h"
-#include "tokens/erp_theme.h"
+#include "erp_ui/tokens/erp_theme.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

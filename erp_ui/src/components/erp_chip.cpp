@@ -1,9 +1,9 @@
 #include "erp_chip.h"
 
-#include "layout/erp_flow_layout.h"
-#include "tokens/erp_icons.h"
-#include "tokens/erp_text.h"
-#include "tokens/erp_theme.h"
+#include "erp_ui/layout/erp_flow_layout.h"
+#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_text.h"
+#include "erp_ui/tokens/erp_theme.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,9 +1,9 @@
 #include "erp_date_picker.h"
 
 #include "erp_text_label.h"
-#include "tokens/erp_style.h"
-#include "tokens/erp_text.h"
-#include "tokens/erp_theme.h"
+#include "erp_ui/tokens/erp_style.h"
+#include "erp_ui/tokens/erp_text.h"
+#include "erp_ui/tokens/erp_theme.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>

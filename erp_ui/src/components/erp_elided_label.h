@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tokens/erp_text.h"
-#include "tokens/erp_theme.h"
+#include "erp_ui/tokens/erp_text.h"
+#include "erp_ui/tokens/erp_theme.h"
 
 #include <QWidget>
 

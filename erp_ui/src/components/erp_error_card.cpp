@@ -1,8 +1,8 @@
 #include "erp_error_card.h"
 
 #include "erp_text_label.h"
-#include "tokens/erp_icons.h"
-#include "tokens/erp_style.h"
+#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_style.h"
 
 #include <QPainter>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #include "erp_name_cell.h"
 
 #include "erp_elided_label.h"
-#include "tokens/erp_text.h"
-#include "tokens/erp_theme.h"
+#include "erp_ui/tokens/erp_text.h"
+#include "erp_ui/tokens/erp_theme.h"
 
 #include <QApplication>
 #include <QFontMetrics>

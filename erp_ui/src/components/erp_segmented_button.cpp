@@ -1,8 +1,8 @@
 #include "erp_segmented_button.h"
 
-#include "tokens/erp_icons.h"
-#include "tokens/erp_text.h"
-#include "tokens/erp_theme.h"
+#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_text.h"
+#include "erp_ui/tokens/erp_theme.h"
 
 #include <QButtonGroup>
 #include <QFontMetrics>

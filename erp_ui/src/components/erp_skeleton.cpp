@@ -1,6 +1,6 @@
 #include "erp_skeleton.h"
 
-#include "tokens/erp_theme.h"
+#include "erp_ui/tokens/erp_theme.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

@@ -1,10 +1,10 @@
 #include "erp_page.h"
 
-#include "components/erp_elided_label.h"
+#include "erp_ui/components/erp_elided_label.h"
 #include "erp_flow_layout.h"
-#include "tokens/erp_icons.h"
-#include "tokens/erp_text.h"
-#include "tokens/erp_theme.h"
+#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_text.h"
+#include "erp_ui/tokens/erp_theme.h"
 
 #include <QEvent>
 #include <QFontMetrics>

@@ -2,9 +2,9 @@
 
 #include "erp_layout_util.h"
 
-#include "tokens/erp_icons.h"
-#include "tokens/erp_text.h"
-#include "tokens/erp_theme.h"
+#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_text.h"
+#include "erp_ui/tokens/erp_theme.h"
 
 #include <QEasingCurve>
 #include <QFontMetrics>

@@ -1,8 +1,8 @@
-#include "api/erp_api_client.h"
-#include "components/erp_money.h"
-#include "components/erp_status_badge.h"
+#include "erp_core/api/erp_api_client.h"
+#include "erp_ui/components/erp_money.h"
+#include "erp_ui/components/erp_status_badge.h"
 #include "fake_server.h"
-#include "screens/products/product_detail_dialog.h"
+#include "app/screens/products/product_detail_dialog.h"
 
 #include <QBuffer>
 #include <QImage>

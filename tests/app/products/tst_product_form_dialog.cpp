@@ -1,7 +1,7 @@
-#include "api/erp_api_client.h"
+#include "erp_core/api/erp_api_client.h"
 #include "fake_server.h"
-#include "screens/products/product_form_dialog.h"
-#include "state/product_list_controller.h"
+#include "app/screens/products/product_form_dialog.h"
+#include "app/state/product_list_controller.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "api/erp_api_client.h"
+#include "erp_core/api/erp_api_client.h"
 #include "fake_server.h"
-#include "state/product_list_controller.h"
+#include "app/state/product_list_controller.h"
 
 #include <QJsonArray>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "models/product.h"
+#include "app/models/product.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

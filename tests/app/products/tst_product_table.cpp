@@ -1,4 +1,4 @@
-#include "screens/products/widgets/product_table.h"
+#include "app/screens/products/widgets/product_table.h"
 
 #include <QHeaderView>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
-#include "api/erp_api_client.h"
+#include "erp_core/api/erp_api_client.h"
 #include "fake_server.h"
-#include "screens/stock/stock_adjust_dialog.h"
+#include "app/screens/stock/stock_adjust_dialog.h"
 
 #include <QComboBox>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "screens/stock/stock_adjust_dialog.h"
+#include "app/screens/stock/stock_adjust_dialog.h"
 
 #include <QJsonDocument>
 #include <QtTest>

@@ -2,7 +2,7 @@
 
 #include <QCloseEvent>
 
-#include "tokens/erp_theme.h"
+#include "erp_ui/tokens/erp_theme.h"
 
 #include <QGuiApplication>
 #include <QPainter>

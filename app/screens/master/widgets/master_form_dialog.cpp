@@ -1,12 +1,12 @@
 #include "master_form_dialog.h"
 
-#include "components/erp_busy_ring.h"
-#include "components/erp_text_label.h"
+#include "erp_ui/components/erp_busy_ring.h"
+#include "erp_ui/components/erp_text_label.h"
 
-#include "tokens/erp_icons.h"
-#include "tokens/erp_style.h"
-#include "tokens/erp_text.h"
-#include "tokens/erp_theme.h"
+#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_style.h"
+#include "erp_ui/tokens/erp_text.h"
+#include "erp_ui/tokens/erp_theme.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

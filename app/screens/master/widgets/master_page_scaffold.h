@@ -1,8 +1,8 @@
 #pragma once
 
-#include "screens/master/widgets/erp_data_table.h"
-#include "screens/master/widgets/master_form_dialog.h"
-#include "state/master_list_controllers.h"
+#include "app/screens/master/widgets/erp_data_table.h"
+#include "app/screens/master/widgets/master_form_dialog.h"
+#include "app/state/master_list_controllers.h"
 
 #include <QCoroTask>
 #include <QPointer>

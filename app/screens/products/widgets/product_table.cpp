@@ -1,12 +1,12 @@
 #include "product_table.h"
 
-#include "components/erp_elided_label.h"
-#include "components/erp_money.h"
-#include "components/erp_name_cell.h"
-#include "components/erp_status_badge.h"
-#include "tokens/erp_icons.h"
-#include "tokens/erp_text.h"
-#include "tokens/erp_theme.h"
+#include "erp_ui/components/erp_elided_label.h"
+#include "erp_ui/components/erp_money.h"
+#include "erp_ui/components/erp_name_cell.h"
+#include "erp_ui/components/erp_status_badge.h"
+#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_text.h"
+#include "erp_ui/tokens/erp_theme.h"
 
 #include <QEvent>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/product.h"
+#include "app/models/product.h"
 
 #include <QAbstractTableModel>
 #include <QList>
