@@ -480,6 +480,8 @@ QuarnShell::QuarnShell(ErpApiClient &api, ErpSession &session, QWidget *parent)
     , m_session(session)
 {
     setObjectName(QStringLiteral("quarn_shell"));
+    // Full pages pushed from a page (order entry, a product's ledger) cover the whole shell.
+    setProperty("erpRouteRoot", true);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

@@ -4,6 +4,7 @@
 #include "app/screens/pages/dashboard_page.h"
 #include "app/screens/pages/placeholder_page.h"
 #include "shell_fixture.h"
+#include "erp_ui/layout/erp_page_route.h"
 #include "erp_core/state/preference_store.h"
 #include "toast_probe.h"
 
@@ -29,6 +30,7 @@ private slots:
     void pagesLiveAcrossSelectionsAndLeaveWithTheirItem();
     void keyOutsideMenuShowsFirstPage();
     void navEventsSelect();
+    void pushedPageCoversTheShellAndGoesWithIt();
     void narrowAppBarAndDrawer();
     void collapseHidesUserBlock();
     void signOutAsksThenSignsOut();
@@ -246,6 +248,27 @@ void TestQuarnShell::navEventsSelect()
     QWidget orphan;
     ErpNavEvents::select(&orphan, "dashboard.home"); // nothing above it: nothing happens
     QCOMPARE(shell->selected(), QStringLiteral("finance.receivables"));
+}
+
+void TestQuarnShell::pushedPageCoversTheShellAndGoesWithIt()
+{
+    ShellFixture f;
+    f.start();
+    f.signInThroughUi();
+    QTRY_VERIFY(f.shell());
+    QuarnShell *shell = f.shell();
+    auto *page = new QWidget;
+    QPointer<QWidget> guard(page);
+    ErpPageRoute::push(shell->pageFor("dashboard.home"), page);
+    ErpPageRoute *route = ErpPageRoute::routeOf(page);
+    QVERIFY(route);
+    QCOMPARE(route->parentWidget(), shell); // over the side navigation too
+    QCOMPARE(route->geometry(), shell->rect());
+    QVERIFY(route->isVisible());
+
+    // Signing out takes the pushed page with the shell.
+    shell->deleteLater();
+    QTRY_VERIFY_WITH_TIMEOUT(!guard, 5000);
 }
 
 void TestQuarnShell::narrowAppBarAndDrawer()
