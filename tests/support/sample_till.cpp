@@ -161,6 +161,33 @@ std::optional<FakeResponse> checkOrder(const QJsonObject &body)
     return std::nullopt;
 }
 
+// A route's handler that answers only a signed-in request.
+FakeServer::Handler signedIn(std::weak_ptr<State> weak, FakeServer::Handler handler)
+{
+    return [weak, handler](const FakeRequest &r) {
+        auto s = weak.lock();
+        if (!s || !s->authorized(r))
+            return unauthorized();
+        return handler(r);
+    };
+}
+
+// The order a request names, or none.
+Trade *tradeOf(Till &till, const FakeRequest &r)
+{
+    auto it = till.trades.find(r.json().value("out_trade_no").toString());
+    return it == till.trades.end() ? nullptr : &it.value();
+}
+
+Trade newTrade(const QJsonObject &body)
+{
+    Trade t;
+    t.outTradeNo = body.value("out_trade_no").toString();
+    t.amount = body.value("amount").toDouble();
+    t.description = body.value("description").toString();
+    return t;
+}
+
 } // namespace
 
 void installTill(FakeServer &server, std::weak_ptr<State> weak)
@@ -168,28 +195,22 @@ void installTill(FakeServer &server, std::weak_ptr<State> weak)
     auto till = std::make_shared<Till>();
     till->baseUrl = server.baseUrl();
 
-    server.on("GET", "/system/printers", [weak](const FakeRequest &r) {
-        auto s = weak.lock();
-        if (!s || !s->authorized(r))
-            return unauthorized();
-        return FakeResponse::json(QJsonObject{{"data", QJsonObject{{"items", printers()}}}});
-    });
+    server.on("GET", "/system/printers", signedIn(weak, [](const FakeRequest &) {
+                  return FakeResponse::json(QJsonObject{{"data", QJsonObject{{"items", printers()}}}});
+              }));
 
-    server.on("GET", "/pos/receipt/url/*", [weak, till](const FakeRequest &r) {
-        auto s = weak.lock();
-        if (!s || !s->authorized(r))
-            return unauthorized();
-        const QString id = idAfter(r, QStringLiteral("/pos/receipt/url/"));
-        if (id.isEmpty())
-            return refused("销售单不存在", 404);
-        const QString paper = r.query.value("paper");
-        if (!QStringList{"58mm", "80mm", "241x140", "A4", "A5"}.contains(paper))
-            return refused("不支持的纸张尺寸：" + paper);
-        const QString expires = QString::number(QDateTime::currentSecsSinceEpoch() + 600);
-        const QString url = till->baseUrl + "/receipt-pages/" + id + "?paper=" + paper + "&expires=" + expires +
-                            "&sig=" + signatureOf(id, paper, expires);
-        return FakeResponse::json(QJsonObject{{"data", QJsonObject{{"url", url}, {"expires_in", 600}}}});
-    });
+    server.on("GET", "/pos/receipt/url/*", signedIn(weak, [till](const FakeRequest &r) {
+                  const QString id = idAfter(r, QStringLiteral("/pos/receipt/url/"));
+                  if (id.isEmpty())
+                      return refused("销售单不存在", 404);
+                  const QString paper = r.query.value("paper");
+                  if (!QStringList{"58mm", "80mm", "241x140", "A4", "A5"}.contains(paper))
+                      return refused("不支持的纸张尺寸：" + paper);
+                  const QString expires = QString::number(QDateTime::currentSecsSinceEpoch() + 600);
+                  const QString url = till->baseUrl + "/receipt-pages/" + id + "?paper=" + paper +
+                                      "&expires=" + expires + "&sig=" + signatureOf(id, paper, expires);
+                  return FakeResponse::json(QJsonObject{{"data", QJsonObject{{"url", url}, {"expires_in", 600}}}});
+              }));
 
     // The signed page itself, opened by the browser without the console's token.
     server.on("GET", "/receipt-pages/*", [](const FakeRequest &r) {
@@ -211,126 +232,101 @@ void installTill(FakeServer &server, std::weak_ptr<State> weak)
         return FakeResponse::raw(page.toUtf8(), "text/html; charset=utf-8");
     });
 
-    server.on("POST", "/pos/receipt/push/*", [weak](const FakeRequest &r) {
-        auto s = weak.lock();
-        if (!s || !s->authorized(r))
-            return unauthorized();
-        if (idAfter(r, QStringLiteral("/pos/receipt/push/")).isEmpty())
-            return refused("销售单不存在", 404);
-        // The network printer prints; the cloud printer is offline.
-        const QJsonArray results{
-            QJsonObject{{"printer", "收银台网口热敏机"}, {"status", "ok"}, {"message", "已出票"}},
-            QJsonObject{{"printer", "易联云 K4 云打印"}, {"status", "offline"}, {"message", "设备离线，请检查网络"}}};
-        return FakeResponse::json(QJsonObject{
-            {"data", QJsonObject{{"ok", true}, {"message", "已推送到 1 台打印机，1 台未出票"}, {"results", results}}}});
-    });
+    server.on(
+        "POST", "/pos/receipt/push/*", signedIn(weak, [](const FakeRequest &r) {
+            if (idAfter(r, QStringLiteral("/pos/receipt/push/")).isEmpty())
+                return refused("销售单不存在", 404);
+            // The network printer prints; the cloud printer is offline.
+            const QJsonArray results{
+                QJsonObject{{"printer", "收银台网口热敏机"}, {"status", "ok"}, {"message", "已出票"}},
+                QJsonObject{
+                    {"printer", "易联云 K4 云打印"}, {"status", "offline"}, {"message", "设备离线，请检查网络"}}};
+            return FakeResponse::json(QJsonObject{
+                {"data",
+                 QJsonObject{{"ok", true}, {"message", "已推送到 1 台打印机，1 台未出票"}, {"results", results}}}});
+        }));
 
-    server.on("POST", "/pos/wechat/native", [weak, till](const FakeRequest &r) {
-        auto s = weak.lock();
-        if (!s || !s->authorized(r))
-            return unauthorized();
-        const QJsonObject body = r.json();
-        if (auto bad = checkOrder(body))
-            return *bad;
-        const QString number = body.value("out_trade_no").toString();
-        // Sent again after a time-out: the same order.
-        if (till->trades.contains(number))
-            return FakeResponse::json(till->trades.value(number).nativeAnswer);
-        Trade t;
-        t.outTradeNo = number;
-        t.amount = body.value("amount").toDouble();
-        t.description = body.value("description").toString();
-        t.state = QStringLiteral("NOTPAY");
-        t.nativeAnswer = QJsonObject{{"out_trade_no", number},
-                                     {"code_url", "weixin://wxpay/bizpayurl?pr=" + number.right(10)},
-                                     {"qr_svg", qrSvg(number)},
-                                     {"expires_in", 300},
-                                     {"message", "请顾客使用微信扫一扫付款"}};
-        till->trades.insert(number, t);
-        return FakeResponse::json(t.nativeAnswer);
-    });
+    server.on("POST", "/pos/wechat/native", signedIn(weak, [till](const FakeRequest &r) {
+                  const QJsonObject body = r.json();
+                  if (auto bad = checkOrder(body))
+                      return *bad;
+                  // Sent again after a time-out: the same order.
+                  if (const Trade *known = tradeOf(*till, r))
+                      return FakeResponse::json(known->nativeAnswer);
+                  Trade t = newTrade(body);
+                  t.state = QStringLiteral("NOTPAY");
+                  t.nativeAnswer = QJsonObject{{"out_trade_no", t.outTradeNo},
+                                               {"code_url", "weixin://wxpay/bizpayurl?pr=" + t.outTradeNo.right(10)},
+                                               {"qr_svg", qrSvg(t.outTradeNo)},
+                                               {"expires_in", 300},
+                                               {"message", "请顾客使用微信扫一扫付款"}};
+                  till->trades.insert(t.outTradeNo, t);
+                  return FakeResponse::json(t.nativeAnswer);
+              }));
 
-    server.on("POST", "/pos/wechat/native-query", [weak, till](const FakeRequest &r) {
-        auto s = weak.lock();
-        if (!s || !s->authorized(r))
-            return unauthorized();
-        const QString number = r.json().value("out_trade_no").toString();
-        if (!till->trades.contains(number))
-            return refused("订单不存在", 404);
-        Trade &t = till->trades[number];
-        if (t.state == QLatin1String("CLOSED"))
-            return FakeResponse::json(QJsonObject{{"closed", true}, {"trade_state", "CLOSED"}, {"paid", false}});
-        if (t.state == QLatin1String("NOTPAY") && ++t.queries >= 3) {
-            t.state = QStringLiteral("SUCCESS");
-            t.transactionId = transactionId(*till);
-        }
-        QJsonObject o = tradeState(t);
-        if (t.state == QLatin1String("NOTPAY"))
-            o.insert("message", "等待顾客扫码付款");
-        return FakeResponse::json(o);
-    });
+    server.on(
+        "POST", "/pos/wechat/native-query", signedIn(weak, [till](const FakeRequest &r) {
+            Trade *t = tradeOf(*till, r);
+            if (!t)
+                return refused("订单不存在", 404);
+            if (t->state == QLatin1String("CLOSED"))
+                return FakeResponse::json(QJsonObject{{"closed", true}, {"trade_state", "CLOSED"}, {"paid", false}});
+            if (t->state == QLatin1String("NOTPAY") && ++t->queries >= 3) {
+                t->state = QStringLiteral("SUCCESS");
+                t->transactionId = transactionId(*till);
+            }
+            QJsonObject o = tradeState(*t);
+            if (t->state == QLatin1String("NOTPAY"))
+                o.insert("message", "等待顾客扫码付款");
+            return FakeResponse::json(o);
+        }));
 
-    server.on("POST", "/pos/wechat/native-close", [weak, till](const FakeRequest &r) {
-        auto s = weak.lock();
-        if (!s || !s->authorized(r))
-            return unauthorized();
-        const QString number = r.json().value("out_trade_no").toString();
-        if (!till->trades.contains(number))
-            return refused("订单不存在", 404);
-        Trade &t = till->trades[number];
-        if (t.state == QLatin1String("SUCCESS"))
-            return refused("订单已支付，不能关闭");
-        t.state = QStringLiteral("CLOSED");
-        return FakeResponse::json(QJsonObject{{"closed", true}, {"out_trade_no", number}});
-    });
+    server.on("POST", "/pos/wechat/native-close", signedIn(weak, [till](const FakeRequest &r) {
+                  Trade *t = tradeOf(*till, r);
+                  if (!t)
+                      return refused("订单不存在", 404);
+                  if (t->state == QLatin1String("SUCCESS"))
+                      return refused("订单已支付，不能关闭");
+                  t->state = QStringLiteral("CLOSED");
+                  return FakeResponse::json(QJsonObject{{"closed", true}, {"out_trade_no", t->outTradeNo}});
+              }));
 
-    server.on("POST", "/pos/wechat/micropay", [weak, till](const FakeRequest &r) {
-        auto s = weak.lock();
-        if (!s || !s->authorized(r))
-            return unauthorized();
-        const QJsonObject body = r.json();
-        if (auto bad = checkOrder(body))
-            return *bad;
-        const QString code = body.value("auth_code").toString();
-        static const QRegularExpression authCode(QStringLiteral("^1[0-5][0-9]{16}$"));
-        if (!authCode.match(code).hasMatch())
-            return refused("付款码无效，请让顾客刷新付款码后重试");
-        const QString number = body.value("out_trade_no").toString();
-        if (till->trades.contains(number))
-            return FakeResponse::json(tradeState(till->trades.value(number)));
-        Trade t;
-        t.outTradeNo = number;
-        t.amount = body.value("amount").toDouble();
-        t.description = body.value("description").toString();
-        if (code.endsWith(QLatin1String("0000"))) {
-            t.state = QStringLiteral("USERPAYING");
-        } else {
-            t.state = QStringLiteral("SUCCESS");
-            t.transactionId = transactionId(*till);
-        }
-        till->trades.insert(number, t);
-        QJsonObject o = tradeState(t);
-        if (t.state == QLatin1String("USERPAYING"))
-            o.insert("message", "等待顾客输入支付密码");
-        return FakeResponse::json(o);
-    });
+    server.on("POST", "/pos/wechat/micropay", signedIn(weak, [till](const FakeRequest &r) {
+                  const QJsonObject body = r.json();
+                  if (auto bad = checkOrder(body))
+                      return *bad;
+                  const QString code = body.value("auth_code").toString();
+                  static const QRegularExpression authCode(QStringLiteral("^1[0-5][0-9]{16}$"));
+                  if (!authCode.match(code).hasMatch())
+                      return refused("付款码无效，请让顾客刷新付款码后重试");
+                  if (const Trade *known = tradeOf(*till, r))
+                      return FakeResponse::json(tradeState(*known));
+                  Trade t = newTrade(body);
+                  if (code.endsWith(QLatin1String("0000"))) {
+                      t.state = QStringLiteral("USERPAYING");
+                  } else {
+                      t.state = QStringLiteral("SUCCESS");
+                      t.transactionId = transactionId(*till);
+                  }
+                  till->trades.insert(t.outTradeNo, t);
+                  QJsonObject o = tradeState(t);
+                  if (t.state == QLatin1String("USERPAYING"))
+                      o.insert("message", "等待顾客输入支付密码");
+                  return FakeResponse::json(o);
+              }));
 
-    server.on("POST", "/pos/wechat/query", [weak, till](const FakeRequest &r) {
-        auto s = weak.lock();
-        if (!s || !s->authorized(r))
-            return unauthorized();
-        const QString number = r.json().value("out_trade_no").toString();
-        if (!till->trades.contains(number))
-            return FakeResponse::json(
-                QJsonObject{{"paid", false}, {"trade_state", "NOTPAY"}, {"message", "未查询到支付记录"}});
-        Trade &t = till->trades[number];
-        // The customer has entered the password by the time the cashier checks.
-        if (t.state == QLatin1String("USERPAYING")) {
-            t.state = QStringLiteral("SUCCESS");
-            t.transactionId = transactionId(*till);
-        }
-        return FakeResponse::json(tradeState(t));
-    });
+    server.on("POST", "/pos/wechat/query", signedIn(weak, [till](const FakeRequest &r) {
+                  Trade *t = tradeOf(*till, r);
+                  if (!t)
+                      return FakeResponse::json(
+                          QJsonObject{{"paid", false}, {"trade_state", "NOTPAY"}, {"message", "未查询到支付记录"}});
+                  // The customer has entered the password by the time the cashier checks.
+                  if (t->state == QLatin1String("USERPAYING")) {
+                      t->state = QStringLiteral("SUCCESS");
+                      t->transactionId = transactionId(*till);
+                  }
+                  return FakeResponse::json(tradeState(*t));
+              }));
 }
 
 } // namespace SampleBusiness
