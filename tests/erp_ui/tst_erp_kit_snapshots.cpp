@@ -16,6 +16,7 @@
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/layout/erp_flow_layout.h"
 #include "erp_ui/layout/erp_page.h"
+#include "erp_ui/print/print_receipt_panel.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
@@ -382,6 +383,63 @@ QWidget *datePicker(QSize *size, bool range)
     return new ErpDatePickerDialog(nullptr, QDate(2024, 6, 12), QDate(2024, 6, 1), QDate(2024, 9, 30),
                                    QStringLiteral("报价有效期至"));
 }
+// The receipt panel in its states, each 420 wide as the print dialog places it.
+QWidget *printPanels(QSize *size, bool withResults)
+{
+    *size = {1380, withResults ? 560 : 520};
+    auto *board = new Board;
+    auto *strip = new QWidget;
+    auto *h = new QHBoxLayout(strip);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(24);
+    auto add = [h](const QString &title, const std::function<void(PrintReceiptPanel *)> &setUp) {
+        auto *card = new ErpCard(title);
+        auto *panel = new PrintReceiptPanel;
+        panel->setPaper(ErpPaperSize::a4);
+        setUp(panel);
+        card->setBody(panel);
+        card->setFixedWidth(420 + 2 * 16);
+        auto *col = new QWidget;
+        auto *v = new QVBoxLayout(col);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->addWidget(card);
+        v->addStretch(1);
+        h->addWidget(col);
+    };
+    const ErpPrinter counter{QStringLiteral("收银台网口热敏机（一楼入口左侧，佳博 GP-L80160）"),
+                             ErpPrintChannel::network, ErpPaperSize::thermal80, true, true};
+    const ErpPrinter cloud{QStringLiteral("易联云 K4 云打印"), ErpPrintChannel::cloud, ErpPaperSize::thermal58, false,
+                           true};
+    const ErpPrinter usb{QStringLiteral("前台 USB 小票机"), ErpPrintChannel::local, ErpPaperSize::thermal80, false,
+                         true};
+    const ErpPrinter laser{QStringLiteral("办公室激光打印机"), ErpPrintChannel::browser, ErpPaperSize::a4, false, true};
+    if (!withResults) {
+        add(QStringLiteral("读取中"), [](PrintReceiptPanel *p) { p->setLoading(true); });
+        add(QStringLiteral("没有打印机"), [](PrintReceiptPanel *p) { p->setPaper(ErpPaperSize::thermal58); });
+        add(QStringLiteral("只有本机设备"), [=](PrintReceiptPanel *p) { p->setPrinters({usb, laser}); });
+    } else {
+        add(QStringLiteral("可直推 · 部分失败"), [=](PrintReceiptPanel *p) {
+            p->setPrinters({counter, cloud, laser});
+            p->setPaper(ErpPaperSize::thermal80);
+            p->setLastResult(ErpPrintResult{false,
+                                            QStringLiteral("已推送到 1 台打印机，1 台失败"),
+                                            {{QStringLiteral("已出票"), counter.name, true},
+                                             {QStringLiteral("设备离线，请检查网络"), cloud.name, false}}});
+        });
+        add(QStringLiteral("推送中"), [=](PrintReceiptPanel *p) {
+            p->setPrinters({counter});
+            p->setBusy(true);
+        });
+        add(QStringLiteral("读取失败 · 浏览器已打开"), [](PrintReceiptPanel *p) {
+            p->setPaper(ErpPaperSize::dotMatrix);
+            p->setError(QStringLiteral("网络连接失败，请检查网络后重试"));
+            p->setLastResult(
+                ErpPrintResult{true, QStringLiteral("已在浏览器打开，请在打印对话框中选择「241×140 针式多联」"), {}});
+        });
+    }
+    board->add(strip);
+    return board;
+}
 } // namespace
 
 void TestErpKitSnapshots::snapshots_data()
@@ -389,9 +447,10 @@ void TestErpKitSnapshots::snapshots_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("dark");
     for (bool dark : {false, true}) {
-        for (const char *name : {"theme_colors", "type_scale", "money", "buttons_inputs_tabs", "page_1000", "page_599",
-                                 "cards_badges_namecell", "empty_states_error", "skeleton", "controls", "toasts",
-                                 "snack_bars", "date_picker", "date_range_picker"}) {
+        for (const char *name :
+             {"theme_colors", "type_scale", "money", "buttons_inputs_tabs", "page_1000", "page_599",
+              "cards_badges_namecell", "empty_states_error", "skeleton", "controls", "toasts", "snack_bars",
+              "date_picker", "date_range_picker", "print_panel", "print_panel_results"}) {
             const QString n = QString::fromLatin1(name) + (dark ? QStringLiteral("_dark") : QStringLiteral("_light"));
             QTest::newRow(qPrintable(n)) << QString::fromLatin1(name) << dark;
         }
@@ -425,6 +484,8 @@ void TestErpKitSnapshots::snapshots()
         w = skeleton(&size);
     else if (name == QLatin1String("controls"))
         w = controls(&size);
+    else if (name == QLatin1String("print_panel") || name == QLatin1String("print_panel_results"))
+        w = printPanels(&size, name == QLatin1String("print_panel_results"));
     else if (name == QLatin1String("toasts") || name == QLatin1String("snack_bars"))
         w = toast(&size, name == QLatin1String("snack_bars"));
     else

@@ -44,6 +44,7 @@ std::shared_ptr<State> install(FakeServer &server)
     installSession(server, state);
     installDashboard(server, state);
     installProducts(server, state);
+    installTill(server, state);
     return state;
 }
 

@@ -35,4 +35,5 @@ std::shared_ptr<State> install(FakeServer &server);
 void installSession(FakeServer &server, std::weak_ptr<State> state);
 void installDashboard(FakeServer &server, std::weak_ptr<State> state);
 void installProducts(FakeServer &server, std::weak_ptr<State> state);
+void installTill(FakeServer &server, std::weak_ptr<State> state);
 } // namespace SampleBusiness

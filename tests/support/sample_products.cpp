@@ -500,6 +500,55 @@ void installProducts(FakeServer &server, std::weak_ptr<State> weak)
         return FakeResponse::json(paged(r, rows, [](const QJsonObject &o) { return o; }));
     });
 
+    // The barcode lookup of the till: a product's own code or product number, or the code printed on a pack.
+    server.on("POST", "/products/by-code", [weak, catalogue](const FakeRequest &r) {
+        auto s = weak.lock();
+        if (!s || !s->authorized(r))
+            return unauthorized();
+        const QString code = r.json().value("barcode").toString().trimmed();
+        if (code.isEmpty())
+            return validation("barcode", "条码不能为空");
+        struct Pack {
+            const char *code;
+            const char *unitCode; // the product's own code
+            const char *unit;
+            int rate;
+        };
+        // Cases of beer, yoghurt trays and kvass, each with its own code.
+        static const Pack packs[] = {{"26971234500219", "6971234500219", "箱", 12},
+                                     {"26971234500189", "6971234500189", "提", 12},
+                                     {"26971234500202", "6971234500202", "箱", 6}};
+        const Catalogue &c = *catalogue;
+        for (const Pack &pack : packs) {
+            if (code != QLatin1String(pack.code))
+                continue;
+            for (const SampleProduct &p : c.products)
+                if (p.barcode == QLatin1String(pack.unitCode))
+                    return FakeResponse::json(QJsonObject{{"data", QJsonObject{{"matched", true},
+                                                                               {"kind", "box"},
+                                                                               {"product", productJson(c, p)},
+                                                                               {"unit_name", pack.unit},
+                                                                               {"unit_rate", pack.rate},
+                                                                               {"box_inner", pack.rate},
+                                                                               {"variant_id", QJsonValue()},
+                                                                               {"variant", QJsonValue()}}}});
+        }
+        for (const SampleProduct &p : c.products) {
+            if (!p.active || (p.barcode != code && p.productCode.compare(code, Qt::CaseInsensitive) != 0))
+                continue;
+            return FakeResponse::json(QJsonObject{{"data", QJsonObject{{"matched", true},
+                                                                       {"kind", "product"},
+                                                                       {"product", productJson(c, p)},
+                                                                       {"unit_name", p.unit},
+                                                                       {"unit_rate", 1},
+                                                                       {"box_inner", QJsonValue()},
+                                                                       {"variant_id", QJsonValue()},
+                                                                       {"variant", QJsonValue()}}}});
+        }
+        return FakeResponse::json(
+            QJsonObject{{"data", QJsonObject{{"matched", false}}}, {"message", "未找到条码对应的商品"}});
+    });
+
     // Product pictures, public like a CDN: a request that carries the console's token is refused, so a page that
     // leaked it would show the fallback picture.
     server.on("GET", "/sample-images/*", [catalogue](const FakeRequest &r) {

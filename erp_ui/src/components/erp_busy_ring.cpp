@@ -5,7 +5,10 @@
 
 #include <QBoxLayout>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QIconEngine>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QVariantAnimation>
 
@@ -25,17 +28,64 @@ ErpBusyRing::ErpBusyRing(int diameter, qreal stroke, const QColor &color, QWidge
     connect(m_spin, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
+void ErpBusyRing::paintRing(QPainter &p, const QRectF &rect, qreal stroke, const QColor &color, int angle)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color, stroke);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const qreal inset = stroke / 2 + 0.5;
+    p.drawArc(rect.adjusted(inset, inset, -inset, -inset), -angle * 16, 270 * 16);
+    p.restore();
+}
+
 void ErpBusyRing::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(m_color, m_stroke);
-    pen.setCapStyle(Qt::RoundCap);
-    p.setPen(pen);
-    const qreal inset = m_stroke / 2 + 0.5;
-    const QRectF r = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-    const int angle = m_spin->currentValue().toInt();
-    p.drawArc(r, -angle * 16, 270 * 16);
+    paintRing(p, QRectF(rect()), m_stroke, m_color, m_spin->currentValue().toInt());
+}
+
+namespace {
+// Draws the ring at the animation's angle in the middle of whatever rect the icon is asked for.
+class SpinnerIconEngine : public QIconEngine
+{
+public:
+    SpinnerIconEngine(int diameter, qreal stroke, QColor color, QVariantAnimation *turn)
+        : m_diameter(diameter)
+        , m_stroke(stroke)
+        , m_color(color)
+        , m_turn(turn)
+    {
+    }
+    void paint(QPainter *p, const QRect &rect, QIcon::Mode, QIcon::State) override
+    {
+        const QRectF ring(rect.x() + (rect.width() - m_diameter) / 2.0, rect.y() + (rect.height() - m_diameter) / 2.0,
+                          m_diameter, m_diameter);
+        ErpBusyRing::paintRing(*p, ring, m_stroke, m_color, m_turn ? m_turn->currentValue().toInt() : 0);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pm(size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        paint(&p, QRect(QPoint(0, 0), size), mode, state);
+        return pm;
+    }
+    QIconEngine *clone() const override { return new SpinnerIconEngine(m_diameter, m_stroke, m_color, m_turn); }
+
+private:
+    int m_diameter;
+    qreal m_stroke;
+    QColor m_color;
+    QPointer<QVariantAnimation> m_turn;
+};
+} // namespace
+
+QIcon ErpBusyRing::spinnerIcon(int diameter, qreal stroke, const QColor &color, QVariantAnimation *turn)
+{
+    return QIcon(new SpinnerIconEngine(diameter, stroke, color, turn));
 }
 
 void ErpBusyRing::showEvent(QShowEvent *e)

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+class QIcon;
+class QPainter;
 class QVariantAnimation;
 
 // A small turning ring that stands in for a button's label while its request runs.
@@ -13,6 +15,12 @@ public:
     explicit ErpBusyRing(int diameter, qreal stroke, const QColor &color, QWidget *parent = nullptr);
 
     QSize sizeHint() const override { return QSize(m_diameter, m_diameter); }
+
+    // The ring's drawing, for a ring painted inside another control (a button's icon): three quarters of a
+    // circle in rect, turned by angle degrees.
+    static void paintRing(QPainter &p, const QRectF &rect, qreal stroke, const QColor &color, int angle);
+    // A turning ring as a button's icon: the animation turns it while the button is shown; the button repaints.
+    static QIcon spinnerIcon(int diameter, qreal stroke, const QColor &color, QVariantAnimation *turn);
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:

@@ -55,6 +55,18 @@ void ErpChip::setLabelSize(qreal pixels)
     update();
 }
 
+void ErpChip::setLabelWeight(int weight)
+{
+    m_labelWeight = weight;
+    updateGeometry();
+    update();
+}
+
+QFont ErpChip::labelFont() const
+{
+    return ErpText::caption().withSize(m_labelSize).withWeight(m_labelWeight).font();
+}
+
 QColor ErpChip::backgroundColor() const
 {
     const ErpThemeData &t = ErpTheme::current();
@@ -89,7 +101,7 @@ void ErpChip::nextCheckState()
 
 QSize ErpChip::sizeHint() const
 {
-    const QFontMetrics fm(ErpText::caption().withSize(m_labelSize).font());
+    const QFontMetrics fm(labelFont());
     int w = 2 * padH + fm.horizontalAdvance(text());
     if (showsCheckmark())
         w += markSize + markGap;
@@ -126,7 +138,7 @@ void ErpChip::paintEvent(QPaintEvent *)
                      ErpIcons::pixmap(ErpIconName::check, fg, markSize, devicePixelRatioF()));
         x += markSize + markGap;
     }
-    p.setFont(ErpText::caption().withSize(m_labelSize).font());
+    p.setFont(labelFont());
     p.setPen(fg);
     p.drawText(QRect(x, 0, width() - x - padH + 1, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                text());

@@ -30,6 +30,7 @@ public:
                    std::optional<QColor> border = std::nullopt);
     void setSelectedColors(std::optional<QColor> background, std::optional<QColor> foreground);
     void setLabelSize(qreal pixels); // caption (12) by default
+    void setLabelWeight(int weight); // caption's 400 by default
 
     QColor backgroundColor() const;
     QColor foregroundColor() const;
@@ -45,10 +46,12 @@ protected:
 
 private:
     friend class ErpChipGroup;
+    QFont labelFont() const;
     Mode m_mode;
     bool m_dense = false;
     bool m_allowUncheck = true;
     qreal m_labelSize = 12;
+    int m_labelWeight = 400;
     QVariant m_value;
     std::optional<QColor> m_bg, m_fg, m_border, m_selBg, m_selFg;
 };
