@@ -1,10 +1,10 @@
-#include "erp_ui/layout/erp_side_nav.h"
 #include "app/screens/basic/store_switch_page.h"
 #include "app/screens/erp_nav_events.h"
 #include "app/screens/pages/dashboard_page.h"
 #include "app/screens/pages/placeholder_page.h"
-#include "shell_fixture.h"
 #include "erp_core/state/preference_store.h"
+#include "erp_ui/layout/erp_side_nav.h"
+#include "shell_fixture.h"
 #include "toast_probe.h"
 
 #include <QAbstractButton>
@@ -302,6 +302,18 @@ void TestQuarnShell::collapseHidesUserBlock()
     QCOMPARE(shell->findChild<QToolButton *>("nav_toggle")->toolTip(), QStringLiteral("展开菜单"));
     QTest::mouseClick(shell->findChild<QToolButton *>("nav_toggle"), Qt::LeftButton);
     QVERIFY(signOut->isVisible());
+    // The second column comes back at its full width, and so after its group is closed and opened again.
+    auto *column = shell->sideNav()->findChild<QWidget *>("side_nav_column");
+    QTRY_COMPARE(column->width(), 208);
+    QTest::qWait(300);
+    QCOMPARE(column->width(), 208);
+    QTest::mouseClick(shell->findChild<QAbstractButton *>("nav_group_dashboard"), Qt::LeftButton);
+    QTRY_COMPARE(column->width(), 0);
+    QTRY_VERIFY(shell->findChild<QAbstractButton *>("nav_group_dashboard"));
+    QTest::mouseClick(shell->findChild<QAbstractButton *>("nav_group_dashboard"), Qt::LeftButton);
+    QTRY_COMPARE(column->width(), 208);
+    QTest::qWait(300);
+    QCOMPARE(column->width(), 208);
 }
 
 void TestQuarnShell::signOutAsksThenSignsOut()

@@ -1,6 +1,7 @@
 #include "erp_ui/layout/erp_side_nav.h"
 
 #include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QtTest>
@@ -16,13 +17,24 @@ private slots:
     void activeKeyChangeReopensColumn();
     void collapsedRail();
     void brandHeader();
+    void columnKeepsItsWidthAfterClosingAndCollapsing();
 };
 
 namespace {
 QList<ErpNavGroup> groups()
 {
-    return {{"dashboard", "经营概览", "dashboard", {{"dashboard.home", "数据看板", "x", {}, {}}, {"dashboard.store", "门店", "x", {}, {}}}, {}, {}},
-            {"stock", "库存管理", "inventory_2", {{"stock.overview", "库存查询", "x", {}, {}}, {"stock.logs", "出入库流水", "x", {}, {}}}, {}, {}},
+    return {{"dashboard",
+             "经营概览",
+             "dashboard",
+             {{"dashboard.home", "数据看板", "x", {}, {}}, {"dashboard.store", "门店", "x", {}, {}}},
+             {},
+             {}},
+            {"stock",
+             "库存管理",
+             "inventory_2",
+             {{"stock.overview", "库存查询", "x", {}, {}}, {"stock.logs", "出入库流水", "x", {}, {}}},
+             {},
+             {}},
             {"solo", "单项", "x", {{"solo.only", "唯一", "x", {}, {}}}, {}, {}}};
 }
 
@@ -146,6 +158,44 @@ void TestErpSideNav::brandHeader()
     h.setCollapsed(true);
     QCOMPARE(h.height(), 52);
     QCOMPARE(h.sizeHint().height(), 52);
+}
+
+void TestErpSideNav::columnKeepsItsWidthAfterClosingAndCollapsing()
+{
+    // Laid out as the shell lays it out: the navigation beside a content area that takes the spare width.
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto *nav = new ErpSideNav;
+    nav->setState(groups(), "stock.logs", true);
+    row->addWidget(nav);
+    auto *content = new QWidget;
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    row->addWidget(content, 1);
+    window.resize(1200, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *column = nav->findChild<QWidget *>("side_nav_column");
+    QTRY_COMPARE(column->width(), 208);
+    QCOMPARE(nav->width(), 228 + 208);
+
+    // The open group clicked twice: closed, then open again at its full width.
+    QTest::mouseClick(tile(*nav, "nav_group_stock"), Qt::LeftButton);
+    QTRY_COMPARE(column->width(), 0);
+    QTRY_VERIFY(tile(*nav, "nav_group_stock"));
+    QTest::mouseClick(tile(*nav, "nav_group_stock"), Qt::LeftButton);
+    QTest::qWait(300); // past the animation
+    QCOMPARE(column->width(), 208);
+    QCOMPARE(nav->width(), 228 + 208);
+
+    // Collapsed and expanded again.
+    nav->setState(groups(), "stock.logs", false);
+    QTRY_COMPARE(nav->width(), 64);
+    nav->setState(groups(), "stock.logs", true);
+    QTest::qWait(300);
+    QCOMPARE(column->width(), 208);
+    QCOMPARE(nav->width(), 228 + 208);
 }
 
 QTEST_MAIN(TestErpSideNav)

@@ -12,9 +12,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 constexpr int railExpanded = 228;
@@ -319,8 +319,10 @@ ErpSideNav::ErpSideNav(QWidget *parent)
     m_column->setFixedWidth(columnWidth);
     row->addWidget(m_column);
 
-    m_columnAnimation = new QPropertyAnimation(m_column, "maximumWidth", this);
+    m_columnAnimation = new QVariantAnimation(this);
     m_columnAnimation->setDuration(200);
+    connect(m_columnAnimation, &QVariantAnimation::valueChanged, m_column,
+            [this](const QVariant &v) { m_column->setFixedWidth(v.toInt()); });
     m_columnAnimation->setEasingCurve(QEasingCurve::OutCubic);
     row->addStretch(0);
 }
@@ -431,18 +433,17 @@ void ErpSideNav::rebuildColumn()
         }
         m_itemListLayout->addStretch(1);
     }
+    // The column holds a fixed width at every step: with only a maximum, the row would give it no more
+    // than its contents ask for.
     const int target = show ? columnWidth : 0;
-    if (m_column->maximumWidth() != target) {
-        m_column->setMinimumWidth(0);
-        m_columnAnimation->stop();
-        if (isVisible()) {
-            m_columnAnimation->setStartValue(m_column->maximumWidth() > columnWidth ? (show ? 0 : columnWidth)
-                                                                                    : m_column->maximumWidth());
-            m_columnAnimation->setEndValue(target);
-            m_columnAnimation->start();
-        } else {
-            m_column->setMaximumWidth(target);
-        }
+    const int from = m_column->minimumWidth();
+    m_columnAnimation->stop();
+    if (from != target && isVisible()) {
+        m_columnAnimation->setStartValue(from);
+        m_columnAnimation->setEndValue(target);
+        m_columnAnimation->start();
+    } else {
+        m_column->setFixedWidth(target);
     }
     m_column->setVisible(true);
 }
