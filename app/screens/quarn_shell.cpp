@@ -4,17 +4,17 @@
 
 #include "erp_ui/layout/erp_layout_util.h"
 
-#include "erp_ui/components/erp_dialog_await.h"
-#include "erp_nav_events.h"
-#include "erp_ui/layout/erp_side_nav.h"
-#include "nav_registry.h"
-#include "page_table.h"
-#include "pages/placeholder_page.h"
 #include "erp_core/state/erp_session.h"
+#include "erp_nav_events.h"
+#include "erp_ui/components/erp_dialog_await.h"
+#include "erp_ui/layout/erp_side_nav.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
+#include "nav_registry.h"
+#include "page_table.h"
+#include "pages/placeholder_page.h"
 
 #include <QCoroSignal>
 #include <QDialog>
@@ -333,6 +333,7 @@ public:
         m_user->setText(userName && !userName->isEmpty() ? *userName : QStringLiteral("未登录"));
         setAvatar(m_avatar, userName);
 
+        const QString focused = erpFocusedChildName(m_list);
         erpClearLayout(m_listLayout);
         for (const ErpNavGroup &g : groups) {
             bool holdsActive = false;
@@ -387,6 +388,8 @@ public:
             m_listLayout->addWidget(erpDivider());
         }
         m_listLayout->addStretch(1);
+        erpShowAdded(m_listLayout);
+        erpRefocusChild(m_list, focused);
     }
 
 private:

@@ -10,6 +10,8 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QToolButton>
 
@@ -30,6 +32,7 @@ private slots:
     void keyOutsideMenuShowsFirstPage();
     void navEventsSelect();
     void narrowAppBarAndDrawer();
+    void drawerKeepsItsScrollWhenGroupsToggle();
     void collapseHidesUserBlock();
     void signOutAsksThenSignsOut();
     void storeSwitchRebuildsPages();
@@ -280,6 +283,38 @@ void TestQuarnShell::narrowAppBarAndDrawer()
     QCOMPARE(shell->selected(), QStringLiteral("dashboard.home"));
     f.host->resize(600, 800);
     QTRY_VERIFY(shell->findChild<QLabel *>("appbar_second")->isVisible());
+}
+
+void TestQuarnShell::drawerKeepsItsScrollWhenGroupsToggle()
+{
+    ShellFixture f;
+    f.start(QSize(700, 420));
+    f.signInThroughUi();
+    QTRY_VERIFY(f.shell());
+    QuarnShell *shell = f.shell();
+    QTRY_VERIFY(shell->isNarrow());
+    QVERIFY(QTest::qWaitForWindowActive(f.host.get()));
+    shell->openDrawer();
+    auto *scroll = shell->findChild<QWidget *>("mobile_nav")->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 150);
+    bar->setValue(100);
+    // Each group header clicked where it is on screen: the list stays where it was, so the header
+    // stays under the pointer and the next click lands on what the user sees.
+    for (const char *group : {"drawer_group_stock", "drawer_group_stock", "drawer_group_purchases"}) {
+        QAbstractButton *head = nullptr;
+        QTRY_VERIFY((head = shell->findChild<QAbstractButton *>(group)) != nullptr && head->isVisible());
+        const int before = bar->value();
+        const QPoint onScreen = head->mapTo(scroll->viewport(), QPoint(0, 0));
+        QVERIFY2(scroll->viewport()->rect().contains(onScreen), group);
+        QTest::mouseClick(head, Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(bar->value(), before);
+        auto *again = shell->findChild<QAbstractButton *>(group);
+        QTRY_COMPARE(again->mapTo(scroll->viewport(), QPoint(0, 0)), onScreen);
+        QCOMPARE(QApplication::focusWidget(), again); // the focus stays on the header
+    }
 }
 
 void TestQuarnShell::collapseHidesUserBlock()

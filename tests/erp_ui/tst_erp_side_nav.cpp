@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -18,6 +20,7 @@ private slots:
     void collapsedRail();
     void brandHeader();
     void columnKeepsItsWidthAfterClosingAndCollapsing();
+    void railKeepsItsScrollAndFocusWhenAGroupIsTapped();
 };
 
 namespace {
@@ -196,6 +199,33 @@ void TestErpSideNav::columnKeepsItsWidthAfterClosingAndCollapsing()
     QTest::qWait(300);
     QCOMPARE(column->width(), 208);
     QCOMPARE(nav->width(), 228 + 208);
+}
+
+void TestErpSideNav::railKeepsItsScrollAndFocusWhenAGroupIsTapped()
+{
+    QList<ErpNavGroup> many;
+    for (int g = 0; g < 14; ++g) {
+        const QString key = QStringLiteral("g%1").arg(g);
+        many.append({key, key, "x", {{key + ".a", "A", "x", {}, {}}, {key + ".b", "B", "x", {}, {}}}, {}, {}});
+    }
+    ErpSideNav nav;
+    nav.setState(many, "g0.a", true);
+    nav.resize(500, 400);
+    nav.show();
+    QVERIFY(QTest::qWaitForWindowActive(&nav));
+    QScrollBar *bar = nav.findChild<QWidget *>("side_nav_rail")->findChild<QScrollArea *>()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 100);
+    bar->setValue(80);
+    for (const char *name : {"nav_group_g5", "nav_group_g5", "nav_group_g6"}) {
+        QAbstractButton *t = nullptr;
+        QTRY_VERIFY((t = tile(nav, name)) != nullptr && t->isVisible());
+        const QPoint at = t->mapTo(&nav, QPoint(0, 0));
+        QTest::mouseClick(t, Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(bar->value(), 80);
+        QCOMPARE(tile(nav, name)->mapTo(&nav, QPoint(0, 0)), at);
+        QCOMPARE(QApplication::focusWidget(), tile(nav, name));
+    }
 }
 
 QTEST_MAIN(TestErpSideNav)

@@ -407,6 +407,7 @@ void ErpSideNav::rebuildRail()
 {
     m_rail->setFixedWidth(m_expanded ? railExpanded : railCollapsed);
     m_sectionTitle->setVisible(m_expanded);
+    const QString focused = erpFocusedChildName(m_groupList);
     erpClearLayout(m_groupListLayout);
     m_groupListLayout->setContentsMargins(8, 4, 8, 4);
     for (const ErpNavGroup &g : m_groups) {
@@ -416,10 +417,13 @@ void ErpSideNav::rebuildRail()
         m_groupListLayout->addWidget(tile);
     }
     m_groupListLayout->addStretch(1);
+    erpShowAdded(m_groupListLayout);
+    erpRefocusChild(m_groupList, focused);
 }
 
 void ErpSideNav::rebuildColumn()
 {
+    const QString focused = erpFocusedChildName(m_itemList);
     erpClearLayout(m_itemListLayout);
     const ErpNavGroup *group = activeGroup();
     const bool show = m_expanded && group;
@@ -432,6 +436,8 @@ void ErpSideNav::rebuildColumn()
             m_itemListLayout->addWidget(tile);
         }
         m_itemListLayout->addStretch(1);
+        erpShowAdded(m_itemListLayout);
+        erpRefocusChild(m_itemList, focused);
     }
     // The column holds a fixed width at every step: with only a maximum, the row would give it no more
     // than its contents ask for.
