@@ -400,6 +400,12 @@ void TestQuarnShell::storeSwitchRebuildsPages()
     QCOMPARE(f.server.requestsTo("/dashboard").last().header("x-store-id"), QByteArray("2"));
     QVERIFY(stores); // the store page itself stays
     QVERIFY(stores->findChild<QWidget *>("store_tile_2")->property("current").toBool());
+    // A store without address or code is a shorter tile; it starts at the top of its line like the others.
+    QWidget *tile1 = stores->findChild<QWidget *>("store_tile_1");
+    QWidget *tile2 = stores->findChild<QWidget *>("store_tile_2");
+    QTRY_VERIFY(tile2->isVisible() && tile2->height() < tile1->height());
+    QCOMPARE(tile2->y(), tile1->y());
+    QVERIFY(tile2->x() > tile1->x());
 }
 
 QTEST_MAIN(TestQuarnShell)

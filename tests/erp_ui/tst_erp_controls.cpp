@@ -97,7 +97,15 @@ void TestErpControls::flowLayoutAlignsRight()
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     QCOMPARE(b->geometry().right(), 299);
     QCOMPARE(a->geometry().left(), 300 - 108);
-    QCOMPARE(a->geometry().top(), 5); // centred in the row
+    QCOMPARE(a->geometry().top(), 0); // at the top of its row
+    flow->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    flow->invalidate();
+    QTRY_COMPARE(a->geometry().top(), 5); // centred in the row
+    QCOMPARE(a->geometry().left(), 300 - 108);
+    flow->setAlignment(Qt::AlignBottom);
+    flow->invalidate();
+    QTRY_COMPARE(a->geometry().top(), 10);
+    QCOMPARE(a->geometry().left(), 0);
 }
 
 void TestErpControls::segmentedIsExclusive()
