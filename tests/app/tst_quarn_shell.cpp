@@ -25,6 +25,7 @@ private slots:
     void signInValidatesAndKeepsPasswordUntrimmed();
     void failedSignInShowsToastAndKeepsInput();
     void enterInEnterpriseFieldWhileBusyDoesNothing();
+    void signInKeepsTheFocusInTheForm();
     void narrowBelow1024();
     void drawerWidths_data();
     void drawerWidths();
@@ -153,6 +154,45 @@ void TestQuarnShell::enterInEnterpriseFieldWhileBusyDoesNothing()
     QTRY_VERIFY(f.shell() != nullptr);
     QCOMPARE(f.server.count("/login"), 1);
     QCOMPARE(f.server.requestsTo("/login")[0].json().value("enterprise_no").toString(), QStringLiteral("123456"));
+}
+
+void TestQuarnShell::signInKeepsTheFocusInTheForm()
+{
+    ShellFixture f;
+    f.start();
+    QVERIFY(QTest::qWaitForWindowActive(f.host.get()));
+    QuarnLogin *login = f.login();
+    auto *account = login->findChild<QLineEdit *>("login_account");
+    auto *password = login->findChild<QLineEdit *>("login_password");
+    auto *enterprise = login->findChild<QLineEdit *>("login_enterprise");
+    // Ready for typing at once; Enter in the account goes on to the password.
+    QTRY_COMPARE(QApplication::focusWidget(), account);
+    QTest::keyClicks(QApplication::focusWidget(), "demo");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), password);
+    QTest::keyClicks(QApplication::focusWidget(), "wrong");
+    QCOMPARE(account->text(), QStringLiteral("demo"));
+
+    // Refused: each way of signing in gets the focus back in the form, where typing can go on.
+    QTest::keyClick(password, Qt::Key_Return);
+    QTRY_COMPARE(f.server.count("/login"), 1);
+    QTRY_COMPARE(QApplication::focusWidget(), password);
+    QTest::mouseClick(login->findChild<QPushButton *>("login_submit"), Qt::LeftButton);
+    QTRY_COMPARE(f.server.count("/login"), 2);
+    QTRY_COMPARE(QApplication::focusWidget(), password);
+    enterprise->setFocus();
+    QTest::keyClick(enterprise, Qt::Key_Return);
+    QTRY_COMPARE(f.server.count("/login"), 3);
+    QTRY_COMPARE(QApplication::focusWidget(), enterprise);
+    QCOMPARE(ToastProbe::lastText(f.host.get()), QStringLiteral("账号或密码错误"));
+
+    // A page shown after a sign-out starts in the account field again.
+    password->setText("secret");
+    QTest::keyClick(password, Qt::Key_Return);
+    QTRY_VERIFY(f.shell() != nullptr);
+    QCoro::waitFor(f.host->session()->signOut(false));
+    QTRY_VERIFY(f.login() != nullptr);
+    QTRY_COMPARE(QApplication::focusWidget(), f.login()->findChild<QLineEdit *>("login_account"));
 }
 
 void TestQuarnShell::narrowBelow1024()
