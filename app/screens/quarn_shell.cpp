@@ -16,6 +16,7 @@
 #include "page_table.h"
 #include "pages/placeholder_page.h"
 
+#include <QApplication>
 #include <QCoroSignal>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QTextBoundaryFinder>
 #include <QTimer>
@@ -363,6 +365,7 @@ public:
                     const bool active = i.key == activeKey;
                     auto *row = new QPushButton;
                     row->setObjectName(QStringLiteral("drawer_item_") + i.key);
+                    row->setProperty("active", active);
                     row->setFlat(true);
                     row->setCursor(Qt::PointingHandCursor);
                     row->setMinimumHeight(48);
@@ -390,6 +393,19 @@ public:
         m_listLayout->addStretch(1);
         erpShowAdded(m_listLayout);
         erpRefocusChild(m_list, focused);
+    }
+
+    // The focus on the shown page's item, else on the first group.
+    void focusFirst()
+    {
+        QWidget *target = nullptr;
+        for (QAbstractButton *b : m_list->findChildren<QAbstractButton *>())
+            if (!b->isHidden() && (b->property("active").toBool() || !target))
+                target = b;
+        if (target)
+            target->setFocus(Qt::OtherFocusReason);
+        else
+            setFocus(Qt::OtherFocusReason);
     }
 
 private:
@@ -513,6 +529,10 @@ QuarnShell::QuarnShell(ErpApiClient &api, ErpSession &session, QWidget *parent)
     m_drawer = new erp_detail::MobileNav(this);
     m_drawer->setParent(this);
     m_drawer->hide();
+    m_drawerEscape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_drawerEscape->setContext(Qt::WindowShortcut);
+    m_drawerEscape->setEnabled(false);
+    connect(m_drawerEscape, &QShortcut::activated, this, &QuarnShell::closeDrawer);
 
     connect(&session, &ErpSession::changed, this, &QuarnShell::rebuild);
     m_narrow = width() < narrowBelow;
@@ -710,12 +730,21 @@ void QuarnShell::openDrawer()
     m_scrim->raise();
     m_drawer->show();
     m_drawer->raise();
+    m_drawerEscape->setEnabled(true);
+    // Keys go to the drawer while it covers the page; the focus returns where it was when it closes.
+    m_focusBeforeDrawer = QApplication::focusWidget();
+    m_drawer->focusFirst();
 }
 
 void QuarnShell::closeDrawer()
 {
+    m_drawerEscape->setEnabled(false);
+    const bool focusInside = m_drawer->isAncestorOf(QApplication::focusWidget());
     m_drawer->hide();
     m_scrim->hide();
+    if (focusInside && m_focusBeforeDrawer && m_focusBeforeDrawer->isVisible())
+        m_focusBeforeDrawer->setFocus(Qt::OtherFocusReason);
+    m_focusBeforeDrawer = nullptr;
 }
 
 void QuarnShell::layoutDrawer()

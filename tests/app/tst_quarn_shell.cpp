@@ -34,6 +34,7 @@ private slots:
     void navEventsSelect();
     void narrowAppBarAndDrawer();
     void drawerKeepsItsScrollWhenGroupsToggle();
+    void escapeClosesTheDrawer();
     void collapseHidesUserBlock();
     void signOutAsksThenSignsOut();
     void storeSwitchRebuildsPages();
@@ -355,6 +356,36 @@ void TestQuarnShell::drawerKeepsItsScrollWhenGroupsToggle()
         QTRY_COMPARE(again->mapTo(scroll->viewport(), QPoint(0, 0)), onScreen);
         QCOMPARE(QApplication::focusWidget(), again); // the focus stays on the header
     }
+}
+
+void TestQuarnShell::escapeClosesTheDrawer()
+{
+    ShellFixture f;
+    f.start(QSize(800, 600));
+    f.signInThroughUi();
+    QTRY_VERIFY(f.shell());
+    QuarnShell *shell = f.shell();
+    QTRY_VERIFY(shell->isNarrow());
+    QVERIFY(QTest::qWaitForWindowActive(f.host.get()));
+    auto *menu = shell->findChild<QToolButton *>("appbar_menu");
+    QTRY_VERIFY(menu->isVisible());
+    // Opened from the keyboard: the keys go into the drawer, Escape closes it and the focus goes back.
+    menu->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(menu, Qt::Key_Space);
+    QVERIFY(shell->drawerOpen());
+    QWidget *inDrawer = QApplication::focusWidget();
+    QVERIFY(inDrawer && shell->findChild<QWidget *>("mobile_nav")->isAncestorOf(inDrawer));
+    QCOMPARE(inDrawer->objectName(), QStringLiteral("drawer_item_dashboard.home"));
+    QTest::keyClick(inDrawer, Qt::Key_Escape);
+    QVERIFY(!shell->drawerOpen());
+    QVERIFY(!shell->findChild<QWidget *>("drawer_scrim")->isVisible());
+    QCOMPARE(QApplication::focusWidget(), menu);
+    // Opened with the mouse, the focus elsewhere: Escape closes it too.
+    QTest::mouseClick(menu, Qt::LeftButton);
+    QVERIFY(shell->drawerOpen());
+    QTest::keyClick(f.host.get(), Qt::Key_Escape);
+    QVERIFY(!shell->drawerOpen());
+    QCOMPARE(shell->selected(), QStringLiteral("dashboard.home"));
 }
 
 void TestQuarnShell::collapseHidesUserBlock()
