@@ -3,7 +3,9 @@
 #include "app/screens/pages/dashboard_page.h"
 #include "app/screens/pages/placeholder_page.h"
 #include "erp_core/state/preference_store.h"
+#include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/layout/erp_side_nav.h"
+#include "erp_ui/tokens/erp_theme.h"
 #include "shell_fixture.h"
 #include "toast_probe.h"
 
@@ -20,6 +22,7 @@ class TestQuarnShell : public QObject
     Q_OBJECT
 private slots:
     void firstStartSendsNothingAndShowsSignIn();
+    void windowIsTheConsolesWhileStarting();
     void signInTextsAndFooter();
     void storedBaseAddressIsUsedAndShown();
     void signInValidatesAndKeepsPasswordUntrimmed();
@@ -48,6 +51,29 @@ void TestQuarnShell::firstStartSendsNothingAndShowsSignIn()
     QVERIFY(!f.shell());
     QCOMPARE(f.server.requests().size(), 0);
     QCOMPARE(f.host->window()->windowTitle(), QStringLiteral("栖禾台 · 鸢衡版"));
+}
+
+void TestQuarnShell::windowIsTheConsolesWhileStarting()
+{
+    ShellFixture f;
+    f.host = std::make_unique<QuarnHost>(QuarnHost::Options{f.dir.filePath("prefs.ini"), true, f.server.baseUrl()});
+    f.host->resize(800, 600);
+    f.host->show();
+    // Before the start-up has run (the stored sign-in may take 12 seconds to restore): the console's title,
+    // its page colour and a turning ring.
+    QVERIFY(!f.host->root());
+    QCOMPARE(f.host->windowTitle(), QStringLiteral("栖禾台 · 鸢衡版"));
+    QPointer<QWidget> busy = f.host->findChild<QWidget *>("startup_busy");
+    QVERIFY(busy && busy->isVisible());
+    auto *ring = busy->findChild<ErpBusyRing *>();
+    QVERIFY(ring && ring->isVisible());
+    QCOMPARE(ring->geometry().center(), busy->rect().center());
+    const QImage frame = f.host->grab().toImage();
+    QCOMPARE(frame.pixelColor(5, 5), ErpTheme::current().surfaceContainerLow);
+    // Once started, the sign-in page takes its place.
+    QTRY_VERIFY_WITH_TIMEOUT(f.host->root() != nullptr, 10000);
+    QVERIFY(busy.isNull());
+    QVERIFY(f.login()->isVisible());
 }
 
 void TestQuarnShell::signInTextsAndFooter()
