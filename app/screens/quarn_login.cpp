@@ -125,6 +125,7 @@ QuarnLogin::QuarnLogin(ErpApiClient &api, ErpSession &session, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from field to field
     scroll->viewport()->setAutoFillBackground(false);
     columnLayout->addWidget(scroll);
 

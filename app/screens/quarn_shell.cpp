@@ -259,6 +259,23 @@ private:
     QToolButton *m_home = nullptr;
 };
 
+// A row of the drawer: a flat button drawn by its style sheet, with the kit's focus ring over it.
+class DrawerRow : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        QPushButton::paintEvent(e);
+        if (erpShowsFocusRing(this)) {
+            QPainter p(this);
+            erpPaintFocusRing(p, QRectF(rect()), 6);
+        }
+    }
+};
+
 // The narrow layout's drawer: brand header, groups that open and close, and the user footer.
 class MobileNav : public QWidget
 {
@@ -299,6 +316,7 @@ public:
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from row to row
         m_list = new QWidget;
         m_listLayout = new QVBoxLayout(m_list);
         m_listLayout->setContentsMargins(0, 4, 0, 4);
@@ -314,7 +332,7 @@ public:
         m_avatar->setFixedSize(32, 32);
         m_user = erpLabel(QString(), ErpText::label(), ErpTheme::current().text);
         m_user->setObjectName(QStringLiteral("drawer_user"));
-        auto *signOut =
+        auto *signOut = m_signOut =
             iconButton(QStringLiteral("drawer_signout"), QStringLiteral("logout"), QStringLiteral("退出登录"), footer);
         fh->addWidget(m_avatar);
         fh->addWidget(m_user, 1);
@@ -342,7 +360,7 @@ public:
             for (const ErpNavItem &i : g.items)
                 holdsActive = holdsActive || i.key == activeKey;
             const bool open = holdsActive || openGroups.contains(g.label);
-            auto *head = new QPushButton;
+            auto *head = new DrawerRow;
             head->setObjectName(QStringLiteral("drawer_group_") + g.key);
             head->setFlat(true);
             head->setCursor(Qt::PointingHandCursor);
@@ -363,7 +381,7 @@ public:
             if (open) {
                 for (const ErpNavItem &i : g.items) {
                     const bool active = i.key == activeKey;
-                    auto *row = new QPushButton;
+                    auto *row = new DrawerRow;
                     row->setObjectName(QStringLiteral("drawer_item_") + i.key);
                     row->setProperty("active", active);
                     row->setFlat(true);
@@ -408,8 +426,26 @@ public:
             setFocus(Qt::OtherFocusReason);
     }
 
+protected:
+    // Tab and Backtab go round the drawer's rows and its sign-out, top to bottom, while it covers the page.
+    bool focusNextPrevChild(bool next) override
+    {
+        QList<QWidget *> stops;
+        for (int i = 0; i < m_listLayout->count(); ++i)
+            if (auto *b = qobject_cast<QAbstractButton *>(m_listLayout->itemAt(i)->widget()))
+                if (!b->isHidden() && b->isEnabled())
+                    stops << b;
+        stops << m_signOut;
+        const qsizetype at = stops.indexOf(QApplication::focusWidget());
+        const qsizetype n = stops.size();
+        const qsizetype to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
+        stops.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+
 private:
     QuarnShell *m_shell;
+    QToolButton *m_signOut = nullptr;
     QWidget *m_header = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_store = nullptr;

@@ -6,6 +6,7 @@
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/layout/erp_side_nav.h"
 #include "erp_ui/tokens/erp_theme.h"
+#include "focus_ring_probe.h"
 #include "shell_fixture.h"
 #include "toast_probe.h"
 
@@ -38,6 +39,7 @@ private slots:
     void narrowAppBarAndDrawer();
     void drawerKeepsItsScrollWhenGroupsToggle();
     void escapeClosesTheDrawer();
+    void menusShowAFocusRingFromTheKeyboard();
     void collapseHidesUserBlock();
     void signOutAsksThenSignsOut();
     void storeSwitchRebuildsPages();
@@ -402,7 +404,16 @@ void TestQuarnShell::escapeClosesTheDrawer()
     QWidget *inDrawer = QApplication::focusWidget();
     QVERIFY(inDrawer && shell->findChild<QWidget *>("mobile_nav")->isAncestorOf(inDrawer));
     QCOMPARE(inDrawer->objectName(), QStringLiteral("drawer_item_dashboard.home"));
-    QTest::keyClick(inDrawer, Qt::Key_Escape);
+    // Tab goes round the drawer and never to the page under it.
+    QWidget *nav = shell->findChild<QWidget *>("mobile_nav");
+    QSet<QString> visited;
+    for (int i = 0; i < 30; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(nav->isAncestorOf(QApplication::focusWidget()), qPrintable(QApplication::focusWidget()->objectName()));
+        visited.insert(QApplication::focusWidget()->objectName());
+    }
+    QVERIFY(visited.contains("drawer_signout") && visited.contains("drawer_group_system"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!shell->drawerOpen());
     QVERIFY(!shell->findChild<QWidget *>("drawer_scrim")->isVisible());
     QCOMPARE(QApplication::focusWidget(), menu);
@@ -412,6 +423,57 @@ void TestQuarnShell::escapeClosesTheDrawer()
     QTest::keyClick(f.host.get(), Qt::Key_Escape);
     QVERIFY(!shell->drawerOpen());
     QCOMPARE(shell->selected(), QStringLiteral("dashboard.home"));
+}
+
+void TestQuarnShell::menusShowAFocusRingFromTheKeyboard()
+{
+    ShellFixture f;
+    f.start(QSize(1300, 800));
+    f.signInThroughUi();
+    QTRY_VERIFY(f.shell());
+    QuarnShell *shell = f.shell();
+    QVERIFY(QTest::qWaitForWindowActive(f.host.get()));
+    const auto shownButtons = [](QWidget *in) {
+        QList<QWidget *> out;
+        for (QAbstractButton *b : in->findChildren<QAbstractButton *>())
+            if (b->isVisible() && b->focusPolicy() != Qt::NoFocus)
+                out << b;
+        return out;
+    };
+    const auto names = [](const QList<QWidget *> &ws) {
+        QStringList n;
+        for (QWidget *w : ws)
+            n << w->objectName();
+        n.sort();
+        return n;
+    };
+    // Desktop: every tile of the rail and the column, the collapse toggle and the sign-out.
+    QTRY_VERIFY(shell->findChild<QToolButton *>("nav_signout")->isVisible());
+    QTest::qWait(300); // the column has opened
+    const QList<QWidget *> desktop = shownButtons(shell->sideNav());
+    QVERIFY(names(desktop).contains("nav_toggle") && names(desktop).contains("nav_item_dashboard.home"));
+    QStringList reached;
+    QCOMPARE(FocusRingProbe::unringedAlongTab(f.host.get(), desktop, 2 * int(desktop.size()) + 10, &reached),
+             QStringList());
+    reached.removeDuplicates();
+    reached.sort();
+    QCOMPARE(reached, names(desktop));
+
+    // Narrow: the drawer's group headers, its items and its sign-out.
+    f.host->resize(900, 800);
+    QTRY_VERIFY(shell->isNarrow());
+    auto *menu = shell->findChild<QToolButton *>("appbar_menu");
+    QTRY_VERIFY(menu->isVisible());
+    QTest::mouseClick(menu, Qt::LeftButton);
+    QVERIFY(shell->drawerOpen());
+    const QList<QWidget *> drawer = shownButtons(shell->findChild<QWidget *>("mobile_nav"));
+    QVERIFY(names(drawer).contains("drawer_group_stock") && names(drawer).contains("drawer_signout"));
+    reached.clear();
+    QCOMPARE(FocusRingProbe::unringedAlongTab(f.host.get(), drawer, 2 * int(drawer.size()) + 10, &reached),
+             QStringList());
+    reached.removeDuplicates();
+    reached.sort();
+    QCOMPARE(reached, names(drawer));
 }
 
 void TestQuarnShell::collapseHidesUserBlock()

@@ -1,4 +1,7 @@
 #include "erp_ui/layout/erp_side_nav.h"
+#include "erp_ui/tokens/erp_style.h"
+#include "erp_ui/tokens/erp_theme.h"
+#include "focus_ring_probe.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -21,6 +24,7 @@ private slots:
     void brandHeader();
     void columnKeepsItsWidthAfterClosingAndCollapsing();
     void railKeepsItsScrollAndFocusWhenAGroupIsTapped();
+    void tilesShowAFocusRingAndAnswerTheKeyboard();
 };
 
 namespace {
@@ -226,6 +230,39 @@ void TestErpSideNav::railKeepsItsScrollAndFocusWhenAGroupIsTapped()
         QCOMPARE(tile(nav, name)->mapTo(&nav, QPoint(0, 0)), at);
         QCOMPARE(QApplication::focusWidget(), tile(nav, name));
     }
+}
+
+void TestErpSideNav::tilesShowAFocusRingAndAnswerTheKeyboard()
+{
+    ErpTheme::apply(*qApp, ErpTheme::light());
+    ErpSideNav nav;
+    nav.setState(groups(), "stock.logs", true);
+    nav.resize(500, 600);
+    nav.show();
+    QVERIFY(QTest::qWaitForWindowActive(&nav));
+    QTRY_VERIFY(tile(nav, "nav_item_stock.logs") && tile(nav, "nav_item_stock.logs")->isVisible());
+    QList<QWidget *> tiles;
+    for (QAbstractButton *b : nav.findChildren<QAbstractButton *>())
+        if (b->isVisible())
+            tiles << b;
+    QCOMPARE(tiles.size(), 5); // three groups, the two items of the open one
+    QStringList reached;
+    QCOMPARE(FocusRingProbe::unringedAlongTab(&nav, tiles, 5, &reached), QStringList());
+    QCOMPARE(reached, (QStringList{"nav_group_dashboard", "nav_group_stock", "nav_group_solo",
+                                   "nav_item_stock.overview", "nav_item_stock.logs"}));
+
+    // Space on a focused tile acts as a click; the focus and its ring stay on the tile that replaced it.
+    QSignalSpy spy(&nav, &ErpSideNav::selected);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(spy.value(0).value(0).toString(), QStringLiteral("stock.logs"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("nav_group_stock"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(!nav.secondColumnShown());
+    QCOMPARE(QApplication::focusWidget(), tile(nav, "nav_group_stock"));
+    QVERIFY(erpShowsFocusRing(tile(nav, "nav_group_stock")));
 }
 
 QTEST_MAIN(TestErpSideNav)

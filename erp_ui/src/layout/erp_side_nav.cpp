@@ -3,6 +3,7 @@
 #include "erp_layout_util.h"
 
 #include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
@@ -33,6 +34,8 @@ QScrollArea *plainScroll(QWidget *content)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes from tile to tile; the list itself is no stop (it follows the focus).
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     return scroll;
@@ -63,13 +66,37 @@ private:
 
 namespace erp_detail {
 
-// A painted tile that repaints when the pointer enters or leaves it (its hover tint).
+// A painted tile that repaints when the pointer enters or leaves it (its hover tint), with the kit's focus
+// ring over it while it holds the keyboard focus.
 class NavTile : public QAbstractButton
 {
 public:
-    using QAbstractButton::QAbstractButton;
+    NavTile(qreal radius, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_radius(radius)
+    {
+    }
 
 protected:
+    virtual void paintTile(QPainter &p) = 0;
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintTile(p);
+        if (erpShowsFocusRing(this))
+            erpPaintFocusRing(p, QRectF(rect()), m_radius);
+    }
+    void focusInEvent(QFocusEvent *e) override
+    {
+        update();
+        QAbstractButton::focusInEvent(e);
+    }
+    void focusOutEvent(QFocusEvent *e) override
+    {
+        update();
+        QAbstractButton::focusOutEvent(e);
+    }
     void enterEvent(QEnterEvent *e) override
     {
         update();
@@ -80,13 +107,16 @@ protected:
         update();
         QAbstractButton::leaveEvent(e);
     }
+
+private:
+    qreal m_radius;
 };
 
 class NavGroupTile : public NavTile
 {
 public:
     NavGroupTile(const ErpNavGroup &group, bool open, bool expanded, QWidget *parent)
-        : NavTile(parent)
+        : NavTile(8, parent)
         , m_group(group)
         , m_open(open)
         , m_expanded(expanded)
@@ -100,10 +130,8 @@ public:
     bool isOpen() const { return m_open; }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintTile(QPainter &p) override
     {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
         const QColor brand = ErpTheme::brand();
         const QColor c = m_open ? brand : erpWithOpacity(onSurface(), 0.78);
         QPainterPath bg;
@@ -143,7 +171,7 @@ class NavItemTile : public NavTile
 {
 public:
     NavItemTile(const ErpNavItem &item, bool selected, QWidget *parent)
-        : NavTile(parent)
+        : NavTile(6, parent)
         , m_item(item)
         , m_selected(selected)
     {
@@ -155,10 +183,8 @@ public:
     bool isSelected() const { return m_selected; }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintTile(QPainter &p) override
     {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
         const QColor brand = ErpTheme::brand();
         const QColor c = m_selected ? brand : erpWithOpacity(onSurface(), 0.80);
         QPainterPath bg;
