@@ -87,16 +87,6 @@ protected:
         if (erpShowsFocusRing(this))
             erpPaintFocusRing(p, QRectF(rect()), m_radius);
     }
-    void focusInEvent(QFocusEvent *e) override
-    {
-        update();
-        QAbstractButton::focusInEvent(e);
-    }
-    void focusOutEvent(QFocusEvent *e) override
-    {
-        update();
-        QAbstractButton::focusOutEvent(e);
-    }
     void enterEvent(QEnterEvent *e) override
     {
         update();
