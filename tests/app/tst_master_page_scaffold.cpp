@@ -1,14 +1,14 @@
+#include "app/models/biz_extra.h"
+#include "app/models/customer.h"
+#include "app/screens/master/widgets/master_page_scaffold.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_error_card.h"
 #include "erp_ui/components/erp_segmented_button.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_toast.h"
-#include "fake_server.h"
 #include "erp_ui/layout/erp_page.h"
-#include "app/models/biz_extra.h"
-#include "app/models/customer.h"
-#include "app/screens/master/widgets/master_page_scaffold.h"
 #include "erp_ui/tokens/erp_theme.h"
+#include "fake_server.h"
 
 #include <QAction>
 #include <QCoroTask>
@@ -364,6 +364,12 @@ void TestMasterPageScaffold::statusWithSearchAndClearFilters()
 
     auto *clearFilters = child<QPushButton>(page, "clearFiltersButton");
     QVERIFY(clearFilters->isVisible());
+    // The toolbar centres its items, of different heights, on their line.
+    QVERIFY(status->height() != search->height() || clearFilters->height() != search->height());
+    const auto centredOnSearch = [&](QWidget *item) {
+        return qAbs(item->geometry().center().y() - search->geometry().center().y()) <= 1;
+    };
+    QTRY_VERIFY(centredOnSearch(status) && centredOnSearch(clearFilters));
     QTest::mouseClick(clearFilters, Qt::LeftButton);
     QCOMPARE(search->text(), QString());
     QTRY_COMPARE_WITH_TIMEOUT(page->table()->rowCount(), 20, 3000);

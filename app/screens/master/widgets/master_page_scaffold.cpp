@@ -103,6 +103,7 @@ void MasterPageScaffoldBase::build(ErpDataTableView *table, QList<QWidget *> sum
     auto *toolbar = new QWidget;
     auto *flow = new ErpFlowLayout(toolbar, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
+    flow->setAlignment(Qt::AlignVCenter);
     m_search = new QLineEdit(toolbar);
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setFixedWidth(270);
