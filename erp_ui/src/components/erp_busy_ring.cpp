@@ -6,6 +6,7 @@
 #include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVariantAnimation>
 
@@ -81,4 +82,14 @@ ErpDialogButtons erpAddDialogFoot(QBoxLayout *column, QWidget *parent, const QSt
     const ErpDialogButtons b = erpAddDialogButtons(row, parent, submitLabel, ringSize);
     column->addLayout(row);
     return b;
+}
+
+QProgressBar *erpProgressLine(QWidget *parent)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(ErpMetrics::progressHeight);
+    bar->hide();
+    return bar;
 }

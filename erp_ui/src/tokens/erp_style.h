@@ -33,5 +33,11 @@ public:
 
 enum class ErpButtonKind { outlined, filled, text };
 class QAbstractButton;
+class QPushButton;
 void erpSetButtonKind(QAbstractButton *button, ErpButtonKind kind);
 ErpButtonKind erpButtonKind(const QWidget *button);
+
+// A button of a kind with an icon (an ErpIcons name, none when empty) before its text, never a default
+// button. The icon is drawn in iconColor, else white on a filled button and the primary colour otherwise.
+QPushButton *erpButton(const QString &text, const QString &icon, ErpButtonKind kind, QWidget *parent = nullptr,
+                       const QColor &iconColor = {}, int iconSize = 18);
