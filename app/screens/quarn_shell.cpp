@@ -15,7 +15,7 @@
 #include "erp_ui/tokens/erp_theme.h"
 #include "nav_registry.h"
 #include "page_table.h"
-#include "pages/placeholder_page.h"
+#include "app/screens/pages/placeholder_page.h"
 
 #include <QCoroSignal>
 #include <QDialog>

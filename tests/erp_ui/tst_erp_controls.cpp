@@ -6,6 +6,8 @@
 #include "erp_ui/layout/erp_flow_layout.h"
 #include "erp_ui/tokens/erp_theme.h"
 
+#include "erp_test_await.h"
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCoroSignal>
@@ -479,7 +481,7 @@ void TestErpControls::datePickerAwaited()
         dlg->chooseDay(QDate(2024, 8, 8));
         QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("erpPickerOk")), Qt::LeftButton);
     });
-    const auto picked = QCoro::waitFor(pickWith(dlg));
+    const auto picked = ERP_AWAIT(pickWith(dlg));
     QCOMPARE(picked, std::optional(QDate(2024, 8, 8)));
     delete dlg;
 }
