@@ -76,18 +76,11 @@ public:
     MasterFormDialog *dialog;
 
 private:
-    QCoro::Task<FormOutcome> save(MasterFormDialog *d)
+    QCoro::Task<FormOutcome> save(MasterFormDialog *)
     {
-        const QString text = name->text().trimmed();
-        if (text.isEmpty())
-            co_return FormOutcome(FormValidationError{QStringLiteral("请输入分类名称")});
-        d->setBusy(true);
-        QJsonObject body;
-        body.insert(QStringLiteral("name"), text);
+        const QJsonObject body{{QStringLiteral("name"), name->text().trimmed()}};
         const ApiResult r = co_await m_list.create(body);
-        if (!r.ok())
-            co_return FormOutcome(FormSubmitError{r.userMessage()});
-        co_return FormOutcome::saved();
+        co_return FormOutcome::of(r);
     }
     MasterListBase &m_list;
 };
@@ -161,6 +154,15 @@ struct Window {
     Window() { window.resize(1280, 800); }
 };
 
+// A fake server serving the categories, a client and a window for the page.
+struct Scaffold {
+    FakeServer server;
+    Resource res;
+    std::unique_ptr<ErpApiClient> client = server.makeClient();
+    Window w;
+    Scaffold() { res.install(server, "/master/categories"); }
+};
+
 template <typename P> P *showPage(Window &w, ErpApiClient &api, bool summary = false, const QString &area = "category")
 {
     auto *page =
@@ -211,19 +213,15 @@ private slots:
 
 void TestMasterPageScaffold::firstLoadSkeletonThenTable()
 {
-    FakeServer server;
-    Resource res;
-    res.delayMs = 200;
-    res.install(server, "/master/categories");
-    auto client = server.makeClient();
-    Window w;
-    auto *page = showPage<CategoryPage>(w, *client, true);
+    Scaffold f;
+    f.res.delayMs = 200;
+    auto *page = showPage<CategoryPage>(f.w, *f.client, true);
     QCOMPARE(page->page()->title(), QStringLiteral("商品分类"));
     QCOMPARE(page->page()->breadcrumbs(), (QStringList{"首页", "基础资料", "商品分类"}));
-    QCOMPARE(gets(server), 0); // the first load starts after the first frame
+    QCOMPARE(gets(f.server), 0); // the first load starts after the first frame
     QCOMPARE(viewOf(page), ErpPagedView::skeleton);
     QVERIFY(erpChild<ErpStatCard>(page, "categoryTotalCard")->isLoading());
-    QTRY_COMPARE_WITH_TIMEOUT(gets(server), 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(gets(f.server), 1, 2000);
     QCOMPARE(viewOf(page), ErpPagedView::skeleton);
     QVERIFY(erpChild<ErpStatCard>(page, "categoryTotalCard")->isLoading());
     QVERIFY(!erpChild<QPushButton>(page, "categoryRefresh")->isEnabled());
@@ -241,23 +239,19 @@ void TestMasterPageScaffold::firstLoadSkeletonThenTable()
     QCOMPARE(page->table()->model()->columnCount(), 3);
     QCOMPARE(page->table()->model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QString());
     QCOMPARE(page->table()->horizontalHeader()->sectionSize(2), 104);
-    QCOMPARE(gets(server), 1);
+    QCOMPARE(gets(f.server), 1);
 }
 
 void TestMasterPageScaffold::firstLoadFailureThenRetry()
 {
-    FakeServer server;
-    Resource res;
-    res.failAlways = true;
-    res.install(server, "/master/categories");
-    auto client = server.makeClient();
-    Window w;
-    auto *page = showPage<CategoryPage>(w, *client);
+    Scaffold f;
+    f.res.failAlways = true;
+    auto *page = showPage<CategoryPage>(f.w, *f.client);
     QTRY_COMPARE_WITH_TIMEOUT(viewOf(page), ErpPagedView::error, 3000);
     QCOMPARE(erpChild<QLabel>(page, "categoryErrorText")->text(), QStringLiteral("服务繁忙"));
-    QVERIFY(!w.toasts->isShowing()); // said in its place, not in a toast
+    QVERIFY(!f.w.toasts->isShowing()); // said in its place, not in a toast
 
-    res.failAlways = false;
+    f.res.failAlways = false;
     QTest::mouseClick(erpChild<QPushButton>(page, "categoryRetry"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(viewOf(page), ErpPagedView::rows, 3000);
     QCOMPARE(page->table()->rowCount(), 20);
@@ -265,13 +259,9 @@ void TestMasterPageScaffold::firstLoadFailureThenRetry()
 
 void TestMasterPageScaffold::emptyStates()
 {
-    FakeServer server;
-    Resource res;
-    res.setRecords(0);
-    res.install(server, "/master/categories");
-    auto client = server.makeClient();
-    Window w;
-    auto *page = showPage<CategoryPage>(w, *client);
+    Scaffold f;
+    f.res.setRecords(0);
+    auto *page = showPage<CategoryPage>(f.w, *f.client);
     QTRY_COMPARE_WITH_TIMEOUT(viewOf(page), ErpPagedView::empty, 3000);
     auto *empty = erpChild<ErpEmptyState>(page, "categoryEmpty");
     QCOMPARE(empty->title(), QStringLiteral("还没有商品分类"));
@@ -282,7 +272,7 @@ void TestMasterPageScaffold::emptyStates()
     QTest::mouseClick(erpShownDialog<MasterFormDialog>()->cancelButton(), Qt::LeftButton);
 
     // A filter that matches nothing.
-    res.setRecords(5);
+    f.res.setRecords(5);
     erpChild<QLineEdit>(page, "categorySearch")->insert("无此"); // typed through an input method
     QTest::keyClick(erpChild<QLineEdit>(page, "categorySearch"), Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(empty->title(), QStringLiteral("没有符合条件的记录"), 3000);
@@ -291,21 +281,17 @@ void TestMasterPageScaffold::emptyStates()
     QTest::mouseClick(empty->actionButton(), Qt::LeftButton);
     QCOMPARE(erpChild<QLineEdit>(page, "categorySearch")->text(), QString());
     QTRY_COMPARE_WITH_TIMEOUT(viewOf(page), ErpPagedView::rows, 3000);
-    QVERIFY(!server.requests().last().query.contains("search"));
+    QVERIFY(!f.server.requests().last().query.contains("search"));
     QTest::qWait(400); // clearing the field schedules nothing more
-    QVERIFY(!server.requests().last().query.contains("search"));
+    QVERIFY(!f.server.requests().last().query.contains("search"));
 }
 
 void TestMasterPageScaffold::typingIsDebouncedAndClearButtonFollowsText()
 {
-    FakeServer server;
-    Resource res;
-    res.install(server, "/master/categories");
-    auto client = server.makeClient();
-    Window w;
-    auto *page = showPage<CategoryPage>(w, *client);
+    Scaffold f;
+    auto *page = showPage<CategoryPage>(f.w, *f.client);
     QTRY_COMPARE_WITH_TIMEOUT(viewOf(page), ErpPagedView::rows, 3000);
-    const int before = gets(server);
+    const int before = gets(f.server);
     auto *search = erpChild<QLineEdit>(page, "categorySearch");
     auto *clear = erpChild<QAction>(page, "categorySearchClear");
     QVERIFY(!clear->isVisible());
@@ -317,12 +303,12 @@ void TestMasterPageScaffold::typingIsDebouncedAndClearButtonFollowsText()
     QTest::keyClick(search, Qt::Key_Backspace);
     QVERIFY(!clear->isVisible());
     QTest::qWait(500);
-    QCOMPARE(gets(server), before + 1);
-    QVERIFY(!server.requests().last().query.contains("search"));
+    QCOMPARE(gets(f.server), before + 1);
+    QVERIFY(!f.server.requests().last().query.contains("search"));
 
     search->insert("分类4");
-    QTRY_COMPARE_WITH_TIMEOUT(gets(server), before + 2, 2000);
-    QCOMPARE(server.requests().last().query.value("search"), QStringLiteral("分类4"));
+    QTRY_COMPARE_WITH_TIMEOUT(gets(f.server), before + 2, 2000);
+    QCOMPARE(f.server.requests().last().query.value("search"), QStringLiteral("分类4"));
     QTRY_COMPARE_WITH_TIMEOUT(shownNames(page),
                               (QStringList{"分类4", "分类40", "分类41", "分类42", "分类43", "分类44", "分类45"}), 2000);
     clear->trigger();
@@ -332,13 +318,9 @@ void TestMasterPageScaffold::typingIsDebouncedAndClearButtonFollowsText()
 
 void TestMasterPageScaffold::statusWithSearchAndClearFilters()
 {
-    FakeServer server;
-    Resource res;
-    res.setRecords(45, {2, 12, 22});
-    res.install(server, "/master/categories");
-    auto client = server.makeClient();
-    Window w;
-    auto *page = showPage<CategoryPage>(w, *client);
+    Scaffold f;
+    f.res.setRecords(45, {2, 12, 22});
+    auto *page = showPage<CategoryPage>(f.w, *f.client);
     QTRY_COMPARE_WITH_TIMEOUT(viewOf(page), ErpPagedView::rows, 3000);
     auto *search = erpChild<QLineEdit>(page, "categorySearch");
     QTest::keyClicks(search, "2");
@@ -346,7 +328,7 @@ void TestMasterPageScaffold::statusWithSearchAndClearFilters()
     auto *status = erpChild<ErpSegmentedButton>(page, "categoryStatusFilter");
     QTest::mouseClick(status->segment(2), Qt::LeftButton); // "停用"
     QTRY_COMPARE_WITH_TIMEOUT(shownNames(page), (QStringList{"分类2", "分类12", "分类22"}), 3000);
-    const FakeRequest last = server.requests().last();
+    const FakeRequest last = f.server.requests().last();
     QCOMPARE(last.query.value("search"), QStringLiteral("2"));
     QCOMPARE(last.query.value("status"), QStringLiteral("0"));
 
@@ -355,53 +337,45 @@ void TestMasterPageScaffold::statusWithSearchAndClearFilters()
     QTest::mouseClick(clearFilters, Qt::LeftButton);
     QCOMPARE(search->text(), QString());
     QTRY_COMPARE_WITH_TIMEOUT(page->table()->rowCount(), 20, 3000);
-    QCOMPARE(server.requests().last().query, (QMap<QString, QString>{{"page", "1"}, {"per_page", "20"}}));
+    QCOMPARE(f.server.requests().last().query, (QMap<QString, QString>{{"page", "1"}, {"per_page", "20"}}));
     QVERIFY(!clearFilters->isVisible());
     QCOMPARE(status->selectedIndex(), 0);
 }
 
 void TestMasterPageScaffold::scrollNearEndLoadsMoreOnce()
 {
-    FakeServer server;
-    Resource res;
-    res.install(server, "/master/categories");
-    auto client = server.makeClient();
-    Window w;
-    auto *page = showPage<CategoryPage>(w, *client);
-    w.window.resize(1280, 560);
+    Scaffold f;
+    auto *page = showPage<CategoryPage>(f.w, *f.client);
+    f.w.window.resize(1280, 560);
     page->setGeometry(0, 0, 1280, 560);
     QTRY_COMPARE_WITH_TIMEOUT(viewOf(page), ErpPagedView::rows, 3000);
     QScrollBar *bar = page->table()->verticalScrollBar();
     QVERIFY2(bar->maximum() > ErpMetrics::loadMoreDistance, "the page must be scrollable");
 
-    res.delayMs = 300;
+    f.res.delayMs = 300;
     bar->setValue(bar->maximum() - ErpMetrics::loadMoreDistance - 10); // not yet
     QTest::qWait(50);
-    QCOMPARE(gets(server), 1);
+    QCOMPARE(gets(f.server), 1);
     bar->setValue(bar->maximum() - 100);
-    QTRY_COMPARE_WITH_TIMEOUT(gets(server), 2, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(gets(f.server), 2, 2000);
     QVERIFY(erpChild<QProgressBar>(page, "categoryLoadingMore")->isVisible());
     QCOMPARE(erpChild<QPushButton>(page, "categoryLoadMore")->text(), QStringLiteral("加载中…"));
     QVERIFY(!erpChild<QPushButton>(page, "categoryLoadMore")->isEnabled());
     bar->setValue(bar->maximum()); // still in flight: no second request
     QTest::qWait(50);
-    QCOMPARE(gets(server), 2);
+    QCOMPARE(gets(f.server), 2);
     QTRY_COMPARE_WITH_TIMEOUT(page->table()->rowCount(), 40, 3000);
-    QCOMPARE(server.requests().last().query.value("page"), QStringLiteral("2"));
+    QCOMPARE(f.server.requests().last().query.value("page"), QStringLiteral("2"));
     QCOMPARE(shownNames(page).at(20), QStringLiteral("分类21"));
     QVERIFY(!erpChild<QProgressBar>(page, "categoryLoadingMore")->isVisible());
 }
 
 void TestMasterPageScaffold::loadMoreButtonAndWarehouses()
 {
-    FakeServer server;
-    Resource res;
-    res.install(server, "/master/categories");
+    Scaffold f;
     Resource warehouses;
-    warehouses.install(server, "/master/warehouses");
-    auto client = server.makeClient();
-    Window w;
-    auto *page = showPage<CategoryPage>(w, *client);
+    warehouses.install(f.server, "/master/warehouses");
+    auto *page = showPage<CategoryPage>(f.w, *f.client);
     QTRY_COMPARE_WITH_TIMEOUT(viewOf(page), ErpPagedView::rows, 3000);
     auto *more = erpChild<QPushButton>(page, "categoryLoadMore");
     QTest::mouseClick(more, Qt::LeftButton);
@@ -412,55 +386,47 @@ void TestMasterPageScaffold::loadMoreButtonAndWarehouses()
     QCOMPARE(erpChild<QLabel>(page, "categoryFooterText")->text(), QStringLiteral("共 45 条 · 已加载 45"));
 
     Window w2;
-    auto *store = showPage<WarehousePage>(w2, *client, false, "warehouse");
+    auto *store = showPage<WarehousePage>(w2, *f.client, false, "warehouse");
     QTRY_COMPARE_WITH_TIMEOUT(viewOf(store), ErpPagedView::rows, 3000);
     QCOMPARE(erpChild<QLabel>(store, "warehouseFooterText")->text(), QStringLiteral("共 45 条 · 已加载 20"));
     QVERIFY(!erpChild<QPushButton>(store, "warehouseLoadMore")->isVisible());
     QScrollBar *bar = store->table()->verticalScrollBar();
     bar->setValue(bar->maximum());
     QTest::qWait(100);
-    QCOMPARE(gets(server, "/master/warehouses"), 1);
+    QCOMPARE(gets(f.server, "/master/warehouses"), 1);
 }
 
 void TestMasterPageScaffold::failedRefreshAfterLoadIsToldAndStopsLoadMore()
 {
-    FakeServer server;
-    Resource res;
-    res.install(server, "/master/categories");
-    auto client = server.makeClient();
-    Window w;
-    auto *page = showPage<CategoryPage>(w, *client);
+    Scaffold f;
+    auto *page = showPage<CategoryPage>(f.w, *f.client);
     QTRY_COMPARE_WITH_TIMEOUT(viewOf(page), ErpPagedView::rows, 3000);
 
-    res.failAlways = true;
+    f.res.failAlways = true;
     QTest::mouseClick(erpChild<QPushButton>(page, "categoryRefresh"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(w.toasts->currentText(), QStringLiteral("服务繁忙"), 3000);
-    QCOMPARE(w.toasts->currentKind(), std::optional(ErpToastKind::error));
+    QTRY_COMPARE_WITH_TIMEOUT(f.w.toasts->currentText(), QStringLiteral("服务繁忙"), 3000);
+    QCOMPARE(f.w.toasts->currentKind(), std::optional(ErpToastKind::error));
     QCOMPARE(viewOf(page), ErpPagedView::rows); // the rows stay
     QCOMPARE(page->table()->rowCount(), 20);
     QVERIFY(!erpChild<QPushButton>(page, "categoryLoadMore")->isVisible());
     QScrollBar *bar = page->table()->verticalScrollBar();
     bar->setValue(bar->maximum());
     QTest::qWait(100);
-    QCOMPARE(gets(server), 2);
+    QCOMPARE(gets(f.server), 2);
 
-    res.failAlways = false;
+    f.res.failAlways = false;
     QTest::mouseClick(erpChild<QPushButton>(page, "categoryRefresh"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(erpChild<QPushButton>(page, "categoryLoadMore")->isVisible(), 3000);
 }
 
 void TestMasterPageScaffold::createFlow()
 {
-    FakeServer server;
-    Resource res;
-    res.install(server, "/master/categories");
-    server.on("POST", "/master/categories", [&res](const FakeRequest &) {
-        res.setRecords(int(res.rows.size()) + 1);
-        return FakeResponse::json(QJsonObject{{"id", int(res.rows.size())}});
+    Scaffold f;
+    f.server.on("POST", "/master/categories", [&f](const FakeRequest &) {
+        f.res.setRecords(int(f.res.rows.size()) + 1);
+        return FakeResponse::json(QJsonObject{{"id", int(f.res.rows.size())}});
     });
-    auto client = server.makeClient();
-    Window w;
-    auto *page = showPage<CategoryPage>(w, *client);
+    auto *page = showPage<CategoryPage>(f.w, *f.client);
     QTRY_COMPARE_WITH_TIMEOUT(viewOf(page), ErpPagedView::rows, 3000);
 
     // Closed without saving: no reload, no message.
@@ -468,59 +434,55 @@ void TestMasterPageScaffold::createFlow()
     QTRY_VERIFY_WITH_TIMEOUT(erpShownDialog<MasterFormDialog>(), 2000);
     QTest::mouseClick(erpShownDialog<MasterFormDialog>()->closeButton(), Qt::LeftButton);
     QTest::qWait(100);
-    QCOMPARE(gets(server), 1);
-    QVERIFY(!w.toasts->isShowing());
+    QCOMPARE(gets(f.server), 1);
+    QVERIFY(!f.w.toasts->isShowing());
 
     QTest::mouseClick(erpChild<QPushButton>(page, "categoryCreate"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(erpShownDialog<MasterFormDialog>(), 2000);
     MasterFormDialog *dialog = erpShownDialog<MasterFormDialog>();
     dialog->findChild<QLineEdit *>("nameEdit")->insert("饮料");
     QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(w.toasts->currentText(), QStringLiteral("新增分类成功"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.w.toasts->currentText(), QStringLiteral("新增分类成功"), 3000);
     QVERIFY(!erpShownDialog<MasterFormDialog>());
-    QCOMPARE(server.count("/master/categories", "POST"), 1);
-    QCOMPARE(gets(server), 2); // refreshed before the message
+    QCOMPARE(f.server.count("/master/categories", "POST"), 1);
+    QCOMPARE(gets(f.server), 2); // refreshed before the message
     QCOMPARE(erpChild<QLabel>(page, "categoryFooterText")->text(), QStringLiteral("共 46 条 · 已加载 20"));
 }
 
 void TestMasterPageScaffold::rowActions()
 {
-    FakeServer server;
-    Resource res;
-    res.install(server, "/master/categories");
-    server.on("PUT", "/master/categories/*", [&res](const FakeRequest &r) {
-        res.setEnabled(r.path.section('/', -1).toLongLong(), r.json().value("status").toBool());
+    Scaffold f;
+    f.server.on("PUT", "/master/categories/*", [&f](const FakeRequest &r) {
+        f.res.setEnabled(r.path.section('/', -1).toLongLong(), r.json().value("status").toBool());
         return FakeResponse::json(QJsonObject{}).delayed(200);
     });
-    server.on("DELETE", "/master/categories/*", [](const FakeRequest &) {
+    f.server.on("DELETE", "/master/categories/*", [](const FakeRequest &) {
         return FakeResponse::json(QJsonObject{{"message", "该分类下还有商品"}}, 422);
     });
-    auto client = server.makeClient();
-    Window w;
-    auto *page = showPage<CategoryPage>(w, *client);
+    auto *page = showPage<CategoryPage>(f.w, *f.client);
     QTRY_COMPARE_WITH_TIMEOUT(viewOf(page), ErpPagedView::rows, 3000);
     ErpDataTableView *table = page->tableView();
     QCOMPARE(table->cellAt(0, 2).actions.at(1).toolTip, QStringLiteral("停用"));
 
     // Disable record 1: the body holds only the opposite status; the row is busy until the refresh lands.
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->actionRect(0, 2, 1).center());
-    QTRY_COMPARE_WITH_TIMEOUT(server.count("/master/categories/1", "PUT"), 1, 2000);
-    QCOMPARE(server.requests().last().json(), (QJsonObject{{"status", false}}));
+    QTRY_COMPARE_WITH_TIMEOUT(f.server.count("/master/categories/1", "PUT"), 1, 2000);
+    QCOMPARE(f.server.requests().last().json(), (QJsonObject{{"status", false}}));
     QVERIFY(page->isRowBusy(1));
     QVERIFY(!table->cellAt(0, 2).actions.at(1).enabled);
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->actionRect(0, 2, 1).center());
-    QTRY_COMPARE_WITH_TIMEOUT(w.toasts->currentText(), QStringLiteral("已停用"), 3000);
-    QCOMPARE(server.count("/master/categories/1", "PUT"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(f.w.toasts->currentText(), QStringLiteral("已停用"), 3000);
+    QCOMPARE(f.server.count("/master/categories/1", "PUT"), 1);
     QVERIFY(!page->isRowBusy(1));
-    QCOMPARE(gets(server), 2);
+    QCOMPARE(gets(f.server), 2);
     QCOMPARE(table->cellAt(0, 2).actions.at(1).toolTip, QStringLiteral("启用"));
     QCOMPARE(table->model()->data(table->model()->index(0, 1)).toString(), QStringLiteral("停用"));
 
     // A refused delete: the server's message in an error toast, no reload.
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->actionRect(1, 2, 2).center());
-    QTRY_COMPARE_WITH_TIMEOUT(w.toasts->currentText(), QStringLiteral("该分类下还有商品"), 3000);
-    QCOMPARE(w.toasts->currentKind(), std::optional(ErpToastKind::error));
-    QCOMPARE(gets(server), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(f.w.toasts->currentText(), QStringLiteral("该分类下还有商品"), 3000);
+    QCOMPARE(f.w.toasts->currentKind(), std::optional(ErpToastKind::error));
+    QCOMPARE(gets(f.server), 2);
     QVERIFY(!page->isRowBusy(2));
 
     // Edit opens the form of the record; cancelled, nothing follows.
@@ -528,22 +490,18 @@ void TestMasterPageScaffold::rowActions()
     QTRY_VERIFY_WITH_TIMEOUT(erpShownDialog<MasterFormDialog>(), 2000);
     QTest::mouseClick(erpShownDialog<MasterFormDialog>()->cancelButton(), Qt::LeftButton);
     QTest::qWait(100);
-    QCOMPARE(gets(server), 2);
+    QCOMPARE(gets(f.server), 2);
 }
 
 void TestMasterPageScaffold::closingDuringFirstLoad()
 {
-    FakeServer server;
-    Resource res;
-    res.delayMs = 200;
-    res.install(server, "/master/categories");
-    auto client = server.makeClient();
-    Window w;
-    auto *page = showPage<CategoryPage>(w, *client);
-    QTRY_COMPARE_WITH_TIMEOUT(gets(server), 1, 2000);
+    Scaffold f;
+    f.res.delayMs = 200;
+    auto *page = showPage<CategoryPage>(f.w, *f.client);
+    QTRY_COMPARE_WITH_TIMEOUT(gets(f.server), 1, 2000);
     delete page;
     QTest::qWait(400); // the answer arrives after the page has gone
-    QVERIFY(!w.toasts->isShowing());
+    QVERIFY(!f.w.toasts->isShowing());
 }
 
 QTEST_MAIN(TestMasterPageScaffold)

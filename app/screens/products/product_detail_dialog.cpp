@@ -6,6 +6,7 @@
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_status_badge.h"
 #include "erp_ui/layout/erp_flow_layout.h"
+#include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
@@ -114,10 +115,7 @@ void ProductDetailDialog::buildUi()
     root->addWidget(header());
     root->addWidget(erpDivider(Qt::Horizontal, this));
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea *scroll = erpVerticalScroller(this);
     auto *content = new QWidget(scroll);
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(20, 16, 20, 16);

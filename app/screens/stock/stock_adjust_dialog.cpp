@@ -136,7 +136,8 @@ void StockAdjustDialog::buildUi()
     // The fixed red of a refused adjustment, 8 px inside.
     ErpBanner *error = banner();
     error->setObjectName(QStringLiteral("stockAdjustError"));
-    error->setToneColors(ErpBannerTone::danger, ErpTheme::bad(), erpWithOpacity(ErpTheme::bad(), 0.08));
+    error->setToneColors(ErpBannerTone::danger, ErpTheme::bad(), erpWithOpacity(ErpTheme::bad(), 0.08),
+                         QStringLiteral("error"));
     error->setBorderOpacity(0.26);
     error->setIconSize(15);
     error->setInsets(QMargins(8, 8, 8, 8), 6);

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QResizeEvent>
 
 namespace {
 QString defaultIcon(ErpBannerTone tone)
@@ -36,7 +37,10 @@ ErpBanner::ErpBanner(QWidget *parent)
     m_text->setWordWrap(true);
     m_text->setFont(ErpText::bodySmall().font());
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    row->addWidget(m_text, 1);
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    row->addWidget(m_text, 1, Qt::AlignTop);
+    // As tall as its message, whatever room its column has.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     connect(this, &QObject::objectNameChanged, this,
             [this](const QString &name) { m_text->setObjectName(name + QStringLiteral("Text")); });
     setInsets(m_insets);
@@ -46,7 +50,8 @@ ErpBanner::ErpBanner(QWidget *parent)
 void ErpBanner::showMessage(const QString &text, ErpBannerTone tone, const QString &icon)
 {
     m_tone = tone;
-    m_icon = icon.isEmpty() ? defaultIcon(tone) : icon;
+    const QString &custom = m_customIcon[int(tone)];
+    m_icon = !icon.isEmpty() ? icon : !custom.isEmpty() ? custom : defaultIcon(tone);
     m_text->setText(text);
     restyle();
     setVisible(!text.isEmpty());
@@ -69,10 +74,12 @@ QString ErpBanner::toneName() const
     return QString();
 }
 
-void ErpBanner::setToneColors(ErpBannerTone tone, const QColor &foreground, const QColor &background)
+void ErpBanner::setToneColors(ErpBannerTone tone, const QColor &foreground, const QColor &background,
+                              const QString &icon)
 {
     m_custom[int(tone)][0] = foreground;
     m_custom[int(tone)][1] = background;
+    m_customIcon[int(tone)] = icon;
     restyle();
 }
 
@@ -126,6 +133,19 @@ void ErpBanner::restyle()
     m_iconLabel->setFixedSize(m_iconSize, m_iconSize);
     m_iconLabel->setPixmap(ErpIcons::pixmap(m_icon, colors.foreground, m_iconSize, devicePixelRatioF()));
     update();
+}
+
+QSize ErpBanner::sizeHint() const
+{
+    const QSize hint = QWidget::sizeHint();
+    return width() > 0 ? QSize(hint.width(), heightForWidth(width())) : hint;
+}
+
+void ErpBanner::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    if (e->oldSize().width() != width())
+        updateGeometry();
 }
 
 void ErpBanner::changeEvent(QEvent *e)

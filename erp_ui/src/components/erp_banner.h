@@ -35,16 +35,21 @@ public:
     QLabel *textLabel() const { return m_text; }
 
     // The look, for the few places that draw it otherwise.
-    void setToneColors(ErpBannerTone tone, const QColor &foreground, const QColor &background);
+    void setToneColors(ErpBannerTone tone, const QColor &foreground, const QColor &background,
+                       const QString &icon = {});
     void setBorderOpacity(double opacity);
     void setIconSize(int size);
     void setInsets(const QMargins &insets, int spacing = 8);
     // Space kept free under the box while it shows (the gap to the next item of a form).
     void setSpacingBelow(int px);
 
+    // As tall as the message wraps at the banner's width.
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *) override;
     void changeEvent(QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
     struct Colors {
@@ -57,6 +62,7 @@ private:
     ErpBannerTone m_tone = ErpBannerTone::danger;
     QString m_icon;
     QColor m_custom[4][2];
+    QString m_customIcon[4];
     double m_borderOpacity = 0.3;
     int m_iconSize = 16;
     int m_spacingBelow = 0;

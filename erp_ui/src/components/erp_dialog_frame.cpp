@@ -2,6 +2,7 @@
 
 #include "erp_banner.h"
 #include "erp_text_label.h"
+#include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/layout/erp_window_shape.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
@@ -70,12 +71,8 @@ QVBoxLayout *ErpDialogFrame::addBody(const QMargins &insets, bool scrolls)
 {
     QWidget *host = this;
     if (scrolls) {
-        m_scroll = new QScrollArea(this);
+        m_scroll = erpVerticalScroller(this);
         m_scroll->setObjectName(QStringLiteral("dialogBody"));
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scroll->viewport()->setAutoFillBackground(false);
         host = new QWidget(m_scroll);
         host->setAutoFillBackground(false);
     }

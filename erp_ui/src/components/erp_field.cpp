@@ -1,5 +1,7 @@
 #include "erp_field.h"
 
+#include "erp_text_label.h"
+
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
@@ -9,17 +11,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QLabel *textLabel(const QString &text, const ErpTextStyle &style, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(style.font());
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    return label;
-}
-
 // The input rules of one line edit: a character filter and a length limit, applied in that order to every
 // user edit (typed or pasted). QLineEdit reports a user edit with textEdited and then textChanged, both with
 // the text as typed even when a textEdited handler has already changed it: the text before an edit is
@@ -111,11 +102,11 @@ ErpField::ErpField(const QString &label, QWidget *input, const ErpFieldOptions &
     head->setContentsMargins(0, 0, 0, 0);
     head->setSpacing(0);
     const ErpTextStyle labelStyle = small ? ErpText::micro().withWeight(600) : ErpText::bodySmall().withWeight(500);
-    m_label = textLabel(label, labelStyle, c.textMuted, this);
+    m_label = erpLabel(label, labelStyle, c.textMuted, this);
     m_label->setObjectName(QStringLiteral("fieldLabel"));
     head->addWidget(m_label);
     if (options.required) {
-        auto *mark = textLabel(QStringLiteral(" *"), labelStyle, c.dangerColor, this);
+        auto *mark = erpLabel(QStringLiteral(" *"), labelStyle, c.dangerColor, this);
         mark->setObjectName(QStringLiteral("requiredMark"));
         head->addWidget(mark);
     }
@@ -128,14 +119,14 @@ ErpField::ErpField(const QString &label, QWidget *input, const ErpFieldOptions &
         if (auto *edit = qobject_cast<QLineEdit *>(input))
             erpLimitLength(edit, options.maxLength);
     }
-    m_error = textLabel(QString(), ErpText::micro().withSize(11.5).withWeight(400), c.dangerColor, this);
+    m_error = erpLabel(QString(), ErpText::micro().withSize(11.5).withWeight(400), c.dangerColor, this);
     m_error->setObjectName(QStringLiteral("fieldError"));
     m_error->setWordWrap(true);
     m_error->hide();
     col->addWidget(m_error);
     if (!options.note.isEmpty()) {
         col->addSpacing(2);
-        auto *note = textLabel(options.note, ErpText::micro().withWeight(400), c.textFaint, this);
+        auto *note = erpLabel(options.note, ErpText::micro().withWeight(400), c.textFaint, this);
         note->setObjectName(QStringLiteral("fieldHint"));
         note->setWordWrap(true);
         col->addWidget(note);

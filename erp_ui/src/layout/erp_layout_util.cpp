@@ -1,6 +1,7 @@
 #include "erp_layout_util.h"
 
 #include <QLayout>
+#include <QScrollArea>
 #include <QWidget>
 
 void erpClearLayout(QLayout *layout)
@@ -17,4 +18,15 @@ void erpClearLayout(QLayout *layout)
         }
         delete it;
     }
+}
+
+QScrollArea *erpVerticalScroller(QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
 }

@@ -1,6 +1,7 @@
 #include "erp_page.h"
 
 #include "erp_flow_layout.h"
+#include "erp_layout_util.h"
 #include "erp_ui/components/erp_elided_label.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_text.h"
@@ -244,13 +245,8 @@ void ErpPage::setBodyScrollsWhenShort(bool on)
         return;
     auto *outer = static_cast<QVBoxLayout *>(layout());
     if (on) {
-        m_bodyScroll = new QScrollArea(this);
+        m_bodyScroll = erpVerticalScroller(this);
         m_bodyScroll->setObjectName(QStringLiteral("erpPageBodyScroll"));
-        m_bodyScroll->setFrameShape(QFrame::NoFrame);
-        m_bodyScroll->setWidgetResizable(true);
-        m_bodyScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_bodyScroll->setAutoFillBackground(false);
-        m_bodyScroll->viewport()->setAutoFillBackground(false);
         outer->removeWidget(m_bodyHost);
         m_bodyScroll->setWidget(m_bodyHost);
         outer->addWidget(m_bodyScroll, 1);
