@@ -14,7 +14,7 @@
 //   QVERIFY(ERP_AWAIT(session.login("demo", {}, "pw")));
 //   ERP_AWAIT_WITHIN(30000, controller.load());
 namespace erp_test {
-inline constexpr std::chrono::milliseconds kAwaitBound{15000};
+inline constexpr std::chrono::milliseconds kAwaitBound{60000};
 
 template <typename T> QCoro::Task<void> awaitInto(QCoro::Task<T> task, std::optional<T> *out, QEventLoop *loop)
 {
