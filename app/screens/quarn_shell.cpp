@@ -4,9 +4,11 @@
 
 #include "erp_ui/layout/erp_layout_util.h"
 
+#include "app/screens/pages/placeholder_page.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_nav_events.h"
 #include "erp_ui/components/erp_dialog_await.h"
+#include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/layout/erp_side_nav.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
@@ -14,7 +16,6 @@
 #include "erp_ui/tokens/erp_theme.h"
 #include "nav_registry.h"
 #include "page_table.h"
-#include "pages/placeholder_page.h"
 
 #include <QApplication>
 #include <QCoroSignal>
@@ -88,39 +89,6 @@ QToolButton *iconButton(const QString &objectName, const QString &icon, const QS
     b->setToolTip(tooltip);
     return b;
 }
-
-class SignOutDialog : public QDialog
-{
-public:
-    explicit SignOutDialog(QWidget *parent)
-        : QDialog(parent)
-    {
-        setObjectName(QStringLiteral("signout_dialog"));
-        setWindowTitle(QStringLiteral("退出登录"));
-        setModal(true);
-        auto *v = new QVBoxLayout(this);
-        v->setContentsMargins(24, 20, 24, 16);
-        v->setSpacing(16);
-        v->addWidget(erpLabel(QStringLiteral("退出登录"), ErpText::titleMedium(), ErpTheme::current().text));
-        v->addWidget(
-            erpLabel(QStringLiteral("确定退出当前企业账号？"), ErpText::body(), ErpTheme::semantic().textMuted));
-        auto *row = new QHBoxLayout;
-        row->addStretch(1);
-        auto *cancel = new QPushButton(QStringLiteral("取消"));
-        cancel->setObjectName(QStringLiteral("signout_cancel"));
-        cancel->setFlat(true);
-        auto *ok = new QPushButton(QStringLiteral("退出"));
-        ok->setObjectName(QStringLiteral("signout_confirm"));
-        ok->setDefault(true);
-        erpSetButtonKind(ok, ErpButtonKind::filled);
-        erpSetButtonKind(cancel, ErpButtonKind::text);
-        row->addWidget(cancel);
-        row->addWidget(ok);
-        v->addLayout(row);
-        connect(cancel, &QPushButton::clicked, this, [this] { done(2); });
-        connect(ok, &QPushButton::clicked, this, [this] { done(1); });
-    }
-};
 
 } // namespace
 
@@ -807,14 +775,14 @@ void QuarnShell::resizeEvent(QResizeEvent *e)
 
 QCoro::Task<void> QuarnShell::signOut()
 {
+    auto *dialog = new ErpConfirmDialog(QStringLiteral("退出登录"), QStringLiteral("确定退出当前企业账号？"),
+                                        QStringLiteral("退出"), this);
+    dialog->setObjectName(QStringLiteral("signout_dialog"));
+    dialog->cancelButton()->setObjectName(QStringLiteral("signout_cancel"));
+    dialog->confirmButton()->setObjectName(QStringLiteral("signout_confirm"));
     QPointer<QuarnShell> self(this);
-    auto *dialog = new SignOutDialog(this);
-    QPointer<QDialog> guard(dialog);
-    const int answer = co_await erpAwaitDialog(dialog);
-    if (guard)
-        guard->deleteLater();
-    if (!self || answer != 1)
-        co_return;
-    ErpSession *session = &m_session;
-    co_await session->signOut(false);
+    ErpSession *session = &m_session; // outlives the shell, which the sign-out disposes
+    const bool confirmed = co_await erpAskAccepted(dialog);
+    if (self && confirmed)
+        co_await session->signOut(false);
 }

@@ -9,6 +9,8 @@
 #include "erp_ui/tokens/erp_theme.h"
 #include "focus_ring_probe.h"
 
+#include "erp_test_await.h"
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCoroSignal>
@@ -533,7 +535,7 @@ void TestErpControls::datePickerAwaited()
         dlg->chooseDay(QDate(2024, 8, 8));
         QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("erpPickerOk")), Qt::LeftButton);
     });
-    const auto picked = QCoro::waitFor(pickWith(dlg));
+    const auto picked = ERP_AWAIT(pickWith(dlg));
     QCOMPARE(picked, std::optional(QDate(2024, 8, 8)));
     delete dlg;
 }

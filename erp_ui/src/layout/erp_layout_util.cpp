@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLayout>
+#include <QScrollArea>
 #include <QWidget>
 
 void erpClearLayout(QLayout *layout)
@@ -58,4 +59,15 @@ void erpRefocusChild(QWidget *container, const QString &objectName)
             w->setFocus(Qt::OtherFocusReason);
             return;
         }
+}
+
+QScrollArea *erpVerticalScroller(QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
 }

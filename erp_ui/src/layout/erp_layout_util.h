@@ -3,6 +3,7 @@
 #include <QString>
 
 class QLayout;
+class QScrollArea;
 class QWidget;
 
 // Empties a layout that is rebuilt from data. Its widgets disappear at once and are deleted once control
@@ -19,3 +20,5 @@ void erpShowAdded(QLayout *layout);
 // focus given back to the widget of that name after a rebuild, so a keyboard user keeps their place.
 QString erpFocusedChildName(const QWidget *container);
 void erpRefocusChild(QWidget *container, const QString &objectName);
+// A vertical scroller without frame or background whose content takes its width (no horizontal bar).
+QScrollArea *erpVerticalScroller(QWidget *parent = nullptr);

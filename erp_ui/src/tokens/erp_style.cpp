@@ -1,5 +1,6 @@
 #include "erp_style.h"
 
+#include "erp_icons.h"
 #include "erp_text.h"
 #include "erp_theme.h"
 
@@ -71,6 +72,22 @@ ErpButtonKind erpButtonKind(const QWidget *button)
     if (v == QLatin1String("text"))
         return ErpButtonKind::text;
     return ErpButtonKind::outlined;
+}
+
+QPushButton *erpButton(const QString &text, const QString &icon, ErpButtonKind kind, QWidget *parent,
+                       const QColor &iconColor, int iconSize)
+{
+    auto *b = new QPushButton(text, parent);
+    if (!icon.isEmpty()) {
+        const QColor color = iconColor.isValid()             ? iconColor
+                             : kind == ErpButtonKind::filled ? ErpTheme::current().onPrimary
+                                                             : ErpTheme::current().primary;
+        b->setIcon(ErpIcons::icon(icon, color, iconSize));
+        b->setIconSize(QSize(iconSize, iconSize));
+    }
+    erpSetButtonKind(b, kind);
+    b->setAutoDefault(false);
+    return b;
 }
 
 ErpStyle::ErpStyle()

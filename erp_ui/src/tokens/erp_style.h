@@ -37,6 +37,7 @@ public:
 enum class ErpButtonKind { outlined, filled, text };
 class QAbstractButton;
 class QPainter;
+class QPushButton;
 class QRectF;
 
 // The keyboard focus ring of buttons and tiles: shown while the widget holds the focus and the focus got
@@ -46,3 +47,8 @@ bool erpShowsFocusRing(const QWidget *widget);
 void erpPaintFocusRing(QPainter &p, const QRectF &r, qreal radius, bool overFill = false);
 void erpSetButtonKind(QAbstractButton *button, ErpButtonKind kind);
 ErpButtonKind erpButtonKind(const QWidget *button);
+
+// A button of a kind with an icon (an ErpIcons name, none when empty) before its text, never a default
+// button. The icon is drawn in iconColor, else white on a filled button and the primary colour otherwise.
+QPushButton *erpButton(const QString &text, const QString &icon, ErpButtonKind kind, QWidget *parent = nullptr,
+                       const QColor &iconColor = {}, int iconSize = 18);
