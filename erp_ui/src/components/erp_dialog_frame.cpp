@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -164,10 +165,19 @@ QCoro::Task<bool> ErpDialogFrame::runSave(SaveStep step)
         co_return true;
     }
     setBusy(false);
-    m_banner->showMessage(outcome->bannerText());
+    showRefusal(outcome->bannerText());
+    co_return false;
+}
+
+void ErpDialogFrame::showRefusal(const QString &message)
+{
+    if (!m_banner)
+        return;
+    m_banner->showMessage(message);
     if (isVisible())
         fitToContent();
-    co_return false;
+    if (m_scroll && !message.isEmpty())
+        m_scroll->verticalScrollBar()->setValue(0);
 }
 
 void ErpDialogFrame::reject()

@@ -66,6 +66,9 @@ public:
     // The submit button also waits for this (options still loading); it does not block dismissal.
     void setSubmitBlocked(bool blocked);
 
+    // A refusal in the banner, scrolled into view: the banner heads a body the user may have scrolled down.
+    void showRefusal(const QString &message);
+
     // One save: refused while busy or closed (the step is then not run). Answers whether it saved.
     QCoro::Task<bool> runSave(SaveStep step);
 
