@@ -1,6 +1,7 @@
 #include "page_table.h"
 
 #include "app/screens/basic/store_switch_page.h"
+#include "app/screens/inquiries/inquiries_page.h"
 #include "app/screens/pages/dashboard_page.h"
 #include "app/screens/products/products_page.h"
 
@@ -16,6 +17,7 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("dashboard.home"), page<DashboardPage>()},
         {QStringLiteral("dashboard.store"), page<StoreSwitchPage>()},
         {QStringLiteral("basic.products"), page<ProductsPage>()},
+        {QStringLiteral("purchases.inquiries"), page<InquiriesPage>()},
     };
 }
 } // namespace

@@ -8,6 +8,11 @@
 
 #include <optional>
 
+// A write that timed out or lost its connection may or may not have been taken by the server: it is not sent
+// again, what the server holds is read again, and the user is told so. The message names what was read again.
+bool inquiryOutcomeUnknown(const ApiException &error);
+QString inquiryOutcomeUnknownMessage(const ApiException &error, const QString &readAgain);
+
 // The inquiries list: server-paged rows with a keyword and a status filter, and the creation of a draft.
 class InquiryListController : public PaginatedListController<InquiryRow>
 {
@@ -72,9 +77,6 @@ public:
                                                          qint64 supplierId, std::optional<QString> validUntil);
     // On success orderNo holds the new purchase's number when the server gave one.
     QCoro::Task<std::optional<QString>> accept(qint64 quotationId, qint64 warehouseId);
-
-    // The answer of an action whose outcome is not known.
-    static QString outcomeUnknownMessage(const ApiException &error);
 
 Q_SIGNALS:
     void changed();

@@ -73,6 +73,7 @@ private slots:
     void outcomes();
     void closedWhileSavingIgnoresTheAnswer();
     void refusalComesIntoView();
+    void footLeadsWithItsWidget();
     void cornersFollowTheCompositor_data();
     void cornersFollowTheCompositor();
     void askDeletesTheDialog();
@@ -184,6 +185,22 @@ void TestErpDialogFrame::refusalComesIntoView()
     form.showRefusal(QStringLiteral("请填写单价"));
     QCOMPARE(bar->value(), 0);
     QCOMPARE(form.banner()->text(), QStringLiteral("请填写单价"));
+}
+
+void TestErpDialogFrame::footLeadsWithItsWidget()
+{
+    ErpDialogFrame dialog(480, 400, 20);
+    dialog.addHeader(nullptr, QStringLiteral("新建"));
+    dialog.addBody(QMargins(16, 16, 16, 16), false);
+    auto *count = new QLabel(QStringLiteral("2 种商品"));
+    const ErpDialogButtons foot = dialog.addFoot(QStringLiteral("保存"), 16, 16, count);
+    dialog.show();
+    QCOMPARE(count->parentWidget(), &dialog);
+    QVERIFY(count->isVisible());
+    // At the left end, the buttons at the right, on one line.
+    QVERIFY(count->geometry().right() < foot.cancel->geometry().left());
+    QVERIFY(count->geometry().left() <= 16);
+    QVERIFY(qAbs(count->geometry().center().y() - foot.submit->geometry().center().y()) <= 1);
 }
 
 void TestErpDialogFrame::cornersFollowTheCompositor_data()

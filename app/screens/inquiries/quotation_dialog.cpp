@@ -1,13 +1,12 @@
 #include "quotation_dialog.h"
 
 #include "app/models/biz_extra.h"
+#include "app/screens/inquiries/inquiry_date_box.h"
 #include "app/screens/inquiries/inquiry_display.h"
 #include "app/state/inquiry_controllers.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_busy_ring.h"
-#include "erp_ui/components/erp_date_picker.h"
-#include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_elided_label.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_money.h"
@@ -180,7 +179,7 @@ void QuotationDialog::buildUi()
         supplierRow->addWidget(lock);
     }
     m_supplierField = new ErpField(QStringLiteral("供应商"), supplierBox, {.label = ErpFieldLabel::body});
-    fields->addWidget(m_supplierField, 2);
+    fields->addWidget(m_supplierField, 2, Qt::AlignTop);
 
     auto *daysBox = new QWidget(this);
     auto *daysRow = new QHBoxLayout(daysBox);
@@ -196,23 +195,14 @@ void QuotationDialog::buildUi()
     connect(m_days, &QLineEdit::textChanged, this, &QuotationDialog::redraw);
     daysRow->addWidget(m_days, 1);
     daysRow->addWidget(erpLabel(QStringLiteral("天"), ErpText::bodySmall(), c.textMuted, daysBox));
-    fields->addWidget(new ErpField(QStringLiteral("交货天数"), daysBox, {.label = ErpFieldLabel::body}), 1);
+    fields->addWidget(new ErpField(QStringLiteral("交货天数"), daysBox, {.label = ErpFieldLabel::body}), 1,
+                      Qt::AlignTop);
 
-    m_validBox = new QPushButton(this);
+    m_validBox = new InquiryDateBox(QStringLiteral("不设"), this);
     m_validBox->setObjectName(QStringLiteral("quotationValidUntil"));
-    m_validBox->setMinimumHeight(ErpMetrics::fieldHeight);
-    auto *validRow = new QHBoxLayout(m_validBox);
-    validRow->setContentsMargins(10, 0, 8, 0);
-    m_validText = erpLabel(QString(), ErpText::mono(13), c.textFaint, m_validBox);
-    m_validText->setObjectName(QStringLiteral("quotationValidUntilText"));
-    m_validText->setAttribute(Qt::WA_TransparentForMouseEvents);
-    validRow->addWidget(m_validText, 1);
-    auto *calendar = new QLabel(m_validBox);
-    calendar->setPixmap(ErpIcons::pixmap(QStringLiteral("calendar_today"), c.textMuted, 16, devicePixelRatioF()));
-    calendar->setAttribute(Qt::WA_TransparentForMouseEvents);
-    validRow->addWidget(calendar);
-    connect(m_validBox, &QPushButton::clicked, this, [this] { pickValidUntil(); });
-    fields->addWidget(new ErpField(QStringLiteral("报价有效期"), m_validBox, {.label = ErpFieldLabel::body}), 1);
+    connect(m_validBox, &QPushButton::clicked, this, [this] { m_validBox->pick(); });
+    fields->addWidget(new ErpField(QStringLiteral("报价有效期"), m_validBox, {.label = ErpFieldLabel::body}), 1,
+                      Qt::AlignTop);
     body->addLayout(fields);
     body->addSpacing(16);
 
@@ -260,22 +250,18 @@ void QuotationDialog::buildUi()
     body->addStretch(1);
 
     // Foot: the total at the left, "取消" and the save button at the right.
-    rootLayout()->addWidget(erpDivider(Qt::Horizontal, this));
-    auto *foot = new QHBoxLayout;
-    foot->setContentsMargins(20, 12, 16, 12);
-    foot->setSpacing(8);
-    foot->addWidget(erpLabel(QStringLiteral("合计"), ErpText::bodySmall(), c.textFaint, this));
-    m_total = erpLabel(QString(), ErpText::mono(16).withWeight(600), ErpTheme::brand(), this);
+    auto *sum = new QWidget;
+    auto *sumRow = new QHBoxLayout(sum);
+    sumRow->setContentsMargins(0, 0, 0, 0);
+    sumRow->setSpacing(8);
+    sumRow->addWidget(erpLabel(QStringLiteral("合计"), ErpText::bodySmall(), c.textFaint, sum));
+    m_total = erpLabel(QString(), ErpText::mono(16).withWeight(600), ErpTheme::brand(), sum);
     m_total->setObjectName(QStringLiteral("quotationTotal"));
-    foot->addWidget(m_total);
-    foot->addStretch(1);
-    const ErpDialogButtons buttons = erpAddDialogButtons(foot, this, QStringLiteral("保存报价"));
+    sumRow->addWidget(m_total);
+    const ErpDialogButtons buttons = addFoot(QStringLiteral("保存报价"), 20, 16, sum);
     buttons.cancel->setObjectName(QStringLiteral("quotationCancel"));
     buttons.submit->setObjectName(QStringLiteral("quotationSave"));
-    connect(buttons.cancel, &QPushButton::clicked, this, &ErpDialogFrame::reject);
     connect(buttons.submit, &QPushButton::clicked, this, [this] { submit(); });
-    rootLayout()->addLayout(foot);
-    adoptButtons(buttons);
 
     fillSuppliers();
 }
@@ -401,32 +387,8 @@ void QuotationDialog::redraw()
         }
     }
     m_total->setText(ErpMoney::formatNumber(total()));
-    if (m_validUntil) {
-        m_validText->setText(DateTimeRangeValue::fmt(*m_validUntil));
-        erpSetLabelColor(m_validText, ErpTheme::current().text);
-    } else {
-        m_validText->setText(QStringLiteral("不设"));
-        erpSetLabelColor(m_validText, c.textFaint);
-    }
     m_validBox->setEnabled(!isBusy());
     setSubmitBlocked(!(m_supplierId.has_value() && hasAnyPrice()));
-}
-
-QCoro::Task<void> QuotationDialog::pickValidUntil()
-{
-    QPointer<QuotationDialog> self(this);
-    const QDate today = QDate::currentDate();
-    auto *picker = new ErpDatePickerDialog(this, m_validUntil.value_or(today.addDays(7)), today, today.addDays(365));
-    picker->setObjectName(QStringLiteral("quotationValidUntilPicker"));
-    QPointer<ErpDatePickerDialog> guard(picker);
-    const int result = co_await erpAwaitDialog(picker);
-    if (!self || !guard)
-        co_return;
-    if (result == QDialog::Accepted && picker->selectedDate()) {
-        m_validUntil = *picker->selectedDate();
-        redraw();
-    }
-    picker->deleteLater();
 }
 
 QCoro::Task<void> QuotationDialog::submit()
@@ -450,8 +412,9 @@ QCoro::Task<FormOutcome> QuotationDialog::send()
     const qint64 days = parseIntegerText(m_days->text().trimmed(), false).value_or(0);
     const QString notes = m_notes->toPlainText();
     const std::optional<qint64> quotationId = m_existing ? std::optional<qint64>(m_existing->id) : std::nullopt;
+    const std::optional<QDate> day = m_validBox->date();
     const std::optional<QString> validUntil =
-        m_validUntil ? std::optional<QString>(DateTimeRangeValue::fmt(*m_validUntil)) : std::nullopt;
+        day ? std::optional<QString>(DateTimeRangeValue::fmt(*day)) : std::nullopt;
     QPointer<InquiryDetailController> controller = m_controller;
     if (!controller)
         co_return FormOutcome::failed(QStringLiteral("询价单已关闭"));

@@ -11,6 +11,7 @@
 #include <optional>
 
 class ErpField;
+class InquiryDateBox;
 class InquiryDetailController;
 class InquiryOptionsController;
 class QComboBox;
@@ -34,7 +35,6 @@ public:
 
     bool isEdit() const { return m_existing.has_value(); }
     std::optional<qint64> supplierId() const { return m_supplierId; }
-    std::optional<QDate> validUntil() const { return m_validUntil; }
     // The price typed for a product, read as a decimal number; 0 when empty or unreadable.
     double priceOf(qint64 productId) const;
     // Some line's price field is not blank ("0" and unreadable text count).
@@ -53,7 +53,6 @@ private:
     void fillSuppliers();
     void setPrice(qint64 productId, const QString &text, QLineEdit *from);
     void redraw();
-    QCoro::Task<void> pickValidUntil();
     QCoro::Task<void> submit();
     QCoro::Task<FormOutcome> send();
 
@@ -63,7 +62,6 @@ private:
     std::optional<InquiryQuotation> m_existing;
 
     std::optional<qint64> m_supplierId;
-    std::optional<QDate> m_validUntil;
     QHash<qint64, QString> m_prices;                // product id -> its price text
     QHash<qint64, QList<QLineEdit *>> m_priceEdits; // the fields of a product (one per line of it)
     QList<QLabel *> m_subtotals;                    // one per line
@@ -71,8 +69,7 @@ private:
     ErpField *m_supplierField = nullptr;
     QComboBox *m_supplier = nullptr;
     QLineEdit *m_days = nullptr;
-    QPushButton *m_validBox = nullptr;
-    QLabel *m_validText = nullptr;
+    InquiryDateBox *m_validBox = nullptr;
     QPlainTextEdit *m_notes = nullptr;
     QLabel *m_total = nullptr;
 };

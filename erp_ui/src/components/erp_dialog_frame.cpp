@@ -94,9 +94,9 @@ QVBoxLayout *ErpDialogFrame::addBody(const QMargins &insets, bool scrolls)
     return col;
 }
 
-ErpDialogButtons ErpDialogFrame::addFoot(const QString &submitLabel, int sideInset, int ringSize)
+ErpDialogButtons ErpDialogFrame::addFoot(const QString &submitLabel, int sideInset, int ringSize, QWidget *leading)
 {
-    const ErpDialogButtons buttons = erpAddDialogFoot(m_root, this, submitLabel, sideInset, ringSize);
+    const ErpDialogButtons buttons = erpAddDialogFoot(m_root, this, submitLabel, sideInset, ringSize, leading);
     connect(buttons.cancel, &QPushButton::clicked, this, &ErpDialogFrame::reject);
     adoptButtons(buttons);
     return buttons;

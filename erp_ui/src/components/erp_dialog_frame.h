@@ -48,8 +48,9 @@ public:
     // The body column inside insets, scrolling when it does not fit (only it scrolls). The banner is its first
     // item, hidden until it says something, with 12 px under it.
     QVBoxLayout *addBody(const QMargins &insets, bool scrolls);
-    // The foot under a divider: a right-aligned row of "取消" (rejects) and the filled submit button.
-    ErpDialogButtons addFoot(const QString &submitLabel, int sideInset, int ringSize = 16);
+    // The foot under a divider: a right-aligned row of "取消" (rejects) and the filled submit button, after an
+    // optional leading widget at the left (the dialog takes it).
+    ErpDialogButtons addFoot(const QString &submitLabel, int sideInset, int ringSize = 16, QWidget *leading = nullptr);
 
     ErpBanner *banner() const { return m_banner; }
     QLabel *titleLabel() const { return m_title; }

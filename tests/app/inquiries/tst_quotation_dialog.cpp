@@ -1,3 +1,4 @@
+#include "app/screens/inquiries/inquiry_date_box.h"
 #include "app/screens/inquiries/quotation_dialog.h"
 #include "app/state/inquiry_controllers.h"
 #include "erp_core/api/erp_api_client.h"
@@ -140,7 +141,7 @@ void TestQuotationDialog::prefillSharedPricesAndTotal()
     QCOMPARE(erpChild<QLabel>(d, "quotationSubtotal1")->text(), QStringLiteral("140.00"));
     QCOMPARE(erpChild<QLabel>(d, "quotationTotal")->text(), QStringLiteral("1,580.00"));
     QCOMPARE(erpChild<QLineEdit>(d, "quotationDays")->text(), QStringLiteral("0"));
-    QCOMPARE(erpChild<QLabel>(d, "quotationValidUntilText")->text(), QStringLiteral("不设"));
+    QCOMPARE(erpChild<InquiryDateBox>(d, "quotationValidUntil")->shownText(), QStringLiteral("不设"));
 
     // Typing in one line of a product changes the other; both count.
     type(erpChild<QLineEdit>(d, "quotationPrice2"), QStringLiteral("11.5"));
@@ -257,7 +258,7 @@ void TestQuotationDialog::correctionKeepsItsSupplier()
     QCOMPARE(erpChild<QLabel>(d, "quotationSupplierLock")->toolTip(), QStringLiteral("修改报价时不能更换供应商"));
     QCOMPARE(erpChild<QLineEdit>(d, "quotationDays")->text(), QStringLiteral("5"));
     QCOMPARE(erpChild<QPlainTextEdit>(d, "quotationNotes")->toPlainText(), QStringLiteral("冷链"));
-    QCOMPARE(erpChild<QLabel>(d, "quotationValidUntilText")->text(), QStringLiteral("不设"));
+    QCOMPARE(erpChild<InquiryDateBox>(d, "quotationValidUntil")->shownText(), QStringLiteral("不设"));
     QCOMPARE(erpChild<QLineEdit>(d, "quotationPrice0")->text(), QStringLiteral("12"));
     type(erpChild<QLineEdit>(d, "quotationDays"), QString());
     QVERIFY(d->submitButton()->isEnabled());
@@ -282,7 +283,7 @@ void TestQuotationDialog::validUntilFromThePicker()
 {
     QuotationDialog *d = open(inquiry(), quotation(8, 1, QStringLiteral("天山果业"), 3, QString()));
     const QDate today = QDate::currentDate();
-    QTest::mouseClick(erpChild<QPushButton>(d, "quotationValidUntil"), Qt::LeftButton);
+    QTest::mouseClick(erpChild<InquiryDateBox>(d, "quotationValidUntil"), Qt::LeftButton);
     ErpDatePickerDialog *picker = nullptr;
     QTRY_VERIFY((picker = erpShownDialog<ErpDatePickerDialog>()) != nullptr);
     QCOMPARE(picker->firstDate(), today);
@@ -292,15 +293,15 @@ void TestQuotationDialog::validUntilFromThePicker()
     QVERIFY(picker->chooseDay(today.addDays(30)));
     picker->accept();
     const QString shown = today.addDays(30).toString(QStringLiteral("yyyy-MM-dd"));
-    QTRY_COMPARE(erpChild<QLabel>(d, "quotationValidUntilText")->text(), shown);
+    QTRY_COMPARE(erpChild<InquiryDateBox>(d, "quotationValidUntil")->shownText(), shown);
 
     // Dismissing the picker the second time keeps the chosen day.
-    QTest::mouseClick(erpChild<QPushButton>(d, "quotationValidUntil"), Qt::LeftButton);
+    QTest::mouseClick(erpChild<InquiryDateBox>(d, "quotationValidUntil"), Qt::LeftButton);
     QTRY_VERIFY((picker = erpShownDialog<ErpDatePickerDialog>()) != nullptr);
     QCOMPARE(picker->currentDay(), today.addDays(30));
     picker->reject();
     QTRY_VERIFY(!erpShownDialog<ErpDatePickerDialog>());
-    QCOMPARE(erpChild<QLabel>(d, "quotationValidUntilText")->text(), shown);
+    QCOMPARE(erpChild<InquiryDateBox>(d, "quotationValidUntil")->shownText(), shown);
 
     QTest::mouseClick(d->submitButton(), Qt::LeftButton);
     QTRY_COMPARE(d->result(), int(QDialog::Accepted));
