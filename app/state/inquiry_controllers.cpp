@@ -172,26 +172,25 @@ QCoro::Task<std::optional<QString>> InquiryDetailController::settle(ApiResult re
     co_return inquiryOutcomeUnknownMessage(error, QStringLiteral("已重新读取询价单"));
 }
 
-QCoro::Task<std::optional<QString>> InquiryDetailController::send()
+QCoro::Task<std::optional<QString>> InquiryDetailController::act(QString tail, std::optional<QJsonObject> body)
 {
     QPointer<InquiryDetailController> self(this);
     ErpApiClient &api = m_api;
-    const ApiResult result = co_await api.post(path(QStringLiteral("/send")), std::nullopt, false);
+    const ApiResult result = co_await api.post(path(tail), body, false);
     if (!self)
         co_return result.ok() ? std::nullopt : std::optional<QString>(result.userMessage());
     const std::optional<QString> answer = co_await settle(result);
     co_return answer;
 }
 
+QCoro::Task<std::optional<QString>> InquiryDetailController::send()
+{
+    return act(QStringLiteral("/send"), std::nullopt);
+}
+
 QCoro::Task<std::optional<QString>> InquiryDetailController::close()
 {
-    QPointer<InquiryDetailController> self(this);
-    ErpApiClient &api = m_api;
-    const ApiResult result = co_await api.post(path(QStringLiteral("/close")), std::nullopt, false);
-    if (!self)
-        co_return result.ok() ? std::nullopt : std::optional<QString>(result.userMessage());
-    const std::optional<QString> answer = co_await settle(result);
-    co_return answer;
+    return act(QStringLiteral("/close"), std::nullopt);
 }
 
 QCoro::Task<std::optional<QString>>
@@ -199,7 +198,6 @@ InquiryDetailController::receiveQuotation(qint64 deliveryDays, QList<QuotationLi
                                           std::optional<qint64> quotationId, qint64 supplierId,
                                           std::optional<QString> validUntil)
 {
-    QPointer<InquiryDetailController> self(this);
     QJsonObject body;
     if (quotationId)
         body.insert("quotation_id", *quotationId);
@@ -212,13 +210,7 @@ InquiryDetailController::receiveQuotation(qint64 deliveryDays, QList<QuotationLi
     for (const QuotationLineInput &line : items)
         lines.append(line.toJson());
     body.insert("items", lines);
-
-    ErpApiClient &api = m_api;
-    const ApiResult result = co_await api.post(path(QStringLiteral("/quotation")), body, false);
-    if (!self)
-        co_return result.ok() ? std::nullopt : std::optional<QString>(result.userMessage());
-    const std::optional<QString> answer = co_await settle(result);
-    co_return answer;
+    return act(QStringLiteral("/quotation"), body);
 }
 
 QCoro::Task<std::optional<QString>> InquiryDetailController::accept(qint64 quotationId, qint64 warehouseId)

@@ -85,6 +85,8 @@ private:
     QString path(const QString &tail = {}) const;
     // A read that supersedes any read still running, so an action's closing read always shows its effect.
     QCoro::Task<void> fetch();
+    // One action: its request, then what settle answers.
+    QCoro::Task<std::optional<QString>> act(QString tail, std::optional<QJsonObject> body);
     // What an action answers once its request has ended: reading the inquiry again where that is due.
     QCoro::Task<std::optional<QString>> settle(ApiResult result);
 

@@ -25,6 +25,10 @@ struct State {
     bool authorized(const FakeRequest &request) const;
 };
 
+// Money travels as the decimal texts the server's database gives ("18.50"); quantities as integers when whole.
+QJsonValue sampleMoney(double v);
+QJsonValue sampleQuantity(double v);
+
 // The answer to a request without a valid token.
 FakeResponse unauthorized();
 

@@ -131,18 +131,6 @@ double totalOf(const SampleInquiry &inq, const SampleQuotation &q)
     return std::round(sum * 100) / 100;
 }
 
-QJsonValue decimal(double v)
-{
-    return QString::number(v, 'f', 2);
-}
-
-QJsonValue quantity(double v)
-{
-    if (std::trunc(v) == v)
-        return qint64(v);
-    return v;
-}
-
 QJsonValue textOrNull(const QString &s)
 {
     return s.isEmpty() ? QJsonValue() : QJsonValue(s);
@@ -178,8 +166,8 @@ QJsonObject rowJson(const SampleInquiry &inq)
                        {"title", inq.title},
                        {"expected_date", textOrNull(inq.expectedDate)},
                        {"status", inq.status},
-                       {"quantity", quantity(qty)},
-                       {"amount", decimal(amount)},
+                       {"quantity", sampleQuantity(qty)},
+                       {"amount", sampleMoney(amount)},
                        {"supplier", chosen ? QJsonValue(supplierJson(chosen->supplierId)) : QJsonValue()},
                        {"notes", textOrNull(inq.notes)},
                        {"created_at", inq.createdAt}};
@@ -195,8 +183,8 @@ QJsonObject detailJson(const SampleInquiry &inq)
         if (const SampleQuotation *chosen = accepted(inq))
             price = chosen->prices.value(l.productId, 0);
         items.append(QJsonObject{{"product_id", l.productId},
-                                 {"quantity", quantity(l.quantity)},
-                                 {"unit_price", decimal(price)},
+                                 {"quantity", sampleQuantity(l.quantity)},
+                                 {"unit_price", sampleMoney(price)},
                                  {"product", p ? QJsonValue(QJsonObject{{"id", p->id},
                                                                         {"name", QString::fromUtf8(p->name)},
                                                                         {"spec", QString::fromUtf8(p->spec)},
@@ -208,7 +196,7 @@ QJsonObject detailJson(const SampleInquiry &inq)
         quotations.append(QJsonObject{{"id", q.id},
                                       {"supplier_id", q.supplierId},
                                       {"supplier", supplierJson(q.supplierId)},
-                                      {"total_amount", decimal(totalOf(inq, q))},
+                                      {"total_amount", sampleMoney(totalOf(inq, q))},
                                       {"delivery_days", q.deliveryDays},
                                       {"valid_until", textOrNull(q.validUntil)},
                                       {"status", q.status},

@@ -444,6 +444,19 @@ void InquiryDetailPage::toast(const QString &message, bool error)
     ErpToast::snack(this, message, options);
 }
 
+QCoro::Task<bool> InquiryDetailPage::whileBusy(QCoro::Task<std::optional<QString>> request)
+{
+    QPointer<InquiryDetailPage> self(this);
+    setBusy(true);
+    const std::optional<QString> failed = co_await std::move(request);
+    if (!self)
+        co_return false; // left meanwhile: nothing to say
+    setBusy(false);
+    if (failed)
+        toast(*failed, true);
+    co_return !failed;
+}
+
 QCoro::Task<void> InquiryDetailPage::send()
 {
     QPointer<InquiryDetailPage> self(this);
@@ -460,15 +473,8 @@ QCoro::Task<void> InquiryDetailPage::send()
     const bool confirmed = co_await erpAskAccepted(ask);
     if (!self || !confirmed || m_busy)
         co_return;
-    setBusy(true);
-    InquiryDetailController *c = m_c;
-    const std::optional<QString> failed = co_await c->send();
-    if (!self)
-        co_return;
-    setBusy(false);
-    if (failed)
-        toast(*failed, true);
-    else
+    const bool sent = co_await whileBusy(m_c->send());
+    if (sent)
         toast(QStringLiteral("询价已发送"));
 }
 
@@ -484,15 +490,8 @@ QCoro::Task<void> InquiryDetailPage::closeInquiry()
     const bool confirmed = co_await erpAskAccepted(ask);
     if (!self || !confirmed || m_busy)
         co_return;
-    setBusy(true);
-    InquiryDetailController *c = m_c;
-    const std::optional<QString> failed = co_await c->close();
-    if (!self)
-        co_return;
-    setBusy(false);
-    if (failed)
-        toast(*failed, true);
-    else
+    const bool closed = co_await whileBusy(m_c->close());
+    if (closed)
         toast(QStringLiteral("询价单已关闭"));
 }
 
@@ -533,16 +532,9 @@ QCoro::Task<void> InquiryDetailPage::accept(InquiryQuotation quotation)
     ask->deleteLater();
     if (answer != QDialog::Accepted || m_busy)
         co_return;
-    setBusy(true);
-    InquiryDetailController *c = m_c;
-    const std::optional<QString> failed = co_await c->accept(quotation.id, warehouseId);
-    if (!self)
+    const bool accepted = co_await whileBusy(m_c->accept(quotation.id, warehouseId));
+    if (!accepted)
         co_return;
-    setBusy(false);
-    if (failed) {
-        toast(*failed, true);
-        co_return;
-    }
     const QString no = m_c->orderNo().value_or(QString());
     toast(no.isEmpty() ? QStringLiteral("已接受报价") : QStringLiteral("已生成采购单 ") + no);
 }

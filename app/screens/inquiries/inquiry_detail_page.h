@@ -44,6 +44,8 @@ private:
     void setBusy(bool busy);
     void toast(const QString &message, bool error = false);
 
+    // Busy while the request runs; a failure is said. Answers whether it succeeded while the page stays.
+    QCoro::Task<bool> whileBusy(QCoro::Task<std::optional<QString>> request);
     QCoro::Task<void> send();
     QCoro::Task<void> closeInquiry();
     QCoro::Task<void> receiveQuotation(std::optional<InquiryQuotation> existing);

@@ -308,7 +308,9 @@ void TestInquiriesPage::createdDraftIsAnnounced()
     QCOMPARE(part<ErpStatCard>("inquiryStatDraft")->value(), QStringLiteral("2"));
     QTest::qWait(100);
     QCOMPARE(m_f->server.requestsTo("/inquiries", "GET").size(), 2);
-    QCOMPARE(m_f->toasts()->remainingMs() > 3000, true);
+    // One snack bar of four seconds, nothing queued behind it.
+    QVERIFY(m_f->toasts()->remainingMs() > 3000);
+    QCOMPARE(m_f->toasts()->queuedCount(), 0);
 }
 
 QTEST_MAIN(TestInquiriesPage)
