@@ -60,7 +60,9 @@ StockRow StockRow::fromJson(const QJsonObject &json)
     row.id = lenient::_int(json.value(QLatin1String("id")));
     row.productId = lenient::_int(json.value(QLatin1String("product_id")));
     row.warehouseId = lenient::_int(json.value(QLatin1String("warehouse_id")));
-    row.quantity = lenient::_dbl(json.value(QLatin1String("quantity")));
+    const QJsonValue quantity = json.value(QLatin1String("quantity"));
+    row.quantity = lenient::_dbl(quantity);
+    row.quantityReadable = !present(quantity) || jsonNum(quantity).has_value();
     row.productName = firstText(json.value(QLatin1String("product_name")), product.value(QLatin1String("name")));
     row.sku = firstText(json.value(QLatin1String("product_sku")), product.value(QLatin1String("spec")));
     row.warehouseName = firstText(json.value(QLatin1String("warehouse_name")), warehouse.value(QLatin1String("name")));
