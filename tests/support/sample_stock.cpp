@@ -1,6 +1,7 @@
 // The sample business's stock ledger: six weeks of movements of the Urumqi store's goods in its two warehouses
 // (purchases in, till and web-shop sales out, transfers to the shop, counts, returns and write-offs), and the
 // warehouse options of the order forms.
+#include "fake_paged_resource.h"
 #include "fake_server.h"
 #include "sample_business.h"
 
@@ -8,7 +9,7 @@
 #include <QJsonArray>
 #include <QList>
 
-#include <algorithm>
+#include <iterator>
 
 namespace SampleBusiness {
 
@@ -133,28 +134,6 @@ bool passes(const QJsonObject &row, const FakeRequest &r)
     return true;
 }
 
-int intParam(const FakeRequest &r, const char *key, int fallback)
-{
-    bool ok = false;
-    const int v = r.query.value(QLatin1String(key)).toInt(&ok);
-    return ok && v > 0 ? v : fallback;
-}
-
-QJsonObject page(const FakeRequest &r, const QList<QJsonObject> &rows)
-{
-    const int perPage = std::min(intParam(r, "per_page", 20), 500);
-    const int total = int(rows.size());
-    const int lastPage = std::max(1, (total + perPage - 1) / perPage);
-    const int current = intParam(r, "page", 1);
-    QJsonArray data;
-    for (int i = (current - 1) * perPage; i < std::min(total, current * perPage); ++i)
-        data.append(rows.at(i));
-    return QJsonObject{
-        {"data", data},
-        {"meta",
-         QJsonObject{{"current_page", current}, {"last_page", lastPage}, {"per_page", perPage}, {"total", total}}}};
-}
-
 } // namespace
 
 void installStock(FakeServer &server, std::weak_ptr<State> weak)
@@ -169,7 +148,7 @@ void installStock(FakeServer &server, std::weak_ptr<State> weak)
         for (const QJsonObject &row : *movements)
             if (passes(row, r))
                 rows.append(row);
-        return FakeResponse::json(page(r, rows));
+        return FakeResponse::json(FakePagedResource::page(r, rows));
     });
 
     // The order forms' warehouse options, read whole.
