@@ -2,10 +2,10 @@
 
 #include "app/models/product.h"
 
-QString localTimeText(const QString &text)
+QString localTimeText(const QString &text, const QString &format)
 {
     const auto time = Product::parseTime(text);
     if (!time || time->timeSpec() == Qt::LocalTime)
         return text;
-    return time->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return time->toLocalTime().toString(format);
 }

@@ -45,6 +45,8 @@ void TestTimeText::text()
     QFETCH(QString, sent);
     QFETCH(QString, shown);
     QCOMPARE(localTimeText(sent), shown);
+    // A shorter format applies to zoned times only.
+    QCOMPARE(localTimeText(sent, QStringLiteral("yyyy-MM-dd HH:mm")), shown == sent ? sent : shown.chopped(3));
 }
 
 QTEST_GUILESS_MAIN(TestTimeText)

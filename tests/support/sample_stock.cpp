@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QList>
 
+#include <algorithm>
 #include <iterator>
 
 namespace SampleBusiness {
@@ -45,7 +46,7 @@ struct Move {
     int minute; // minutes after 08:00, local
 };
 
-// Newest first, as the server lists them. Transfers go out of the warehouse named (to the other one).
+// Transfers go out of the warehouse named (to the other one).
 // clang-format off
 const Move moves[] = {
     {20, 2, "out", 24, "pos", "", 0, 640},           {17, 2, "out", 6, "pos", "", 0, 610},
@@ -55,7 +56,7 @@ const Move moves[] = {
     {9, 2, "loss", 1, "adjustment", "运输磕碰，报损", 1, 420}, {30, 2, "out", 180, "pos", "", 1, 700},
     {20, 1, "transfer", 36, "transfer", "补前仓冷柜", 2, 90}, {17, 1, "transfer", 24, "transfer", "补前仓冷柜", 2, 88},
     {12, 1, "in", 12, "purchase", "塔城红花籽油厂直供", 2, 60}, {8, 2, "out", 12.5, "pos", "", 2, 530},
-    {3, 2, "sale_return", 1, "sale_return", "顾客退回，包装完好", 3, 480}, {24, 1, "out", 4, "sale", "礼盒团购", 3, 200},
+    {3, 2, "in", 1, "sale_return", "顾客退回，包装完好", 3, 480}, {24, 1, "out", 4, "sale", "礼盒团购", 3, 200},
     {13, 1, "in", 20, "purchase", "", 4, 30},         {15, 1, "out", 6, "h5", "", 4, 400},
     {5, 1, "check", 0, "stock_check", "月度盘点：与账面一致", 5, 600}, {1, 1, "in", 5, "stock_check", "月度盘点盘盈", 5, 610},
     {2, 1, "out", 2, "stock_check", "月度盘点盘亏", 5, 612},   {19, 2, "out", 8, "pos", "", 6, 610},
@@ -63,7 +64,7 @@ const Move moves[] = {
     {8, 1, "in", 120, "purchase", "", 8, 25},          {9, 1, "in", 4, "purchase", "", 8, 26},
     {1, 1, "transfer", 12, "transfer", "", 9, 100},   {2, 1, "transfer", 8, "transfer", "", 9, 101},
     {30, 1, "in", 3000, "purchase", "年度采购", 10, 60}, {22, 2, "out", 22, "pos", "", 10, 700},
-    {12, 2, "return", 1, "return", "漏油，退回供应商", 11, 300}, {3, 1, "in", 18, "purchase", "", 12, 45},
+    {12, 2, "out", 1, "return", "漏油，退回供应商", 11, 300}, {3, 1, "in", 18, "purchase", "", 12, 45},
     {17, 1, "in", 96, "purchase", "天润冷链到货", 13, 35}, {20, 1, "in", 144, "purchase", "", 14, 40},
     {24, 1, "in", 20, "purchase", "", 15, 50},         {15, 1, "in", 50, "purchase", "", 16, 55},
     {16, 1, "out", 4, "sale", "", 17, 500},            {19, 1, "in", 60, "purchase", "", 18, 60},
@@ -87,11 +88,21 @@ QList<QJsonObject> seedMovements()
 {
     // The newest day is yesterday, so that the ledger always looks recent.
     const QDate newest = QDate::currentDate().addDays(-1);
+    struct Stamped {
+        QDateTime at;
+        const Move *move;
+    };
+    QList<Stamped> stamped;
+    int n = 0;
+    for (const Move &m : moves)
+        stamped.append({QDateTime(newest.addDays(-m.day), QTime(8, 0).addSecs(m.minute * 60 + ++n % 50)), &m});
+    // Newest first, as the server lists them; ids grow with time.
+    std::stable_sort(stamped.begin(), stamped.end(), [](const Stamped &a, const Stamped &b) { return a.at > b.at; });
     QList<QJsonObject> rows;
-    int id = int(std::size(moves));
-    for (const Move &m : moves) {
+    int id = int(stamped.size());
+    for (const Stamped &st : stamped) {
+        const Move &m = *st.move;
         const Product *p = productOf(m.product);
-        const QDateTime local(newest.addDays(-m.day), QTime(8, 0).addSecs(m.minute * 60 + id % 50));
         QJsonObject row{{"id", 5000 + id},
                         {"type", m.type},
                         {"quantity", m.quantity},
@@ -101,7 +112,7 @@ QList<QJsonObject> seedMovements()
                         {"reference_type", m.reference},
                         {"reference_id", 1200 + id},
                         {"notes", *m.notes ? QJsonValue(m.notes) : QJsonValue()},
-                        {"created_at", local.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.000000Z"))}};
+                        {"created_at", st.at.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.000000Z"))}};
         // Older records carry the product only as an object, as the server sent them before it added the names.
         if (m.day >= 20)
             row.insert("product", QJsonObject{{"id", m.product}, {"name", p->name}, {"spec", p->spec}});
