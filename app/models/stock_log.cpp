@@ -7,20 +7,6 @@
 
 #include <cmath>
 
-namespace {
-QJsonObject objectOf(const QJsonValue &v)
-{
-    return v.isObject() ? v.toObject() : QJsonObject{};
-}
-
-// The first text when it is not empty, else the second.
-QString firstText(const QJsonValue &preferred, const QJsonValue &fallback)
-{
-    const QString t = lenient::_str(preferred);
-    return t.isEmpty() ? lenient::_str(fallback) : t;
-}
-} // namespace
-
 QString stockLogTypeCode(StockLogType type)
 {
     switch (type) {
@@ -60,15 +46,16 @@ const QList<StockLogType> &stockLogFilterTypes()
 
 StockLogRow StockLogRow::fromJson(const QJsonObject &map)
 {
-    const QJsonObject product = objectOf(map.value(QLatin1String("product")));
-    const QJsonObject warehouse = objectOf(map.value(QLatin1String("warehouse")));
+    const QJsonObject product = lenient::_obj(map.value(QLatin1String("product")));
+    const QJsonObject warehouse = lenient::_obj(map.value(QLatin1String("warehouse")));
     StockLogRow row;
     row.id = lenient::_int(map.value(QLatin1String("id")));
     row.type = stockLogTypeParse(lenient::_str(map.value(QLatin1String("type"))));
     row.quantity = lenient::_dbl(map.value(QLatin1String("quantity")));
-    row.productName = firstText(map.value(QLatin1String("product_name")), product.value(QLatin1String("name")));
-    row.productSku = firstText(map.value(QLatin1String("product_sku")), product.value(QLatin1String("spec")));
-    row.warehouseName = firstText(map.value(QLatin1String("warehouse_name")), warehouse.value(QLatin1String("name")));
+    row.productName = lenient::_strOr(map.value(QLatin1String("product_name")), product.value(QLatin1String("name")));
+    row.productSku = lenient::_strOr(map.value(QLatin1String("product_sku")), product.value(QLatin1String("spec")));
+    row.warehouseName =
+        lenient::_strOr(map.value(QLatin1String("warehouse_name")), warehouse.value(QLatin1String("name")));
     row.referenceType = lenient::_str(map.value(QLatin1String("reference_type")));
     row.notes = lenient::_str(map.value(QLatin1String("notes")));
     row.createdAt = lenient::_str(map.value(QLatin1String("created_at")));

@@ -2,6 +2,7 @@
 
 #include "app/screens/master/widgets/erp_data_table.h"
 #include "app/screens/master/widgets/paged_list_binding.h"
+#include "app/screens/stock/stock_page_parts.h"
 #include "app/state/stock_log_controller.h"
 #include "app/utils/time_text.h"
 #include "erp_ui/components/erp_date_picker.h"
@@ -16,13 +17,10 @@
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_theme.h"
 
-#include <QComboBox>
-#include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 constexpr QRgb kGreen = 0xFF15803D;
@@ -167,20 +165,14 @@ StockLogsPage::~StockLogsPage()
 
 QWidget *StockLogsPage::buildToolbar()
 {
-    auto *toolbar = new QWidget(this);
-    toolbar->setObjectName(QStringLiteral("stockLogToolbar"));
-    auto *flow = new ErpFlowLayout(toolbar, 8, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
-    flow->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ErpFlowLayout *flow = nullptr;
+    QWidget *toolbar = stockToolbar(QStringLiteral("stockLogToolbar"), this, &flow);
 
-    m_warehouse = new QComboBox(toolbar);
+    m_warehouse = new StockWarehouseBox(QStringLiteral("全部仓库"), toolbar);
     m_warehouse->setObjectName(QStringLiteral("stockLogWarehouse"));
-    m_warehouse->setFixedSize(170, ErpMetrics::toolbarControlHeight);
-    m_warehouse->addItem(QStringLiteral("全部仓库"));
-    connect(m_warehouse, &QComboBox::activated, this, [this](int index) {
-        const QVariant id = m_warehouse->itemData(index);
-        m_controller->setWarehouse(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
-    });
+    m_warehouse->setFixedWidth(170);
+    connect(m_warehouse, &StockWarehouseBox::chosen, this,
+            [this](std::optional<qint64> id) { m_controller->setWarehouse(id); });
     flow->addWidget(m_warehouse);
 
     m_type = new ErpSegmentedButton(toolbar);
@@ -206,10 +198,7 @@ QWidget *StockLogsPage::buildToolbar()
     connect(m_range, &QPushButton::clicked, this, [this] { pickRange(); });
     flow->addWidget(m_range);
 
-    m_clearFilters =
-        erpButton(QStringLiteral("清空筛选"), QStringLiteral("filter_alt_off"), ErpButtonKind::text, toolbar);
-    m_clearFilters->setObjectName(QStringLiteral("stockLogClearFilters"));
-    m_clearFilters->setFixedHeight(ErpMetrics::toolbarControlHeight);
+    m_clearFilters = stockClearFiltersButton(QStringLiteral("stockLogClearFilters"), toolbar);
     connect(m_clearFilters, &QPushButton::clicked, this, [this] { m_controller->clearFilters(); });
     flow->addWidget(m_clearFilters);
     return toolbar;
@@ -217,35 +206,15 @@ QWidget *StockLogsPage::buildToolbar()
 
 QWidget *StockLogsPage::buildBody()
 {
-    auto *body = new QWidget(this);
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    col->addSpacing(12);
-
-    auto *summary = new QWidget(body);
-    summary->setObjectName(QStringLiteral("stockLogSummary"));
-    auto *row = new QHBoxLayout(summary);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    auto stat = [&](const QString &label, const QString &icon, std::optional<QColor> accent, const QString &name) {
-        auto *card = new ErpStatCard(label, QStringLiteral("0"),
-                                     ErpIcons::icon(icon, accent.value_or(ErpTheme::brand()), 18), summary);
-        card->setObjectName(name);
-        card->setAccent(accent);
-        row->addWidget(card, 1);
-        return card;
-    };
-    m_statTotal = stat(QStringLiteral("记录总数"), QStringLiteral("receipt_long"), std::nullopt,
-                       QStringLiteral("stockLogStatTotal"));
-    m_statIn = stat(QStringLiteral("本页入库"), QStringLiteral("south_west"), QColor::fromRgba(kGreen),
-                    QStringLiteral("stockLogStatIn"));
-    m_statOut = stat(QStringLiteral("本页出库"), QStringLiteral("north_east"), QColor::fromRgba(kRed),
-                     QStringLiteral("stockLogStatOut"));
-    m_statNet = stat(QStringLiteral("本页净变动"), QStringLiteral("swap_vert"), QColor::fromRgba(kGreen),
-                     QStringLiteral("stockLogStatNet"));
-    col->addWidget(summary);
-    col->addSpacing(12);
+    m_summary = new StockSummaryBar(QStringLiteral("stockLogSummary"), this);
+    m_statTotal = m_summary->addCard(QStringLiteral("记录总数"), QStringLiteral("receipt_long"), std::nullopt,
+                                     QStringLiteral("stockLogStatTotal"));
+    m_statIn = m_summary->addCard(QStringLiteral("本页入库"), QStringLiteral("south_west"), QColor::fromRgba(kGreen),
+                                  QStringLiteral("stockLogStatIn"));
+    m_statOut = m_summary->addCard(QStringLiteral("本页出库"), QStringLiteral("north_east"), QColor::fromRgba(kRed),
+                                   QStringLiteral("stockLogStatOut"));
+    m_statNet = m_summary->addCard(QStringLiteral("本页净变动"), QStringLiteral("swap_vert"), QColor::fromRgba(kGreen),
+                                   QStringLiteral("stockLogStatNet"));
 
     m_table = new ErpDataTable<StockLogRow>(columns());
     m_table->setObjectName(QStringLiteral("stockLogTable"));
@@ -254,28 +223,8 @@ QWidget *StockLogsPage::buildBody()
     options.skeletonRows = 12;
     options.skeletonRowHeight = 44;
     options.errorRule = ErpPagedErrorRule::nothingLoaded;
-    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, body);
-    col->addWidget(m_body, 1);
-    return body;
-}
-
-void StockLogsPage::refreshWarehouses()
-{
-    const QList<StockWarehouseOption> warehouses = m_controller->warehouses();
-    bool same = warehouses.size() == m_shownWarehouses.size();
-    for (int i = 0; same && i < warehouses.size(); ++i)
-        same = warehouses[i].id == m_shownWarehouses[i].id && warehouses[i].name == m_shownWarehouses[i].name;
-    if (!same) {
-        const QSignalBlocker block(m_warehouse);
-        m_warehouse->clear();
-        m_warehouse->addItem(QStringLiteral("全部仓库"));
-        for (const StockWarehouseOption &w : warehouses)
-            m_warehouse->addItem(w.name, w.id);
-        m_shownWarehouses = warehouses;
-    }
-    const std::optional<qint64> chosen = m_controller->warehouseId();
-    const QSignalBlocker block(m_warehouse);
-    m_warehouse->setCurrentIndex(std::max(0, chosen ? m_warehouse->findData(*chosen) : 0));
+    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options);
+    return stockListColumn(m_summary, m_body, this);
 }
 
 void StockLogsPage::rebuild()
@@ -283,24 +232,22 @@ void StockLogsPage::rebuild()
     StockLogController &c = *m_controller;
     m_refresh->setEnabled(!c.loading());
 
-    refreshWarehouses();
+    m_warehouse->setWarehouses(c.warehouses());
+    m_warehouse->setChosen(c.warehouseId());
     m_type->setSelectedValue(c.type() ? QVariant(int(*c.type())) : QVariant());
     m_range->setText(c.range() ? c.range()->label() : QStringLiteral("全部日期"));
     m_clearFilters->setVisible(c.hasFilter());
 
     const StockLogSummary s = c.summary();
     const bool firstLoad = c.loading() && !c.loaded();
-    for (ErpStatCard *card : {m_statTotal, m_statIn, m_statOut, m_statNet})
-        card->setLoading(firstLoad);
+    m_summary->setLoading(firstLoad);
     m_statTotal->setValue(QString::number(c.total()));
     m_statIn->setValue(QString::number(s.inCount));
     m_statOut->setValue(QString::number(s.outCount));
     const bool rising = s.netChange >= 0;
     m_statNet->setValue((rising ? QStringLiteral("+") : QString()) + ErpMoney::formatNumber(s.netChange));
     m_statNet->setSuffix(s.otherCount >= 1 ? QStringLiteral("另有 %1 条调拨/其他").arg(s.otherCount) : QString());
-    const QColor accent = QColor::fromRgba(rising ? kGreen : kRed);
-    m_statNet->setAccent(accent);
-    m_statNet->setIcon(ErpIcons::icon(QStringLiteral("swap_vert"), accent, 18));
+    m_statNet->setAccent(QColor::fromRgba(rising ? kGreen : kRed));
 
     ErpEmptyState *empty = m_body->emptyState();
     empty->setIcon(ErpIcons::icon(QStringLiteral("history"), ErpTheme::semantic().textFaint, 40));

@@ -12,10 +12,10 @@ class ErpPagedListBody;
 class ErpSegmentedButton;
 class ErpSession;
 class ErpStatCard;
-class QComboBox;
 class QPushButton;
 class StockLogController;
-struct StockWarehouseOption;
+class StockSummaryBar;
+class StockWarehouseBox;
 template <typename T> class ErpDataTable;
 template <typename T> struct ErpColumn;
 
@@ -46,18 +46,17 @@ private:
     QWidget *buildToolbar();
     QWidget *buildBody();
     void rebuild();
-    void refreshWarehouses();
     QCoro::Task<void> pickRange();
 
     StockLogController *m_controller;
 
     QPushButton *m_refresh = nullptr;
-    QComboBox *m_warehouse = nullptr;
-    QList<StockWarehouseOption> m_shownWarehouses;
+    StockWarehouseBox *m_warehouse = nullptr;
     ErpSegmentedButton *m_type = nullptr;
     QPushButton *m_range = nullptr;
     QPushButton *m_clearFilters = nullptr;
 
+    StockSummaryBar *m_summary = nullptr;
     ErpStatCard *m_statTotal = nullptr;
     ErpStatCard *m_statIn = nullptr;
     ErpStatCard *m_statOut = nullptr;

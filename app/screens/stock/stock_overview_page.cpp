@@ -2,6 +2,7 @@
 
 #include "app/screens/master/widgets/paged_list_binding.h"
 #include "app/screens/stock/stock_logs_page.h"
+#include "app/screens/stock/stock_page_parts.h"
 #include "app/screens/stock/stock_table.h"
 #include "app/state/stock_list_controller.h"
 #include "erp_ui/components/erp_empty_state.h"
@@ -17,14 +18,11 @@
 #include "erp_ui/tokens/erp_theme.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QCoroTask>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 QPushButton *button(const QString &text, const QString &icon, ErpButtonKind kind, const QString &name, QWidget *parent)
@@ -90,11 +88,8 @@ StockOverviewPage::~StockOverviewPage()
 QWidget *StockOverviewPage::buildToolbar()
 {
     const ErpSemanticColors &c = ErpTheme::semantic();
-    auto *toolbar = new QWidget(this);
-    toolbar->setObjectName(QStringLiteral("stockOverviewToolbar"));
-    auto *flow = new ErpFlowLayout(toolbar, 8, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
-    flow->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ErpFlowLayout *flow = nullptr;
+    QWidget *toolbar = stockToolbar(QStringLiteral("stockOverviewToolbar"), this, &flow);
 
     m_search = new QLineEdit(toolbar);
     m_search->setObjectName(QStringLiteral("stockOverviewSearch"));
@@ -119,17 +114,14 @@ QWidget *StockOverviewPage::buildToolbar()
     connect(m_search, &QLineEdit::returnPressed, this, [this] { m_controller->searchNow(m_search->text()); });
     flow->addWidget(m_search);
 
-    m_warehouse = new QComboBox(toolbar);
+    m_warehouse = new StockWarehouseBox(QStringLiteral("全部仓库"), toolbar);
     m_warehouse->setObjectName(QStringLiteral("stockOverviewWarehouse"));
-    m_warehouse->setFixedSize(160, ErpMetrics::toolbarControlHeight);
+    m_warehouse->setFixedWidth(160);
     QFont boxFont = m_warehouse->font();
     boxFont.setPixelSize(13);
     m_warehouse->setFont(boxFont);
-    m_warehouse->addItem(QStringLiteral("全部仓库"));
-    connect(m_warehouse, &QComboBox::activated, this, [this](int index) {
-        const QVariant id = m_warehouse->itemData(index);
-        m_controller->setWarehouse(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
-    });
+    connect(m_warehouse, &StockWarehouseBox::chosen, this,
+            [this](std::optional<qint64> id) { m_controller->setWarehouse(id); });
     flow->addWidget(m_warehouse);
 
     m_view = new ErpSegmentedButton(toolbar);
@@ -147,9 +139,7 @@ QWidget *StockOverviewPage::buildToolbar()
             [this](const QVariant &v) { m_controller->setView(StockViewFilter(v.toInt())); });
     flow->addWidget(m_view);
 
-    m_clearFilters = button(QStringLiteral("清空筛选"), QStringLiteral("filter_alt_off"), ErpButtonKind::text,
-                            QStringLiteral("stockOverviewClearFilters"), toolbar);
-    m_clearFilters->setFixedHeight(ErpMetrics::toolbarControlHeight);
+    m_clearFilters = stockClearFiltersButton(QStringLiteral("stockOverviewClearFilters"), toolbar);
     connect(m_clearFilters, &QPushButton::clicked, this, &StockOverviewPage::clearFiltersAndField);
     flow->addWidget(m_clearFilters);
     return toolbar;
@@ -157,39 +147,19 @@ QWidget *StockOverviewPage::buildToolbar()
 
 QWidget *StockOverviewPage::buildBody()
 {
-    auto *body = new QWidget(this);
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    col->addSpacing(12);
-
-    auto *summary = new QWidget(body);
-    summary->setObjectName(QStringLiteral("stockOverviewSummary"));
-    auto *row = new QHBoxLayout(summary);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    auto stat = [&](const QString &label, const QString &icon, const QString &name) {
-        auto *card = new ErpStatCard(label, QStringLiteral("0"), ErpIcons::icon(icon, ErpTheme::brand(), 18), summary);
-        card->setObjectName(name);
-        row->addWidget(card, 1);
-        return card;
-    };
-    m_statRows =
-        stat(QStringLiteral("本页记录数"), QStringLiteral("inventory_2"), QStringLiteral("stockOverviewStatRows"));
-    m_statValue =
-        stat(QStringLiteral("本页库存金额"), QStringLiteral("savings"), QStringLiteral("stockOverviewStatValue"));
-    m_statValue->setAccent(QColor::fromRgba(kGreen));
-    m_statValue->setIcon(ErpIcons::icon(QStringLiteral("savings"), QColor::fromRgba(kGreen), 18));
-    m_statNegative =
-        stat(QStringLiteral("负库存"), QStringLiteral("warning_amber"), QStringLiteral("stockOverviewStatNegative"));
-    m_statZero =
-        stat(QStringLiteral("零库存"), QStringLiteral("remove_shopping_cart"), QStringLiteral("stockOverviewStatZero"));
+    m_summary = new StockSummaryBar(QStringLiteral("stockOverviewSummary"), this);
+    m_statRows = m_summary->addCard(QStringLiteral("本页记录数"), QStringLiteral("inventory_2"), std::nullopt,
+                                    QStringLiteral("stockOverviewStatRows"));
+    m_statValue = m_summary->addCard(QStringLiteral("本页库存金额"), QStringLiteral("savings"),
+                                     QColor::fromRgba(kGreen), QStringLiteral("stockOverviewStatValue"));
+    m_statNegative = m_summary->addCard(QStringLiteral("负库存"), QStringLiteral("warning_amber"), std::nullopt,
+                                        QStringLiteral("stockOverviewStatNegative"));
+    m_statZero = m_summary->addCard(QStringLiteral("零库存"), QStringLiteral("remove_shopping_cart"), std::nullopt,
+                                    QStringLiteral("stockOverviewStatZero"));
     m_statNegative->setTappable(true);
     m_statZero->setTappable(true);
     connect(m_statNegative, &ErpStatCard::tapped, this, [this] { m_controller->setView(StockViewFilter::negative); });
     connect(m_statZero, &ErpStatCard::tapped, this, [this] { m_controller->setView(StockViewFilter::zero); });
-    col->addWidget(summary);
-    col->addSpacing(12);
 
     m_table = new StockTable([this](const StockRow &r) { openLogs(r); }, [this](const StockRow &r) { openAdjust(r); });
     ErpPagedListOptions options;
@@ -202,25 +172,8 @@ QWidget *StockOverviewPage::buildBody()
             return QStringLiteral("共 %1 条记录 · 已加载 %2").arg(s.total).arg(s.held);
         return QStringLiteral("当前视图 %1 条 · 已加载 %2/%3").arg(s.shown).arg(s.held).arg(s.total);
     };
-    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, body);
-    col->addWidget(m_body, 1);
-    return body;
-}
-
-void StockOverviewPage::refreshWarehouses()
-{
-    const QList<StockWarehouse> warehouses = m_controller->warehouses();
-    if (warehouses != m_shownWarehouses) {
-        const QSignalBlocker block(m_warehouse);
-        m_warehouse->clear();
-        m_warehouse->addItem(QStringLiteral("全部仓库"));
-        for (const StockWarehouse &w : warehouses)
-            m_warehouse->addItem(w.name, w.id);
-        m_shownWarehouses = warehouses;
-    }
-    const std::optional<qint64> chosen = m_controller->warehouseId();
-    const QSignalBlocker block(m_warehouse);
-    m_warehouse->setCurrentIndex(std::max(0, chosen ? m_warehouse->findData(*chosen) : 0));
+    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options);
+    return stockListColumn(m_summary, m_body, this);
 }
 
 void StockOverviewPage::rebuild()
@@ -231,7 +184,8 @@ void StockOverviewPage::rebuild()
     m_adjust->setEnabled(!c.loading());
     m_refresh->setEnabled(!c.loading());
 
-    refreshWarehouses();
+    m_warehouse->setWarehouses(c.warehouses());
+    m_warehouse->setChosen(c.warehouseId());
     m_view->setSelectedValue(int(c.view()));
     m_clearFilters->setVisible(c.hasFilter());
 
@@ -243,19 +197,16 @@ void StockOverviewPage::rebuild()
     // Over every loaded row, whatever the view; placeholders only while nothing was ever loaded.
     const StockPageSummary s = c.summary();
     const bool firstLoad = c.loading() && !c.loaded();
-    for (ErpStatCard *card : {m_statRows, m_statValue, m_statNegative, m_statZero})
-        card->setLoading(firstLoad);
+    m_summary->setLoading(firstLoad);
     m_statRows->setValue(QString::number(s.rows));
     m_statRows->setSuffix(QStringLiteral("共 %1 条").arg(c.total()));
     m_statValue->setValue(ErpMoney::formatNumber(s.stockValue));
     m_statNegative->setValue(QString::number(s.negativeCount));
     m_statNegative->setSuffix(s.negativeCount > 0 ? QStringLiteral("需立即盘点") : QString());
     m_statNegative->setAccent(accentWhen(s.negativeCount > 0, kRed));
-    m_statNegative->setIcon(ErpIcons::icon(QStringLiteral("warning_amber"), m_statNegative->accent(), 18));
     m_statZero->setValue(QString::number(s.zeroCount));
     m_statZero->setSuffix(s.zeroCount > 0 ? QStringLiteral("可能需补货") : QString());
     m_statZero->setAccent(accentWhen(s.zeroCount > 0, kAmber));
-    m_statZero->setIcon(ErpIcons::icon(QStringLiteral("remove_shopping_cart"), m_statZero->accent(), 18));
 
     ErpEmptyState *empty = m_body->emptyState();
     empty->setIcon(ErpIcons::icon(QStringLiteral("inventory_2"), colors.textFaint, 40));

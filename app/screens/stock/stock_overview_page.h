@@ -11,12 +11,12 @@ class ErpSegmentedButton;
 class ErpSession;
 class ErpStatCard;
 class QAction;
-class QComboBox;
 class QLineEdit;
 class QPushButton;
 class StockListController;
+class StockSummaryBar;
 class StockTable;
-struct StockWarehouse;
+class StockWarehouseBox;
 
 // "stock.overview": what the server holds in stock, one row per product and warehouse, server-paged and
 // narrowed by keyword and warehouse; a view of the loaded rows (all, negative, zero), four figures over the
@@ -37,7 +37,6 @@ private:
     QWidget *buildToolbar();
     QWidget *buildBody();
     void rebuild();
-    void refreshWarehouses();
     void clearFiltersAndField();
     void openAdjust(std::optional<StockRow> row);
     void openLogs(const StockRow &row);
@@ -50,11 +49,11 @@ private:
     QPushButton *m_refresh = nullptr;
     QLineEdit *m_search = nullptr;
     QAction *m_searchClear = nullptr;
-    QComboBox *m_warehouse = nullptr;
-    QList<StockWarehouse> m_shownWarehouses;
+    StockWarehouseBox *m_warehouse = nullptr;
     ErpSegmentedButton *m_view = nullptr;
     QPushButton *m_clearFilters = nullptr;
 
+    StockSummaryBar *m_summary = nullptr;
     ErpStatCard *m_statRows = nullptr;
     ErpStatCard *m_statValue = nullptr;
     ErpStatCard *m_statNegative = nullptr;

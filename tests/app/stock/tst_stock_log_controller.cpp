@@ -51,13 +51,10 @@ FakeServer::Handler movementPages(int total)
     };
 }
 
+// The filters of a list request: its query but the paging.
 QStringList filterKeys(const FakeRequest &r)
 {
-    QStringList got;
-    for (auto it = r.query.cbegin(); it != r.query.cend(); ++it)
-        if (it.key() != "page" && it.key() != "per_page")
-            got << it.key() + "=" + it.value();
-    return got;
+    return r.queryPairs({QStringLiteral("page"), QStringLiteral("per_page")});
 }
 } // namespace
 

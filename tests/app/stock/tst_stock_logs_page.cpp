@@ -11,6 +11,7 @@
 #include "fake_paged_resource.h"
 #include "session_fixture.h"
 #include "widget_finders.h"
+#include "widget_input.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -72,20 +73,12 @@ QJsonObject moveJson(int id, const char *type, double quantity, const QString &p
                        {"created_at", "2025-06-03T06:22:05.000000Z"}};
 }
 
+// The filters of a list request: its query but the paging.
 QStringList filterKeys(const FakeRequest &r)
 {
-    QStringList got;
-    for (auto it = r.query.cbegin(); it != r.query.cend(); ++it)
-        if (it.key() != "page" && it.key() != "per_page")
-            got << it.key() + "=" + it.value();
-    return got;
+    return r.queryPairs({QStringLiteral("page"), QStringLiteral("per_page")});
 }
 
-void choose(QComboBox *box, int index)
-{
-    box->setCurrentIndex(index);
-    Q_EMIT box->activated(index);
-}
 } // namespace
 
 void TestStockLogsPage::initTestCase()
@@ -171,7 +164,7 @@ void TestStockLogsPage::productLedgerKeepsItsProductThroughClearing()
     // The product is not the user's filter: no "清空筛选" for it.
     QVERIFY(!erpShownIn(erpChild<QPushButton>(page, "stockLogClearFilters"), page));
 
-    choose(erpChild<QComboBox>(page, "stockLogWarehouse"), 2);
+    erpChoose(erpChild<QComboBox>(page, "stockLogWarehouse"), 2);
     QTest::mouseClick(erpChild<QWidget>(page, "stockLogType_out"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!page->controller()->loading(), 3000);
     QCOMPARE(filterKeys(m_f->server.requestsTo("/stock-transactions").last()),
@@ -217,9 +210,9 @@ void TestStockLogsPage::toolbarFiltersAndTheirClearing()
     QCOMPARE(filterKeys(m_f->server.requestsTo("/stock-transactions").last()), QStringList{});
     QTRY_VERIFY_WITH_TIMEOUT(!page->controller()->loading(), 2000);
     auto *warehouse = erpChild<QComboBox>(page, "stockLogWarehouse");
-    choose(warehouse, 1);
+    erpChoose(warehouse, 1);
     QTRY_VERIFY_WITH_TIMEOUT(!page->controller()->loading(), 2000);
-    choose(warehouse, 1);
+    erpChoose(warehouse, 1);
     QTest::qWait(100);
     QCOMPARE(m_f->server.count("/stock-transactions"), 3);
     QCOMPARE(m_f->server.requestsTo("/stock-transactions").last().query.value("warehouse_id"), QStringLiteral("1"));

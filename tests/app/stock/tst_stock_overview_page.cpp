@@ -12,6 +12,7 @@
 #include "fake_paged_resource.h"
 #include "session_fixture.h"
 #include "widget_finders.h"
+#include "widget_input.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -68,28 +69,10 @@ QJsonObject stockJson(int i)
                        {"total_value", QString::number(q * 10)}};
 }
 
-// Typing any text, Chinese included, as key presses (QTest::keyClicks takes Latin-1 only).
-void typeText(QWidget *w, const QString &text)
-{
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w, &press);
-    }
-}
-
-void choose(QComboBox *box, int index)
-{
-    box->setCurrentIndex(index);
-    Q_EMIT box->activated(index);
-}
-
+// The filters of a list request: its query but the paging.
 QStringList filterKeys(const FakeRequest &r)
 {
-    QStringList got;
-    for (auto it = r.query.cbegin(); it != r.query.cend(); ++it)
-        if (it.key() != "page" && it.key() != "per_page")
-            got << it.key() + "=" + it.value();
-    return got;
+    return r.queryPairs({QStringLiteral("page"), QStringLiteral("per_page")});
 }
 
 QList<int> positions(StockTable *table)
@@ -224,7 +207,7 @@ void TestStockOverviewPage::toolbarSendsOnlyTheServerFilters()
     QVERIFY(erpShownIn(erpChild<QPushButton>(m_page, "stockOverviewClearFilters"), m_page));
 
     // Typed, then Enter: the keyword trimmed, its inner blank kept.
-    typeText(search, "商品 1 ");
+    erpTypeText(search, "商品 1 ");
     QTest::keyClick(search, Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/stock"), 2, 2000);
     QCOMPARE(m_f->server.requestsTo("/stock").last().query.value("search"), QStringLiteral("商品 1"));
@@ -236,11 +219,11 @@ void TestStockOverviewPage::toolbarSendsOnlyTheServerFilters()
     QTRY_VERIFY_WITH_TIMEOUT(!m_page->controller()->loading(), 2000);
     const int before = m_f->server.count("/stock");
     auto *warehouse = erpChild<QComboBox>(m_page, "stockOverviewWarehouse");
-    choose(warehouse, 2);
+    erpChoose(warehouse, 2);
     QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/stock"), before + 1, 2000);
     QCOMPARE(m_f->server.requestsTo("/stock").last().query.value("warehouse_id"), QStringLiteral("2"));
     QTRY_VERIFY_WITH_TIMEOUT(!m_page->controller()->loading(), 2000);
-    choose(warehouse, 2);
+    erpChoose(warehouse, 2);
     QTest::qWait(400);
     QCOMPARE(m_f->server.count("/stock"), before + 1);
 
@@ -303,7 +286,7 @@ void TestStockOverviewPage::emptyStatesFollowTheFilters()
     // A search that finds nothing; the empty state's action clears the field too.
     auto *search = erpChild<QLineEdit>(m_page, "stockOverviewSearch");
     QTest::mouseClick(erpChild<QWidget>(m_page, "stockOverviewViewAll"), Qt::LeftButton);
-    typeText(search, "核桃");
+    erpTypeText(search, "核桃");
     QTest::keyClick(search, Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(view(), ErpPagedView::empty, 3000);
     QCOMPARE(empty->message(), QStringLiteral("试试放宽筛选条件，或清空搜索关键词"));
@@ -365,7 +348,7 @@ void TestStockOverviewPage::warehouseChosenDuringALoadWins()
     m_page->controller()->refresh();
     QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/stock"), 2, 2000);
     m_stock.delayMs = 0;
-    choose(erpChild<QComboBox>(m_page, "stockOverviewWarehouse"), 1);
+    erpChoose(erpChild<QComboBox>(m_page, "stockOverviewWarehouse"), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!m_page->controller()->loading(), 2000);
     QTest::qWait(600);
     for (const StockTableRow &r : m_page->table()->rows())
