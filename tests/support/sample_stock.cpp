@@ -1,6 +1,5 @@
 // The sample business's stock ledger: six weeks of movements of the Urumqi store's goods in its two warehouses
-// (purchases in, till and web-shop sales out, transfers to the shop, counts, returns and write-offs), and the
-// warehouse options of the order forms.
+// (purchases in, till and web-shop sales out, transfers to the shop, counts, returns and write-offs).
 #include "fake_paged_resource.h"
 #include "fake_server.h"
 #include "sample_business.h"
@@ -160,17 +159,6 @@ void installStock(FakeServer &server, std::weak_ptr<State> weak)
             if (passes(row, r))
                 rows.append(row);
         return FakeResponse::json(FakePagedResource::page(r, rows));
-    });
-
-    // The order forms' warehouse options, read whole.
-    server.on("GET", "/warehouses", [weak](const FakeRequest &r) {
-        auto s = weak.lock();
-        if (!s || !s->authorized(r))
-            return unauthorized();
-        return FakeResponse::json(QJsonObject{
-            {"data",
-             QJsonArray{QJsonObject{{"id", 1}, {"name", "米东总仓"}, {"code", "WH-01"}, {"is_default", true}},
-                        QJsonObject{{"id", 2}, {"name", "旗舰店前仓"}, {"code", "WH-02"}, {"is_default", false}}}}});
     });
 }
 
