@@ -1,7 +1,7 @@
 #include "inquiry.h"
 
 #include "app/models/biz_extra.h"
-#include "app/models/product.h"
+#include "app/utils/time_text.h"
 
 #include <QJsonArray>
 
@@ -130,8 +130,8 @@ InquiryRow InquiryRow::fromJson(const QJsonObject &json)
 QString InquiryRow::dateOnly() const
 {
     // A time with a zone falls on the local calendar's day, which may not be the one it was written on.
-    if (const auto time = Product::parseTime(createdAt); time && time->timeSpec() != Qt::LocalTime)
-        return DateTimeRangeValue::fmt(time->toLocalTime().date());
+    if (const QString local = localTimeText(createdAt, QStringLiteral("yyyy-MM-dd")); local != createdAt)
+        return local;
     return createdAt.size() >= 10 ? createdAt.left(10) : createdAt;
 }
 

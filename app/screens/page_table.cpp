@@ -4,6 +4,8 @@
 #include "app/screens/inquiries/inquiries_page.h"
 #include "app/screens/pages/dashboard_page.h"
 #include "app/screens/products/products_page.h"
+#include "app/screens/stock/stock_logs_page.h"
+#include "app/screens/stock/stock_overview_page.h"
 
 namespace {
 template <typename Page> PageFactory page()
@@ -18,6 +20,8 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("dashboard.store"), page<StoreSwitchPage>()},
         {QStringLiteral("basic.products"), page<ProductsPage>()},
         {QStringLiteral("purchases.inquiries"), page<InquiriesPage>()},
+        {QStringLiteral("stock.overview"), page<StockOverviewPage>()},
+        {QStringLiteral("stock.logs"), page<StockLogsPage>()},
     };
 }
 } // namespace

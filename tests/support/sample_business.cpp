@@ -60,6 +60,7 @@ std::shared_ptr<State> install(FakeServer &server)
     installProducts(server, state);
     installTill(server, state);
     installInquiries(server, state);
+    installStock(server, state);
     return state;
 }
 

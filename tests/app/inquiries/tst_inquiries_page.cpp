@@ -14,6 +14,7 @@
 #include "session_fixture.h"
 #include "toast_probe.h"
 #include "widget_finders.h"
+#include "widget_input.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -193,8 +194,7 @@ void TestInquiriesPage::filtersAndTheirEmptyState()
     for (int i = 0; i < status->count(); ++i)
         choices << status->itemText(i);
     QCOMPARE(choices, (QStringList{"全部状态", "草稿", "已发送", "已收报价", "已转采购", "已关闭"}));
-    status->setCurrentIndex(2);
-    Q_EMIT status->activated(2);
+    erpChoose(status, 2);
     QTRY_COMPARE(table()->rowCount(), 2);
     QCOMPARE(m_f->server.requestsTo("/inquiries").last().query.value("status"), QStringLiteral("sent"));
     QVERIFY(erpShownIn(part<QPushButton>("inquiryClearFilters"), m_page));

@@ -13,6 +13,7 @@
 #include "erp_ui/tokens/erp_theme.h"
 #include "fake_server.h"
 #include "widget_finders.h"
+#include "widget_input.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -461,8 +462,7 @@ void TestInquiryDetailPage::acceptIntoTheChosenWarehouse()
     QCOMPARE(erpChild<QLabel>(ask, "inquiryAcceptDays")->text(), QStringLiteral("5 天"));
     auto *warehouse = erpChild<QComboBox>(ask, "inquiryAcceptWarehouse");
     QCOMPARE(warehouse->currentText(), QStringLiteral("米东总仓"));
-    warehouse->setCurrentIndex(1);
-    Q_EMIT warehouse->activated(1);
+    erpChoose(warehouse, 1);
     QTest::mouseClick(erpChild<QPushButton>(ask, "inquiryAcceptConfirm"), Qt::LeftButton);
     QTRY_COMPARE(toast(), message);
     QCOMPARE(m_server->requestsTo("/inquiries/12/accept").first().json(),

@@ -10,6 +10,7 @@
 #include "erp_ui/tokens/erp_theme.h"
 #include "fake_server.h"
 #include "widget_finders.h"
+#include "widget_input.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -161,8 +162,7 @@ void TestQuotationDialog::prefillSharedPricesAndTotal()
     auto *supplier = erpChild<QComboBox>(d, "quotationSupplier");
     QVERIFY(!d->submitButton()->isEnabled());
     QCOMPARE(supplier->itemText(1), QStringLiteral("喀什丝路干果（阿不都）"));
-    supplier->setCurrentIndex(1);
-    Q_EMIT supplier->activated(1);
+    erpChoose(supplier, 1);
     QVERIFY(d->submitButton()->isEnabled());
     type(erpChild<QLineEdit>(d, "quotationDays"), QStringLiteral("007"));
     erpChild<QPlainTextEdit>(d, "quotationNotes")->setPlainText(QStringLiteral(" 含运费 "));
@@ -184,8 +184,7 @@ void TestQuotationDialog::saveNeedsASupplierAndSomePrice()
     type(erpChild<QLineEdit>(d, "quotationPrice0"), QStringLiteral("9"));
     QVERIFY(!d->submitButton()->isEnabled()); // no supplier, whatever the prices
     auto *supplier = erpChild<QComboBox>(d, "quotationSupplier");
-    supplier->setCurrentIndex(0);
-    Q_EMIT supplier->activated(0);
+    erpChoose(supplier, 0);
     QVERIFY(d->submitButton()->isEnabled());
     type(erpChild<QLineEdit>(d, "quotationPrice0"), QStringLiteral("   "));
     QCOMPARE(erpChild<QLineEdit>(d, "quotationPrice0")->text(), QString()); // blanks are not price characters
@@ -230,8 +229,7 @@ void TestQuotationDialog::everyLineNeedsAPriceThatReads()
     QFETCH(QString, missing);
     QuotationDialog *d = open(inquiry(false));
     auto *supplier = erpChild<QComboBox>(d, "quotationSupplier");
-    supplier->setCurrentIndex(0);
-    Q_EMIT supplier->activated(0);
+    erpChoose(supplier, 0);
     type(erpChild<QLineEdit>(d, "quotationPrice0"), dates);
     type(erpChild<QLineEdit>(d, "quotationPrice1"), walnuts);
     // Any text enables the button; saving names the lines without a price, and sends nothing.
