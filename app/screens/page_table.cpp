@@ -18,10 +18,20 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("basic.products"), page<ProductsPage>()},
     };
 }
+
+QHash<QString, PageFactory> &activeTable()
+{
+    static QHash<QString, PageFactory> table = buildTable();
+    return table;
+}
 } // namespace
 
 const QHash<QString, PageFactory> &quarnPageTable()
 {
-    static const QHash<QString, PageFactory> table = buildTable();
-    return table;
+    return activeTable();
+}
+
+void replaceQuarnPageTable(QHash<QString, PageFactory> table)
+{
+    activeTable() = table.isEmpty() ? buildTable() : std::move(table);
 }

@@ -4,18 +4,24 @@
 //     same way, each started as a fresh process, median of the runs.
 //  2. Sign-in to the shell against the sample server (in its own process): main-thread time until the shell
 //     is shown, the longest main-thread stall while the pages' first loads arrive, and peak memory.
-#include "erp_core/api/erp_api_client.h"
-#include "generated_plugin_registrant.h"
-#include "main_window.h"
+//  3. The sign-in burst (in its own process): every one of the 78 pages sends two list requests when it is
+//     created, against the sample server with 50 ms added to every answer. Times until the shown page has its
+//     data and until every page has, the longest main-thread stall, and the requests that timed out; then the
+//     same after a store switch (which rebuilds the pages) when the user opens the last page at once.
 #include "app/platform/erp_platform.h"
 #include "app/quarn_app.h"
-#include "sample_business.h"
+#include "app/screens/nav_registry.h"
+#include "app/screens/page_table.h"
 #include "app/screens/quarn_login.h"
 #include "app/screens/quarn_shell.h"
+#include "erp_core/api/erp_api_client.h"
 #include "erp_core/state/credential_store.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_core/state/preference_store.h"
 #include "erp_ui/tokens/erp_theme.h"
+#include "generated_plugin_registrant.h"
+#include "main_window.h"
+#include "sample_business.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -32,6 +38,65 @@
 #include <algorithm>
 
 namespace {
+
+// What the pages of the burst saw: when each one had its data, and how its requests ended.
+struct BurstStats {
+    QElapsedTimer clock;
+    QHash<QString, qint64> dataAtMs;
+    int requests = 0;
+    int timedOut = 0;
+    int failed = 0;
+    void reset()
+    {
+        dataAtMs.clear();
+        requests = timedOut = failed = 0;
+        clock.restart();
+    }
+};
+BurstStats burst;
+
+// A page of the burst: two list requests at creation, as a list page with its side list does.
+class BurstPage : public QWidget
+{
+public:
+    BurstPage(ErpApiClient &api, QString key, QWidget *parent)
+        : QWidget(parent)
+        , m_api(api)
+        , m_key(std::move(key))
+        , m_label(new QLabel(QStringLiteral("加载中…"), this))
+    {
+        QTimer::singleShot(0, this, [this] { load(); });
+    }
+
+private:
+    QCoro::Task<void> load()
+    {
+        QPointer<BurstPage> self(this);
+        ErpApiClient *api = &m_api;
+        auto first = api->get(QStringLiteral("/products"), {{"page", "1"}, {"per_page", "20"}});
+        auto second = api->get(QStringLiteral("/stock"), {{"page", "1"}, {"per_page", "20"}});
+        const ApiResult a = co_await first;
+        const ApiResult b = co_await second;
+        if (!self)
+            co_return;
+        for (const ApiResult *r : {&a, &b}) {
+            ++burst.requests;
+            if (!r->ok()) {
+                ++burst.failed;
+                if (r->error->kind == ApiErrorKind::timeout)
+                    ++burst.timedOut;
+            }
+        }
+        m_label->setText(QStringLiteral("%1 + %2 行")
+                             .arg(ErpApiClient::extractList(a.value()).size())
+                             .arg(ErpApiClient::extractList(b.value()).size()));
+        burst.dataAtMs.insert(m_key, burst.clock.elapsed());
+    }
+
+    ErpApiClient &m_api;
+    QString m_key;
+    QLabel *m_label;
+};
 
 qint64 peakRssKb()
 {
@@ -264,6 +329,125 @@ int signInFigures(int argc, char **argv, const QString &serverBin)
     return 0;
 }
 
+QString startServer(QProcess &server, const QString &serverBin, const QString &portFile, const QStringList &extra)
+{
+    server.start(serverBin, QStringList{QStringLiteral("--port-file"), portFile} + extra);
+    if (!server.waitForStarted(5000))
+        return QString();
+    QElapsedTimer wait;
+    wait.start();
+    while (QFileInfo(portFile).size() == 0 && wait.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QFile pf(portFile);
+    pf.open(QIODevice::ReadOnly);
+    return QStringLiteral("http://127.0.0.1:%1/api").arg(QString::fromUtf8(pf.readAll()).trimmed());
+}
+
+// Runs the loop until every page of the shell has its data (or 60 s), tracking the longest main-thread stall.
+qint64 untilEveryPageHasData(QuarnShell *shell, qint64 *longestStall)
+{
+    QSet<QString> keys;
+    for (const auto &g : shell->menus())
+        for (const auto &i : g.items)
+            keys.insert(i.key);
+    qint64 longest = 0;
+    QElapsedTimer tick;
+    tick.start();
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, tick.nsecsElapsed() / 1000000);
+        tick.restart();
+    });
+    ticker.start(1);
+    QElapsedTimer limit;
+    limit.start();
+    auto done = [&] {
+        for (const QString &k : keys)
+            if (!burst.dataAtMs.contains(k))
+                return false;
+        return true;
+    };
+    while (!done() && limit.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    *longestStall = longest;
+    qint64 last = -1;
+    for (const QString &k : keys)
+        last = std::max(last, burst.dataAtMs.value(k, -1));
+    return done() ? last : -1;
+}
+
+int childBurst(int argc, char **argv)
+{
+    TracingApp app(argc, argv);
+    app.m_trace = false;
+    const QString serverBin = QCoreApplication::applicationDirPath() + QStringLiteral("/tarvic_sample_server");
+    QTemporaryDir dir;
+    QProcess server;
+    const QString base = startServer(server, serverBin, dir.filePath("port"), {QStringLiteral("--delay-ms"), "50"});
+    if (base.isEmpty())
+        return 1;
+    QHash<QString, PageFactory> table;
+    for (const auto &g : quarnMenuRegistry())
+        for (const auto &i : g.items) {
+            const QString key = i.key;
+            table.insert(key, [key](const PageContext &c, QWidget *parent) -> QWidget * {
+                return new BurstPage(c.api, key, parent);
+            });
+        }
+    replaceQuarnPageTable(table);
+
+    QuarnHost host(QuarnHost::Options{dir.filePath("prefs.ini"), true, base});
+    host.resize(1440, 900);
+    host.show();
+    while (!host.root())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+    QTextStream out(stdout);
+    burst.reset();
+    auto task = host.session()->login(SampleBusiness::account, QString(), SampleBusiness::password);
+    QuarnShell *shell = nullptr;
+    while (!(shell = host.findChild<QuarnShell *>()) || !shell->isVisible()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (burst.clock.elapsed() > 20000) {
+            server.kill();
+            return 2;
+        }
+    }
+    const qint64 shellAt = burst.clock.elapsed();
+    qint64 stall = 0;
+    const qint64 allAt = untilEveryPageHasData(shell, &stall);
+    QCoro::waitFor(task);
+    out << "burst at sign-in (78 pages x 2 list requests, 50 ms per answer), from the sign-in:\n"
+        << "  shell shown: " << shellAt << " ms\n"
+        << "  shown page's data on screen: " << burst.dataAtMs.value(shell->selected(), -1) << " ms\n"
+        << "  every page has its data: " << allAt << " ms\n"
+        << "  longest main-thread stall: " << stall << " ms\n"
+        << "  requests: " << burst.requests << ", failed: " << burst.failed << ", timed out: " << burst.timedOut
+        << "\n";
+
+    // A store switch rebuilds the pages; the user opens the last page of the menu straight away.
+    QString lastKey;
+    for (const auto &g : shell->menus())
+        for (const auto &i : g.items)
+            if (i.key != QLatin1String("dashboard.store"))
+                lastKey = i.key;
+    const QList<ErpStore> stores = host.session()->stores();
+    burst.reset();
+    QCoro::waitFor(host.session()->switchStore(stores.value(1)));
+    shell->select(lastKey);
+    const qint64 allAfterSwitch = untilEveryPageHasData(shell, &stall);
+    out << "burst after a store switch, the last page opened at once, from the switch:\n"
+        << "  opened page's data on screen: " << burst.dataAtMs.value(lastKey, -1) << " ms\n"
+        << "  every page has its data: " << allAfterSwitch << " ms\n"
+        << "  longest main-thread stall: " << stall << " ms\n"
+        << "  requests: " << burst.requests << ", failed: " << burst.failed << ", timed out: " << burst.timedOut
+        << "\n";
+    server.kill();
+    server.waitForFinished();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -275,6 +459,8 @@ int main(int argc, char **argv)
         return childApp(argc, argv);
     if (mode == "--child-steps")
         return childSteps(argc, argv);
+    if (mode == "--child-burst")
+        return childBurst(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
@@ -290,5 +476,13 @@ int main(int argc, char **argv)
     const double console = coldStart(self, "--child-app", runs, config.path());
     QTextStream(stdout) << "cold start to first paint (median of " << runs << "): bare window " << bare
                         << " ms, sign-in page " << console << " ms, ratio " << (bare > 0 ? console / bare : 0) << "\n";
-    return signInFigures(argc, argv, serverBin);
+    const int signIn = signInFigures(argc, argv, serverBin);
+    if (signIn != 0)
+        return signIn;
+    QCoreApplication again(argc, argv);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(self, {QStringLiteral("--child-burst")});
+    child.waitForFinished(180000);
+    return child.exitCode();
 }

@@ -159,9 +159,10 @@ bool FakeServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
         const FakeResponse response = route.handler(r);
         if (response.neverAnswer)
             return true;
-        if (response.delayMs > 0) {
+        const int delayMs = response.delayMs + m_answerDelayMs;
+        if (delayMs > 0) {
             QPointer<QTcpSocket> guard(socket);
-            QTimer::singleShot(response.delayMs, this, [this, guard, response] {
+            QTimer::singleShot(delayMs, this, [this, guard, response] {
                 if (guard)
                     respond(guard, response);
             });

@@ -16,9 +16,9 @@ class ErpApiClient;
 
 // One request as the fake server saw it.
 struct FakeRequest {
-    QString method;        // "GET", "POST", ...
-    QString path;          // below "/api", percent-decoded
-    QString rawPath;       // below "/api", as sent on the wire
+    QString method;               // "GET", "POST", ...
+    QString path;                 // below "/api", percent-decoded
+    QString rawPath;              // below "/api", as sent on the wire
     QMap<QString, QString> query; // form-decoded ("+" is a space)
     QByteArray rawQuery;
     QMap<QByteArray, QByteArray> headers; // lower-case names
@@ -70,6 +70,8 @@ public:
     int count(const QString &path, const QString &method = QString()) const { return requestsTo(path, method).size(); }
     void clearLog() { m_log.clear(); }
     qint64 nowMs() const { return m_clock.elapsed(); }
+    // Added to every answer, as a distant server would (the start-up benchmark).
+    void setAnswerDelay(int ms) { m_answerDelayMs = ms; }
 
     // A client pointed at this server, with time limits for tests.
     std::unique_ptr<ErpApiClient> makeClient(int sendLimitMs = 2000, int retryBaseMs = 600) const;
@@ -90,6 +92,7 @@ private:
     QList<FakeRequest> m_log;
     QElapsedTimer m_clock;
     quint16 m_port = 0;
+    int m_answerDelayMs = 0;
 };
 
 // Waits for a QCoro task inside a Qt Test with a bound, so a hang fails instead of blocking the suite.

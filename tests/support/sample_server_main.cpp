@@ -14,8 +14,10 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     QCommandLineOption portOpt("port", "Port to listen on (0: a free one).", "port", "0");
     QCommandLineOption portFileOpt("port-file", "Write the port to this file once listening.", "file");
+    QCommandLineOption delayOpt("delay-ms", "Milliseconds added to every answer.", "ms", "0");
     parser.addOption(portOpt);
     parser.addOption(portFileOpt);
+    parser.addOption(delayOpt);
     parser.process(app);
 
     FakeServer server(nullptr, quint16(parser.value(portOpt).toUInt()));
@@ -23,6 +25,7 @@ int main(int argc, char **argv)
         QTextStream(stderr) << "cannot listen\n";
         return 1;
     }
+    server.setAnswerDelay(parser.value(delayOpt).toInt());
     auto business = SampleBusiness::install(server);
     if (parser.isSet(portFileOpt)) {
         QFile f(parser.value(portFileOpt));
