@@ -35,11 +35,16 @@ struct FakeResponse {
     QByteArray contentType = "application/json";
     int delayMs = 0;
     bool neverAnswer = false;
-    bool dropMidBody = false; // sends the headers and half the body, then closes
+    bool dropMidBody = false;                     // sends the headers and half the body, then closes
+    bool dropUnanswered = false;                  // closes the connection without a byte of answer
+    bool closeAfterAnswer = false;                // answers, then closes the kept-alive connection while it is idle
+    QList<QPair<QByteArray, QByteArray>> headers; // more header lines ("Location", …)
 
     static FakeResponse json(const QJsonValue &value, int status = 200);
     static FakeResponse raw(QByteArray body, QByteArray contentType, int status = 200);
     static FakeResponse empty(int status = 200);
+    static FakeResponse redirect(int status, const QString &location);
+    static FakeResponse dropped();
     FakeResponse &delayed(int ms)
     {
         delayMs = ms;
