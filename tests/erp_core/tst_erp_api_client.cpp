@@ -761,12 +761,12 @@ void TestErpApiClient::shownLaneGoesFirst()
     std::vector<QCoro::Task<ApiResult>> tasks;
     for (int i = 0; i < ErpApiClient::maxInFlight; ++i)
         tasks.push_back(shared->get(QStringLiteral("/busy/%1").arg(i)));
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < ErpApiClient::maxInFlight; ++i)
         tasks.push_back(hidden.get(QStringLiteral("/hidden/%1").arg(i)));
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < ErpApiClient::maxInFlight; ++i)
         tasks.push_back(opened.get(QStringLiteral("/opened/%1").arg(i)));
     QCOMPARE(shared->inFlight(), ErpApiClient::maxInFlight);
-    QCOMPARE(shared->waiting(), 10);
+    QCOMPARE(shared->waiting(), 2 * ErpApiClient::maxInFlight);
     // The user opens the second page while both wait: its requests go first, though made last.
     shared->setShownLane(QStringLiteral("basic.products"));
     for (auto &t : tasks)
@@ -781,7 +781,7 @@ void TestErpApiClient::shownLaneGoesFirst()
             firstHidden = std::min(firstHidden, r.atMs);
     }
     QVERIFY2(lastOpened < firstHidden, qPrintable(QStringLiteral("%1 %2").arg(lastOpened).arg(firstHidden)));
-    QCOMPARE(server.requests().size(), 15);
+    QCOMPARE(server.requests().size(), 3 * ErpApiClient::maxInFlight);
     QCOMPARE(shared->inFlight(), 0);
 }
 

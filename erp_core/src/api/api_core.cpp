@@ -12,6 +12,8 @@
 #include <QNetworkRequest>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <utility>
+
 // One line per send (method, path, status or failure, duration, attempt); never headers, bodies, queries or
 // the token. Off unless asked for: QT_LOGGING_RULES="erp.api.debug=true".
 Q_LOGGING_CATEGORY(lcErpApi, "erp.api", QtWarningMsg)
@@ -117,10 +119,12 @@ SendRelay::SendRelay(QObject *parent)
     connect(&m_timer, &QTimer::timeout, this, [this] { finish(End::timedOut); });
 }
 
-void SendRelay::watch(QNetworkReply *reply, std::chrono::milliseconds limit, qint64 maxBytes)
+void SendRelay::watch(QNetworkReply *reply, std::chrono::milliseconds limit, qint64 maxBytes,
+                      std::function<void()> onEnd)
 {
     m_reply = reply;
     m_maxBytes = maxBytes;
+    m_onEnd = std::move(onEnd);
     connect(reply, &QNetworkReply::finished, this, [this] { finish(End::answered); });
     connect(reply, &QObject::destroyed, this, [this] { finish(End::gone); });
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
@@ -131,18 +135,22 @@ void SendRelay::watch(QNetworkReply *reply, std::chrono::milliseconds limit, qin
             checkSize(length.toLongLong());
     });
     connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) { checkSize(received); });
+    m_clock.start();
     m_timer.start(limit);
+}
+
+void SendRelay::cancel()
+{
+    if (m_end != End::none)
+        return;
+    m_end = End::cancelled;
+    emit done();
 }
 
 void SendRelay::checkSize(qint64 bytes)
 {
-    if (m_end != End::none || bytes <= m_maxBytes)
-        return;
-    m_end = End::tooLarge;
-    m_timer.stop();
-    if (m_reply)
-        m_reply->abort();
-    emit done();
+    if (m_end == End::none && bytes > m_maxBytes)
+        finish(End::tooLarge);
 }
 
 void SendRelay::finish(End end)
@@ -151,6 +159,14 @@ void SendRelay::finish(End end)
         return;
     m_end = end;
     m_timer.stop();
+    if (m_reply && (end == End::timedOut || end == End::tooLarge)) {
+        // Abandoned: a late answer must change nothing. Closing it also frees its connection.
+        QObject::disconnect(m_reply, nullptr, this, nullptr);
+        m_reply->abort();
+    }
+    // The place is given to the next request at once, not when this one's waiter next runs.
+    if (m_onEnd && end != End::gone)
+        std::exchange(m_onEnd, {})();
     emit done();
 }
 
@@ -275,21 +291,6 @@ QCoro::Task<void> ApiCore::runRenewal(QPointer<TokenRenewal> renewal)
     renewal->deleteLater();
 }
 
-QCoro::Task<bool> ApiCore::takePlace(Send send)
-{
-    if (m_closing)
-        co_return false;
-    if (m_inFlight < ErpApiClient::maxInFlight && m_queue.isEmpty()) {
-        ++m_inFlight;
-        co_return true;
-    }
-    PlaceTicket ticket;
-    m_queue.append(Waiter{send.order, send.lane, send.fromLane, send.origin, QPointer<PlaceTicket>(&ticket)});
-    co_await qCoro(&ticket, &PlaceTicket::decided);
-    const bool granted = ticket.granted;
-    co_return granted;
-}
-
 void ApiCore::leavePlace()
 {
     --m_inFlight;
@@ -309,24 +310,25 @@ void ApiCore::grantPlaces()
         int bestRank = 0;
         for (qsizetype i = 0; i < m_queue.size(); ++i) {
             const Waiter &w = m_queue.at(i);
-            if (m_closing || !w.ticket || (w.fromLane && !w.origin)) {
+            if (m_closing || !w.relay || (w.send.fromLane && !w.send.origin)) {
                 best = i;
                 break;
             }
-            const int rank = (!w.fromLane || w.lane == shownLane) ? 0 : 1;
-            if (best < 0 || rank < bestRank || (rank == bestRank && w.order < m_queue.at(best).order)) {
+            const int rank = (!w.send.fromLane || w.send.lane == shownLane) ? 0 : 1;
+            if (best < 0 || rank < bestRank || (rank == bestRank && w.send.order < m_queue.at(best).send.order)) {
                 best = i;
                 bestRank = rank;
             }
         }
         const Waiter w = m_queue.takeAt(best);
-        if (!w.ticket)
+        if (!w.relay)
             continue;
-        const bool granted = !m_closing && !(w.fromLane && !w.origin);
-        if (granted)
-            ++m_inFlight;
-        w.ticket->granted = granted;
-        emit w.ticket->decided(); // the request is sent when the loop next runs
+        if (m_closing || (w.send.fromLane && !w.send.origin)) {
+            w.relay->cancel();
+            continue;
+        }
+        ++m_inFlight;
+        startSend(w.send, *w.relay, true);
         if (!self)
             return;
     }
@@ -336,66 +338,40 @@ void ApiCore::grantPlaces()
 QCoro::Task<ApiCore::SendOutcome> ApiCore::sendOnce(Send send, int attempt)
 {
     QPointer<ApiCore> self(this);
-    if (!send.isRefresh) {
-        const bool granted = co_await takePlace(send);
-        if (!self || !granted)
-            co_return SendOutcome{ApiResult::failure(ApiErrorKind::network, QStringLiteral("请求已取消")), false};
-    }
-
-    // Address and headers are built at the moment of each send, so a re-send carries the new token.
-    QNetworkRequest request(buildUrl(send.path, send.query));
-    applyHeaders(request);
-    // HTTP/2 stays off. Over HTTPS the network stack would choose it by itself, and then every request shares
-    // one connection whose loss fails them all at once, while the guarantees kept here (a request reaches the
-    // server at most as often as it is sent, a place is always free for the token renewal, a limit starts at
-    // the send) are built on, and tested against, the one-request-per-connection exchange of HTTP/1.1. Five
-    // requests at a time already carry the sign-in burst of every page (see the start-up benchmark).
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-
-    QByteArray payload;
-    if (send.method == Method::Post || send.method == Method::Put)
-        payload = send.body ? QJsonDocument(*send.body).toJson(QJsonDocument::Compact) : QByteArray("{}");
-    auto *body = new OnceBody(payload);
-    QNetworkReply *reply = m_nam->sendCustomRequest(request, verbOf(send.method), body);
-    body->setParent(reply);
-
-    QElapsedTimer clock;
-    clock.start();
     SendRelay relay;
-    relay.watch(reply, send.limit, ErpApiClient::maxAnswerBytes);
+    if (send.isRefresh) {
+        startSend(send, relay, false);
+    } else if (m_closing) {
+        co_return SendOutcome{ApiResult::failure(ApiErrorKind::network, QStringLiteral("请求已取消")), false};
+    } else if (m_inFlight < ErpApiClient::maxInFlight && m_queue.isEmpty()) {
+        ++m_inFlight;
+        startSend(send, relay, true);
+    } else {
+        m_queue.append(Waiter{send, QPointer<SendRelay>(&relay)});
+    }
     co_await qCoro(&relay, &SendRelay::done);
     if (!self) // the manager went away with its replies
         co_return SendOutcome{ApiResult::failure(ApiErrorKind::network, QStringLiteral("连接已关闭")), false};
+    if (relay.end() == SendRelay::End::cancelled)
+        co_return SendOutcome{ApiResult::failure(ApiErrorKind::network, QStringLiteral("请求已取消")), false};
 
     const QString logPath = ensureLeadingSlash(send.path).section(QLatin1Char('?'), 0, 0);
     const auto logSend = [&](const QString &what) {
         qCDebug(lcErpApi).noquote().nospace() << verbOf(send.method) << ' ' << logPath << ' ' << what << ' '
-                                              << clock.elapsed() << " ms attempt " << (attempt + 1);
+                                              << relay.elapsedMs() << " ms attempt " << (attempt + 1);
     };
-    const auto leave = [&] {
-        if (!send.isRefresh)
-            leavePlace();
-    };
-
-    if (relay.end() == SendRelay::End::gone) {
+    QNetworkReply *reply = relay.reply();
+    if (!reply || relay.end() == SendRelay::End::gone) {
         logSend(QStringLiteral("network"));
-        leave();
         co_return SendOutcome{ApiResult::failure(ApiErrorKind::network, QStringLiteral("连接已关闭")), false};
     }
+    reply->deleteLater();
     if (relay.end() == SendRelay::End::timedOut) {
-        // Abandoned: its late answer must change nothing. Closing it also frees the connection.
-        QObject::disconnect(reply, nullptr, &relay, nullptr);
-        reply->abort();
-        reply->deleteLater();
         logSend(QStringLiteral("timeout"));
-        leave();
         co_return SendOutcome{ApiResult::failure(ApiErrorKind::timeout, QStringLiteral("请求超时")), true};
     }
-    reply->deleteLater();
     if (relay.end() == SendRelay::End::tooLarge) {
         logSend(QStringLiteral("too-large"));
-        leave();
         co_return SendOutcome{
             ApiResult::failure(ApiErrorKind::unknown,
                                QStringLiteral("服务器返回的数据超过 %1 MB，已停止接收；请缩小查询范围后重试")
@@ -409,21 +385,18 @@ QCoro::Task<ApiCore::SendOutcome> ApiCore::sendOnce(Send send, int attempt)
         // The connection dropped before the answer and the network stack was refused its own re-send. (With a
         // status, a 307 or 308 had arrived and the stack was getting ready to follow it: that is the answer.)
         logSend(QStringLiteral("network"));
-        leave();
         co_return SendOutcome{
             ApiResult::failure(ApiErrorKind::network, QStringLiteral("连接在应答前断开（Connection closed）")), true};
     }
     if (isTransportError(err) || !statusAttr.isValid()) {
         const QString message = reply->errorString();
         logSend(QStringLiteral("network"));
-        leave();
         co_return SendOutcome{ApiResult::failure(ApiErrorKind::network, message), isSocketFailure(err)};
     }
     const int status = statusAttr.toInt();
     const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     const QByteArray raw = reply->readAll();
     logSend(QString::number(status));
-    leave();
 
     ApiResult result;
     if (raw.size() >= kDecodeAwayFromWindowBytes) {
@@ -435,6 +408,41 @@ QCoro::Task<ApiCore::SendOutcome> ApiCore::sendOnce(Send send, int attempt)
     }
     const bool retryable = !result.ok() && result.error->kind == ApiErrorKind::server;
     co_return SendOutcome{std::move(result), retryable};
+}
+
+void ApiCore::startSend(const Send &send, SendRelay &relay, bool holdsPlace)
+{
+    // Address and headers are built at the moment of each send, so a re-send carries the new token.
+    QNetworkRequest request(buildUrl(send.path, send.query));
+    applyHeaders(request);
+    // HTTP/2 stays off. Over HTTPS the network stack would choose it by itself, and then every request shares
+    // one connection whose loss fails them all at once, while the guarantees kept here (a request reaches the
+    // server at most as often as it is sent, the renewal never waits, a limit starts at the send) are built on,
+    // and tested against, the one-request-per-connection exchange of HTTP/1.1. Six requests at a time carry
+    // the sign-in burst of every page well enough (see the start-up benchmark).
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+    QByteArray payload;
+    if (send.method == Method::Post || send.method == Method::Put)
+        payload = send.body ? QJsonDocument(*send.body).toJson(QJsonDocument::Compact) : QByteArray("{}");
+    auto *body = new OnceBody(payload);
+    if (send.isRefresh && !m_renewalNam) {
+        m_renewalNam = new QNetworkAccessManager(this);
+        m_renewalNam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    }
+    QNetworkAccessManager *nam = send.isRefresh ? m_renewalNam : m_nam;
+    QNetworkReply *reply = nam->sendCustomRequest(request, verbOf(send.method), body);
+    body->setParent(reply);
+    std::function<void()> onEnd;
+    if (holdsPlace) {
+        QPointer<ApiCore> self(this);
+        onEnd = [self] {
+            if (self)
+                self->leavePlace();
+        };
+    }
+    relay.watch(reply, send.limit, ErpApiClient::maxAnswerBytes, std::move(onEnd));
 }
 
 } // namespace erp_detail

@@ -4,13 +4,14 @@
 
 #include "erp_api_client.h"
 
+#include <QElapsedTimer>
 #include <QList>
+#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 class QNetworkRequest;
 
 namespace erp_detail {
@@ -27,27 +28,22 @@ Q_SIGNALS:
     void finished();
 };
 
-// A request's place in the queue: decided() says it may be sent now, or (granted false) never.
-class PlaceTicket : public QObject
-{
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    bool granted = false;
-Q_SIGNALS:
-    void decided();
-};
-
-// Watches one send: its answer, its time limit on a precise timer, and the size of what arrives.
+// Watches one send: its answer, its time limit on a precise timer, and the size of what arrives. A request
+// that waits for a place holds its relay already; the send starts on it when the place is granted.
 class SendRelay : public QObject
 {
     Q_OBJECT
 public:
-    enum class End { none, answered, timedOut, tooLarge, gone };
+    enum class End { none, answered, timedOut, tooLarge, gone, cancelled };
 
     explicit SendRelay(QObject *parent = nullptr);
-    void watch(QNetworkReply *reply, std::chrono::milliseconds limit, qint64 maxBytes);
+    // Starts watching; onEnd runs once when the send ends (and the network's place is free again).
+    void watch(QNetworkReply *reply, std::chrono::milliseconds limit, qint64 maxBytes, std::function<void()> onEnd);
+    // Ends a request that was never sent.
+    void cancel();
     End end() const { return m_end; }
+    QNetworkReply *reply() const { return m_reply; }
+    qint64 elapsedMs() const { return m_clock.isValid() ? m_clock.elapsed() : 0; }
 
 Q_SIGNALS:
     void done();
@@ -58,8 +54,10 @@ private:
 
     QPointer<QNetworkReply> m_reply;
     QTimer m_timer;
+    QElapsedTimer m_clock;
     End m_end = End::none;
     qint64 m_maxBytes = 0;
+    std::function<void()> m_onEnd;
 };
 
 class ApiCore : public QObject
@@ -103,15 +101,12 @@ private:
         bool retryable = false; // a time-out, a socket failure or a 5xx
     };
     struct Waiter {
-        quint64 order;
-        QString lane;
-        bool fromLane;
-        QPointer<QObject> origin;
-        QPointer<PlaceTicket> ticket;
+        Send send;
+        QPointer<SendRelay> relay;
     };
 
     QCoro::Task<SendOutcome> sendOnce(Send send, int attempt);
-    QCoro::Task<bool> takePlace(Send send);
+    void startSend(const Send &send, SendRelay &relay, bool holdsPlace);
     void leavePlace();
     void grantPlaces();
     QCoro::Task<std::optional<QString>> awaitRenewal();
@@ -119,6 +114,7 @@ private:
     void applyHeaders(QNetworkRequest &request) const;
 
     QNetworkAccessManager *m_nam = nullptr;
+    QNetworkAccessManager *m_renewalNam = nullptr; // connections of its own: the renewal never waits for one
     QPointer<TokenRenewal> m_refreshing;
     QList<Waiter> m_queue;
     int m_inFlight = 0;

@@ -50,9 +50,10 @@ public:
         std::chrono::milliseconds retryBase{600};
     };
 
-    // Requests on the network at once. The network stack opens six connections per server: one is kept
-    // free, so a token renewal is sent at once even when every other one is held by a slow answer.
-    static constexpr int maxInFlight = 5;
+    // Requests on the network at once: as many as the network stack opens connections to one server, so no
+    // request waits inside it, where its time limit would already run. The token renewal has connections of its
+    // own and is sent at once even when every one of these is held by a slow answer.
+    static constexpr int maxInFlight = 6;
     // Answers above this size are refused (the list pages read at most a few hundred rows a page).
     static constexpr qint64 maxAnswerBytes = 16 * 1024 * 1024;
 
