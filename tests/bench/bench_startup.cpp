@@ -8,6 +8,8 @@
 //     created, against the sample server with 50 ms added to every answer. Times until the shown page has its
 //     data and until every page has, the longest main-thread stall, and the requests that timed out; then the
 //     same after a store switch (which rebuilds the pages) when the user opens the last page at once.
+//  4. A 10 MB answer of 100,000 rows (in its own process, from a server on another thread): the longest
+//     main-thread stall while it arrives and is decoded.
 #include "app/platform/erp_platform.h"
 #include "app/quarn_app.h"
 #include "app/screens/nav_registry.h"
@@ -28,11 +30,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -108,6 +115,33 @@ qint64 peakRssKb()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     return -1;
 }
+
+// The longest gap between ticks of a 1 ms timer on the window's thread while it runs.
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        m_ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_tick.nsecsElapsed() / 1000000);
+            m_tick.restart();
+        });
+        m_tick.start();
+        m_ticker.start(1);
+    }
+    // The stall still running when it stops counts too.
+    qint64 stop()
+    {
+        m_ticker.stop();
+        return std::max(m_longest, m_tick.nsecsElapsed() / 1000000);
+    }
+
+private:
+    QTimer m_ticker;
+    QElapsedTimer m_tick;
+    qint64 m_longest = 0;
+};
 
 // Prints "painted" and quits at the first paint of the watched widget.
 class FirstPaint : public QObject
@@ -258,22 +292,28 @@ double coldStart(const QString &self, const QString &mode, int runs, const QStri
     return times.value(times.size() / 2);
 }
 
-int signInFigures(int argc, char **argv, const QString &serverBin)
+QString startServer(QProcess &server, const QString &serverBin, const QString &portFile, const QStringList &extra)
 {
-    TracingApp app(argc, argv);
-    QTemporaryDir dir;
-    QProcess server;
-    const QString portFile = dir.filePath("port");
-    server.start(serverBin, {QStringLiteral("--port-file"), portFile});
+    server.start(serverBin, QStringList{QStringLiteral("--port-file"), portFile} + extra);
     if (!server.waitForStarted(5000))
-        return 1;
+        return QString();
     QElapsedTimer wait;
     wait.start();
     while (QFileInfo(portFile).size() == 0 && wait.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QFile pf(portFile);
     pf.open(QIODevice::ReadOnly);
-    const QString base = QStringLiteral("http://127.0.0.1:%1/api").arg(QString::fromUtf8(pf.readAll()).trimmed());
+    return QStringLiteral("http://127.0.0.1:%1/api").arg(QString::fromUtf8(pf.readAll()).trimmed());
+}
+
+int signInFigures(int argc, char **argv, const QString &serverBin)
+{
+    TracingApp app(argc, argv);
+    QTemporaryDir dir;
+    QProcess server;
+    const QString base = startServer(server, serverBin, dir.filePath("port"), {});
+    if (base.isEmpty())
+        return 1;
 
     QuarnHost host(QuarnHost::Options{dir.filePath("prefs.ini"), true, base});
     host.resize(1440, 900);
@@ -301,22 +341,13 @@ int signInFigures(int argc, char **argv, const QString &serverBin)
     const qint64 shellMs = (app.busyNs - busyBefore) / 1000000;
     QCoro::waitFor(task);
 
-    // Longest gap between ticks of a 1 ms timer while the first loads arrive.
-    qint64 longest = 0;
-    QElapsedTimer tick;
-    tick.start();
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, tick.nsecsElapsed() / 1000000);
-        tick.restart();
-    });
-    ticker.start(1);
+    // The longest stall while the first loads arrive.
+    StallMeter meter;
     QElapsedTimer window;
     window.start();
     while (window.elapsed() < 3000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    ticker.stop();
+    const qint64 longest = meter.stop();
 
     int pages = 0;
     for (const auto &g : shell->menus())
@@ -329,20 +360,6 @@ int signInFigures(int argc, char **argv, const QString &serverBin)
     return 0;
 }
 
-QString startServer(QProcess &server, const QString &serverBin, const QString &portFile, const QStringList &extra)
-{
-    server.start(serverBin, QStringList{QStringLiteral("--port-file"), portFile} + extra);
-    if (!server.waitForStarted(5000))
-        return QString();
-    QElapsedTimer wait;
-    wait.start();
-    while (QFileInfo(portFile).size() == 0 && wait.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QFile pf(portFile);
-    pf.open(QIODevice::ReadOnly);
-    return QStringLiteral("http://127.0.0.1:%1/api").arg(QString::fromUtf8(pf.readAll()).trimmed());
-}
-
 // Runs the loop until every page of the shell has its data (or 60 s), tracking the longest main-thread stall.
 qint64 untilEveryPageHasData(QuarnShell *shell, qint64 *longestStall)
 {
@@ -350,16 +367,7 @@ qint64 untilEveryPageHasData(QuarnShell *shell, qint64 *longestStall)
     for (const auto &g : shell->menus())
         for (const auto &i : g.items)
             keys.insert(i.key);
-    qint64 longest = 0;
-    QElapsedTimer tick;
-    tick.start();
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, tick.nsecsElapsed() / 1000000);
-        tick.restart();
-    });
-    ticker.start(1);
+    StallMeter meter;
     QElapsedTimer limit;
     limit.start();
     auto done = [&] {
@@ -370,11 +378,71 @@ qint64 untilEveryPageHasData(QuarnShell *shell, qint64 *longestStall)
     };
     while (!done() && limit.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    *longestStall = longest;
+    *longestStall = meter.stop();
     qint64 last = -1;
     for (const QString &k : keys)
         last = std::max(last, burst.dataAtMs.value(k, -1));
     return done() ? last : -1;
+}
+
+// Answers every request with one prepared body, on its own thread, so the window's thread only receives.
+class BodyServer : public QTcpServer
+{
+public:
+    explicit BodyServer(QByteArray answer)
+        : m_answer(std::move(answer))
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = nextPendingConnection())
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    if (s->readAll().contains("\r\n\r\n"))
+                        s->write(m_answer);
+                });
+        });
+    }
+
+private:
+    QByteArray m_answer;
+};
+
+int childBigAnswer(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QJsonArray rows;
+    for (int i = 0; i < 100000; ++i)
+        rows.append(QJsonObject{{"id", i},
+                                {"name", QStringLiteral("雪菊花茶 100g 第 %1 批").arg(i)},
+                                {"barcode", QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0'))},
+                                {"retail_price", "28.00"},
+                                {"stock", i % 97}});
+    const QByteArray body = QJsonDocument(QJsonObject{{"data", rows}}).toJson(QJsonDocument::Compact);
+    const QByteArray answer =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+        "\r\n\r\n" + body;
+    QThread thread;
+    thread.start();
+    auto *server = new BodyServer(answer);
+    server->moveToThread(&thread);
+    quint16 port = 0;
+    QMetaObject::invokeMethod(
+        server, [server, &port] { server->listen(QHostAddress::LocalHost, 0), port = server->serverPort(); },
+        Qt::BlockingQueuedConnection);
+
+    ErpApiClient api(QStringLiteral("http://127.0.0.1:%1/api").arg(port));
+    QElapsedTimer total;
+    total.start();
+    StallMeter meter;
+    const ApiResult r = QCoro::waitFor(api.get(QStringLiteral("/rows")));
+    const qint64 longest = meter.stop();
+    QTextStream(stdout) << "a " << body.size() / (1024 * 1024) << " MB answer of "
+                        << ErpApiClient::extractList(r.value()).size() << " rows: read in " << total.elapsed()
+                        << " ms, longest main-thread stall " << longest << " ms"
+                        << (r.ok() ? QString() : QStringLiteral(" (failed: %1)").arg(r.error->toString())) << "\n";
+    QMetaObject::invokeMethod(
+        server, [server] { delete server; }, Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
+    return 0;
 }
 
 int childBurst(int argc, char **argv)
@@ -461,6 +529,8 @@ int main(int argc, char **argv)
         return childSteps(argc, argv);
     if (mode == "--child-burst")
         return childBurst(argc, argv);
+    if (mode == "--child-big-answer")
+        return childBigAnswer(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
@@ -483,6 +553,10 @@ int main(int argc, char **argv)
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(self, {QStringLiteral("--child-burst")});
+    child.waitForFinished(180000);
+    if (child.exitCode() != 0)
+        return child.exitCode();
+    child.start(self, {QStringLiteral("--child-big-answer")});
     child.waitForFinished(180000);
     return child.exitCode();
 }
