@@ -463,22 +463,25 @@ void TestErpSession::restoreSignsInFromTheServer()
 
 void TestErpSession::restoreSilentServerStartsFromCache_data()
 {
-    QTest::addColumn<bool>("withStoreName");
+    QTest::addColumn<QString>("storedName"); // none: the key is absent
     QTest::addColumn<QString>("expectedName");
-    QTest::newRow("stored name") << true << QStringLiteral("西街店");
-    QTest::newRow("no stored name") << false << QStringLiteral("当前门店");
+    QTest::newRow("stored name") << QStringLiteral("西街店") << QStringLiteral("西街店");
+    QTest::newRow("no stored name") << QString() << QStringLiteral("当前门店");
+    // A file written before names were cut: read cut, too.
+    QTest::newRow("oversized name") << QString(1000, QChar(0x897F)) << QString(255, QChar(0x897F)) + QChar(0x2026);
 }
 
 void TestErpSession::restoreSilentServerStartsFromCache()
 {
-    QFETCH(bool, withStoreName);
+    QFETCH(QString, storedName);
     QFETCH(QString, expectedName);
+    const bool withStoreName = !storedName.isNull();
     QCoro::waitFor(m_credentials->write(ErpSession::kTokenKey, kMark + "-cache"));
     m_prefs->setText(ErpSession::kUserKey, QString::fromUtf8(QJsonDocument(userJson(8, "韩梅")).toJson()));
     m_prefs->setText(ErpSession::kEnterpriseKey, "禾木");
     m_prefs->setInteger(ErpSession::kStoreIdKey, 9);
     if (withStoreName)
-        m_prefs->setText(ErpSession::kStoreNameKey, "西街店");
+        m_prefs->setText(ErpSession::kStoreNameKey, storedName);
     m_prefs->setTextList(ErpSession::kPermissionsKey, {"sales.view"});
     m_prefs->setTextList(ErpSession::kPluginsKey, {"lot_expiry"});
     m_server->on("GET", "/desktop/bootstrap", [](const FakeRequest &) { return silent(); });

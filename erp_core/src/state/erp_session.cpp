@@ -214,6 +214,8 @@ void ErpSession::restoreFromCache()
         }
     }
     m_state.enterpriseName = m_prefs.text(kEnterpriseKey);
+    if (m_state.enterpriseName)
+        m_state.enterpriseName = capText(*m_state.enterpriseName);
     const QStringList permissions = m_prefs.textList(kPermissionsKey).value_or(QStringList());
     const QStringList plugins = m_prefs.textList(kPluginsKey).value_or(QStringList());
     m_state.permissions = QSet<QString>(permissions.begin(), permissions.end());
@@ -221,7 +223,7 @@ void ErpSession::restoreFromCache()
     if (const std::optional<qint64> id = m_prefs.integer(kStoreIdKey)) {
         ErpStore store;
         store.id = *id;
-        store.name = m_prefs.text(kStoreNameKey).value_or(QStringLiteral("当前门店"));
+        store.name = capText(m_prefs.text(kStoreNameKey).value_or(QStringLiteral("当前门店")));
         m_state.currentStore = store;
         m_state.stores = {store};
         m_api.setStoreId(store.id);
