@@ -13,6 +13,15 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+FakeResponse neverAnswered()
+{
+    FakeResponse r;
+    r.neverAnswer = true;
+    return r;
+}
+} // namespace
+
 class TestErpApiClient : public QObject
 {
     Q_OBJECT
@@ -47,7 +56,6 @@ private slots:
     void requestsOfAGoneLaneAreNotSent();
     void brokenSuccessIsAFailure_data();
     void brokenSuccessIsAFailure();
-    void oversizedAnswerIsRefused();
     void largeAnswerArrivesWhole();
     void logsNothingUnlessAsked();
     void logsOneLinePerSendWithoutSecrets();
@@ -349,16 +357,8 @@ void TestErpApiClient::noRetryForPlainPostOr4xx()
 void TestErpApiClient::timeoutRetriesThenAnswersTimeout()
 {
     FakeServer server;
-    server.on("GET", "/slow", [](const FakeRequest &) {
-        FakeResponse r;
-        r.neverAnswer = true;
-        return r;
-    });
-    server.on("POST", "/slow", [](const FakeRequest &) {
-        FakeResponse r;
-        r.neverAnswer = true;
-        return r;
-    });
+    server.on("GET", "/slow", [](const FakeRequest &) { return neverAnswered(); });
+    server.on("POST", "/slow", [](const FakeRequest &) { return neverAnswered(); });
     auto client = server.makeClient(250, 600);
     ApiResult r = QCoro::waitFor(client->get("/slow"));
     QCOMPARE(r.error->kind, ApiErrorKind::timeout);
@@ -648,14 +648,22 @@ void TestErpApiClient::idleConnectionClosedByTheServerIsNoFailure()
     QCOMPARE(server.count("/b"), 1);
 }
 
+namespace {
+// Answers each GET under pattern with its own path, after ms.
+void echoPathsAfter(FakeServer &server, const QString &pattern, int ms)
+{
+    server.on("GET", pattern, [ms](const FakeRequest &r) {
+        return FakeResponse::json(QJsonObject{{"path", r.path}}).delayed(ms);
+    });
+}
+} // namespace
+
 void TestErpApiClient::limitStartsWhenTheRequestIsSent()
 {
     // Ten requests of 600 ms each under a 1 s limit: the ones that wait for a free connection still get
     // their whole second once sent, so none times out and none reaches the server twice.
     FakeServer server;
-    server.on("GET", "/q/*", [](const FakeRequest &r) {
-        return FakeResponse::json(QJsonObject{{"path", r.path}}).delayed(600);
-    });
+    echoPathsAfter(server, "/q/*", 600);
     auto client = server.makeClient(1000, 20);
     std::vector<QCoro::Task<ApiResult>> tasks;
     for (int i = 0; i < 10; ++i)
@@ -674,7 +682,8 @@ QCoro::Task<qint64> timedOutAfter(ErpApiClient *client, int startAfterMs)
     QElapsedTimer t;
     t.start();
     const ApiResult r = co_await client->post("/hang");
-    co_return r.error &&r.error->kind == ApiErrorKind::timeout ? t.elapsed() : -1;
+    const bool timedOut = r.error && r.error->kind == ApiErrorKind::timeout;
+    co_return timedOut ? t.elapsed() : -1;
 }
 } // namespace
 
@@ -683,11 +692,7 @@ void TestErpApiClient::sendLimitNeverEndsEarly()
     // A coarse timer may end a 1 s wait up to 50 ms early, depending on where in the second it starts:
     // twenty sends spread over a second meet every such phase.
     FakeServer server;
-    server.on("POST", "/hang", [](const FakeRequest &) {
-        FakeResponse r;
-        r.neverAnswer = true;
-        return r;
-    });
+    server.on("POST", "/hang", [](const FakeRequest &) { return neverAnswered(); });
     std::vector<std::unique_ptr<ErpApiClient>> clients;
     std::vector<QCoro::Task<qint64>> tasks;
     for (int i = 0; i < 20; ++i) {
@@ -749,9 +754,7 @@ void TestErpApiClient::renewalGoesAheadOfQueuedRequests()
 void TestErpApiClient::shownLaneGoesFirst()
 {
     FakeServer server;
-    server.on("GET", "/*", [](const FakeRequest &r) {
-        return FakeResponse::json(QJsonObject{{"path", r.path}}).delayed(300);
-    });
+    echoPathsAfter(server, "/*", 300);
     auto shared = server.makeClient(5000, 20);
     ErpApiClient hidden(*shared, QStringLiteral("stock.overview"));
     ErpApiClient opened(*shared, QStringLiteral("basic.products"));
@@ -789,9 +792,7 @@ void TestErpApiClient::requestsOfAGoneLaneAreNotSent()
 {
     // A page deleted while its requests wait (a store switch rebuilds every page): they are never sent.
     FakeServer server;
-    server.on("GET", "/*", [](const FakeRequest &r) {
-        return FakeResponse::json(QJsonObject{{"path", r.path}}).delayed(200);
-    });
+    echoPathsAfter(server, "/*", 200);
     auto shared = server.makeClient(5000, 20);
     std::vector<QCoro::Task<ApiResult>> busy;
     for (int i = 0; i < ErpApiClient::maxInFlight; ++i)
@@ -817,12 +818,19 @@ void TestErpApiClient::brokenSuccessIsAFailure_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("contentType");
     QTest::addColumn<QByteArray>("body");
-    QTest::newRow("text") << 200 << QByteArray("text/plain") << QByteArray("hello");
-    QTest::newRow("html") << 201 << QByteArray("text/html") << QByteArray("<html><body>ok</body></html>");
+    QTest::addColumn<QString>("message");
+    const QString notJson = QStringLiteral("数据格式错误：响应内容不是有效的 JSON");
+    QTest::newRow("text") << 200 << QByteArray("text/plain") << QByteArray("hello") << notJson;
+    QTest::newRow("html") << 201 << QByteArray("text/html") << QByteArray("<html><body>ok</body></html>") << notJson;
     QTest::newRow("cut short") << 200 << QByteArray("application/json")
-                               << QByteArray(R"({"data":[{"id":1,"name":"馕"},{"id":2,"na)");
+                               << QByteArray(R"({"data":[{"id":1,"name":"馕"},{"id":2,"na)") << notJson;
     QTest::newRow("number beyond a double")
-        << 200 << QByteArray("application/json") << QByteArray(R"({"data":{"today_orders":1e400}})");
+        << 200 << QByteArray("application/json") << QByteArray(R"({"data":{"today_orders":1e400}})") << notJson;
+    // Refused as it arrives, not read into memory whole.
+    QTest::newRow("beyond the size cap") << 200 << QByteArray("application/json")
+                                         << "{\"data\":\"" + QByteArray(ErpApiClient::maxAnswerBytes, 'x') + "\"}"
+                                         << QStringLiteral(
+                                                "服务器返回的数据超过 16 MB，已停止接收；请缩小查询范围后重试");
 }
 
 void TestErpApiClient::brokenSuccessIsAFailure()
@@ -830,27 +838,15 @@ void TestErpApiClient::brokenSuccessIsAFailure()
     QFETCH(int, status);
     QFETCH(QByteArray, contentType);
     QFETCH(QByteArray, body);
+    QFETCH(QString, message);
     FakeServer server;
-    server.on("GET", "/x", [=](const FakeRequest &) { return FakeResponse::raw(body, contentType, status); });
-    auto client = server.makeClient(2000, 20);
+    server.on("GET", "/x", [&](const FakeRequest &) { return FakeResponse::raw(body, contentType, status); });
+    auto client = server.makeClient(20000, 20);
     const ApiResult r = QCoro::waitFor(client->get("/x"));
     QVERIFY(!r.ok());
     QCOMPARE(r.error->kind, ApiErrorKind::unknown);
-    QCOMPARE(r.error->userMessage(), QStringLiteral("数据格式错误：响应内容不是有效的 JSON"));
+    QCOMPARE(r.error->userMessage(), message);
     QCOMPARE(server.count("/x"), 1);
-}
-
-void TestErpApiClient::oversizedAnswerIsRefused()
-{
-    FakeServer server;
-    const QByteArray big = "{\"data\":\"" + QByteArray(ErpApiClient::maxAnswerBytes, 'x') + "\"}";
-    server.on("GET", "/big", [&big](const FakeRequest &) { return FakeResponse::raw(big, "application/json"); });
-    auto client = server.makeClient(20000, 20);
-    const ApiResult r = QCoro::waitFor(client->get("/big"));
-    QVERIFY(!r.ok());
-    QCOMPARE(r.error->kind, ApiErrorKind::unknown);
-    QCOMPARE(r.error->userMessage(), QStringLiteral("服务器返回的数据超过 16 MB，已停止接收；请缩小查询范围后重试"));
-    QCOMPARE(server.count("/big"), 1);
 }
 
 void TestErpApiClient::largeAnswerArrivesWhole()
