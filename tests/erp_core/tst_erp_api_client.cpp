@@ -642,7 +642,7 @@ void TestErpApiClient::idleConnectionClosedByTheServerIsNoFailure()
     server.onJson("POST", "/b", QJsonObject{{"id", 1}}, 201);
     auto client = server.makeClient(2000, 20);
     QVERIFY(QCoro::waitFor(client->get("/a")).ok());
-    QTest::qWait(150); // the server has closed the kept-alive connection meanwhile
+    QTest::qWait(500); // the server has closed the kept-alive connection meanwhile
     const ApiResult r = QCoro::waitFor(client->post("/b", QJsonObject{{"x", 1}}));
     QVERIFY2(r.ok(), qPrintable(r.error ? r.error->toString() : QString()));
     QCOMPARE(server.count("/b"), 1);
