@@ -381,9 +381,10 @@ QCoro::Task<ApiCore::SendOutcome> ApiCore::sendOnce(Send send, int attempt)
 
     const QNetworkReply::NetworkError err = reply->error();
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (err == QNetworkReply::ContentReSendError && !statusAttr.isValid()) {
-        // The connection dropped before the answer and the network stack was refused its own re-send. (With a
-        // status, a 307 or 308 had arrived and the stack was getting ready to follow it: that is the answer.)
+    const int statusSeen = statusAttr.isValid() ? statusAttr.toInt() : 0;
+    if (err == QNetworkReply::ContentReSendError && statusSeen != 307 && statusSeen != 308) {
+        // The connection dropped before the whole answer and the network stack was refused its own re-send.
+        // (After a 307 or 308 the stack was only getting ready to follow it: that status is the answer.)
         logSend(QStringLiteral("network"));
         co_return SendOutcome{
             ApiResult::failure(ApiErrorKind::network, QStringLiteral("连接在应答前断开（Connection closed）")), true};
