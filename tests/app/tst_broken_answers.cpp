@@ -3,7 +3,8 @@
 #include "shell_fixture.h"
 
 #include <QLabel>
-#include <QStackedWidget>
+
+#include <algorithm>
 
 class TestBrokenAnswers : public QObject
 {
@@ -18,6 +19,16 @@ const QString kFormatMessage = QStringLiteral("数据格式错误：响应内容
 const QByteArray kCutShort = R"({"data":[{"id":1,"name":"雪菊花茶 100g","retail_price":"28.00"},{"id":2,"na)";
 } // namespace
 
+namespace {
+// Whether a label of the page shows the text (wherever the page puts its error).
+bool shows(QWidget *page, const QString &text)
+{
+    const QList<QLabel *> labels = page->findChildren<QLabel *>();
+    return std::any_of(labels.begin(), labels.end(),
+                       [&text](QLabel *l) { return l->isVisible() && l->text() == text; });
+}
+} // namespace
+
 void TestBrokenAnswers::productsPageShowsTheFailure()
 {
     ShellFixture f;
@@ -30,9 +41,7 @@ void TestBrokenAnswers::productsPageShowsTheFailure()
     f.shell()->select(QStringLiteral("basic.products"));
     QWidget *page = f.shell()->pageFor(QStringLiteral("basic.products"));
     QVERIFY(page);
-    auto *body = page->findChild<QStackedWidget *>(QStringLiteral("productBody"));
-    QTRY_COMPARE_WITH_TIMEOUT(body->currentWidget()->objectName(), QStringLiteral("productLoadError"), 5000);
-    QCOMPARE(page->findChild<QLabel *>(QStringLiteral("productLoadErrorText"))->text(), kFormatMessage);
+    QTRY_VERIFY_WITH_TIMEOUT(shows(page, kFormatMessage), 5000);
     QCOMPARE(f.server.count("/products"), 1); // not sent again: the server did answer
 }
 

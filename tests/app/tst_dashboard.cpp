@@ -22,13 +22,13 @@ private slots:
     void threeRequestsAndFigures();
     void figures_data();
     void figures();
+    void trendBeyondRangeIsRefused();
     void columns_data();
     void columns();
     void failureIsNeverShownAsZero_data();
     void failureIsNeverShownAsZero();
     void failedRefreshKeepsFiguresAndSaysSo();
     void emptyTrendEndsInEmptyState();
-    void trendBeyondRangeIsRefused();
 };
 
 namespace {
@@ -163,6 +163,22 @@ void TestDashboard::figures()
     QCOMPARE(page.findChild<QLabel *>("dashboard_month_0")->text(), month);
 }
 
+void TestDashboard::trendBeyondRangeIsRefused()
+{
+    Env e;
+    e.standard();
+    e.server.onJson("GET", "/dashboard/trend", QJsonObject{{"data", QJsonObject{{"sales", QJsonArray{1, 1e308, 3}}}}});
+    DashboardPage page(*e.api, e.session);
+    page.show();
+    QTRY_VERIFY(!page.isLoading());
+    auto *msg = page.findChild<QLabel *>("dashboard_trend_message");
+    QTRY_VERIFY(msg->isVisible());
+    QCOMPARE(msg->text(), QStringLiteral("数据格式错误：销售趋势中的金额超出可显示的范围"));
+    QVERIFY(page.findChild<QPushButton *>("dashboard_trend_retry")->isVisible());
+    QVERIFY(page.trend().isEmpty());
+    QCOMPARE(cardValue(&page, "dashboard_card_sales"), QStringLiteral("100.00")); // the other figures stand
+}
+
 void TestDashboard::columns_data()
 {
     QTest::addColumn<int>("width");
@@ -267,22 +283,6 @@ void TestDashboard::emptyTrendEndsInEmptyState()
     QTRY_VERIFY(msg->isVisible());
     QCOMPARE(msg->text(), QStringLiteral("暂无数据"));
     QVERIFY(!page.findChild<QWidget *>("dashboard_trend_chart")->isVisible());
-}
-
-void TestDashboard::trendBeyondRangeIsRefused()
-{
-    Env e;
-    e.standard();
-    e.server.onJson("GET", "/dashboard/trend", QJsonObject{{"data", QJsonObject{{"sales", QJsonArray{1, 1e308, 3}}}}});
-    DashboardPage page(*e.api, e.session);
-    page.show();
-    QTRY_VERIFY(!page.isLoading());
-    auto *msg = page.findChild<QLabel *>("dashboard_trend_message");
-    QTRY_VERIFY(msg->isVisible());
-    QCOMPARE(msg->text(), QStringLiteral("数据格式错误：销售趋势中的金额超出可显示的范围"));
-    QVERIFY(page.findChild<QPushButton *>("dashboard_trend_retry")->isVisible());
-    QVERIFY(page.trend().isEmpty());
-    QCOMPARE(cardValue(&page, "dashboard_card_sales"), QStringLiteral("100.00")); // the other figures stand
 }
 
 QTEST_MAIN(TestDashboard)
