@@ -6,6 +6,7 @@
 #include "app/screens/products/products_page.h"
 #include "app/screens/stock/stock_logs_page.h"
 #include "app/screens/stock/stock_overview_page.h"
+#include "app/screens/stock/stock_transfers_page.h"
 
 namespace {
 template <typename Page> PageFactory page()
@@ -22,6 +23,7 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("purchases.inquiries"), page<InquiriesPage>()},
         {QStringLiteral("stock.overview"), page<StockOverviewPage>()},
         {QStringLiteral("stock.logs"), page<StockLogsPage>()},
+        {QStringLiteral("stock.transfers"), page<StockTransfersPage>()},
     };
 }
 

@@ -134,6 +134,7 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile)
     installTill(server, state);
     installInquiries(server, state);
     installStock(server, state);
+    installStockTransfers(server, state);
     return state;
 }
 

@@ -54,4 +54,5 @@ void installProducts(FakeServer &server, std::weak_ptr<State> state);
 void installTill(FakeServer &server, std::weak_ptr<State> state);
 void installInquiries(FakeServer &server, std::weak_ptr<State> state);
 void installStock(FakeServer &server, std::weak_ptr<State> state);
+void installStockTransfers(FakeServer &server, std::weak_ptr<State> state);
 } // namespace SampleBusiness
