@@ -10,6 +10,7 @@
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_text_label.h"
+#include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
@@ -274,6 +275,7 @@ void TransferCreateDialog::addLine()
     col->addWidget(line.error);
 
     m_lineRows->addWidget(line.box);
+    erpShowAdded(m_lineRows);
     m_lines.append(line);
     redraw();
 }
