@@ -92,10 +92,7 @@ QCoro::Task<ApiResult> InquiryListController::fetchPage(int page)
 
 QList<InquiryRow> InquiryListController::parseItem(const QJsonObject &body) const
 {
-    QList<InquiryRow> out;
-    for (const QJsonObject &o : ErpApiClient::extractList(body))
-        out.append(InquiryRow::fromJson(o));
-    return out;
+    return erpRecordsOf<InquiryRow>(body);
 }
 
 // ---------------------------------------------------------------------------------------------------------

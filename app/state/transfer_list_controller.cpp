@@ -54,10 +54,7 @@ QCoro::Task<ApiResult> TransferListController::fetchPage(int page)
 
 QList<StockTransfer> TransferListController::parseItem(const QJsonObject &body) const
 {
-    QList<StockTransfer> rows;
-    for (const QJsonObject &o : ErpApiClient::extractList(body))
-        rows.append(StockTransfer::fromJson(o));
-    return rows;
+    return erpRecordsOf<StockTransfer>(body);
 }
 
 QCoro::Task<void> TransferListController::onBeforeLoad()

@@ -25,7 +25,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -76,14 +75,7 @@ StockTransfersPage::StockTransfersPage(ErpApiClient &api, ErpSession &, QWidget 
     setBody(buildBody());
     setBodyScrollsWhenShort(true);
 
-    connect(m_controller, &PaginatedListBase::rowsReset, this, [this] { m_table->setRows(m_controller->items()); });
-    connect(m_controller, &PaginatedListBase::rowsAppended, this,
-            [this](int first, int count) { m_table->appendRows(m_controller->items().mid(first, count)); });
-    connect(m_controller, &PaginatedListBase::changed, this, &StockTransfersPage::rebuild);
-    bindPagedList(m_body, m_controller);
-
-    rebuild();
-    QTimer::singleShot(0, this, [this] { m_controller->load(); });
+    bindPagedTable(this, m_controller, m_table, m_body, [this] { rebuild(); });
 }
 
 StockTransfersPage::~StockTransfersPage()
