@@ -30,6 +30,7 @@ private slots:
     void cleanup();
     void opensWithNothingChosen();
     void targetNeverOffersTheSource();
+    void aLoneWarehouseIsNotChosenForTheUser();
     void footerAndValidityFollowTheLines_data();
     void footerAndValidityFollowTheLines();
     void numberFieldsFilterTypedAndPastedText();
@@ -179,6 +180,18 @@ void TestStockTransferCreateDialog::targetNeverOffersTheSource()
     QCOMPARE(names(to), (QStringList{"米东总仓", "旗舰店前仓"}));
     QCOMPARE(to->currentIndex(), -1);
     QVERIFY(m_dialog->payload().toWarehouseId == 0);
+}
+
+void TestStockTransferCreateDialog::aLoneWarehouseIsNotChosenForTheUser()
+{
+    m_server->onJson("GET", "/master/warehouses",
+                     QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 1}, {"name", "米东总仓"}}}}});
+    m_list = new TransferListController(*m_api, m_window.get());
+    ERP_AWAIT(m_list->load());
+    open();
+    QCOMPARE(part<QComboBox>("transferCreateFrom")->count(), 1);
+    QCOMPARE(part<QComboBox>("transferCreateFrom")->currentIndex(), -1);
+    QCOMPARE(m_dialog->payload().fromWarehouseId, qint64(0));
 }
 
 void TestStockTransferCreateDialog::footerAndValidityFollowTheLines_data()
