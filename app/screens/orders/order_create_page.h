@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/state/order_draft_controller.h"
+
 #include <QWidget>
 
 class ErpApiClient;
 class ErpSession;
-
-enum class OrderKind { sale, purchase };
 
 // The one order-entry page, for sales and for purchases. It is pushed as a full page
 // (ErpPageRoute::push) and answers true after a successful save, false on "取消" (an invalid answer when
