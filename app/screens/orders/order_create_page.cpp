@@ -166,6 +166,7 @@ OrderCreatePage::OrderCreatePage(ErpApiClient &api, ErpSession &session, OrderKi
     m_left->installEventFilter(this);
 
     m_right = new QWidget;
+    m_right->setObjectName(QStringLiteral("orderRightPane"));
     auto *rightColumn = new QVBoxLayout(m_right);
     rightColumn->setContentsMargins(0, 0, 0, 0);
     auto *rightScroll = erpVerticalScroller();

@@ -56,6 +56,7 @@ QuarnWechatPayDialog::QuarnWechatPayDialog(ErpApiClient &api, QString descriptio
     , m_poll(new QTimer(this))
 {
     setObjectName(QStringLiteral("wechatPayDialog"));
+    m_poll->setObjectName(QStringLiteral("wechatPayPoll"));
     m_poll->setInterval(g_timing.pollInterval);
     connect(m_poll, &QTimer::timeout, this, [this] { poll(); });
     buildUi();
