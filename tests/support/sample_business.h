@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class FakeServer;
@@ -27,6 +28,10 @@ struct State {
 
 // The answer to a request without a valid token.
 FakeResponse unauthorized();
+
+// A route's handler that answers only a signed-in request (unauthorized() otherwise).
+std::function<FakeResponse(const FakeRequest &)> signedIn(std::weak_ptr<State> state,
+                                                          std::function<FakeResponse(const FakeRequest &)> handler);
 
 // Installs every route on the server; the state lives as long as the routes.
 std::shared_ptr<State> install(FakeServer &server);

@@ -105,6 +105,32 @@ QString orderNumber(const char *prefix, qsizetype n)
            QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
 }
 
+// A new sale or purchase, checked the way the server checks it.
+FakeResponse create(Orders &o, const FakeRequest &r, bool sale)
+{
+    const QJsonObject body = r.json();
+    if (!holds(o.warehouses, body.value("warehouse_id")))
+        return fieldError("warehouse_id", "仓库不存在");
+    const QString partnerKey = sale ? QStringLiteral("customer_id") : QStringLiteral("supplier_id");
+    if (!holds(sale ? o.customers : o.suppliers, body.value(partnerKey)))
+        return fieldError(partnerKey, sale ? "客户不存在" : "供应商不存在");
+    double sum = 0;
+    if (auto refused = checkLines(body, sum))
+        return *refused;
+    if (sale && body.value("payment_method").toString() == QLatin1String("wechat") &&
+        body.value("received_amount").toDouble() > 0 && body.value("out_trade_no").toString().isEmpty())
+        return fieldError("out_trade_no", "微信收款单号缺失");
+    if (!sale && body.value("paid_amount").toDouble() > body.value("total_amount").toDouble() + 0.001)
+        return fieldError("paid_amount", "已付金额不能超过采购金额");
+    QList<QJsonObject> &kept = sale ? o.sales : o.purchases;
+    QJsonObject order = body;
+    order.insert("id", (sale ? 5000 : 800) + kept.size() + 1);
+    order.insert(sale ? "sale_no" : "purchase_no", orderNumber(sale ? "XS" : "CG", kept.size() + 1));
+    order.insert("status", sale ? "completed" : "pending");
+    kept.append(order);
+    return FakeResponse::json(QJsonObject{{"message", sale ? "销售单已创建" : "采购单已创建"}, {"data", order}}, 201);
+}
+
 } // namespace
 
 void installOrders(FakeServer &server, std::weak_ptr<State> weak)
@@ -112,58 +138,12 @@ void installOrders(FakeServer &server, std::weak_ptr<State> weak)
     auto orders = std::make_shared<Orders>();
     seed(*orders);
 
-    const auto signedIn = [weak](FakeServer::Handler handler) -> FakeServer::Handler {
-        return [weak, handler](const FakeRequest &r) {
-            auto s = weak.lock();
-            if (!s || !s->authorized(r))
-                return unauthorized();
-            return handler(r);
-        };
-    };
-
-    server.on("GET", "/warehouses", signedIn([orders](const FakeRequest &) { return list(orders->warehouses); }));
-    server.on("GET", "/customers", signedIn([orders](const FakeRequest &) { return list(orders->customers); }));
-    server.on("GET", "/suppliers", signedIn([orders](const FakeRequest &) { return list(orders->suppliers); }));
-
-    server.on("POST", "/sales", signedIn([orders](const FakeRequest &r) {
-                  const QJsonObject body = r.json();
-                  if (!holds(orders->warehouses, body.value("warehouse_id")))
-                      return fieldError("warehouse_id", "仓库不存在");
-                  if (!holds(orders->customers, body.value("customer_id")))
-                      return fieldError("customer_id", "客户不存在");
-                  double sum = 0;
-                  if (auto refused = checkLines(body, sum))
-                      return *refused;
-                  const QString method = body.value("payment_method").toString();
-                  if (method == QLatin1String("wechat") && body.value("received_amount").toDouble() > 0 &&
-                      body.value("out_trade_no").toString().isEmpty())
-                      return fieldError("out_trade_no", "微信收款单号缺失");
-                  QJsonObject sale = body;
-                  sale.insert("id", 5000 + orders->sales.size() + 1);
-                  sale.insert("sale_no", orderNumber("XS", orders->sales.size() + 1));
-                  sale.insert("status", "completed");
-                  orders->sales.append(sale);
-                  return FakeResponse::json(QJsonObject{{"message", "销售单已创建"}, {"data", sale}}, 201);
-              }));
-
-    server.on("POST", "/purchases", signedIn([orders](const FakeRequest &r) {
-                  const QJsonObject body = r.json();
-                  if (!holds(orders->warehouses, body.value("warehouse_id")))
-                      return fieldError("warehouse_id", "仓库不存在");
-                  if (!holds(orders->suppliers, body.value("supplier_id")))
-                      return fieldError("supplier_id", "供应商不存在");
-                  double sum = 0;
-                  if (auto refused = checkLines(body, sum))
-                      return *refused;
-                  if (body.value("paid_amount").toDouble() > body.value("total_amount").toDouble() + 0.001)
-                      return fieldError("paid_amount", "已付金额不能超过采购金额");
-                  QJsonObject purchase = body;
-                  purchase.insert("id", 800 + orders->purchases.size() + 1);
-                  purchase.insert("purchase_no", orderNumber("CG", orders->purchases.size() + 1));
-                  purchase.insert("status", "pending");
-                  orders->purchases.append(purchase);
-                  return FakeResponse::json(QJsonObject{{"message", "采购单已创建"}, {"data", purchase}}, 201);
-              }));
+    server.on("GET", "/warehouses", signedIn(weak, [orders](const FakeRequest &) { return list(orders->warehouses); }));
+    server.on("GET", "/customers", signedIn(weak, [orders](const FakeRequest &) { return list(orders->customers); }));
+    server.on("GET", "/suppliers", signedIn(weak, [orders](const FakeRequest &) { return list(orders->suppliers); }));
+    server.on("POST", "/sales", signedIn(weak, [orders](const FakeRequest &r) { return create(*orders, r, true); }));
+    server.on("POST", "/purchases",
+              signedIn(weak, [orders](const FakeRequest &r) { return create(*orders, r, false); }));
 }
 
 } // namespace SampleBusiness

@@ -13,6 +13,7 @@
 #include "erp_ui/layout/erp_page.h"
 #include "erp_ui/layout/erp_page_route.h"
 #include "erp_ui/tokens/erp_theme.h"
+#include "route_probe.h"
 #include "sample_business.h"
 #include "session_fixture.h"
 #include "toast_probe.h"
@@ -37,16 +38,6 @@ using namespace std::chrono_literals;
 Q_DECLARE_METATYPE(OrderKind)
 
 namespace {
-struct PushProbe {
-    std::optional<QVariant> answer;
-};
-
-QCoro::Task<void> runPush(QWidget *opener, QWidget *page, PushProbe *probe)
-{
-    const QVariant result = co_await ErpPageRoute::push(opener, page);
-    probe->answer = result;
-}
-
 QJsonObject product(qint64 id, const QString &name, double retail, const QString &barcode = {})
 {
     QJsonObject o{{"id", id}, {"name", name}, {"retail_price", retail}, {"cost_price", retail / 2}, {"unit", "袋"}};
@@ -257,6 +248,9 @@ void TestOrderCreatePage::packScansByBothRoads()
     e.part<QPushButton>("orderCancel")->setFocus();
     e.scan(QStringLiteral("26971234500219"));
     QTRY_COMPARE(e.rows().size(), 1);
+    // It reached the scan path, not a field.
+    QCOMPARE(e.finder()->searchField()->text(), QString());
+    QCOMPARE(e.part<QPlainTextEdit>("orderNotes")->toPlainText(), QString());
     OrderLine box = e.rows().first()->line();
     QCOMPARE(box.unit, QStringLiteral("箱"));
     QCOMPARE(box.unitPrice, boxPrice);
