@@ -56,6 +56,7 @@ std::shared_ptr<State> install(FakeServer &server)
     installDashboard(server, state);
     installProducts(server, state);
     installTill(server, state);
+    installStock(server, state);
     installOrders(server, state);
     return state;
 }
