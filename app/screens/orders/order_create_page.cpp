@@ -169,11 +169,11 @@ OrderCreatePage::OrderCreatePage(ErpApiClient &api, ErpSession &session, OrderKi
     m_right->setObjectName(QStringLiteral("orderRightPane"));
     auto *rightColumn = new QVBoxLayout(m_right);
     rightColumn->setContentsMargins(0, 0, 0, 0);
-    auto *rightScroll = erpVerticalScroller();
+    m_rightScroll = erpVerticalScroller();
     m_amountsCard = buildAmountsCard();
-    rightScroll->setWidget(m_amountsCard);
+    m_rightScroll->setWidget(m_amountsCard);
     m_amountsCard->setAutoFillBackground(false);
-    rightColumn->addWidget(rightScroll);
+    rightColumn->addWidget(m_rightScroll);
 
     // Two arrangements of the same panes; placePanes moves them between the two.
     m_panes = new QStackedWidget;
@@ -411,6 +411,7 @@ void OrderCreatePage::placePanes()
         m_leftScroll->setMaximumHeight(QWIDGETSIZE_MAX);
         m_right->setFixedWidth(kRightPaneWidth);
         m_right->setMinimumHeight(0);
+        m_rightScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         m_sideRow->addWidget(m_leftScroll, 1);
         m_sideRow->addWidget(m_right);
         m_panes->setCurrentIndex(0);
@@ -420,8 +421,9 @@ void OrderCreatePage::placePanes()
         m_leftScroll->setFixedHeight(stackedLeftHeight());
         m_right->setMinimumWidth(0);
         m_right->setMaximumWidth(QWIDGETSIZE_MAX);
-        // In the scrolling column the amounts take the room they need.
-        m_right->setMinimumHeight(m_amountsCard->sizeHint().height());
+        // In the scrolling column the amounts take the room they need and do not scroll on their own.
+        m_rightScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_right->setMinimumHeight(m_amountsCard->sizeHint().height() + 2);
         m_stackColumn->addWidget(m_leftScroll);
         m_stackColumn->addWidget(m_right);
         m_panes->setCurrentIndex(1);

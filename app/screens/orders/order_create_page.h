@@ -108,6 +108,7 @@ private:
     QWidget *m_left = nullptr;
     QScrollArea *m_leftScroll = nullptr;
     QWidget *m_right = nullptr;
+    QScrollArea *m_rightScroll = nullptr;
     QStackedWidget *m_panes = nullptr;
     ErpCard *m_amountsCard = nullptr;
     QBoxLayout *m_sideRow = nullptr;
