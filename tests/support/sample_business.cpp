@@ -51,6 +51,17 @@ FakeResponse unauthorized()
     return FakeResponse::json(QJsonObject{{"message", "Unauthenticated."}}, 401);
 }
 
+std::function<FakeResponse(const FakeRequest &)> signedIn(std::weak_ptr<State> weak,
+                                                          std::function<FakeResponse(const FakeRequest &)> handler)
+{
+    return [weak, handler](const FakeRequest &r) {
+        auto s = weak.lock();
+        if (!s || !s->authorized(r))
+            return unauthorized();
+        return handler(r);
+    };
+}
+
 namespace {
 // The account's store named by the request, or 0.
 qint64 namedStore(const FakeRequest &r)
@@ -134,6 +145,7 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile)
     installTill(server, state);
     installInquiries(server, state);
     installStock(server, state);
+    installOrders(server, state);
     return state;
 }
 

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class FakeServer;
@@ -43,6 +44,10 @@ QJsonValue sampleQuantity(double v);
 // The answer to a request without a valid token.
 FakeResponse unauthorized();
 
+// A route's handler that answers only a signed-in request (unauthorized() otherwise).
+std::function<FakeResponse(const FakeRequest &)> signedIn(std::weak_ptr<State> state,
+                                                          std::function<FakeResponse(const FakeRequest &)> handler);
+
 // Installs every route on the server; the state lives as long as the routes. With a state file, sessions and
 // the chosen store are read from it and kept in it.
 std::shared_ptr<State> install(FakeServer &server, const QString &stateFile = QString());
@@ -54,4 +59,5 @@ void installProducts(FakeServer &server, std::weak_ptr<State> state);
 void installTill(FakeServer &server, std::weak_ptr<State> state);
 void installInquiries(FakeServer &server, std::weak_ptr<State> state);
 void installStock(FakeServer &server, std::weak_ptr<State> state);
+void installOrders(FakeServer &server, std::weak_ptr<State> state);
 } // namespace SampleBusiness
