@@ -106,6 +106,12 @@ void TestErpApiClient::queryValuesSurviveEncoding()
     QCOMPARE(req.query.value("page"), QStringLiteral("2"));
     QVERIFY(!req.query.contains("empty"));
     QCOMPARE(req.query.size(), 7);
+    // Keys go out in the order they were given (a key given again keeps its place).
+    QCOMPARE(req.wireKeys(), (QStringList{"plus", "amp", "pct", "space", "zh", "page", "k y"}));
+    ApiQuery again{{"b", "1"}, {"a", "2"}, {"b", "3"}};
+    QCOMPARE(again.keys(), (QStringList{"b", "a"}));
+    QCOMPARE(again.value("b"), QStringLiteral("3"));
+    QVERIFY((again == ApiQuery{{"a", "2"}, {"b", "3"}})); // the same query, whatever the order
 }
 
 void TestErpApiClient::pathsAreEncodedOnTheWire()
