@@ -37,14 +37,18 @@ private slots:
     void extractPagination_data();
     void extractPagination();
     void exceptionTexts();
+    void outcomeUnknownOnlyWithoutARefusal_data();
+    void outcomeUnknownOnlyWithoutARefusal();
 };
 
 void TestErpApiClient::baseUrlTrailingSlash_data()
 {
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("trailing") << "https://x.example/api/" << "https://x.example/api";
-    QTest::newRow("none") << "https://x.example/api" << "https://x.example/api";
+    QTest::newRow("trailing") << "https://x.example/api/"
+                              << "https://x.example/api";
+    QTest::newRow("none") << "https://x.example/api"
+                          << "https://x.example/api";
 }
 
 void TestErpApiClient::baseUrlTrailingSlash()
@@ -62,8 +66,8 @@ void TestErpApiClient::queryValuesSurviveEncoding()
     FakeServer server;
     server.onJson("GET", "/search", QJsonObject{});
     auto client = server.makeClient();
-    const ApiQuery q{{"plus", "C++"},   {"amp", "a&b=c"}, {"pct", "100%"},   {"space", "a b  c"},
-                     {"zh", "维吾尔 ئۇيغۇر"}, {"empty", ""},     {"page", "2"}, {"k y", "v"}};
+    const ApiQuery q{{"plus", "C++"},         {"amp", "a&b=c"}, {"pct", "100%"}, {"space", "a b  c"},
+                     {"zh", "维吾尔 ئۇيغۇر"}, {"empty", ""},    {"page", "2"},   {"k y", "v"}};
     const ApiResult r = QCoro::waitFor(client->get("search", q));
     QVERIFY(r.ok());
     const FakeRequest req = server.requestsTo("/search").value(0);
@@ -147,22 +151,22 @@ void TestErpApiClient::decodesAnswers_data()
                                << none << QString() << QString();
     QTest::newRow("200 array") << 200 << QByteArray("application/json") << QByteArray("[{\"id\":1},2]") << true
                                << QByteArray("{\"data\":[{\"id\":1},2]}") << none << QString() << QString();
-    QTest::newRow("200 not json") << 200 << QByteArray("text/plain") << QByteArray("hello") << true
-                                  << QByteArray("{}") << none << QString() << QString();
-    QTest::newRow("200 number") << 200 << QByteArray("application/json") << QByteArray("42") << true
-                                << QByteArray("{}") << none << QString() << QString();
-    QTest::newRow("2xx html") << 201 << QByteArray("text/html") << QByteArray("<html><body>ok</body></html>")
-                              << true << QByteArray("{}") << none << QString() << QString();
+    QTest::newRow("200 not json") << 200 << QByteArray("text/plain") << QByteArray("hello") << true << QByteArray("{}")
+                                  << none << QString() << QString();
+    QTest::newRow("200 number") << 200 << QByteArray("application/json") << QByteArray("42") << true << QByteArray("{}")
+                                << none << QString() << QString();
+    QTest::newRow("2xx html") << 201 << QByteArray("text/html") << QByteArray("<html><body>ok</body></html>") << true
+                              << QByteArray("{}") << none << QString() << QString();
     QTest::newRow("gbk named") << 200 << QByteArray("application/json; charset=GBK")
                                << QByteArray("{\"name\":\"\xC4\xE3\xBA\xC3\"}") << true
                                << QByteArray("{\"name\":\"你好\"}") << none << QString() << QString();
     QTest::newRow("invalid utf8") << 200 << QByteArray("application/json") << QByteArray("{\"a\":\"\xff\xfe\"}")
                                   << false << QByteArray() << int(ApiErrorKind::unknown) << QString() << QString();
-    QTest::newRow("latin1 without charset") << 200 << QByteArray("text/plain") << QByteArray("{\"a\":\"\xe9\"}")
-                                            << true << QByteArray("{\"a\":\"é\"}") << none << QString() << QString();
-    QTest::newRow("unknown charset is latin1") << 200 << QByteArray("application/json; charset=x-bogus")
-                                               << QByteArray("{\"a\":\"\xe9\"}") << true
-                                               << QByteArray("{\"a\":\"é\"}") << none << QString() << QString();
+    QTest::newRow("latin1 without charset") << 200 << QByteArray("text/plain") << QByteArray("{\"a\":\"\xe9\"}") << true
+                                            << QByteArray("{\"a\":\"é\"}") << none << QString() << QString();
+    QTest::newRow("unknown charset is latin1")
+        << 200 << QByteArray("application/json; charset=x-bogus") << QByteArray("{\"a\":\"\xe9\"}") << true
+        << QByteArray("{\"a\":\"é\"}") << none << QString() << QString();
     QTest::newRow("403 not json") << 403 << QByteArray("text/html") << QByteArray("<html>no</html>") << false
                                   << QByteArray() << int(ApiErrorKind::forbidden)
                                   << QStringLiteral("没有操作权限（可能订阅已到期）")
@@ -190,14 +194,12 @@ void TestErpApiClient::decodesAnswers_data()
     QTest::newRow("error key") << 400 << QByteArray("application/json")
                                << QByteArray("{\"message\":null,\"error\":\"坏请求\"}") << false << QByteArray()
                                << int(ApiErrorKind::unknown) << QStringLiteral("坏请求") << QStringLiteral("坏请求");
-    QTest::newRow("blank message falls to errors") << 400 << QByteArray("application/json")
-                                                   << QByteArray("{\"message\":\"  \",\"errors\":{\"x\":\"首个\"}}")
-                                                   << false << QByteArray() << int(ApiErrorKind::unknown)
-                                                   << QStringLiteral("首个") << QStringLiteral("首个");
-    QTest::newRow("message kept untrimmed") << 400 << QByteArray("application/json")
-                                            << QByteArray("{\"message\":\" 有空格 \"}") << false << QByteArray()
-                                            << int(ApiErrorKind::unknown) << QStringLiteral(" 有空格 ")
-                                            << QStringLiteral(" 有空格 ");
+    QTest::newRow("blank message falls to errors")
+        << 400 << QByteArray("application/json") << QByteArray("{\"message\":\"  \",\"errors\":{\"x\":\"首个\"}}")
+        << false << QByteArray() << int(ApiErrorKind::unknown) << QStringLiteral("首个") << QStringLiteral("首个");
+    QTest::newRow("message kept untrimmed")
+        << 400 << QByteArray("application/json") << QByteArray("{\"message\":\" 有空格 \"}") << false << QByteArray()
+        << int(ApiErrorKind::unknown) << QStringLiteral(" 有空格 ") << QStringLiteral(" 有空格 ");
 }
 
 void TestErpApiClient::decodesAnswers()
@@ -464,7 +466,9 @@ void TestErpApiClient::concurrent401ShareOneRenewal()
         QCOMPARE(sends[1].header("authorization"), QByteArray("Bearer fresh"));
     }
     // A later expiry starts a new renewal.
-    server.on("POST", "/refresh", [](const FakeRequest &) { return FakeResponse::json(QJsonObject{{"token", "fresh"}}); });
+    server.on("POST", "/refresh", [](const FakeRequest &) {
+        return FakeResponse::json(QJsonObject{{"token", "fresh"}});
+    });
     client->setToken(QStringLiteral("old2"));
     QVERIFY(QCoro::waitFor(client->get("/items/0")).ok());
     QCOMPARE(server.count("/refresh"), 2);
@@ -551,15 +555,15 @@ void TestErpApiClient::extractPagination_data()
     QTest::newRow("meta beside data array")
         << QByteArray(R"({"data":[{"id":1}],"meta":{"current_page":2,"last_page":5,"total":93}})") << 2 << 5 << 93;
     QTest::newRow("empty") << QByteArray("{}") << 1 << 1 << 0;
-    QTest::newRow("inside data") << QByteArray(R"({"data":{"data":[],"current_page":3,"last_page":4,"total":70}})")
-                                 << 3 << 4 << 70;
+    QTest::newRow("inside data") << QByteArray(R"({"data":{"data":[],"current_page":3,"last_page":4,"total":70}})") << 3
+                                 << 4 << 70;
     QTest::newRow("meta inside data") << QByteArray(R"({"data":{"meta":{"current_page":1,"last_page":2,"total":21}}})")
                                       << 1 << 2 << 21;
     QTest::newRow("meta not object") << QByteArray(R"({"meta":5,"total":3})") << 1 << 1 << 0;
     QTest::newRow("fraction truncated") << QByteArray(R"({"current_page":2.9,"last_page":3,"total":40.5})") << 2 << 3
                                         << 40;
-    QTest::newRow("texts keep defaults") << QByteArray(R"({"current_page":"2","last_page":"3","total":"9"})") << 1
-                                         << 1 << 0;
+    QTest::newRow("texts keep defaults") << QByteArray(R"({"current_page":"2","last_page":"3","total":"9"})") << 1 << 1
+                                         << 0;
 }
 
 void TestErpApiClient::extractPagination()
@@ -584,6 +588,34 @@ void TestErpApiClient::exceptionTexts()
     QCOMPARE(e.userMessage(), QStringLiteral("填写内容有误"));
     e = ApiException{ApiErrorKind::unknown, QString(), std::nullopt, std::nullopt};
     QCOMPARE(e.userMessage(), QStringLiteral("操作失败"));
+}
+
+void TestErpApiClient::outcomeUnknownOnlyWithoutARefusal_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("status"); // 0: none
+    QTest::addColumn<bool>("unknown");
+    QTest::newRow("time-out") << int(ApiErrorKind::timeout) << 0 << true;
+    QTest::newRow("lost connection") << int(ApiErrorKind::network) << 0 << true;
+    QTest::newRow("server failure") << int(ApiErrorKind::server) << 502 << true;
+    QTest::newRow("unreadable success") << int(ApiErrorKind::unknown) << 200 << true;
+    QTest::newRow("no status at all") << int(ApiErrorKind::unknown) << 0 << true;
+    QTest::newRow("odd refusal") << int(ApiErrorKind::unknown) << 409 << false;
+    QTest::newRow("validation") << int(ApiErrorKind::validation) << 422 << false;
+    QTest::newRow("not found") << int(ApiErrorKind::notFound) << 404 << false;
+    QTest::newRow("forbidden") << int(ApiErrorKind::forbidden) << 403 << false;
+    QTest::newRow("signed out") << int(ApiErrorKind::unauthorized) << 401 << false;
+    QTest::newRow("rate limited") << int(ApiErrorKind::rateLimited) << 429 << false;
+}
+
+void TestErpApiClient::outcomeUnknownOnlyWithoutARefusal()
+{
+    QFETCH(int, kind);
+    QFETCH(int, status);
+    QFETCH(bool, unknown);
+    const ApiException e{ApiErrorKind(kind), QString(), status ? std::optional<int>(status) : std::nullopt,
+                         std::nullopt};
+    QCOMPARE(e.outcomeUnknown(), unknown);
 }
 
 QTEST_MAIN(TestErpApiClient)
