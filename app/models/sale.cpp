@@ -195,6 +195,27 @@ QDateTime Sale::localTime(const QDateTime &at)
     return at.timeSpec() == Qt::LocalTime ? at : at.toLocalTime();
 }
 
+QString Sale::shortTime(const std::optional<QDateTime> &at)
+{
+    return at ? localTime(*at).toString(QStringLiteral("MM-dd HH:mm")) : QStringLiteral("—");
+}
+
+QString Sale::fullTime(const std::optional<QDateTime> &at)
+{
+    if (!at)
+        return QStringLiteral("—");
+    const QDateTime t = localTime(*at);
+    return QString::number(t.date().year()) + t.toString(QStringLiteral("-MM-dd HH:mm"));
+}
+
+QString Sale::exportTime(const std::optional<QDateTime> &at)
+{
+    if (!at)
+        return QString();
+    const QDateTime t = localTime(*at);
+    return QString::number(t.date().year()) + t.toString(QStringLiteral("-MM-dd HH:mm:ss"));
+}
+
 Sale Sale::fromJson(const QJsonObject &json)
 {
     Sale s;

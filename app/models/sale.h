@@ -100,6 +100,11 @@ struct Sale {
     static Sale fromJson(const QJsonObject &json);
     // A time as shown: one that carries a zone in local time, one without as written.
     static QDateTime localTime(const QDateTime &at);
+    // "03-05 10:20" in the table, "2024-03-05 10:20" in the detail ("—" for none), "2024-03-05 10:20:30" in
+    // exports ("" for none).
+    static QString shortTime(const std::optional<QDateTime> &at);
+    static QString fullTime(const std::optional<QDateTime> &at);
+    static QString exportTime(const std::optional<QDateTime> &at);
 };
 
 // Totals of the rows loaded so far.

@@ -231,31 +231,33 @@ void TestSaleRecords::timesWithZoneShownLocal_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown"); // local, "-" for none
-    QTest::newRow("UTC with fraction") << "2024-03-05T02:20:30.000000Z"
-                                       << "2024-03-05 10:20:30";
-    QTest::newRow("offset") << "2024-03-05T10:20:30+08:00"
-                            << "2024-03-05 10:20:30";
-    QTest::newRow("other offset") << "2024-03-05T04:20:30+02:00"
-                                  << "2024-03-05 10:20:30";
-    QTest::newRow("no zone, space: as written") << "2024-03-05 10:20:30"
-                                                << "2024-03-05 10:20:30";
-    QTest::newRow("across midnight") << "2024-03-04T20:05:00Z"
-                                     << "2024-03-05 04:05:00";
-    QTest::newRow("unreadable") << "昨天"
-                                << "-";
-    QTest::newRow("empty") << ""
-                           << "-";
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("detail");
+    // clang-format off
+    QTest::newRow("UTC with fraction") << "2024-03-05T02:20:30.000000Z" << "2024-03-05 10:20:30" << "03-05 10:20" << "2024-03-05 10:20";
+    QTest::newRow("offset") << "2024-03-05T10:20:30+08:00" << "2024-03-05 10:20:30" << "03-05 10:20" << "2024-03-05 10:20";
+    QTest::newRow("other offset") << "2024-03-05T04:20:30+02:00" << "2024-03-05 10:20:30" << "03-05 10:20" << "2024-03-05 10:20";
+    QTest::newRow("no zone, space: as written") << "2024-03-05 10:20:30" << "2024-03-05 10:20:30" << "03-05 10:20" << "2024-03-05 10:20";
+    QTest::newRow("across midnight and year") << "2023-12-31T20:05:09Z" << "2024-01-01 04:05:09" << "01-01 04:05" << "2024-01-01 04:05";
+    QTest::newRow("unreadable") << "昨天" << "-" << "—" << "—";
+    QTest::newRow("empty") << "" << "-" << "—" << "—";
+    // clang-format on
 }
 
 void TestSaleRecords::timesWithZoneShownLocal()
 {
     QFETCH(QString, text);
     QFETCH(QString, shown);
+    QFETCH(QString, table);
+    QFETCH(QString, detail);
     const Sale s = Sale::fromJson(QJsonObject{{"created_at", text}, {"shipped_at", text}, {"cancelled_at", text}});
     for (const auto &at : {s.createdAt, s.shippedAt, s.cancelledAt}) {
         const QString got =
             at ? Sale::localTime(*at).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QStringLiteral("-");
         QCOMPARE(got, shown);
+        QCOMPARE(Sale::exportTime(at), shown == "-" ? QString() : shown);
+        QCOMPARE(Sale::shortTime(at), table);
+        QCOMPARE(Sale::fullTime(at), detail);
     }
 }
 
