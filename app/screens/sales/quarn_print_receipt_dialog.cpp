@@ -71,6 +71,14 @@ void QuarnPrintReceiptDialog::setResult(std::optional<ErpPrintResult> result)
 {
     m_lastResult = std::move(result);
     m_panel->setLastResult(m_lastResult);
+    refit();
+}
+
+void QuarnPrintReceiptDialog::refit()
+{
+    // The printers and the outcome make the panel taller: the dialog grows with it once laid out.
+    if (isVisible())
+        QTimer::singleShot(0, this, [this] { fitToContent(); });
 }
 
 QCoro::Task<void> QuarnPrintReceiptDialog::loadPrinters()
@@ -83,6 +91,7 @@ QCoro::Task<void> QuarnPrintReceiptDialog::loadPrinters()
     m_panel->setError(list.error);
     m_loading = false;
     m_panel->setLoading(false);
+    refit();
     Q_EMIT stateChanged();
 }
 

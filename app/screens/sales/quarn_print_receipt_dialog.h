@@ -46,6 +46,7 @@ private:
     QCoro::Task<void> push();
     void setPrinting(bool printing);
     void setResult(std::optional<ErpPrintResult> result);
+    void refit();
 
     PrintApi m_print;
     qint64 m_saleId;

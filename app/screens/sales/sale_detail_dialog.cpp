@@ -27,8 +27,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -141,9 +139,13 @@ SaleDetailDialog::SaleDetailDialog(ErpApiClient &api, Sale sale, SaleListControl
     m_progress = erpProgressLine(this);
     m_progress->setObjectName(QStringLiteral("saleDetailBusy"));
     root->addWidget(m_progress);
-    m_scroll = erpVerticalScroller(this);
-    m_scroll->setObjectName(QStringLiteral("saleDetailBody"));
-    root->addWidget(m_scroll, 1);
+    QVBoxLayout *body = addBody({20, 16, 20, 20}, true);
+    auto *content = new QWidget(this);
+    content->setObjectName(QStringLiteral("saleDetailBody"));
+    m_content = new QVBoxLayout(content);
+    m_content->setContentsMargins(0, 0, 0, 0);
+    m_content->setSpacing(16);
+    body->addWidget(content);
     root->addWidget(erpDivider(Qt::Horizontal, this));
     root->addWidget(buildFooter());
     render();
@@ -251,12 +253,9 @@ void SaleDetailDialog::render()
                     QStringLiteral("  ·  ") + Sale::fullTime(s.createdAt));
     m_progress->setVisible(m_running);
 
-    // Body: rebuilt from the sale, keeping where the reader was.
-    const int scrolled = m_scroll->verticalScrollBar()->value();
-    auto *content = new QWidget(m_scroll);
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 20);
-    col->setSpacing(16);
+    // Body: rebuilt from the sale; the scroll area around it keeps where the reader was.
+    erpClearLayout(m_content);
+    QVBoxLayout *col = m_content;
     col->addWidget(documentCard());
     col->addWidget(amountCard());
     col->addWidget(itemsCard());
@@ -266,9 +265,10 @@ void SaleDetailDialog::render()
     if (m_loadError)
         col->addWidget(alertBox(kAmber, QStringLiteral("warning"), QStringLiteral("明细加载失败：") + *m_loadError,
                                 QStringLiteral("saleDetailLoadError")));
-    col->addStretch(1);
-    m_scroll->setWidget(content);
-    QTimer::singleShot(0, m_scroll, [scroll = m_scroll, scrolled] { scroll->verticalScrollBar()->setValue(scrolled); });
+    erpShowAdded(col);
+    // Grown to the new content once its layout has settled.
+    if (isVisible())
+        QTimer::singleShot(0, this, [this] { fitToContent(); });
 
     // Footer: what the shown status allows; nothing while an action runs. An unknown status allows only
     // printing.
@@ -456,14 +456,21 @@ QCoro::Task<void> SaleDetailDialog::loadDetail()
     render();
 }
 
-QCoro::Task<void> SaleDetailDialog::run(std::function<QCoro::Task<SaleActionOutcome>()> action)
+QCoro::Task<void> SaleDetailDialog::run(Action action)
 {
     if (m_running || !m_controller)
         co_return;
     QPointer<SaleDetailDialog> self(this);
+    QPointer<SaleListController> controller = m_controller;
+    const qint64 id = m_sale.id;
     m_running = true;
     render();
-    const SaleActionOutcome outcome = co_await action();
+    SaleActionOutcome outcome;
+    switch (action) {
+    case Action::confirm: outcome = co_await controller->confirm(id); break;
+    case Action::cancel: outcome = co_await controller->cancel(id, m_reason); break;
+    case Action::giveBack: outcome = co_await controller->returnSale(id, m_returnLines); break;
+    }
     if (!self || isClosed())
         co_return;
     if (outcome.ok() || outcome.unknown) {
@@ -496,11 +503,9 @@ QCoro::Task<void> SaleDetailDialog::confirmSale()
         new ErpConfirmDialog(QStringLiteral("确认发货"), confirmQuestion(), QStringLiteral("确认发货"), this);
     question->setObjectName(QStringLiteral("saleConfirmQuestion"));
     const bool yes = co_await erpAskAccepted(question);
-    if (!self || isClosed() || !yes || !m_controller)
+    if (!self || isClosed() || !yes)
         co_return;
-    QPointer<SaleListController> controller = m_controller;
-    const qint64 id = m_sale.id;
-    co_await run([controller, id] { return controller->confirm(id); });
+    co_await run(Action::confirm);
 }
 
 QCoro::Task<void> SaleDetailDialog::cancelSale()
@@ -509,12 +514,10 @@ QCoro::Task<void> SaleDetailDialog::cancelSale()
         co_return;
     QPointer<SaleDetailDialog> self(this);
     const std::optional<QString> reason = co_await SaleCancelDialog::ask(this, cancelWarning(m_sale.status));
-    if (!self || isClosed() || !reason || !m_controller)
+    if (!self || isClosed() || !reason)
         co_return;
-    QPointer<SaleListController> controller = m_controller;
-    const qint64 id = m_sale.id;
-    const QString text = *reason;
-    co_await run([controller, id, text] { return controller->cancel(id, text); });
+    m_reason = *reason;
+    co_await run(Action::cancel);
 }
 
 QCoro::Task<void> SaleDetailDialog::returnGoods()
@@ -524,12 +527,10 @@ QCoro::Task<void> SaleDetailDialog::returnGoods()
     QPointer<SaleDetailDialog> self(this);
     const std::optional<QList<SaleReturnLine>> lines = co_await SaleReturnDialog::ask(this, m_sale);
     // Nothing chosen is no request and no message.
-    if (!self || isClosed() || !lines || lines->isEmpty() || !m_controller)
+    if (!self || isClosed() || !lines || lines->isEmpty())
         co_return;
-    QPointer<SaleListController> controller = m_controller;
-    const qint64 id = m_sale.id;
-    const QList<SaleReturnLine> chosen = *lines;
-    co_await run([controller, id, chosen] { return controller->returnSale(id, chosen); });
+    m_returnLines = *lines;
+    co_await run(Action::giveBack);
 }
 
 QCoro::Task<void> SaleDetailDialog::printReceipt()

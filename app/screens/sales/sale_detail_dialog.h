@@ -6,7 +6,6 @@
 #include <QCoroTask>
 #include <QPointer>
 
-#include <functional>
 #include <optional>
 
 class ErpApiClient;
@@ -15,7 +14,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QScrollArea;
+class QVBoxLayout;
 class SaleListController;
 struct SaleActionOutcome;
 
@@ -57,7 +56,9 @@ private:
     QWidget *alertBox(const QColor &color, const QString &icon, const QString &text, const QString &name);
 
     QCoro::Task<void> loadDetail();
-    QCoro::Task<void> run(std::function<QCoro::Task<SaleActionOutcome>()> action);
+    enum class Action { confirm, cancel, giveBack };
+    // One action under the running flag; a cancel sends m_reason, a return m_returnLines.
+    QCoro::Task<void> run(Action action);
     QCoro::Task<void> confirmSale();
     QCoro::Task<void> cancelSale();
     QCoro::Task<void> returnGoods();
@@ -70,12 +71,14 @@ private:
     bool m_running = false;
     std::optional<QString> m_loadError;
     quint64 m_loadSeq = 0;
+    QString m_reason;
+    QList<SaleReturnLine> m_returnLines;
 
     QLabel *m_orderNo = nullptr;
     ErpStatusBadge *m_badge = nullptr;
     QLabel *m_meta = nullptr;
     QProgressBar *m_progress = nullptr;
-    QScrollArea *m_scroll = nullptr;
+    QVBoxLayout *m_content = nullptr;
     QLabel *m_returnedNote = nullptr;
     QPushButton *m_print = nullptr;
     QPushButton *m_cancel = nullptr;

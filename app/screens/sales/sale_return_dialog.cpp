@@ -102,6 +102,7 @@ SaleReturnDialog::SaleReturnDialog(Sale sale, QWidget *parent)
         error->hide();
         col->addWidget(error);
         connect(field, &QLineEdit::textEdited, error, &QWidget::hide);
+        connect(field, &QLineEdit::textEdited, this, [this] { fitList(); });
 
         rows->addWidget(line);
         m_fields.append(field);
@@ -109,8 +110,8 @@ SaleReturnDialog::SaleReturnDialog(Sale sale, QWidget *parent)
     }
     rows->addStretch(1);
     scroll->setWidget(list);
-    list->adjustSize();
-    scroll->setFixedHeight(std::min(kListMaxHeight, list->sizeHint().height() + 2));
+    m_list = scroll;
+    fitList();
     body->addWidget(scroll);
 
     const ErpDialogButtons foot = addFoot(QStringLiteral("确认退货"), 16);
@@ -149,9 +150,21 @@ std::optional<QList<SaleReturnLine>> SaleReturnDialog::collect()
         lines.append(
             SaleReturnLine{item.productId, std::min(*value, item.quantity), item.unitName, item.effectiveRate()});
     }
-    if (refused)
+    if (refused) {
+        fitList();
         return std::nullopt;
+    }
     return lines;
+}
+
+void SaleReturnDialog::fitList()
+{
+    // Every line in sight up to 360 px (a refusal under a line adds to it); beyond, the list scrolls.
+    QWidget *list = m_list->widget();
+    list->layout()->activate();
+    m_list->setFixedHeight(std::min(kListMaxHeight, list->layout()->sizeHint().height() + 2));
+    if (isVisible())
+        fitToContent();
 }
 
 void SaleReturnDialog::submit()

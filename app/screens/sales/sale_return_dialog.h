@@ -10,6 +10,7 @@
 
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 
 // How much of each sold line comes back: one quantity field per line of the sale (two lines of one product
 // each return their own number), pre-filled with what was bought. Empty or 0 leaves a line out; a text that
@@ -34,8 +35,10 @@ public:
 
 private:
     void submit();
+    void fitList();
 
     Sale m_sale;
+    QScrollArea *m_list = nullptr;
     QList<QLineEdit *> m_fields;
     QList<QLabel *> m_errors;
     QList<SaleReturnLine> m_lines;
