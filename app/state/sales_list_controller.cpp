@@ -125,9 +125,9 @@ QCoro::Task<SaleActionOutcome> SaleListController::returnSale(qint64 id, QList<S
     co_return co_await act(QStringLiteral("/sales/") + QString::number(id) + QStringLiteral("/return"), body);
 }
 
-QString SaleListController::unknownOutcomeMessage(const ApiException &error)
+QString SaleListController::unknownOutcomeMessage()
 {
-    return error.userMessage() + QStringLiteral("。操作结果未知，已重新读取单据，请核对状态后再操作");
+    return QStringLiteral("未收到服务器的明确答复，操作结果未知；已重新读取单据，请核对状态后再操作");
 }
 
 QCoro::Task<SaleActionOutcome> SaleListController::act(QString path, QJsonObject body)
@@ -143,7 +143,7 @@ QCoro::Task<SaleActionOutcome> SaleListController::act(QString path, QJsonObject
             out.error = error.userMessage();
             co_return out;
         }
-        out.error = unknownOutcomeMessage(error);
+        out.error = unknownOutcomeMessage();
         out.unknown = true;
     }
     if (self && !isDisposed())

@@ -68,7 +68,7 @@ public:
     QCoro::Task<SaleActionOutcome> returnSale(qint64 id, QList<SaleReturnLine> lines);
 
     // The text of an action whose outcome could not be learnt.
-    static QString unknownOutcomeMessage(const ApiException &error);
+    static QString unknownOutcomeMessage();
 
 protected:
     QCoro::Task<ApiResult> fetchPage(int page) override;

@@ -324,19 +324,14 @@ void TestSaleListController::refusedActionDoesNotReload()
 void TestSaleListController::actionWithoutAnswerIsUnknownAndReloads_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::addColumn<QString>("cause");
-    QTest::newRow("server failure") << "500"
-                                    << "服务暂时不可用，请稍后重试";
-    QTest::newRow("time-out") << "slow"
-                              << "请求超时，请稍后重试";
-    QTest::newRow("dropped") << "drop"
-                             << "网络连接失败，请检查网络后重试";
+    QTest::newRow("server failure") << "500";
+    QTest::newRow("time-out") << "slow";
+    QTest::newRow("dropped") << "drop";
 }
 
 void TestSaleListController::actionWithoutAnswerIsUnknownAndReloads()
 {
     QFETCH(QString, how);
-    QFETCH(QString, cause);
     m_api = m_server->makeClient(400, 20);
     m_server->on("POST", "/sales/*", [how](const FakeRequest &) {
         if (how == "500")
@@ -353,12 +348,7 @@ void TestSaleListController::actionWithoutAnswerIsUnknownAndReloads()
     m_server->clearLog();
     const SaleActionOutcome out = ERP_AWAIT(c.cancel(9, "录错了"));
     QVERIFY(out.unknown);
-    QCOMPARE(out.error, std::optional<QString>(SaleListController::unknownOutcomeMessage(
-                            ApiException{how == "500"    ? ApiErrorKind::server
-                                         : how == "slow" ? ApiErrorKind::timeout
-                                                         : ApiErrorKind::network,
-                                         QString(), std::nullopt, std::nullopt})));
-    QVERIFY(out.error->startsWith(cause));
+    QCOMPARE(out.error, std::optional<QString>(SaleListController::unknownOutcomeMessage()));
     QVERIFY(out.error->contains("操作结果未知"));
     // Sent once, never again by a retry; the list is read anew so the screen shows what the server holds.
     QCOMPARE(m_server->count("/sales/9/cancel", "POST"), 1);
