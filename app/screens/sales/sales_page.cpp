@@ -11,6 +11,7 @@
 #include "erp_ui/components/erp_date_picker.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
@@ -40,16 +41,6 @@ QString monthDay(QDate d)
     return d.toString(QStringLiteral("MM-dd"));
 }
 
-QToolButton *iconButton(const QString &icon, const QString &tip, const QString &name, QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    b->setIcon(ErpIcons::icon(icon, ErpTheme::semantic().textMuted, 20));
-    b->setAutoRaise(true);
-    b->setFixedSize(ErpMetrics::toolbarControlHeight, ErpMetrics::toolbarControlHeight);
-    return b;
-}
 } // namespace
 
 SalesPage::SalesPage(ErpApiClient &api, ErpSession &session, QWidget *parent)
@@ -112,23 +103,17 @@ QDate SalesPage::lastPickableDay()
 
 QWidget *SalesPage::buildToolbar()
 {
-    const ErpSemanticColors &c = ErpTheme::semantic();
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("saleToolbar"));
     auto *flow = new ErpFlowLayout(bar, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
     flow->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    m_search = new QLineEdit(bar);
-    m_search->setObjectName(QStringLiteral("saleSearch"));
-    m_search->setPlaceholderText(QStringLiteral("搜索单号 / 客户 / 电话 / 会员 / 商品 / 条码"));
-    m_search->setFixedSize(320, ErpMetrics::toolbarControlHeight);
-    m_search->addAction(ErpIcons::icon(QStringLiteral("search"), c.textFaint, 18), QLineEdit::LeadingPosition);
-    m_searchClear =
-        m_search->addAction(ErpIcons::icon(QStringLiteral("close"), c.textFaint, 18), QLineEdit::TrailingPosition);
-    m_searchClear->setObjectName(QStringLiteral("saleSearchClear"));
-    m_searchClear->setToolTip(QStringLiteral("清除"));
-    m_searchClear->setVisible(false);
+    const ErpSearchField search =
+        erpSearchField(QStringLiteral("搜索单号 / 客户 / 电话 / 会员 / 商品 / 条码"), QStringLiteral("sale"), bar);
+    m_search = search.edit;
+    m_search->setFixedWidth(320);
+    m_searchClear = search.clear;
     connect(m_searchClear, &QAction::triggered, this, [this] {
         m_search->clear();
         m_controller->searchNow(QString());
@@ -154,8 +139,8 @@ QWidget *SalesPage::buildToolbar()
     connect(m_dates, &QPushButton::clicked, this, [this] { pickDates(); });
     flow->addWidget(m_dates);
 
-    m_clearDates =
-        iconButton(QStringLiteral("event_busy"), QStringLiteral("清除日期"), QStringLiteral("saleClearDates"), bar);
+    m_clearDates = erpIconButton(QStringLiteral("event_busy"), QStringLiteral("清除日期"), bar);
+    m_clearDates->setObjectName(QStringLiteral("saleClearDates"));
     connect(m_clearDates, &QToolButton::clicked, this,
             [this] { m_controller->setDateRange(std::nullopt, std::nullopt); });
     flow->addWidget(m_clearDates);
@@ -166,7 +151,8 @@ QWidget *SalesPage::buildToolbar()
     connect(m_clearFilters, &QPushButton::clicked, this, &SalesPage::clearFiltersAndField);
     flow->addWidget(m_clearFilters);
 
-    m_refresh = iconButton(QStringLiteral("refresh"), QStringLiteral("刷新"), QStringLiteral("saleRefresh"), bar);
+    m_refresh = erpIconButton(QStringLiteral("refresh"), QStringLiteral("刷新"), bar);
+    m_refresh->setObjectName(QStringLiteral("saleRefresh"));
     connect(m_refresh, &QToolButton::clicked, this, [this] { m_controller->refresh(); });
     flow->addWidget(m_refresh);
     return bar;
@@ -204,19 +190,7 @@ QWidget *SalesPage::buildBody()
     col->addSpacing(12);
 
     m_table = new SaleTable;
-    ErpPagedListOptions options;
-    options.area = QStringLiteral("sale");
-    options.carded = false;
-    options.skeletonRowHeight = 44;
-    options.errorRule = ErpPagedErrorRule::noRows;
-    options.retryLabel = QStringLiteral("重新加载");
-    options.retryKind = ErpButtonKind::filled;
-    options.retryIcon = QStringLiteral("refresh");
-    options.errorMaxWidth = 380;
-    options.loadMoreKind = ErpButtonKind::text;
-    options.progressOnTop = true;
-    options.footerNeedsRows = true;
-    options.allLoadedText = QStringLiteral("已加载全部");
+    ErpPagedListOptions options = ErpPagedListOptions::tablePage(QStringLiteral("sale"));
     options.footerText = [this](const ErpPagedState &s) {
         QString text = QStringLiteral("共 %1 单 · 已显示 %2 单").arg(s.total).arg(s.held);
         if (m_controller->filter() == SaleFilter::profit)

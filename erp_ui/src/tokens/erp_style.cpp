@@ -15,6 +15,7 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTabBar>
+#include <QToolButton>
 
 namespace {
 const char *const kindProperty = "erpButton";
@@ -102,6 +103,17 @@ QPushButton *erpButton(const QString &text, const QString &icon, ErpButtonKind k
     }
     erpSetButtonKind(b, kind);
     b->setAutoDefault(false);
+    return b;
+}
+
+QToolButton *erpIconButton(const QString &icon, const QString &toolTip, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setToolTip(toolTip);
+    b->setIcon(ErpIcons::icon(icon, ErpTheme::semantic().textMuted, 20));
+    b->setIconSize(QSize(20, 20));
+    b->setAutoRaise(true);
+    b->setFixedSize(ErpMetrics::toolbarControlHeight, ErpMetrics::toolbarControlHeight);
     return b;
 }
 

@@ -39,6 +39,7 @@ enum class ErpButtonKind { outlined, filled, text };
 class QAbstractButton;
 class QPainter;
 class QPushButton;
+class QToolButton;
 class QRectF;
 
 // The keyboard focus ring of buttons and tiles: shown while the widget holds the focus and the focus got
@@ -57,3 +58,6 @@ QColor erpButtonFill(const QWidget *button);
 // button. The icon is drawn in iconColor, else white on a filled button and the primary colour otherwise.
 QPushButton *erpButton(const QString &text, const QString &icon, ErpButtonKind kind, QWidget *parent = nullptr,
                        const QColor &iconColor = {}, int iconSize = 18);
+// A square, flat icon button of a toolbar ("刷新", "清除日期"): the icon (20 px) in the muted text colour, the
+// tool tip saying what it does, as high as the toolbar's controls.
+QToolButton *erpIconButton(const QString &icon, const QString &toolTip, QWidget *parent = nullptr);
