@@ -114,6 +114,8 @@ private:
     void openLoaded(const QString &status, QJsonObject extra = {});
     QPushButton *button(const char *name) const { return erpChild<QPushButton>(m_dialog, name); }
     QStringList enabledButtons() const;
+    // "确认发货", then yes to the question.
+    void confirmShipment();
 
     std::unique_ptr<SessionFixture> m_f;
     std::unique_ptr<SaleListController> m_controller;
@@ -161,6 +163,14 @@ QStringList TestSaleDetailDialog::enabledButtons() const
         if (button(name)->isEnabled() && button(name)->isVisible())
             out << button(name)->text();
     return out;
+}
+
+void TestSaleDetailDialog::confirmShipment()
+{
+    QTest::mouseClick(button("saleDetailConfirm"), Qt::LeftButton);
+    ErpConfirmDialog *question = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((question = erpShownDialog<ErpConfirmDialog>()), 2000);
+    QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
 }
 
 void TestSaleDetailDialog::actionsFollowTheStatus_data()
@@ -310,10 +320,7 @@ void TestSaleDetailDialog::failedLoadKeepsTheRowUntilALaterLoad()
     // The row's own status still decides, and actions run on its id.
     QCOMPARE(enabledButtons(), (QStringList{"打印", "作废", "确认发货"}));
 
-    QTest::mouseClick(button("saleDetailConfirm"), Qt::LeftButton);
-    ErpConfirmDialog *question = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((question = erpShownDialog<ErpConfirmDialog>()), 2000);
-    QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+    confirmShipment();
     QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->findChild<QWidget *>("saleDetailLoadError"), 3000);
     QCOMPARE(m_f->server.count("/sales/7/confirm", "POST"), 1);
     QCOMPARE(m_dialog->sale().status, SaleStatus::completed);
@@ -345,9 +352,7 @@ void TestSaleDetailDialog::confirmAsksThenReloadsAndConfirms()
     QTest::qWait(50);
     QVERIFY(m_f->server.requests().isEmpty());
 
-    QTest::mouseClick(button("saleDetailConfirm"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT((question = erpShownDialog<ErpConfirmDialog>()), 2000);
-    QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+    confirmShipment();
     QTRY_VERIFY_WITH_TIMEOUT(m_dialog->isRunning(), 2000);
     QVERIFY(enabledButtons().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(m_f->toasts()->currentText(), QStringLiteral("操作成功"), 3000);
@@ -368,10 +373,7 @@ void TestSaleDetailDialog::refusedActionSaysWhyAndReloadsNothing()
     m_f->server.onJson("POST", "/sales/7/confirm",
                        QJsonObject{{"message", "库存不足：乌苏啤酒 在米东总仓当前库存 0，需要 24，整单已回滚"}}, 422);
     m_f->server.clearLog();
-    QTest::mouseClick(button("saleDetailConfirm"), Qt::LeftButton);
-    ErpConfirmDialog *question = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((question = erpShownDialog<ErpConfirmDialog>()), 2000);
-    QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+    confirmShipment();
     QTRY_COMPARE_WITH_TIMEOUT(m_f->toasts()->currentText(),
                               QStringLiteral("库存不足：乌苏啤酒 在米东总仓当前库存 0，需要 24，整单已回滚"), 3000);
     QCOMPARE(m_f->toasts()->currentColor(), kRed);
@@ -393,10 +395,7 @@ void TestSaleDetailDialog::actionWithoutAnswerReadsTheSaleAgain()
     open(listRow("draft"));
     QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->isLoading(), 2000);
     m_f->server.clearLog();
-    QTest::mouseClick(button("saleDetailConfirm"), Qt::LeftButton);
-    ErpConfirmDialog *question = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((question = erpShownDialog<ErpConfirmDialog>()), 2000);
-    QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+    confirmShipment();
     QTRY_VERIFY_WITH_TIMEOUT(m_f->toasts()->currentText().contains(QStringLiteral("操作结果未知")), 3000);
     QCOMPARE(m_f->toasts()->currentColor(), kRed);
     QCOMPARE(m_f->server.count("/sales/7/confirm", "POST"), 1);
@@ -553,10 +552,7 @@ void TestSaleDetailDialog::closingWhileAnActionRunsShowsNothing()
         return FakeResponse::json(QJsonObject{{"message", "ok"}}).delayed(400);
     });
     m_f->server.clearLog();
-    QTest::mouseClick(button("saleDetailConfirm"), Qt::LeftButton);
-    ErpConfirmDialog *question = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((question = erpShownDialog<ErpConfirmDialog>()), 2000);
-    QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+    confirmShipment();
     QTRY_VERIFY_WITH_TIMEOUT(m_dialog && m_dialog->isRunning(), 2000);
     QTest::mouseClick(erpChild<QToolButton>(m_dialog, "saleDetailClose"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!m_dialog, 2000); // closed and gone
@@ -579,10 +575,7 @@ void TestSaleDetailDialog::aLateFirstLoadDoesNotUndoANewerOne()
     });
     open(listRow("draft"));
     QVERIFY(m_dialog->isLoading());
-    QTest::mouseClick(button("saleDetailConfirm"), Qt::LeftButton);
-    ErpConfirmDialog *question = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((question = erpShownDialog<ErpConfirmDialog>()), 2000);
-    QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+    confirmShipment();
     QTRY_COMPARE_WITH_TIMEOUT(m_f->toasts()->currentText(), QStringLiteral("操作成功"), 3000);
     QCOMPARE(m_dialog->sale().status, SaleStatus::completed);
     QTest::qWait(900); // the first answer has come and gone
