@@ -127,11 +127,6 @@ struct Book {
     QList<SampleSale> sales;
 };
 
-QJsonValue money(double v)
-{
-    return QString::number(v, 'f', 2);
-}
-
 QJsonValue utc(const QDateTime &at)
 {
     if (!at.isValid())
@@ -295,16 +290,16 @@ QJsonObject saleJson(const SampleSale &s, bool withLines)
                   {"order_no", s.orderNo},
                   {"status", s.status},
                   {"sale_type", s.saleType},
-                  {"total_amount", money(total)},
-                  {"received_amount", money(received)},
-                  {"debt_amount", money(s.status == QLatin1String("cancelled") ? 0 : total - received)},
+                  {"total_amount", sampleMoney(total)},
+                  {"received_amount", sampleMoney(received)},
+                  {"debt_amount", sampleMoney(s.status == QLatin1String("cancelled") ? 0 : total - received)},
                   {"customer", s.customer >= 0 ? QJsonValue(customerJson(s)) : QJsonValue()},
                   {"warehouse", QJsonObject{{"id", s.warehouseId}, {"name", warehouseName(s.warehouseId)}}},
-                  {"discount", money(s.discount)},
-                  {"coupon_discount", money(s.couponDiscount)},
+                  {"discount", sampleMoney(s.discount)},
+                  {"coupon_discount", sampleMoney(s.couponDiscount)},
                   {"coupon_code", s.couponCode.isEmpty() ? QJsonValue() : QJsonValue(s.couponCode)},
-                  {"member_discount", money(s.memberDiscount)},
-                  {"profit", money(total - s.cost())},
+                  {"member_discount", sampleMoney(s.memberDiscount)},
+                  {"profit", sampleMoney(total - s.cost())},
                   {"notes", s.notes.isEmpty() ? QJsonValue() : QJsonValue(s.notes)},
                   {"cancel_reason", s.cancelReason.isEmpty() ? QJsonValue() : QJsonValue(s.cancelReason)},
                   {"shipped_at", utc(s.shippedAt)},
@@ -326,9 +321,9 @@ QJsonObject saleJson(const SampleSale &s, bool withLines)
                             {"unit_name", l.unitName},
                             {"unit_rate", l.unitRate},
                             {"quantity", l.quantity},
-                            {"unit_price", money(l.unitPrice)},
-                            {"subtotal", money(std::round(l.quantity * l.unitPrice * 100) / 100)},
-                            {"cost_price", money(p->cost)}});
+                            {"unit_price", sampleMoney(l.unitPrice)},
+                            {"subtotal", sampleMoney(std::round(l.quantity * l.unitPrice * 100) / 100)},
+                            {"cost_price", sampleMoney(p->cost)}});
         }
         o.insert("items", items);
     }
