@@ -64,11 +64,8 @@ SalesPage::SalesPage(ErpApiClient &api, ErpSession &session, QWidget *parent)
     setBody(buildBody());
     setBodyScrollsWhenShort(true);
 
-    connect(m_controller, &PaginatedListBase::rowsReset, this, [this] { m_table->setRows(m_controller->items()); });
-    connect(m_controller, &PaginatedListBase::rowsAppended, this,
-            [this](int first, int count) { m_table->appendRows(m_controller->items().mid(first, count)); });
     connect(m_controller, &PaginatedListBase::changed, this, &SalesPage::rebuild);
-    bindPagedList(m_body, m_controller);
+    bindPagedTable(m_body, m_table, m_controller);
     m_table->setOnRowTap([this](const Sale &sale) { openSale(sale); });
 
     rebuild();
