@@ -8,17 +8,7 @@
 #include <optional>
 
 // The kinds of failure a server call can end in. The order is part of the contract.
-enum class ApiErrorKind {
-    network,
-    timeout,
-    unauthorized,
-    forbidden,
-    notFound,
-    validation,
-    rateLimited,
-    server,
-    unknown
-};
+enum class ApiErrorKind { network, timeout, unauthorized, forbidden, notFound, validation, rateLimited, server, unknown };
 
 QString apiErrorKindName(ApiErrorKind kind);
 
