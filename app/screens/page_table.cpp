@@ -4,6 +4,7 @@
 #include "app/screens/inquiries/inquiries_page.h"
 #include "app/screens/pages/dashboard_page.h"
 #include "app/screens/products/products_page.h"
+#include "app/screens/sales/sales_page.h"
 #include "app/screens/stock/stock_logs_page.h"
 #include "app/screens/stock/stock_overview_page.h"
 
@@ -22,6 +23,7 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("purchases.inquiries"), page<InquiriesPage>()},
         {QStringLiteral("stock.overview"), page<StockOverviewPage>()},
         {QStringLiteral("stock.logs"), page<StockLogsPage>()},
+        {QStringLiteral("sales.orders"), page<SalesPage>()},
     };
 }
 

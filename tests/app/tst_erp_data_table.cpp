@@ -196,6 +196,17 @@ void TestErpDataTable::cellsAreReadFromTheModel()
     });
     QCOMPARE(table.tableModel()->rowColorAt(0), std::optional<QColor>());
     QCOMPARE(table.tableModel()->rowColorAt(1), std::optional<QColor>(QColor(Qt::yellow)));
+
+    // A running number follows the rows as they grow.
+    QList<ErpColumn<Item>> numbered = categoryColumns();
+    ErpColumn<Item> position{"#", 44, {}, Qt::AlignCenter};
+    position.cellAtRow = [](const Item &, int row) { return ErpCell::plain(QString::number(row + 1)); };
+    numbered.prepend(position);
+    table.setColumns(numbered);
+    table.appendRows(itemsUpTo(3).mid(2));
+    QCOMPARE(m->data(m->index(0, 0)).toString(), QStringLiteral("1"));
+    QCOMPARE(m->data(m->index(2, 0)).toString(), QStringLiteral("3"));
+    QCOMPARE(m->data(m->index(2, 1)).toString(), QStringLiteral("分类3\nئۇيغۇر 3"));
 }
 
 void TestErpDataTable::rowTapsAndActions()

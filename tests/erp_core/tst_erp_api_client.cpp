@@ -64,6 +64,8 @@ private slots:
     void extractPagination_data();
     void extractPagination();
     void exceptionTexts();
+    void outcomeUnknownOnlyWithoutARefusal_data();
+    void outcomeUnknownOnlyWithoutARefusal();
 };
 
 void TestErpApiClient::baseUrlTrailingSlash_data()
@@ -991,6 +993,34 @@ void TestErpApiClient::exceptionTexts()
     QCOMPARE(e.userMessage(), QStringLiteral("填写内容有误"));
     e = ApiException{ApiErrorKind::unknown, QString(), std::nullopt, std::nullopt};
     QCOMPARE(e.userMessage(), QStringLiteral("操作失败"));
+}
+
+void TestErpApiClient::outcomeUnknownOnlyWithoutARefusal_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("status"); // 0: none
+    QTest::addColumn<bool>("unknown");
+    QTest::newRow("time-out") << int(ApiErrorKind::timeout) << 0 << true;
+    QTest::newRow("lost connection") << int(ApiErrorKind::network) << 0 << true;
+    QTest::newRow("server failure") << int(ApiErrorKind::server) << 502 << true;
+    QTest::newRow("unreadable success") << int(ApiErrorKind::unknown) << 200 << true;
+    QTest::newRow("no status at all") << int(ApiErrorKind::unknown) << 0 << true;
+    QTest::newRow("odd refusal") << int(ApiErrorKind::unknown) << 409 << false;
+    QTest::newRow("validation") << int(ApiErrorKind::validation) << 422 << false;
+    QTest::newRow("not found") << int(ApiErrorKind::notFound) << 404 << false;
+    QTest::newRow("forbidden") << int(ApiErrorKind::forbidden) << 403 << false;
+    QTest::newRow("signed out") << int(ApiErrorKind::unauthorized) << 401 << false;
+    QTest::newRow("rate limited") << int(ApiErrorKind::rateLimited) << 429 << false;
+}
+
+void TestErpApiClient::outcomeUnknownOnlyWithoutARefusal()
+{
+    QFETCH(int, kind);
+    QFETCH(int, status);
+    QFETCH(bool, unknown);
+    const ApiException e{ApiErrorKind(kind), QString(), status ? std::optional<int>(status) : std::nullopt,
+                         std::nullopt};
+    QCOMPARE(e.outcomeUnknown(), unknown);
 }
 
 QTEST_MAIN(TestErpApiClient)

@@ -4,6 +4,7 @@
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_field.h"
+#include "erp_ui/layout/erp_flow_layout.h"
 #include "erp_ui/layout/erp_window_shape.h"
 #include "erp_ui/tokens/erp_theme.h"
 
@@ -82,6 +83,7 @@ private slots:
     void fieldParts();
     void bannerTones();
     void closableBannerAndHeaderTrailing();
+    void wrappingContentIsShownWhole();
 };
 
 void TestErpDialogFrame::busyRefusesEveryDismissal()
@@ -338,6 +340,32 @@ void TestErpDialogFrame::closableBannerAndHeaderTrailing()
     QVERIFY(amount->geometry().left() > form.titleLabel()->geometry().left());
     QVERIFY(amount->geometry().right() < form.closeButton()->geometry().left());
     form.reject();
+}
+
+void TestErpDialogFrame::wrappingContentIsShownWhole()
+{
+    // Twelve 200-px pairs that flow into rows: one row in their size hint, four at the dialog's width.
+    QWidget opener;
+    opener.resize(1200, 1000);
+    opener.show();
+    ErpDialogFrame frame(920, 900, 24, &opener);
+    frame.addHeader(nullptr, QStringLiteral("单据"));
+    QVBoxLayout *body = frame.addBody(QMargins(20, 16, 20, 16), true);
+    auto *cells = new QWidget;
+    auto *flow = new ErpFlowLayout(cells, 20, 12);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < 12; ++i) {
+        auto *cell = new QLabel(QStringLiteral("客户 %1").arg(i));
+        cell->setFixedSize(200, 40);
+        flow->addWidget(cell);
+    }
+    body->addWidget(cells);
+    frame.show();
+    QTRY_VERIFY(frame.isVisible());
+    QVERIFY(cells->sizeHint().height() < 100);
+    QTRY_COMPARE(frame.bodyScroll()->verticalScrollBar()->maximum(), 0);
+    QVERIFY(cells->height() >= 3 * 40 + 2 * 12);
+    QVERIFY(frame.height() < 900); // as tall as the rows, not the cap
 }
 
 QTEST_MAIN(TestErpDialogFrame)

@@ -60,4 +60,5 @@ void installTill(FakeServer &server, std::weak_ptr<State> state);
 void installInquiries(FakeServer &server, std::weak_ptr<State> state);
 void installStock(FakeServer &server, std::weak_ptr<State> state);
 void installOrders(FakeServer &server, std::weak_ptr<State> state);
+void installSales(FakeServer &server, std::weak_ptr<State> state);
 } // namespace SampleBusiness

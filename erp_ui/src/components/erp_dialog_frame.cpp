@@ -261,8 +261,15 @@ void ErpDialogFrame::fitToContent()
     // As tall as the content asks, up to the cap (only the body scrolls beyond it).
     int wanted = std::max(heightForWidth(w), sizeHint().height());
     if (m_scroll && m_scroll->widget()) {
+        QWidget *content = m_scroll->widget();
         const int chrome = layout()->sizeHint().height() - m_scroll->sizeHint().height();
-        wanted = std::max(wanted, chrome + m_scroll->widget()->sizeHint().height());
+        int contentHeight = content->sizeHint().height();
+        // Content that wraps (flowing pairs, wrapped text) is as tall as it is at the width it gets; a
+        // one-row size hint would cut it.
+        if (content->hasHeightForWidth())
+            contentHeight =
+                std::max(contentHeight, content->heightForWidth(w - m_scroll->verticalScrollBar()->sizeHint().width()));
+        wanted = std::max(wanted, chrome + contentHeight);
     }
     const int h = std::min(cap, wanted);
     if (!m_placed) {

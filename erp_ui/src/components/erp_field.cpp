@@ -2,9 +2,11 @@
 
 #include "erp_text_label.h"
 
+#include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,6 +87,22 @@ void erpFilterInput(QLineEdit *edit, std::function<bool(QChar)> keep)
 {
     if (edit)
         InputRules::of(edit)->keep = std::move(keep);
+}
+
+ErpSearchField erpSearchField(const QString &placeholder, const QString &area, QWidget *parent)
+{
+    const QColor faint = ErpTheme::semantic().textFaint;
+    ErpSearchField f;
+    f.edit = new QLineEdit(parent);
+    f.edit->setObjectName(area + QStringLiteral("Search"));
+    f.edit->setPlaceholderText(placeholder);
+    f.edit->setFixedHeight(ErpMetrics::toolbarControlHeight);
+    f.edit->addAction(ErpIcons::icon(QStringLiteral("search"), faint, 18), QLineEdit::LeadingPosition);
+    f.clear = f.edit->addAction(ErpIcons::icon(QStringLiteral("close"), faint, 18), QLineEdit::TrailingPosition);
+    f.clear->setObjectName(area + QStringLiteral("SearchClear"));
+    f.clear->setToolTip(QStringLiteral("清除"));
+    f.clear->setVisible(false);
+    return f;
 }
 
 ErpField::ErpField(const QString &label, QWidget *input, const ErpFieldOptions &options, QWidget *parent)

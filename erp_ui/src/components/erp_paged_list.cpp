@@ -19,6 +19,24 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+ErpPagedListOptions ErpPagedListOptions::tablePage(const QString &area)
+{
+    ErpPagedListOptions o;
+    o.area = area;
+    o.carded = false;
+    o.skeletonRowHeight = 44;
+    o.errorRule = ErpPagedErrorRule::noRows;
+    o.retryLabel = QStringLiteral("重新加载");
+    o.retryKind = ErpButtonKind::filled;
+    o.retryIcon = QStringLiteral("refresh");
+    o.errorMaxWidth = 380;
+    o.loadMoreKind = ErpButtonKind::text;
+    o.progressOnTop = true;
+    o.footerNeedsRows = true;
+    o.allLoadedText = QStringLiteral("已加载全部");
+    return o;
+}
+
 ErpPagedView erpPagedViewFor(const ErpPagedState &s, ErpPagedErrorRule rule)
 {
     if (!s.loaded && !s.error)

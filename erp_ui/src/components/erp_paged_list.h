@@ -58,6 +58,11 @@ struct ErpPagedListOptions {
     QString allLoadedText;        // said in place of "加载更多" once complete (none: nothing)
     // The footer's count; default "共 <total> 条 · 已加载 <held>".
     std::function<QString(const ErpPagedState &)> footerText;
+
+    // The business list pages whose table stands in its own bordered box: a bare 12-row skeleton of 44 px,
+    // a failure in place of a list that shows no row (max. 380 wide, a filled "重新加载" with its icon), the
+    // 2-px bar over the rows, a text "加载更多", and the footer only under rows, ending in "已加载全部".
+    static ErpPagedListOptions tablePage(const QString &area);
 };
 
 // The body of every server-paged list page: the rows view inside a card, the skeleton while the first page

@@ -79,6 +79,8 @@ template <typename T> struct ErpColumn {
     std::function<ErpCell(const T &)> cell;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool flex = false;
+    // In place of cell, for a column that also shows where the row stands (a running number from 1).
+    std::function<ErpCell(const T &, int row)> cellAtRow;
 };
 
 // The widths of the columns for an available width: the spare width beyond the sum of the base widths
@@ -164,9 +166,12 @@ public:
 
     ErpCell cellAt(int row, int column) const override
     {
-        if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns.size() || !m_columns[column].cell)
+        if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns.size())
             return {};
-        return m_columns[column].cell(m_rows[row]);
+        const ErpColumn<T> &c = m_columns[column];
+        if (c.cellAtRow)
+            return c.cellAtRow(m_rows[row], row);
+        return c.cell ? c.cell(m_rows[row]) : ErpCell{};
     }
     std::optional<QColor> rowColorAt(int row) const override
     {

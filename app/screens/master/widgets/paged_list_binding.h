@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screens/master/widgets/erp_data_table.h"
 #include "app/state/paginated_list_controller.h"
 #include "erp_ui/components/erp_paged_list.h"
 
@@ -14,3 +15,15 @@ ErpPagedState pagedStateOf(const PaginatedListBase &list, int shownRows);
 //   bindPagedList(body, m_controller);
 //   bindPagedList(body, m_controller, [this] { return m_table->rowCount(); });
 void bindPagedList(ErpPagedListBody *body, PaginatedListBase *list, std::function<int()> shownRows = {});
+
+// bindPagedList for a body whose rows are an ErpDataTable of the controller's records: the table takes the rows
+// of a first page and appends those of a next one.
+//   bindPagedTable(m_body, m_table, m_controller);
+template <typename T, typename Base>
+void bindPagedTable(ErpPagedListBody *body, ErpDataTable<T> *table, PaginatedListController<T, Base> *list)
+{
+    QObject::connect(list, &PaginatedListBase::rowsReset, table, [table, list] { table->setRows(list->items()); });
+    QObject::connect(list, &PaginatedListBase::rowsAppended, table,
+                     [table, list](int first, int count) { table->appendRows(list->items().mid(first, count)); });
+    bindPagedList(body, list);
+}
