@@ -198,9 +198,9 @@ QCoro::Task<ApiResult> ErpApiClient::post(QString path, std::optional<QJsonObjec
     return execute(std::move(s), idempotent);
 }
 
-QCoro::Task<ApiResult> ErpApiClient::put(QString path, std::optional<QJsonObject> body)
+QCoro::Task<ApiResult> ErpApiClient::put(QString path, std::optional<QJsonObject> body, bool idempotent)
 {
-    return execute(Send{Method::Put, std::move(path), {}, std::move(body), m_timing.sendLimit}, true);
+    return execute(Send{Method::Put, std::move(path), {}, std::move(body), m_timing.sendLimit}, idempotent);
 }
 
 QCoro::Task<ApiResult> ErpApiClient::del(QString path)
