@@ -36,4 +36,5 @@ void installSession(FakeServer &server, std::weak_ptr<State> state);
 void installDashboard(FakeServer &server, std::weak_ptr<State> state);
 void installProducts(FakeServer &server, std::weak_ptr<State> state);
 void installTill(FakeServer &server, std::weak_ptr<State> state);
+void installPurchases(FakeServer &server, std::weak_ptr<State> state);
 } // namespace SampleBusiness
