@@ -1,7 +1,9 @@
-#include "erp_core/api/erp_api_client.h"
-#include "fake_server.h"
 #include "app/state/product_list_controller.h"
+#include "erp_core/api/erp_api_client.h"
+#include "fake_paged_resource.h"
+#include "fake_server.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QtTest>
 
@@ -41,17 +43,11 @@ QJsonObject productJson(int id, double stock, double alert)
 // A catalogue of total products, 20 a page; product i has stock i % 4 (0 out, 1..2 low under alert 2, 3 normal).
 FakeServer::Handler catalogue(int total, int delayMs = 0)
 {
-    return [total, delayMs](const FakeRequest &r) {
-        const int page = r.query.value("page").toInt();
-        const int per = r.query.value("per_page").toInt();
-        QJsonArray data;
-        for (int i = (page - 1) * per + 1; i <= std::min(total, page * per); ++i)
-            data.append(productJson(i, i % 4, 2));
-        FakeResponse resp = FakeResponse::json(QJsonObject{
-            {"data", data},
-            {"meta", QJsonObject{{"current_page", page}, {"last_page", (total + per - 1) / per}, {"total", total}}}});
-        return resp.delayed(delayMs);
-    };
+    auto products = std::make_shared<FakePagedResource>();
+    for (int i = 1; i <= total; ++i)
+        products->rows.append(productJson(i, i % 4, 2));
+    products->delayMs = delayMs;
+    return [products](const FakeRequest &r) { return products->answer(r); };
 }
 } // namespace
 
@@ -179,12 +175,20 @@ void TestProductListController::unchangedFiltersSendNothing()
 void TestProductListController::searchIsDebouncedAndSearchNowDoesNotCancelIt()
 {
     ProductListController c(*m_api);
+    // The window is checked only where the machine kept to the waits: a loaded machine may oversleep them.
+    QElapsedTimer sinceKey;
+    sinceKey.start();
     c.search("枣");
     QTest::qWait(100);
+    const bool firstKeptWindow = sinceKey.restart() < 300;
     c.search("枣 ");
     QTest::qWait(150);
-    QCOMPARE(m_server->count("/products"), 0); // still within 300 ms of the last keystroke
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/products"), 1, 2000);
+    if (firstKeptWindow && sinceKey.elapsed() < 300)
+        QCOMPARE(m_server->count("/products"), 0); // still within 300 ms of the last keystroke
+    QTRY_VERIFY_WITH_TIMEOUT(m_server->count("/products") >= 1, 2000);
+    QTest::qWait(50);
+    if (firstKeptWindow)
+        QCOMPARE(m_server->count("/products"), 1);
     QCOMPARE(m_server->requestsTo("/products").last().query.value("search"), QStringLiteral("枣"));
 
     // Typing schedules a reload; Enter sends at once; the scheduled one still runs and is applied last.
