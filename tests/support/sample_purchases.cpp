@@ -1,6 +1,7 @@
 // The sample business's purchasing: purchase orders from the grocery's suppliers over the last four months,
 // with their confirm and cancel, the new purchase of the order-entry page, and monthly purchase budgets whose
 // used amounts are the month's purchases.
+#include "fake_paged_resource.h"
 #include "fake_server.h"
 #include "sample_business.h"
 
@@ -235,21 +236,6 @@ int intParam(const FakeRequest &r, const char *key, int fallback)
     return ok ? v : fallback;
 }
 
-QJsonObject pageOf(const FakeRequest &r, const QList<QJsonObject> &rows)
-{
-    const int perPage = std::clamp(intParam(r, "per_page", 20), 1, 500);
-    const int total = int(rows.size());
-    const int lastPage = std::max(1, (total + perPage - 1) / perPage);
-    const int page = std::clamp(intParam(r, "page", 1), 1, 1'000'000);
-    QJsonArray data;
-    for (qsizetype i = qsizetype(page - 1) * perPage; i < std::min<qsizetype>(total, qsizetype(page) * perPage); ++i)
-        data.append(rows.at(i));
-    return QJsonObject{
-        {"data", data},
-        {"meta",
-         QJsonObject{{"current_page", page}, {"last_page", lastPage}, {"per_page", perPage}, {"total", total}}}};
-}
-
 FakeResponse refuse(const QString &message, int status = 422)
 {
     return FakeResponse::json(QJsonObject{{"message", message}}, status);
@@ -286,7 +272,7 @@ void installPurchases(FakeServer &server, std::weak_ptr<State> weak)
                 continue;
             rows.append(purchaseJson(p));
         }
-        return FakeResponse::json(pageOf(r, rows));
+        return FakeResponse::json(FakePagedResource::page(r, rows));
     });
 
     // The order-entry page's new purchase: it waits for its goods.
@@ -367,7 +353,7 @@ void installPurchases(FakeServer &server, std::weak_ptr<State> weak)
                                     {"created_by", 7},
                                     {"creator", QJsonObject{{"id", 7}, {"name", b.creator}}}});
         }
-        return FakeResponse::json(pageOf(r, rows));
+        return FakeResponse::json(FakePagedResource::page(r, rows));
     });
 
     // One budget per year and month: a second save replaces the amount.
