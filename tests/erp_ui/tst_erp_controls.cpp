@@ -34,6 +34,7 @@ private slots:
     void flowLayoutWraps();
     void flowLayoutAlignsRight();
     void buttonsShowAFocusRingFromTheKeyboard();
+    void filledButtonTakesItsOwnFill();
     void segmentedIsExclusive();
     void segmentedCheckmark();
     void chipGroupChoice();
@@ -154,6 +155,29 @@ void TestErpControls::buttonsShowAFocusRingFromTheKeyboard()
     QCOMPARE(QApplication::focusWidget(), buttons[1]);
     QTest::mouseMove(&window, QPoint(window.width() - 1, window.height() - 1));
     QTRY_COMPARE(FocusRingProbe::edgeChange(before, buttons[1]->grab().toImage()), 0);
+}
+
+void TestErpControls::filledButtonTakesItsOwnFill()
+{
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    auto *plain = erpButton(QStringLiteral("确认"), QString(), ErpButtonKind::filled);
+    auto *danger = erpButton(QStringLiteral("删除"), QString(), ErpButtonKind::filled);
+    erpSetButtonFill(danger, ErpTheme::current().error);
+    auto *reset = erpButton(QStringLiteral("删除"), QString(), ErpButtonKind::filled);
+    erpSetButtonFill(reset, QColor(Qt::red));
+    erpSetButtonFill(reset, QColor());
+    for (QPushButton *b : {plain, danger, reset})
+        row->addWidget(b);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseMove(&window, QPoint(window.width() - 1, window.height() - 1)); // no hover shade
+    auto fillOf = [](QPushButton *b) { return b->grab().toImage().pixelColor(6, b->height() / 2).rgb(); };
+    QCOMPARE(fillOf(plain), ErpTheme::current().primary.rgb());
+    QCOMPARE(fillOf(danger), ErpTheme::current().error.rgb());
+    QCOMPARE(fillOf(reset), ErpTheme::current().primary.rgb());
+    danger->setEnabled(false);
+    QVERIFY(fillOf(danger) != ErpTheme::current().error.rgb());
 }
 
 void TestErpControls::segmentedIsExclusive()

@@ -18,6 +18,7 @@
 
 namespace {
 const char *const kindProperty = "erpButton";
+const char *const fillProperty = "erpButtonFill";
 
 void fillRounded(QPainter *p, const QRectF &r, qreal radius, const QColor &fill, const QColor &border = {},
                  qreal borderWidth = 1)
@@ -40,6 +41,14 @@ void erpSetButtonKind(QAbstractButton *button, ErpButtonKind kind)
     const char *name = kind == ErpButtonKind::filled ? "filled" : kind == ErpButtonKind::text ? "text" : "outlined";
     button->setProperty(kindProperty, QString::fromLatin1(name));
     button->updateGeometry();
+    button->update();
+}
+
+void erpSetButtonFill(QAbstractButton *button, const QColor &fill)
+{
+    if (!button)
+        return;
+    button->setProperty(fillProperty, fill.isValid() ? QVariant(fill) : QVariant());
     button->update();
 }
 
@@ -196,9 +205,11 @@ void ErpStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption *opt, QPain
         const QRectF r = opt->rect;
         switch (erpButtonKind(w)) {
         case ErpButtonKind::filled: {
-            QColor fill = enabled ? t.primary : erpWithOpacity(t.text, 0.12);
+            const QVariant own = w ? w->property(fillProperty) : QVariant();
+            const QColor base = own.isValid() ? own.value<QColor>() : t.primary;
+            QColor fill = enabled ? base : erpWithOpacity(t.text, 0.12);
             if (enabled && (down || hover))
-                fill = down ? t.primary.darker(118) : t.primary.darker(108);
+                fill = down ? base.darker(118) : base.darker(108);
             fillRounded(p, r, ErpMetrics::controlRadius, fill);
             break;
         }

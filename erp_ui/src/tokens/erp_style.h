@@ -47,6 +47,9 @@ bool erpShowsFocusRing(const QWidget *widget);
 void erpPaintFocusRing(QPainter &p, const QRectF &r, qreal radius, bool overFill = false);
 void erpSetButtonKind(QAbstractButton *button, ErpButtonKind kind);
 ErpButtonKind erpButtonKind(const QWidget *button);
+// A filled button in another colour than the primary one: the theme's error colour for an irreversible step
+// ("确认取消", "删除"). An invalid colour goes back to the primary colour.
+void erpSetButtonFill(QAbstractButton *button, const QColor &fill);
 
 // A button of a kind with an icon (an ErpIcons name, none when empty) before its text, never a default
 // button. The icon is drawn in iconColor, else white on a filled button and the primary colour otherwise.
