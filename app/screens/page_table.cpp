@@ -3,6 +3,8 @@
 #include "app/screens/basic/store_switch_page.h"
 #include "app/screens/pages/dashboard_page.h"
 #include "app/screens/products/products_page.h"
+#include "app/screens/purchases/purchase_budgets_page.h"
+#include "app/screens/purchases/purchases_page.h"
 
 namespace {
 template <typename Page> PageFactory page()
@@ -16,6 +18,8 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("dashboard.home"), page<DashboardPage>()},
         {QStringLiteral("dashboard.store"), page<StoreSwitchPage>()},
         {QStringLiteral("basic.products"), page<ProductsPage>()},
+        {QStringLiteral("purchases.orders"), page<PurchasesPage>()},
+        {QStringLiteral("purchases.budgets"), page<PurchaseBudgetsPage>()},
     };
 }
 } // namespace
