@@ -92,7 +92,7 @@ QString orderNo(const QDateTime &at, qint64 id)
 void seed(Purchasing &p)
 {
     struct Row {
-        int daysAgo;
+        int daysAgo; // about: days of 30 counted back by month, so that each month keeps its orders
         int supplier;
         int warehouse;
         const char *status;
@@ -142,8 +142,16 @@ void seed(Purchasing &p)
         {95, 1, 1, "completed", 60, 1, {{2, "吐鲁番无核白葡萄干", 150, 14.5}, {3, "阿克苏纸皮核桃", 60, 31}}},
         {104, 5, 2, "completed", 0, 1, {{27, "薰衣草香皂", 120, 4.4}, {28, "洗衣粉", 60, 14.5}}},
         {112, 2, 1, "completed", 45, 1, {{10, "皮牙子", 600, 1}, {11, "黄萝卜", 300, 1.3}}},
+        {125, 3, 1, "completed", 60, 1, {{12, "红花籽油", 10, 98}, {13, "天山雪花粉", 8, 42}}},
+        {150, 1, 1, "completed", 0, 1, {{1, "若羌灰枣", 20, 18.5}}},
     };
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDate today = QDate::currentDate();
+    // The month daysAgo / 30 back, on a day of it that goes down as the orders get older, never after today.
+    auto dayOf = [&today](int daysAgo) {
+        const QDate month = today.addMonths(-(daysAgo / 30));
+        const QDate day(month.year(), month.month(), std::clamp(28 - daysAgo % 30, 1, 28));
+        return std::min(day, today);
+    };
     for (const Row &row : rows) {
         SamplePurchase s;
         s.id = p.nextPurchaseId++;
@@ -152,7 +160,7 @@ void seed(Purchasing &p)
         s.status = QString::fromUtf8(row.status);
         s.freight = row.freight;
         s.lines = row.lines;
-        s.createdAt = now.addDays(-row.daysAgo).addSecs(-3600 * (s.id % 7));
+        s.createdAt = QDateTime(dayOf(row.daysAgo), QTime(9 + int(s.id % 8), int(12 + s.id % 40))).toUTC();
         s.orderNo = orderNo(s.createdAt, s.id);
         s.paid = std::round(s.total() * row.paidShare * 100) / 100;
         s.sendsCount = s.id % 3 != 0;
@@ -161,7 +169,6 @@ void seed(Purchasing &p)
         p.purchases.append(s);
     }
     // This month and the five before it: one month kept tight, the oldest set to 0 (a budget switched off).
-    const QDate today = QDate::currentDate();
     const double amounts[] = {24000, 18000, 15000, 16000, 1000, 0};
     for (int back = 0; back < 6; ++back) {
         const QDate month = today.addMonths(-back);

@@ -11,6 +11,7 @@
 class ErpField;
 class PurchaseBudgetListController;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 // Sets a month's purchase budget ("设置采购预算") or changes one ("修改采购预算", its month fixed). The
@@ -36,6 +37,9 @@ public:
     // The amount as typed: a decimal of at least 0, or none.
     static std::optional<double> readAmount(const QString &text);
 
+protected:
+    void showEvent(QShowEvent *e) override;
+
 private:
     QCoro::Task<void> save();
     QCoro::Task<FormOutcome> send(int year, int month, double amount);
@@ -47,6 +51,7 @@ private:
     QComboBox *m_yearBox = nullptr;
     QComboBox *m_monthBox = nullptr;
     QLineEdit *m_amount = nullptr;
+    QLabel *m_prefix = nullptr;
     ErpField *m_amountField = nullptr;
 };
 

@@ -277,7 +277,8 @@ QList<ErpColumn<PurchaseBudget>> PurchaseBudgetsPage::columns()
     const ErpSemanticColors &c = ErpTheme::semantic();
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     QList<ErpColumn<PurchaseBudget>> cols;
-    cols.append({QStringLiteral("所属月份"), 130, [](const PurchaseBudget &b) {
+    // Wide enough for "2026 年 12 月" in the mono face and its "本月" tag.
+    cols.append({QStringLiteral("所属月份"), 168, [](const PurchaseBudget &b) {
                      const QString period = b.periodLabel();
                      if (!b.isCurrentMonth()) {
                          ErpCell plain = ErpCell::mono(period, {}, 13);

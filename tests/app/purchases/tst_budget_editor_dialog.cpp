@@ -125,7 +125,9 @@ void TestBudgetEditorDialog::newBudgetStartsOnTheGivenMonth()
     QVERIFY(amount->text().isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(amount->hasFocus(), 2000);
     QCOMPARE(erpChild<QLabel>(dialog, "fieldHint")->text(), QStringLiteral("同一个月份重复设置会覆盖原预算"));
-    QCOMPARE(erpChild<QLabel>(dialog, "budgetEditorPrefix")->text(), QStringLiteral("¥ "));
+    auto *prefix = erpChild<QLabel>(dialog, "budgetEditorPrefix");
+    QCOMPARE(prefix->text(), QStringLiteral("¥ "));
+    QVERIFY(amount->textMargins().left() > prefix->geometry().right()); // digits start after it
 
     // A new budget may move to another month.
     QApplication::processEvents();
