@@ -61,14 +61,18 @@ struct Purchasing {
     qint64 nextBudgetId = 1;
 };
 
+// The suppliers of the master data, by id.
 const QMap<qint64, QString> &suppliers()
 {
-    static const QMap<qint64, QString> names{{1, "天山干果合作社"},
-                                             {2, "喀什果业有限公司"},
-                                             {3, "伊犁粮油批发部"},
-                                             {4, "西域春乳业乌鲁木齐经销处"},
-                                             {5, "米东日化批发市场"}};
+    static const QMap<qint64, QString> names{
+        {1, "若羌红枣合作社"},     {2, "吐鲁番葡萄干批发行"}, {3, "天润乳业乌鲁木齐经销部"}, {4, "伊犁粮油贸易公司"},
+        {5, "乌苏啤酒新疆经销商"}, {6, "喀什干果商行"},       {7, "昆仑雪菊种植合作社"},     {8, "乌鲁木齐日化批发部"}};
     return names;
+}
+
+QString supplierName(qint64 id)
+{
+    return suppliers().value(id, QStringLiteral("供应商 #%1").arg(id));
 }
 
 QString warehouseName(qint64 id)
@@ -101,50 +105,34 @@ void seed(Purchasing &p)
         QList<PurchaseLine> lines;
     };
     // Product ids and cost prices of the sample catalogue.
+    // clang-format off
     const QList<Row> rows = {
-        {1,
-         1,
-         1,
-         "pending",
-         60,
-         0,
-         {{1, "若羌灰枣", 120, 18.5}, {2, "吐鲁番无核白葡萄干", 80, 15}, {3, "阿克苏纸皮核桃", 40, 32}}},
-        {2, 2, 2, "draft", 0, 0, {{7, "库尔勒香梨", 300, 3.2}, {8, "阿克苏冰糖心苹果", 200, 4.5}}},
-        {3, 4, 1, "pending", 0, 0.5, {{17, "天润浓缩酸奶", 240, 3.6}, {18, "西域春纯牛奶", 30, 36}}},
-        {5,
-         3,
-         1,
-         "completed",
-         120,
-         1,
-         {{12, "红花籽油", 20, 98}, {13, "天山雪花粉", 40, 42}, {14, "察布查尔大米", 50, 31}}},
-        {6, 5, 2, "completed", 0, 0.6, {{27, "薰衣草香皂", 100, 4.5}, {28, "洗衣粉", 40, 15}, {29, "抽纸", 60, 11}}},
-        {8, 1, 1, "cancelled", 0, 0, {{4, "莎车巴旦木", 30, 38}}},
-        {10, 2, 1, "completed", 45, 1, {{9, "哈密瓜", 60, 12}, {10, "皮牙子", 400, 1.1}, {11, "黄萝卜", 200, 1.4}}},
-        {13, 1, 1, "returned", 0, 1, {{6, "精河枸杞", 50, 21}}},
-        {16, 3, 1, "completed", 80, 0, {{15, "孜然粉", 100, 6.8}, {16, "手抓饭调料", 200, 3.5}}},
-        {21, 4, 2, "refunded", 0, 1, {{19, "卡瓦斯", 96, 5.2}}},
-        {27,
-         1,
-         1,
-         "completed",
-         60,
-         1,
-         {{24, "昆仑雪菊", 60, 22}, {25, "伊犁茯砖茶", 40, 28}, {26, "咸奶茶粉", 60, 14}}},
-        {33, 2, 1, "completed", 0, 1, {{7, "库尔勒香梨", 500, 3}, {8, "阿克苏冰糖心苹果", 400, 4.2}}},
-        {38, 4, 1, "completed", 0, 0.8, {{17, "天润浓缩酸奶", 480, 3.5}, {20, "乌苏啤酒", 240, 4.8}}},
-        {44, 5, 2, "completed", 30, 1, {{30, "购物袋", 3000, 0.125}, {29, "抽纸", 80, 10.5}}},
-        {52, 3, 1, "completed", 150, 1, {{12, "红花籽油", 30, 96}, {13, "天山雪花粉", 60, 41}}},
+        {1, 1, 1, "pending", 60, 0, {{1, "若羌灰枣", 120, 18.5}, {2, "吐鲁番无核白葡萄干", 80, 15}, {3, "阿克苏纸皮核桃", 40, 32}}},
+        {2, 1, 2, "draft", 0, 0, {{7, "库尔勒香梨", 300, 3.2}, {8, "阿克苏冰糖心苹果", 200, 4.5}}},
+        {3, 3, 1, "pending", 0, 0.5, {{17, "天润浓缩酸奶", 240, 3.6}, {18, "西域春纯牛奶", 30, 36}}},
+        {5, 4, 1, "completed", 120, 1, {{12, "红花籽油", 20, 98}, {13, "天山雪花粉", 40, 42}, {14, "察布查尔大米", 50, 31}}},
+        {6, 8, 2, "completed", 0, 0.6, {{27, "薰衣草香皂", 100, 4.5}, {28, "洗衣粉", 40, 15}, {29, "抽纸", 60, 11}}},
+        {8, 6, 1, "cancelled", 0, 0, {{4, "莎车巴旦木", 30, 38}}},
+        {10, 1, 1, "completed", 45, 1, {{9, "哈密瓜", 60, 12}, {10, "皮牙子", 400, 1.1}, {11, "黄萝卜", 200, 1.4}}},
+        {13, 2, 1, "returned", 0, 1, {{6, "精河枸杞", 50, 21}}},
+        {16, 4, 1, "completed", 80, 0, {{15, "孜然粉", 100, 6.8}, {16, "手抓饭调料", 200, 3.5}}},
+        {21, 5, 2, "refunded", 0, 1, {{19, "卡瓦斯", 96, 5.2}}},
+        {27, 7, 1, "completed", 60, 1, {{24, "昆仑雪菊", 60, 22}, {25, "伊犁茯砖茶", 40, 28}, {26, "咸奶茶粉", 60, 14}}},
+        {33, 1, 1, "completed", 0, 1, {{7, "库尔勒香梨", 500, 3}, {8, "阿克苏冰糖心苹果", 400, 4.2}}},
+        {38, 3, 1, "completed", 0, 0.8, {{17, "天润浓缩酸奶", 480, 3.5}, {20, "乌苏啤酒", 240, 4.8}}},
+        {44, 8, 2, "completed", 30, 1, {{30, "购物袋", 3000, 0.125}, {29, "抽纸", 80, 10.5}}},
+        {52, 4, 1, "completed", 150, 1, {{12, "红花籽油", 30, 96}, {13, "天山雪花粉", 60, 41}}},
         {61, 1, 1, "completed", 60, 1, {{1, "若羌灰枣", 200, 18}, {5, "和田骏枣", 80, 26}}},
-        {66, 2, 1, "cancelled", 0, 0, {{9, "哈密瓜", 40, 12}}},
-        {74, 4, 1, "completed", 0, 1, {{18, "西域春纯牛奶", 60, 35}, {21, "沙棘汁", 48, 9}}},
-        {83, 3, 1, "completed", 90, 1, {{14, "察布查尔大米", 80, 30}, {15, "孜然粉", 120, 6.5}}},
-        {95, 1, 1, "completed", 60, 1, {{2, "吐鲁番无核白葡萄干", 150, 14.5}, {3, "阿克苏纸皮核桃", 60, 31}}},
-        {104, 5, 2, "completed", 0, 1, {{27, "薰衣草香皂", 120, 4.4}, {28, "洗衣粉", 60, 14.5}}},
-        {112, 2, 1, "completed", 45, 1, {{10, "皮牙子", 600, 1}, {11, "黄萝卜", 300, 1.3}}},
-        {125, 3, 1, "completed", 60, 1, {{12, "红花籽油", 10, 98}, {13, "天山雪花粉", 8, 42}}},
+        {66, 1, 1, "cancelled", 0, 0, {{9, "哈密瓜", 40, 12}}},
+        {74, 3, 1, "completed", 0, 1, {{18, "西域春纯牛奶", 60, 35}, {21, "沙棘汁", 48, 9}}},
+        {83, 4, 1, "completed", 90, 1, {{14, "察布查尔大米", 80, 30}, {15, "孜然粉", 120, 6.5}}},
+        {95, 2, 1, "completed", 60, 1, {{2, "吐鲁番无核白葡萄干", 150, 14.5}, {3, "阿克苏纸皮核桃", 60, 31}}},
+        {104, 8, 2, "completed", 0, 1, {{27, "薰衣草香皂", 120, 4.4}, {28, "洗衣粉", 60, 14.5}}},
+        {112, 1, 1, "completed", 45, 1, {{10, "皮牙子", 600, 1}, {11, "黄萝卜", 300, 1.3}}},
+        {125, 4, 1, "completed", 60, 1, {{12, "红花籽油", 10, 98}, {13, "天山雪花粉", 8, 42}}},
         {150, 1, 1, "completed", 0, 1, {{1, "若羌灰枣", 20, 18.5}}},
     };
+    // clang-format on
     const QDate today = QDate::currentDate();
     // The month daysAgo / 30 back, on a day of it that goes down as the orders get older, never after today.
     auto dayOf = [&today](int daysAgo) {
@@ -213,9 +201,9 @@ QJsonObject purchaseJson(const SamplePurchase &s)
                   {"items", items}};
     // Half the rows name their partners flat, the others as nested records.
     if (s.id % 2)
-        o.insert("supplier_name", suppliers().value(s.supplierId));
+        o.insert("supplier_name", supplierName(s.supplierId));
     else
-        o.insert("supplier", QJsonObject{{"id", s.supplierId}, {"name", suppliers().value(s.supplierId)}});
+        o.insert("supplier", QJsonObject{{"id", s.supplierId}, {"name", supplierName(s.supplierId)}});
     if (s.id % 2)
         o.insert("warehouse", QJsonObject{{"id", s.warehouseId}, {"name", warehouseName(s.warehouseId)}});
     else
@@ -230,7 +218,7 @@ bool matches(const SamplePurchase &s, const QString &needle)
     if (needle.isEmpty())
         return true;
     if (s.orderNo.contains(needle, Qt::CaseInsensitive) ||
-        suppliers().value(s.supplierId).contains(needle, Qt::CaseInsensitive))
+        supplierName(s.supplierId).contains(needle, Qt::CaseInsensitive))
         return true;
     return std::any_of(s.lines.cbegin(), s.lines.cend(),
                        [&](const PurchaseLine &l) { return l.productName.contains(needle, Qt::CaseInsensitive); });
@@ -289,7 +277,7 @@ void installPurchases(FakeServer &server, std::weak_ptr<State> weak)
             return unauthorized();
         const QJsonObject body = r.json();
         const qint64 supplierId = body.value("supplier_id").toInteger();
-        if (!suppliers().contains(supplierId))
+        if (supplierId < 1)
             return FakeResponse::json(QJsonObject{{"message", "请选择供应商"},
                                                   {"errors", QJsonObject{{"supplier_id", QJsonArray{"请选择供应商"}}}}},
                                       422);
@@ -304,8 +292,9 @@ void installPurchases(FakeServer &server, std::weak_ptr<State> weak)
         p.orderNo = orderNo(p.createdAt, p.id);
         for (const QJsonValue &v : body.value("items").toArray()) {
             const QJsonObject item = v.toObject();
+            const QJsonValue price = item.contains("unit_price") ? item.value("unit_price") : item.value("price");
             p.lines.append({item.value("product_id").toInteger(), item.value("product_name").toString(),
-                            item.value("quantity").toDouble(), item.value("price").toDouble()});
+                            item.value("quantity").toDouble(), price.toDouble()});
         }
         if (p.lines.isEmpty())
             return refuse(QStringLiteral("请至少添加一件商品"));

@@ -294,10 +294,7 @@ QCoro::Task<void> PurchasesPage::confirmFlow(Purchase purchase)
     const ApiResult result = co_await m_controller->confirm(purchase.id);
     if (!self)
         co_return;
-    const QString done = QStringLiteral("采购单 %1 已入库").arg(purchase.orderNo);
-    const QString unknown =
-        QStringLiteral("采购单 %1 的入库结果未知（网络中断或超时），正在刷新列表，请核对其状态").arg(purchase.orderNo);
-    co_await settle(purchase, result, done, unknown);
+    co_await settle(purchase, result, QStringLiteral("入库"), QStringLiteral("已入库"));
 }
 
 QCoro::Task<void> PurchasesPage::cancelFlow(Purchase purchase)
@@ -325,25 +322,24 @@ QCoro::Task<void> PurchasesPage::cancelFlow(Purchase purchase)
     const ApiResult result = co_await m_controller->cancel(purchase.id, *reason);
     if (!self)
         co_return;
-    const QString done = QStringLiteral("采购单 %1 已取消").arg(purchase.orderNo);
-    const QString unknown =
-        QStringLiteral("采购单 %1 的取消结果未知（网络中断或超时），正在刷新列表，请核对其状态").arg(purchase.orderNo);
-    co_await settle(purchase, result, done, unknown);
+    co_await settle(purchase, result, QStringLiteral("取消"), QStringLiteral("已取消"));
 }
 
-QCoro::Task<void> PurchasesPage::settle(Purchase purchase, ApiResult result, QString doneText, QString unknownText)
+QCoro::Task<void> PurchasesPage::settle(Purchase purchase, ApiResult result, QString action, QString done)
 {
     QPointer<PurchasesPage> self(this);
     if (result.ok() || outcomeUnknown(result)) {
         if (!result.ok())
-            ErpToast::warning(this, unknownText);
+            ErpToast::warning(this,
+                              QStringLiteral("采购单 %1 的%2结果未知（网络中断或超时），正在刷新列表，请核对其状态")
+                                  .arg(purchase.orderNo, action));
         // The row offers nothing until the list shows what the server now holds.
         co_await m_controller->refresh();
         if (!self)
             co_return;
         setBusy(purchase.id, false);
         if (result.ok())
-            ErpToast::success(this, doneText);
+            ErpToast::success(this, QStringLiteral("采购单 %1 %2").arg(purchase.orderNo, done));
         co_return;
     }
     setBusy(purchase.id, false);

@@ -48,8 +48,8 @@ private:
     QCoro::Task<void> pickRange();
     QCoro::Task<void> confirmFlow(Purchase purchase);
     QCoro::Task<void> cancelFlow(Purchase purchase);
-    // After a confirm or cancel answered: the refresh, the busy mark and the message, in that order.
-    QCoro::Task<void> settle(Purchase purchase, ApiResult result, QString doneText, QString unknownText);
+    // After a confirm or cancel ("入库", "已入库") answered: the refresh, the busy mark and the message, in that order.
+    QCoro::Task<void> settle(Purchase purchase, ApiResult result, QString action, QString done);
     QCoro::Task<void> createPurchase();
 
     ErpApiClient &m_api;

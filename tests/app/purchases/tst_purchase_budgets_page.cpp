@@ -44,6 +44,8 @@ private:
     ErpToastHost *toasts() const { return m_f->toasts(); }
     int rowOfMonth(int year, int month) const;
     void clickAction(int row, int action);
+    // The removal question of a row, once shown.
+    ErpConfirmDialog *askRemoval(int row);
     static QJsonObject budget(int id, int year, int month, double amount, double used, const QString &creator = {});
 
     std::unique_ptr<SessionFixture> m_f;
@@ -157,6 +159,15 @@ void TestPurchaseBudgetsPage::clickAction(int row, int action)
     const QRect rect = m_page->table()->actionRect(row, 6, action);
     QVERIFY(rect.isValid());
     QTest::mouseClick(m_page->table()->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+ErpConfirmDialog *TestPurchaseBudgetsPage::askRemoval(int row)
+{
+    clickAction(row, 1);
+    ErpConfirmDialog *dialog = nullptr;
+    if (!QTest::qWaitFor([&dialog] { return (dialog = erpShownDialog<ErpConfirmDialog>()) != nullptr; }, 2000))
+        qWarning("no removal question for row %d", row);
+    return dialog;
 }
 
 void TestPurchaseBudgetsPage::firstLoadReadsTheListThenTheCurrentMonth()
@@ -374,9 +385,8 @@ void TestPurchaseBudgetsPage::removalAsksThenReadsListAndCard()
     QTRY_COMPARE_WITH_TIMEOUT(m_page->currentCardFace(), QStringLiteral("status"), 3000);
     m_f->server.clearLog();
     const QDate last = kToday.addMonths(-1);
-    clickAction(rowOfMonth(last.year(), last.month()), 1);
-    ErpConfirmDialog *dialog = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((dialog = erpShownDialog<ErpConfirmDialog>()) != nullptr, 2000);
+    ErpConfirmDialog *dialog = askRemoval(rowOfMonth(last.year(), last.month()));
+    QVERIFY(dialog);
     QCOMPARE(dialog->messageLabel()->text(),
              QStringLiteral(
                  "删除「%1 年 %2 月」的预算设置。\n\n已经发生的采购记录和已用金额不会受影响，只是不再有预算上限约束。")
@@ -389,8 +399,7 @@ void TestPurchaseBudgetsPage::removalAsksThenReadsListAndCard()
     QTest::qWait(50);
     QVERIFY(m_f->server.requests().isEmpty());
 
-    clickAction(rowOfMonth(last.year(), last.month()), 1);
-    QTRY_VERIFY_WITH_TIMEOUT((dialog = erpShownDialog<ErpConfirmDialog>()) != nullptr, 2000);
+    QVERIFY((dialog = askRemoval(rowOfMonth(last.year(), last.month()))));
     m_statusDelayMs = 200;
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(m_page->currentCardFace(), QStringLiteral("reading"), 2000);
@@ -409,9 +418,8 @@ void TestPurchaseBudgetsPage::failedRemovalSaysWhy()
     m_deleteStatus = 422;
     makePage();
     QTRY_COMPARE_WITH_TIMEOUT(view(), ErpPagedView::rows, 3000);
-    clickAction(0, 1);
-    ErpConfirmDialog *dialog = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((dialog = erpShownDialog<ErpConfirmDialog>()) != nullptr, 2000);
+    ErpConfirmDialog *dialog = askRemoval(0);
+    QVERIFY(dialog);
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(toasts()->isShowing(), 3000);
     QCOMPARE(toasts()->currentText(), QStringLiteral("本月预算已锁定，不能删除"));
@@ -455,9 +463,8 @@ void TestPurchaseBudgetsPage::pageGoneBeforeTheRemovalAnswers()
     m_deleteDelayMs = 300;
     makePage();
     QTRY_COMPARE_WITH_TIMEOUT(view(), ErpPagedView::rows, 3000);
-    clickAction(0, 1);
-    ErpConfirmDialog *dialog = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((dialog = erpShownDialog<ErpConfirmDialog>()) != nullptr, 2000);
+    ErpConfirmDialog *dialog = askRemoval(0);
+    QVERIFY(dialog);
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/purchase-budgets/1", "DELETE"), 1, 2000);
     m_page = nullptr;
