@@ -5,6 +5,7 @@
 #include "app/screens/purchases/widgets/purchase_table.h"
 #include "app/state/purchase_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
+#include "erp_core/util/coro_util.h"
 #include "erp_ui/components/erp_date_picker.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
@@ -333,8 +334,11 @@ QCoro::Task<void> PurchasesPage::settle(Purchase purchase, ApiResult result, QSt
             ErpToast::warning(this,
                               QStringLiteral("采购单 %1 的%2结果未知（网络中断或超时），正在刷新列表，请核对其状态")
                                   .arg(purchase.orderNo, action));
-        // The row offers nothing until the list shows what the server now holds.
+        // The row offers nothing until the list shows what the server now holds, also when a filter changed
+        // meanwhile and a later load took the place of this one.
         co_await m_controller->refresh();
+        while (self && m_controller->loading())
+            co_await erpSleep(std::chrono::milliseconds(40));
         if (!self)
             co_return;
         setBusy(purchase.id, false);

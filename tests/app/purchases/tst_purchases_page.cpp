@@ -38,6 +38,7 @@ private slots:
     void dateRangeFromThePicker();
     void emptyAndFailedStates();
     void confirmRefreshesBeforeItSaysSo();
+    void busyOutlastsAReloadTakenOverByAFilter();
     void dismissedQuestionsSendNothing();
     void cancelSendsTheReasonAsTyped_data();
     void cancelSendsTheReasonAsTyped();
@@ -419,6 +420,30 @@ void TestPurchasesPage::confirmRefreshesBeforeItSaysSo()
     QCOMPARE(log.at(0).method + " " + log.at(0).path, QStringLiteral("PUT /purchases/1/confirm"));
     QCOMPARE(log.at(0).json(), QJsonObject{});
     QCOMPARE(log.at(1).method + " " + log.at(1).path, QStringLiteral("GET /purchases"));
+}
+
+void TestPurchasesPage::busyOutlastsAReloadTakenOverByAFilter()
+{
+    makePage();
+    QTRY_COMPARE_WITH_TIMEOUT(view(), ErpPagedView::rows, 3000);
+    clickAction(rowOf(1), "confirm");
+    ErpConfirmDialog *dialog = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((dialog = erpShownDialog<ErpConfirmDialog>()) != nullptr, 2000);
+    m_f->server.clearLog();
+    m_orders.delayMs = 300;
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/purchases", "GET"), 1, 2000);
+    // A filter chosen while the list is read again: its (slower) load takes over; the row waits for it.
+    m_orders.delayMs = 800;
+    choose(erpChild<QComboBox>(m_page, "purchaseStatus"), 3); // 已完成
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/purchases", "GET"), 2, 2000);
+    QTest::qWait(450); // the first reload's answer has arrived and was dropped
+    QVERIFY(m_page->controller()->loading());
+    QCOMPARE(table()->busy(), QSet<qint64>{1});
+    QTRY_VERIFY_WITH_TIMEOUT(table()->busy().isEmpty(), 3000);
+    QVERIFY(!m_page->controller()->loading());
+    QCOMPARE(toasts()->currentText(), QStringLiteral("采购单 CG20260301 已入库"));
+    QCOMPARE(table()->actionsOf(rowOf(1)), QStringList{"cancel"});
 }
 
 void TestPurchasesPage::dismissedQuestionsSendNothing()
