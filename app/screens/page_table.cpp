@@ -5,6 +5,8 @@
 #include "app/screens/products/products_page.h"
 #include "app/screens/purchases/purchase_budgets_page.h"
 #include "app/screens/purchases/purchases_page.h"
+#include "app/screens/stock/stock_logs_page.h"
+#include "app/screens/stock/stock_overview_page.h"
 
 namespace {
 template <typename Page> PageFactory page()
@@ -20,6 +22,8 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("basic.products"), page<ProductsPage>()},
         {QStringLiteral("purchases.orders"), page<PurchasesPage>()},
         {QStringLiteral("purchases.budgets"), page<PurchaseBudgetsPage>()},
+        {QStringLiteral("stock.overview"), page<StockOverviewPage>()},
+        {QStringLiteral("stock.logs"), page<StockLogsPage>()},
     };
 }
 } // namespace

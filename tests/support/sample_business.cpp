@@ -46,6 +46,7 @@ std::shared_ptr<State> install(FakeServer &server)
     installProducts(server, state);
     installTill(server, state);
     installPurchases(server, state);
+    installStock(server, state);
     return state;
 }
 

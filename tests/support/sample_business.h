@@ -37,4 +37,5 @@ void installDashboard(FakeServer &server, std::weak_ptr<State> state);
 void installProducts(FakeServer &server, std::weak_ptr<State> state);
 void installTill(FakeServer &server, std::weak_ptr<State> state);
 void installPurchases(FakeServer &server, std::weak_ptr<State> state);
+void installStock(FakeServer &server, std::weak_ptr<State> state);
 } // namespace SampleBusiness
