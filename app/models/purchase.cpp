@@ -1,6 +1,7 @@
 #include "purchase.h"
 
 #include "app/models/biz_extra.h"
+#include "app/utils/time_text.h"
 
 #include <QJsonArray>
 
@@ -137,7 +138,8 @@ std::optional<QString> Purchase::labelOf(const QString &code)
 
 QString Purchase::dateOnly() const
 {
-    return createdAt.left(10);
+    // A time with a zone counts by the local day it falls on ("…T20:00:00Z" is the next morning here).
+    return localTimeText(createdAt, QStringLiteral("yyyy-MM-dd")).left(10);
 }
 
 Purchase Purchase::fromJson(const QJsonObject &json)

@@ -54,7 +54,7 @@ struct Purchase {
     QString statusLabel() const;
     // The label of the member whose code equals code exactly, if any.
     static std::optional<QString> labelOf(const QString &code);
-    // The first ten characters of the creation time.
+    // The first ten characters of the creation time, a time with a zone taken in local time.
     QString dateOnly() const;
 
     static Purchase fromJson(const QJsonObject &json);

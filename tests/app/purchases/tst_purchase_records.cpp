@@ -5,10 +5,13 @@
 #include <QJsonDocument>
 #include <QtTest>
 
+#include <ctime>
+
 class TestPurchaseRecords : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void readsAPurchase_data();
     void readsAPurchase();
     void statusLabelAndActions_data();
@@ -30,6 +33,12 @@ QJsonObject parse(const char *json)
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
 } // namespace
+
+void TestPurchaseRecords::initTestCase()
+{
+    qputenv("TZ", "Asia/Shanghai"); // the local clock of the business, fixed for the cases
+    tzset();
+}
 
 void TestPurchaseRecords::readsAPurchase_data()
 {
@@ -55,6 +64,13 @@ void TestPurchaseRecords::readsAPurchase_data()
                                      << "35";
     QTest::newRow("date of a time") << full << "date"
                                     << "2026-03-01";
+    QTest::newRow("a zoned time late in the day is the next local day")
+        << R"({"created_at": "2026-03-01T20:00:00.000000Z"})"
+        << "date"
+        << "2026-03-02";
+    QTest::newRow("a time without a zone is cut as sent") << R"({"created_at": "2026-03-01 23:59:59"})"
+                                                          << "date"
+                                                          << "2026-03-01";
     QTest::newRow("empty flat name falls back to the nested one")
         << R"({"supplier_name": "", "supplier": {"name": "喀什果业"}})"
         << "supplier"

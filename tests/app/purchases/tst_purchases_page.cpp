@@ -24,12 +24,15 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <ctime>
+
 #include <memory>
 
 class TestPurchasesPage : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void firstLoadShowsOrdersAndTotals();
@@ -126,6 +129,12 @@ void TestPurchasesPage::makeFixture(int sendLimitMs)
                 row.insert("status", parts.value(2) == "confirm" ? "completed" : "cancelled");
         return answer;
     });
+}
+
+void TestPurchasesPage::initTestCase()
+{
+    qputenv("TZ", "Asia/Shanghai"); // dates of zoned times are local days
+    tzset();
 }
 
 void TestPurchasesPage::init()
