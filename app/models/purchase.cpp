@@ -7,7 +7,6 @@
 
 using lenient::_dbl;
 using lenient::_int;
-using lenient::_relName;
 using lenient::_str;
 
 namespace purchase_status {
@@ -112,15 +111,6 @@ QString label(PurchaseFilter filter)
 
 } // namespace purchase_filter
 
-namespace {
-// The flat key when its text form is not empty, else the name of the nested record.
-QString flatOrNestedName(const QJsonObject &json, const char *flatKey, const char *nestedKey)
-{
-    const QString flat = _str(json.value(QLatin1String(flatKey)));
-    return flat.isEmpty() ? _relName(json.value(QLatin1String(nestedKey))) : flat;
-}
-} // namespace
-
 QString Purchase::statusLabel() const
 {
     if (statusCode.isEmpty())
@@ -147,8 +137,13 @@ Purchase Purchase::fromJson(const QJsonObject &json)
     Purchase p;
     p.id = _int(json.value(QStringLiteral("id")));
     p.orderNo = _str(json.value(QStringLiteral("order_no")));
-    p.supplierName = flatOrNestedName(json, "supplier_name", "supplier");
-    p.warehouseName = flatOrNestedName(json, "warehouse_name", "warehouse");
+    // The flat name when its text is not empty, else the name of the nested record (none unless an object).
+    p.supplierName =
+        lenient::_strOr(json.value(QStringLiteral("supplier_name")),
+                        lenient::_obj(json.value(QStringLiteral("supplier"))).value(QStringLiteral("name")));
+    p.warehouseName =
+        lenient::_strOr(json.value(QStringLiteral("warehouse_name")),
+                        lenient::_obj(json.value(QStringLiteral("warehouse"))).value(QStringLiteral("name")));
     p.totalAmount = _dbl(json.value(QStringLiteral("total_amount")));
     p.paidAmount = _dbl(json.value(QStringLiteral("paid_amount")));
     p.debtAmount = _dbl(json.value(QStringLiteral("debt_amount")));
