@@ -1,5 +1,6 @@
 #include "purchases_page.h"
 
+#include "app/screens/master/widgets/list_search_field.h"
 #include "app/screens/master/widgets/paged_list_binding.h"
 #include "app/screens/orders/order_create_page.h"
 #include "app/screens/purchases/widgets/purchase_table.h"
@@ -105,27 +106,10 @@ QWidget *PurchasesPage::buildToolbar()
     flow->setContentsMargins(0, 0, 0, 0);
     flow->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    m_search = new QLineEdit(bar);
-    m_search->setObjectName(QStringLiteral("purchaseSearch"));
-    m_search->setPlaceholderText(QStringLiteral("搜索单号 / 供应商 / 商品"));
-    m_search->setFixedSize(280, ErpMetrics::toolbarControlHeight);
-    QFont font = m_search->font();
-    font.setPixelSize(13);
-    m_search->setFont(font);
-    m_search->addAction(ErpIcons::icon(QStringLiteral("search"), c.textFaint, 18), QLineEdit::LeadingPosition);
-    m_searchClear =
-        m_search->addAction(ErpIcons::icon(QStringLiteral("close"), c.textFaint, 18), QLineEdit::TrailingPosition);
-    m_searchClear->setObjectName(QStringLiteral("purchaseSearchClear"));
-    m_searchClear->setToolTip(QStringLiteral("清除"));
-    m_searchClear->setVisible(false);
-    connect(m_searchClear, &QAction::triggered, this, [this] {
-        m_search->clear();
-        m_controller->search(QString());
-    });
-    connect(m_search, &QLineEdit::textChanged, this,
-            [this](const QString &text) { m_searchClear->setVisible(!text.isEmpty()); });
-    connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) { m_controller->search(text); });
-    connect(m_search, &QLineEdit::returnPressed, this, [this] { m_controller->searchNow(m_search->text()); });
+    m_search = listSearchField(
+        QStringLiteral("purchaseSearch"), QStringLiteral("搜索单号 / 供应商 / 商品"), bar,
+        [this](const QString &text) { m_controller->search(text); },
+        [this](const QString &text) { m_controller->searchNow(text); });
     flow->addWidget(m_search);
 
     m_status = new QComboBox(bar);

@@ -13,7 +13,6 @@ class ErpSession;
 class ErpStatCard;
 class PurchaseListController;
 class PurchaseTable;
-class QAction;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -59,7 +58,6 @@ private:
 
     QPushButton *m_refresh = nullptr;
     QLineEdit *m_search = nullptr;
-    QAction *m_searchClear = nullptr;
     QComboBox *m_status = nullptr;
     QPushButton *m_dateButton = nullptr;
     QToolButton *m_dateClear = nullptr;
