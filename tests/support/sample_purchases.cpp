@@ -134,11 +134,13 @@ void seed(Purchasing &p)
     };
     // clang-format on
     const QDate today = QDate::currentDate();
-    // The month daysAgo / 30 back, on a day of it that goes down as the orders get older, never after today.
+    // This month's orders go back day by day (not before its first); older ones sit in the month daysAgo / 30
+    // back, on a day that goes down as they get older.
     auto dayOf = [&today](int daysAgo) {
+        if (daysAgo < 30)
+            return std::max(today.addDays(-daysAgo), QDate(today.year(), today.month(), 1));
         const QDate month = today.addMonths(-(daysAgo / 30));
-        const QDate day(month.year(), month.month(), std::clamp(28 - daysAgo % 30, 1, 28));
-        return std::min(day, today);
+        return QDate(month.year(), month.month(), std::clamp(28 - daysAgo % 30, 1, 28));
     };
     for (const Row &row : rows) {
         SamplePurchase s;
