@@ -1,6 +1,7 @@
 #include "page_table.h"
 
 #include "app/screens/basic/store_switch_page.h"
+#include "app/screens/inquiries/inquiries_page.h"
 #include "app/screens/pages/dashboard_page.h"
 #include "app/screens/products/products_page.h"
 #include "app/screens/purchases/purchase_budgets_page.h"
@@ -22,14 +23,25 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("basic.products"), page<ProductsPage>()},
         {QStringLiteral("purchases.orders"), page<PurchasesPage>()},
         {QStringLiteral("purchases.budgets"), page<PurchaseBudgetsPage>()},
+        {QStringLiteral("purchases.inquiries"), page<InquiriesPage>()},
         {QStringLiteral("stock.overview"), page<StockOverviewPage>()},
         {QStringLiteral("stock.logs"), page<StockLogsPage>()},
     };
+}
+
+QHash<QString, PageFactory> &activeTable()
+{
+    static QHash<QString, PageFactory> table = buildTable();
+    return table;
 }
 } // namespace
 
 const QHash<QString, PageFactory> &quarnPageTable()
 {
-    static const QHash<QString, PageFactory> table = buildTable();
-    return table;
+    return activeTable();
+}
+
+void replaceQuarnPageTable(QHash<QString, PageFactory> table)
+{
+    activeTable() = table.isEmpty() ? buildTable() : std::move(table);
 }
