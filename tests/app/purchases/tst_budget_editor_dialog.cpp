@@ -231,7 +231,7 @@ void TestBudgetEditorDialog::keysAndPastesAreFiltered()
 
 void TestBudgetEditorDialog::closesOnlyOnceListAndCardAreReadAgain()
 {
-    m_readDelayMs = 250;
+    m_readDelayMs = 600;
     BudgetEditorDialog *dialog = open(std::nullopt, 2026, 3);
     erpChild<QLineEdit>(dialog, "budgetEditorAmount")->setText("5");
     QSignalSpy finished(dialog, &QDialog::finished);

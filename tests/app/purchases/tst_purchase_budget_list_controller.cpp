@@ -176,7 +176,7 @@ void TestPurchaseBudgetListController::firstLoadReadsTheListThenTheStatus()
 {
     m_store->statusBudget = 5000;
     m_store->statusUsed = 4200;
-    m_store->statusDelayMs = 200;
+    m_store->statusDelayMs = 500;
     PurchaseBudgetListController c(*m_api);
     QVERIFY(!c.currentStatus());
     QVERIFY(!c.statusLoading());

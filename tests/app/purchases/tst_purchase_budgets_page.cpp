@@ -172,7 +172,7 @@ ErpConfirmDialog *TestPurchaseBudgetsPage::askRemoval(int row)
 
 void TestPurchaseBudgetsPage::firstLoadReadsTheListThenTheCurrentMonth()
 {
-    m_statusDelayMs = 300;
+    m_statusDelayMs = 600;
     makePage();
     QCOMPARE(m_page->currentCardFace(), QStringLiteral("reading"));
     QTRY_COMPARE_WITH_TIMEOUT(view(), ErpPagedView::rows, 3000);
@@ -400,7 +400,7 @@ void TestPurchaseBudgetsPage::removalAsksThenReadsListAndCard()
     QVERIFY(m_f->server.requests().isEmpty());
 
     QVERIFY((dialog = askRemoval(rowOfMonth(last.year(), last.month()))));
-    m_statusDelayMs = 200;
+    m_statusDelayMs = 600;
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(m_page->currentCardFace(), QStringLiteral("reading"), 2000);
     QTRY_COMPARE_WITH_TIMEOUT(m_page->currentCardFace(), QStringLiteral("status"), 3000);
@@ -439,7 +439,7 @@ void TestPurchaseBudgetsPage::savedBudgetShowsInTableAndCardBeforeTheDialogClose
     QCOMPARE(amount->text(), QStringLiteral("24000.00"));
     amount->setText("30000");
     m_status = statusJson(true, 30000, 19579, 10421, 65.3);
-    m_statusDelayMs = 300;
+    m_statusDelayMs = 800;
     QPointer<BudgetEditorDialog> guard(editor);
     QTest::keyClick(amount, Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/purchase-budgets/current-status"), 2, 2000);

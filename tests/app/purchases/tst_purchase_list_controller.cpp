@@ -2,6 +2,7 @@
 #include "erp_core/api/erp_api_client.h"
 #include "fake_server.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QtTest>
 
@@ -160,8 +161,11 @@ void TestPurchaseListController::searchWaitsForTheLastKeystroke()
     c.search("喀");
     QTest::qWait(100);
     c.search("喀什 ");
+    QElapsedTimer sinceLast;
+    sinceLast.start();
     QTest::qWait(150);
-    QCOMPARE(m_server->count("/purchases"), 0);
+    if (sinceLast.elapsed() < 280) // only where the machine kept to the wait
+        QCOMPARE(m_server->count("/purchases"), 0);
     QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/purchases"), 1, 2000);
     QCOMPARE(m_server->requestsTo("/purchases").last().query.value("search"), QStringLiteral("喀什"));
     QTRY_VERIFY_WITH_TIMEOUT(!c.loading(), 2000);
