@@ -5,6 +5,8 @@
 #include "app/screens/pages/dashboard_page.h"
 #include "app/screens/products/products_page.h"
 #include "app/screens/sales/sales_page.h"
+#include "app/screens/purchases/purchase_budgets_page.h"
+#include "app/screens/purchases/purchases_page.h"
 #include "app/screens/stock/stock_logs_page.h"
 #include "app/screens/stock/stock_overview_page.h"
 
@@ -20,6 +22,8 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("dashboard.home"), page<DashboardPage>()},
         {QStringLiteral("dashboard.store"), page<StoreSwitchPage>()},
         {QStringLiteral("basic.products"), page<ProductsPage>()},
+        {QStringLiteral("purchases.orders"), page<PurchasesPage>()},
+        {QStringLiteral("purchases.budgets"), page<PurchaseBudgetsPage>()},
         {QStringLiteral("purchases.inquiries"), page<InquiriesPage>()},
         {QStringLiteral("stock.overview"), page<StockOverviewPage>()},
         {QStringLiteral("stock.logs"), page<StockLogsPage>()},

@@ -86,6 +86,7 @@ private slots:
     void cellsAreReadFromTheModel();
     void rowTapsAndActions();
     void appendingKeepsWidgetCount();
+    void fadedRowsPaintTheirCellsFainter();
 };
 
 void TestErpDataTable::columnLayout_data()
@@ -266,6 +267,35 @@ void TestErpDataTable::appendingKeepsWidgetCount()
     table.verticalScrollBar()->setValue(table.verticalScrollBar()->maximum());
     QVERIFY(!table.grab().isNull());
     QCOMPARE(int(QApplication::allWidgets().size()), widgets);
+}
+
+void TestErpDataTable::fadedRowsPaintTheirCellsFainter()
+{
+    // Two rows that read the same; the second is faded.
+    QList<ErpColumn<Item>> cols{
+        {"名称", 200, [](const Item &) { return ErpCell::plain(QStringLiteral("████"), Qt::black, 16, 700); }}};
+    ErpDataTable<Item> table(cols);
+    table.setRows(itemsUpTo(2));
+    table.setRowOpacity([](const Item &i) { return i.id == 2 ? 0.55 : 1.0; });
+    QCOMPARE(table.tableModel()->rowOpacityAt(0), 1.0);
+    QCOMPARE(table.tableModel()->rowOpacityAt(1), 0.55);
+    QCOMPARE(table.tableModel()->rowOpacityAt(5), 1.0);
+    table.show();
+    setViewportWidth(table, 300);
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    const QImage shot = table.viewport()->grab().toImage();
+    auto darkest = [&shot, &table](int row) {
+        const QRect r = table.visualRect(table.model()->index(row, 0));
+        int least = 255;
+        for (int y = r.top() + 4; y < r.bottom() - 4; ++y)
+            for (int x = r.left(); x < r.right(); ++x)
+                least = std::min(least, qGray(shot.pixel(x, y)));
+        return least;
+    };
+    const int full = darkest(0);
+    const int faded = darkest(1);
+    QVERIFY2(full < 60, qPrintable(QString::number(full)));
+    QVERIFY2(faded > full + 60, qPrintable(QStringLiteral("%1 / %2").arg(full).arg(faded)));
 }
 
 QTEST_MAIN(TestErpDataTable)

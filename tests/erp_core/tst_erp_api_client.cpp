@@ -39,6 +39,8 @@ private slots:
     void retriesOnTheServersClock_data();
     void retriesOnTheServersClock();
     void noRetryForPlainPostOr4xx();
+    void putMarkedNotIdempotentIsSentOnce_data();
+    void putMarkedNotIdempotentIsSentOnce();
     void timeoutRetriesThenAnswersTimeout();
     void lateAnswerAfterTimeoutIsIgnored();
     void refusedConnectionIsNetwork();
@@ -360,6 +362,33 @@ void TestErpApiClient::noRetryForPlainPostOr4xx()
     QCOMPARE(server.count("/g"), 1);
     r = QCoro::waitFor(client->get("/n"));
     QCOMPARE(server.count("/n"), 1);
+}
+
+void TestErpApiClient::putMarkedNotIdempotentIsSentOnce_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<ApiErrorKind>("kind");
+    QTest::newRow("5xx") << "5xx" << ApiErrorKind::server;
+    QTest::newRow("dropped") << "drop" << ApiErrorKind::network;
+    QTest::newRow("time-out") << "never" << ApiErrorKind::timeout;
+}
+
+void TestErpApiClient::putMarkedNotIdempotentIsSentOnce()
+{
+    QFETCH(QString, failure);
+    QFETCH(ApiErrorKind, kind);
+    FakeServer server;
+    server.on("PUT", "/orders/1/confirm", [failure](const FakeRequest &) {
+        FakeResponse r = FakeResponse::json(QJsonObject{{"message", "boom"}}, failure == "5xx" ? 503 : 200);
+        r.dropMidBody = failure == "drop";
+        r.neverAnswer = failure == "never";
+        return r;
+    });
+    auto client = server.makeClient(250, 20);
+    const ApiResult r = QCoro::waitFor(client->put("/orders/1/confirm", QJsonObject{}, false));
+    QCOMPARE(r.error->kind, kind);
+    QTest::qWait(100); // no back-off send follows
+    QCOMPARE(server.count("/orders/1/confirm"), 1);
 }
 
 void TestErpApiClient::timeoutRetriesThenAnswersTimeout()

@@ -80,6 +80,7 @@ private slots:
     void cornersFollowTheCompositor();
     void askDeletesTheDialog();
     void confirmAnswers();
+    void confirmTakesContentUnderItsMessage();
     void fieldParts();
     void bannerTones();
     void closableBannerAndHeaderTrailing();
@@ -263,6 +264,25 @@ void TestErpDialogFrame::confirmAnswers()
     auto *dialog = new ErpConfirmDialog(QStringLiteral("退出登录"), QStringLiteral("确定？"), QStringLiteral("退出"));
     QTimer::singleShot(50, dialog, [dialog] { QTest::keyClick(dialog, Qt::Key_Escape); });
     QVERIFY(!ERP_AWAIT(erpAskAccepted(dialog)));
+}
+
+void TestErpDialogFrame::confirmTakesContentUnderItsMessage()
+{
+    auto *dialog = new ErpConfirmDialog(QStringLiteral("取消采购单"), QStringLiteral("确定取消「<b>PO-1</b>」吗？"),
+                                        QStringLiteral("确认取消"));
+    auto *reason = new QLineEdit;
+    dialog->addContent(reason);
+    QTimer::singleShot(50, dialog, [dialog, reason] {
+        QCOMPARE(dialog->messageLabel()->textFormat(), Qt::PlainText);
+        QVERIFY(reason->geometry().top() > dialog->messageLabel()->geometry().bottom());
+        QVERIFY(reason->geometry().bottom() < dialog->confirmButton()->geometry().top());
+        reason->insert(QStringLiteral("缺货"));
+        click(dialog->confirmButton());
+    });
+    QVERIFY(ERP_AWAIT(erpAwaitDialog(dialog)) == QDialog::Accepted);
+    QCOMPARE(reason->text(), QStringLiteral("缺货")); // read after the answer, before the deletion
+    QCOMPARE(dialog->messageLabel()->text(), QStringLiteral("确定取消「<b>PO-1</b>」吗？"));
+    dialog->deleteLater();
 }
 
 void TestErpDialogFrame::fieldParts()

@@ -143,6 +143,7 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile)
     installDashboard(server, state);
     installProducts(server, state);
     installTill(server, state);
+    installPurchases(server, state);
     installInquiries(server, state);
     installStock(server, state);
     installOrders(server, state);

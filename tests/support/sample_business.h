@@ -57,6 +57,7 @@ void installSession(FakeServer &server, std::weak_ptr<State> state);
 void installDashboard(FakeServer &server, std::weak_ptr<State> state);
 void installProducts(FakeServer &server, std::weak_ptr<State> state);
 void installTill(FakeServer &server, std::weak_ptr<State> state);
+void installPurchases(FakeServer &server, std::weak_ptr<State> state);
 void installInquiries(FakeServer &server, std::weak_ptr<State> state);
 void installStock(FakeServer &server, std::weak_ptr<State> state);
 void installOrders(FakeServer &server, std::weak_ptr<State> state);

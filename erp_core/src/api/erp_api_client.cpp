@@ -230,11 +230,11 @@ QCoro::Task<ApiResult> ErpApiClient::post(QString path, std::optional<QJsonObjec
     return m_core->execute(std::move(s), idempotent);
 }
 
-QCoro::Task<ApiResult> ErpApiClient::put(QString path, std::optional<QJsonObject> body)
+QCoro::Task<ApiResult> ErpApiClient::put(QString path, std::optional<QJsonObject> body, bool idempotent)
 {
     return m_core->execute(
         makeSend(Core::Method::Put, std::move(path), {}, std::move(body), m_core->timing.sendLimit, m_lane, this),
-        true);
+        idempotent);
 }
 
 QCoro::Task<ApiResult> ErpApiClient::del(QString path)

@@ -65,7 +65,9 @@ public:
     QCoro::Task<ApiResult> get(QString path, ApiQuery query = {});
     QCoro::Task<ApiResult> post(QString path, std::optional<QJsonObject> body = std::nullopt, bool idempotent = false,
                                 std::optional<std::chrono::milliseconds> timeout = std::nullopt);
-    QCoro::Task<ApiResult> put(QString path, std::optional<QJsonObject> body = std::nullopt);
+    // idempotent false: sent once, never again after a time-out, a dropped connection or a 5xx (a confirm or a
+    // cancel whose outcome is then unknown to the caller). A 401 is still renewed and sent again.
+    QCoro::Task<ApiResult> put(QString path, std::optional<QJsonObject> body = std::nullopt, bool idempotent = true);
     // DELETE; "delete" is a keyword.
     QCoro::Task<ApiResult> del(QString path);
 

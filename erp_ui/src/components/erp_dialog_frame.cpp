@@ -289,9 +289,10 @@ ErpConfirmDialog::ErpConfirmDialog(const QString &title, const QString &message,
     v->setContentsMargins(24, 20, 24, 16);
     v->setSpacing(16);
     v->addWidget(erpLabel(title, ErpText::titleMedium(), ErpTheme::current().text, this));
-    auto *text = erpLabel(message, ErpText::body(), ErpTheme::semantic().textMuted, this);
-    text->setWordWrap(true);
-    v->addWidget(text);
+    m_message = erpLabel(message, ErpText::body(), ErpTheme::semantic().textMuted, this);
+    m_message->setObjectName(QStringLiteral("dialogMessage"));
+    m_message->setWordWrap(true);
+    v->addWidget(m_message);
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     row->addStretch(1);
@@ -300,4 +301,10 @@ ErpConfirmDialog::ErpConfirmDialog(const QString &title, const QString &message,
     connect(buttons.cancel, &QPushButton::clicked, this, &ErpDialogFrame::reject);
     connect(buttons.submit, &QPushButton::clicked, this, &ErpDialogFrame::accept);
     adoptButtons(buttons);
+}
+
+void ErpConfirmDialog::addContent(QWidget *widget)
+{
+    // The buttons' row stays last.
+    rootLayout()->insertWidget(rootLayout()->count() - 1, widget);
 }

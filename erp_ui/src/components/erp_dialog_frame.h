@@ -126,4 +126,11 @@ public:
     ErpConfirmDialog(const QString &title, const QString &message, const QString &confirmLabel,
                      QWidget *parent = nullptr);
     QPushButton *confirmButton() const { return submitButton(); }
+    // The message, as plain text ("dialogMessage").
+    QLabel *messageLabel() const { return m_message; }
+    // A widget of the question's own (a reason to give) under the message, above the buttons.
+    void addContent(QWidget *widget);
+
+private:
+    QLabel *m_message = nullptr;
 };

@@ -278,6 +278,7 @@ public:
         painter->save();
         painter->setClipRect(option.rect);
         painter->setRenderHint(QPainter::Antialiasing);
+        painter->setOpacity(model->rowOpacityAt(index.row()));
         switch (cell.kind) {
         case ErpCell::Kind::Empty: break;
         case ErpCell::Kind::Text:

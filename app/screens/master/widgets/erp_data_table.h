@@ -115,6 +115,8 @@ public:
     const QList<ColumnSpec> &columnSpecs() const { return m_specs; }
     virtual ErpCell cellAt(int row, int column) const = 0;
     virtual std::optional<QColor> rowColorAt(int row) const = 0;
+    // The opacity a row's cells are painted at (1: fully); its surface and border stay as they are.
+    virtual qreal rowOpacityAt(int row) const = 0;
     virtual bool rowsTappable() const = 0;
     virtual void tapRow(int row) = 0;
 
@@ -162,6 +164,7 @@ public:
     const QList<T> &rows() const { return m_rows; }
 
     std::function<std::optional<QColor>(const T &)> rowColor;
+    std::function<qreal(const T &)> rowOpacity;
     std::function<void(const T &)> onRowTap;
 
     ErpCell cellAt(int row, int column) const override
@@ -178,6 +181,12 @@ public:
         if (!rowColor || row < 0 || row >= m_rows.size())
             return std::nullopt;
         return rowColor(m_rows[row]);
+    }
+    qreal rowOpacityAt(int row) const override
+    {
+        if (!rowOpacity || row < 0 || row >= m_rows.size())
+            return 1.0;
+        return rowOpacity(m_rows[row]);
     }
     bool rowsTappable() const override { return bool(onRowTap); }
     void tapRow(int row) override
@@ -289,6 +298,12 @@ public:
     void setRowColor(std::function<std::optional<QColor>(const T &)> f)
     {
         m_typed->rowColor = std::move(f);
+        viewport()->update();
+    }
+    // Closed records (cancelled, returned) drawn faded, e.g. [](const Order &o) { return o.closed ? 0.55 : 1.0; }.
+    void setRowOpacity(std::function<qreal(const T &)> f)
+    {
+        m_typed->rowOpacity = std::move(f);
         viewport()->update();
     }
     void setOnRowTap(std::function<void(const T &)> f)
