@@ -1,8 +1,11 @@
 #include "erp_core/util/json_readers.h"
 #include "erp_core/util/number_text.h"
+#include "erp_core/util/time_text.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimeZone>
 #include <QtTest>
 
 #include <cmath>
@@ -19,6 +22,10 @@ private slots:
     void jsonDoubleAndMap();
     void numberText_data();
     void numberText();
+    void quantityText_data();
+    void quantityText();
+    void localTimeText_data();
+    void localTimeText();
 };
 
 namespace {
@@ -53,8 +60,8 @@ void TestJsonReaders::jsonNum_data()
     QTest::newRow("hex text") << QByteArray("\"0x1F\"") << true << true << 31.0;
     QTest::newRow("leading zero is decimal") << QByteArray("\"010\"") << true << true << 10.0;
     QTest::newRow("exponent text") << QByteArray("\"1e3\"") << true << false << 1000.0;
-    QTest::newRow("huge text out of range is a double") << QByteArray("\"99999999999999999999\"") << true << false
-                                                        << 1e20;
+    QTest::newRow("huge text out of range is a double")
+        << QByteArray("\"99999999999999999999\"") << true << false << 1e20;
     QTest::newRow("overflowing exponent") << QByteArray("\"1e999\"") << false << false << 0.0;
 }
 
@@ -132,6 +139,58 @@ void TestJsonReaders::numberText()
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(::numberText(value), text);
+}
+
+void TestJsonReaders::quantityText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("whole") << 12.0 << "12";
+    QTest::newRow("negative whole") << -2.0 << "-2";
+    QTest::newRow("half") << 12.5 << "12.50";
+    QTest::newRow("negative fraction") << -1.5 << "-1.50";
+    QTest::newRow("below a hundredth") << 0.001 << "0.00";
+    QTest::newRow("exact binary half rounds away") << 0.125 << "0.13";
+    QTest::newRow("large whole, no separators") << 1234567.0 << "1234567";
+    QTest::newRow("negative zero") << -0.0 << "0";
+    QTest::newRow("not a number") << std::nan("") << "—";
+}
+
+void TestJsonReaders::quantityText()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(::quantityText(value), text);
+}
+
+void TestJsonReaders::localTimeText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const auto local = [](int h, int m, int s, int offsetSeconds) {
+        return QDateTime(QDate(2025, 3, 18), QTime(h, m, s), QTimeZone(offsetSeconds))
+            .toLocalTime()
+            .toString("yyyy-MM-dd HH:mm:ss");
+    };
+    QTest::newRow("utc") << "2025-03-18T01:42:11Z" << local(1, 42, 11, 0);
+    QTest::newRow("utc, microseconds") << "2025-03-18T01:42:11.000000Z" << local(1, 42, 11, 0);
+    QTest::newRow("offset") << "2025-03-18 09:42:11+08:00" << local(9, 42, 11, 8 * 3600);
+    QTest::newRow("offset without colon, no seconds") << "2025-03-18T09:42+0600" << local(9, 42, 0, 6 * 3600);
+    QTest::newRow("no zone: as it comes") << "2025-03-18 09:42:11"
+                                          << "2025-03-18 09:42:11";
+    QTest::newRow("a date") << "2025-03-18"
+                            << "2025-03-18";
+    QTest::newRow("not a time") << "昨天 09:42"
+                                << "昨天 09:42";
+    QTest::newRow("impossible day") << "2025-02-30T01:00:00Z"
+                                    << "2025-02-30T01:00:00Z";
+}
+
+void TestJsonReaders::localTimeText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(::localTimeText(text), shown);
 }
 
 QTEST_MAIN(TestJsonReaders)

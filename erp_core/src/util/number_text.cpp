@@ -43,3 +43,12 @@ QString numberText(double value)
     }
     return negative ? QLatin1Char('-') + out : out;
 }
+
+QString quantityText(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("—");
+    if (std::trunc(value) == value && std::fabs(value) < 9e15)
+        return QString::number(qint64(value));
+    return QString::number(value, 'f', 2);
+}

@@ -59,5 +59,10 @@ void erpLimitLength(QLineEdit *edit, int maxLength);
 // Keeps only the characters keep() accepts, in typed and pasted text alike; the cursor stays where it was.
 void erpFilterInput(QLineEdit *edit, std::function<bool(QChar)> keep);
 
+// Digits and at most one ".", in typed and pasted text alike: a dot the text holds stays and the edit's extra
+// dots are dropped ("12.5" with "." typed before the "1" stays "12.5"; "1.2.3" pasted into nothing gives
+// "1.23"). What remains may still not read as a number ("", "."): the form's check says so.
+void erpDecimalInput(QLineEdit *edit);
+
 // The text of a refused length: "不能超过 255 个字符".
 QString erpTooLongMessage(int maxLength);
