@@ -3,6 +3,7 @@
 #include "app/screens/basic/store_switch_page.h"
 #include "app/screens/pages/dashboard_page.h"
 #include "app/screens/products/products_page.h"
+#include "app/screens/stock/stock_checks_page.h"
 
 namespace {
 template <typename Page> PageFactory page()
@@ -16,6 +17,7 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("dashboard.home"), page<DashboardPage>()},
         {QStringLiteral("dashboard.store"), page<StoreSwitchPage>()},
         {QStringLiteral("basic.products"), page<ProductsPage>()},
+        {QStringLiteral("stock.checks"), page<StockChecksPage>()},
     };
 }
 } // namespace

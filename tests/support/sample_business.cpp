@@ -45,6 +45,7 @@ std::shared_ptr<State> install(FakeServer &server)
     installDashboard(server, state);
     installProducts(server, state);
     installTill(server, state);
+    installStockChecks(server, state);
     return state;
 }
 

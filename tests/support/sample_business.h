@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class FakeServer;
@@ -23,6 +24,9 @@ struct State {
     int nextToken = 1;
     QSet<QString> tokens;
     bool authorized(const FakeRequest &request) const;
+    // The catalogue's product record by id, as "/products" lists it (an empty object when there is none), for
+    // the areas whose records name products.
+    std::function<QJsonObject(qint64)> product;
 };
 
 // The answer to a request without a valid token.
@@ -36,4 +40,5 @@ void installSession(FakeServer &server, std::weak_ptr<State> state);
 void installDashboard(FakeServer &server, std::weak_ptr<State> state);
 void installProducts(FakeServer &server, std::weak_ptr<State> state);
 void installTill(FakeServer &server, std::weak_ptr<State> state);
+void installStockChecks(FakeServer &server, std::weak_ptr<State> state);
 } // namespace SampleBusiness

@@ -550,6 +550,16 @@ void installProducts(FakeServer &server, std::weak_ptr<State> weak)
             catalogue->images.insert(n, pictureFor(n));
         return FakeResponse::raw(catalogue->images.value(n), "image/png");
     });
+
+    if (auto s = weak.lock()) {
+        s->product = [held = std::weak_ptr<Catalogue>(catalogue)](qint64 id) {
+            if (auto c = held.lock())
+                for (const SampleProduct &p : c->products)
+                    if (p.id == id)
+                        return productJson(*c, p);
+            return QJsonObject{};
+        };
+    }
 }
 
 } // namespace SampleBusiness

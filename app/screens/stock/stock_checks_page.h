@@ -1,0 +1,69 @@
+#pragma once
+
+#include "app/models/biz_extra.h"
+#include "app/models/stock_check.h"
+#include "erp_ui/layout/erp_page.h"
+
+template <typename T> class ErpDataTable;
+class ErpApiClient;
+class ErpPagedListBody;
+class ErpSession;
+class ErpStatCard;
+class ErpTintBox;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class StockCheckController;
+
+// "stock.checks": the stock counts as a server-paged table narrowed by warehouse and status, four figures over
+// what is loaded, a notice while counts hold warehouses frozen, the create dialog and, from a row, the count's
+// detail with its workflow. Created once by the shell; it reloads only when asked, after a filter change, and
+// after a dialog that changed a count.
+class StockChecksPage : public ErpPage
+{
+    Q_OBJECT
+public:
+    StockChecksPage(ErpApiClient &api, ErpSession &session, QWidget *parent = nullptr);
+    ~StockChecksPage() override;
+
+    StockCheckController *controller() const { return m_controller; }
+    ErpPagedListBody *listBody() const { return m_body; }
+    // Below the wide breakpoint the four figures stand in two rows of two.
+    bool isNarrow() const { return m_narrow; }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+
+private:
+    QWidget *buildToolbar();
+    QWidget *buildBody();
+    void rebuild();
+    void refreshWarehouses();
+    void placeSummary();
+    void openCreate();
+    void openDetail(const StockCheckRow &row);
+
+    ErpApiClient &m_api;
+    StockCheckController *m_controller;
+    bool m_narrow = false;
+    bool m_placed = false;
+
+    QPushButton *m_refresh = nullptr;
+    QComboBox *m_warehouse = nullptr;
+    QList<StockWarehouseOption> m_shownWarehouses;
+    QComboBox *m_status = nullptr;
+    QPushButton *m_clearFilters = nullptr;
+
+    QGridLayout *m_summaryGrid = nullptr;
+    ErpStatCard *m_statTotal = nullptr;
+    ErpStatCard *m_statSubmitted = nullptr;
+    ErpStatCard *m_statApproval = nullptr;
+    ErpStatCard *m_statFrozen = nullptr;
+    ErpTintBox *m_frozenNotice = nullptr;
+    QLabel *m_frozenText = nullptr;
+
+    ErpDataTable<StockCheckRow> *m_table = nullptr;
+    ErpPagedListBody *m_body = nullptr;
+};
