@@ -353,6 +353,10 @@ QCoro::Task<FormOutcome> StockCheckCreateDialog::send()
     if (!controller)
         co_return FormOutcome::stay();
     const ApiResult result = co_await controller->create(mode, items, notes, status, warehouse);
+    if (!result.ok() && result.error &&
+        (result.error->kind == ApiErrorKind::network || result.error->kind == ApiErrorKind::timeout))
+        co_return FormOutcome(FormSubmitError{
+            QStringLiteral("网络中断，无法确认盘点单是否已生成。请先关闭本窗口并刷新列表查看，避免重复创建")});
     co_return FormOutcome::of(result);
 }
 

@@ -411,13 +411,20 @@ QCoro::Task<void> StockCheckDetailDialog::run(StockCheckAction action)
     const ApiResult result = co_await m_controller->run(action, id);
     if (!self || isClosed())
         co_return;
-    if (!result.ok()) {
+    const bool lost = !result.ok() && result.error &&
+                      (result.error->kind == ApiErrorKind::network || result.error->kind == ApiErrorKind::timeout);
+    if (!result.ok() && !lost) {
         setBusy(false);
         ErpToast::error(this, result.userMessage());
         co_return;
     }
+    // A lost answer may hide a step the server took: the count is read again before anything is offered, and
+    // the list is read again too.
     m_changed = true;
-    ErpToast::success(this, success);
+    if (lost)
+        ErpToast::error(this, QStringLiteral("网络中断，无法确认操作是否已生效，已重新读取盘点单"));
+    else
+        ErpToast::success(this, success);
     // The steps of the old state go at once; the count's new state decides what is offered next. The dialog
     // stays busy until it is read.
     m_stateStale = true;

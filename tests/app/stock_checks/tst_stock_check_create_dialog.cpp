@@ -42,6 +42,7 @@ private slots:
     void handAddedProducts();
     void anotherWarehouseStartsANewSheet();
     void aRefusalKeepsEverything();
+    void aLostAnswerWarnsOfADuplicate();
 
 private:
     void loadController(const QJsonArray &warehouses);
@@ -545,6 +546,25 @@ void TestStockCheckCreateDialog::aRefusalKeepsEverything()
     // Dismissed without creating: no count.
     QTest::mousePress(d, Qt::LeftButton, {}, QPoint(-30, -30));
     QVERIFY(!ERP_AWAIT(std::move(asked)));
+}
+
+void TestStockCheckCreateDialog::aLostAnswerWarnsOfADuplicate()
+{
+    m_api->setTiming({std::chrono::milliseconds(300), std::chrono::milliseconds(20)});
+    m_server->on("POST", "/stock-counts", [](const FakeRequest &) {
+        FakeResponse r;
+        r.neverAnswer = true;
+        return r;
+    });
+    StockCheckCreateDialog *d = open();
+    QTRY_VERIFY_WITH_TIMEOUT(!d->isLoading(), 3000);
+    press(d, "stockCheckCreateStart");
+    QTRY_VERIFY_WITH_TIMEOUT(!d->isBusy() && !banner(d).isEmpty(), 3000);
+    QCOMPARE(banner(d),
+             QStringLiteral("网络中断，无法确认盘点单是否已生成。请先关闭本窗口并刷新列表查看，避免重复创建"));
+    QCOMPARE(m_server->count("/stock-counts", "POST"), 1);
+    QVERIFY(d->isVisible());
+    d->close();
 }
 
 QTEST_MAIN(TestStockCheckCreateDialog)

@@ -43,6 +43,7 @@ private slots:
     void withoutTheNewStateTheDialogCloses();
     void aLateOpeningAnswerDoesNotBringBackTheOldState();
     void aFailedStepChangesNothing();
+    void aLostAnswerIsReadAgain();
 
 private:
     StockCheckRow row(StockCheckStatus status, StockCheckApproval approval = StockCheckApproval::none) const;
@@ -467,6 +468,32 @@ void TestStockCheckDetailDialog::aFailedStepChangesNothing()
     QCOMPARE(m_server->count("/stock-counts/7", "GET"), 1); // nothing reloaded
     QTest::mouseClick(erpChild<QToolButton>(d, "stockCheckDetailClose"), Qt::LeftButton);
     QCOMPARE(ERP_AWAIT(std::move(asked)), int(QDialog::Rejected));
+}
+
+void TestStockCheckDetailDialog::aLostAnswerIsReadAgain()
+{
+    m_api->setTiming({std::chrono::milliseconds(300), std::chrono::milliseconds(20)});
+    m_server->on("POST", "/stock-counts/*", [this](const FakeRequest &) {
+        // The server took the step; its answer never arrives.
+        serveDetail(QJsonObject{{"workflow", workflow("submitted", "none", true)}, {"items", lines()}});
+        FakeResponse r;
+        r.neverAnswer = true;
+        return r;
+    });
+    auto *d = new StockCheckDetailDialog(row(StockCheckStatus::pending), m_c.get(), m_window.get());
+    auto asked = erpAsk(d);
+    QTRY_VERIFY_WITH_TIMEOUT(!d->isLoading(), 3000);
+    confirm(d, "stockCheckDetailSubmit", true);
+    QTRY_COMPARE_WITH_TIMEOUT(ErpToastHost::of(m_window.get())->currentText(),
+                              QStringLiteral("网络中断，无法确认操作是否已生效，已重新读取盘点单"), 3000);
+    // Not offered again: what the server now holds decides the steps.
+    QTRY_VERIFY_WITH_TIMEOUT(!d->isBusy() && d->row().status == StockCheckStatus::submitted, 3000);
+    QVERIFY(!erpShownIn(erpChild<QPushButton>(d, "stockCheckDetailSubmit"), d));
+    QVERIFY(erpShownIn(erpChild<QPushButton>(d, "stockCheckDetailApprove"), d));
+    QCOMPARE(m_server->count("/stock-counts/7/submit", "POST"), 1);
+    QVERIFY(d->changed());
+    QTest::keyClick(d, Qt::Key_Escape);
+    QCOMPARE(ERP_AWAIT(std::move(asked)), int(QDialog::Accepted));
 }
 
 QTEST_MAIN(TestStockCheckDetailDialog)
