@@ -104,7 +104,7 @@ QList<ErpColumn<StockCheckRow>> columns()
                  },
                  Qt::AlignCenter});
     // Wide enough for a time to the second in the monospaced face.
-    cols.append({QStringLiteral("创建时间"), 156, [](const StockCheckRow &r) {
+    cols.append({QStringLiteral("创建时间"), 170, [](const StockCheckRow &r) {
                      return ErpCell::mono(localTimeText(r.createdAt), ErpTheme::semantic().textFaint);
                  }});
     return cols;
