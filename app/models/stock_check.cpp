@@ -8,30 +8,42 @@
 #include <QJsonArray>
 
 #include <cmath>
+#include <cstddef>
 
 namespace {
-struct StatusInfo {
-    StockCheckStatus status;
+template <typename E> struct CodeInfo {
+    E value;
     const char *code;
     const char *label;
 };
 
-// In declared order: the first code that equals the text wins.
-const StatusInfo kStatuses[] = {
+// In declared order: the first code that equals the text wins; the last entry is the fallback.
+const CodeInfo<StockCheckStatus> kStatuses[] = {
     {StockCheckStatus::draft, "draft", "草稿"},           {StockCheckStatus::pending, "pending", "进行中"},
     {StockCheckStatus::submitted, "submitted", "待审核"}, {StockCheckStatus::completed, "completed", "已完成"},
     {StockCheckStatus::cancelled, "cancelled", "已取消"}, {StockCheckStatus::unknown, "", "未知"}};
 
-struct ApprovalInfo {
-    StockCheckApproval approval;
-    const char *code;
-    const char *label;
-};
+const CodeInfo<StockCheckApproval> kApprovals[] = {{StockCheckApproval::none, "none", "无需审批"},
+                                                   {StockCheckApproval::pending, "pending", "待审批"},
+                                                   {StockCheckApproval::approved, "approved", "已批准"},
+                                                   {StockCheckApproval::unknown, "", "—"}};
 
-const ApprovalInfo kApprovals[] = {{StockCheckApproval::none, "none", "无需审批"},
-                                   {StockCheckApproval::pending, "pending", "待审批"},
-                                   {StockCheckApproval::approved, "approved", "已批准"},
-                                   {StockCheckApproval::unknown, "", "—"}};
+template <typename E, std::size_t N> const CodeInfo<E> &infoOf(const CodeInfo<E> (&table)[N], E value)
+{
+    for (const CodeInfo<E> &i : table)
+        if (i.value == value)
+            return i;
+    return table[N - 1];
+}
+
+template <typename E, std::size_t N> E parseCode(const CodeInfo<E> (&table)[N], const QString &text)
+{
+    const QString code = text.trimmed();
+    for (std::size_t i = 0; i + 1 < N; ++i)
+        if (code == QLatin1String(table[i].code))
+            return table[i].value;
+    return table[N - 1].value;
+}
 
 bool holds(const QJsonObject &o, const char *key)
 {
@@ -68,27 +80,17 @@ QString statusTextOf(const QJsonObject &json, const QJsonObject &workflow)
 
 QString stockCheckStatusCode(StockCheckStatus status)
 {
-    for (const StatusInfo &s : kStatuses)
-        if (s.status == status)
-            return QString::fromLatin1(s.code);
-    return QString();
+    return QString::fromLatin1(infoOf(kStatuses, status).code);
 }
 
 QString stockCheckStatusLabel(StockCheckStatus status)
 {
-    for (const StatusInfo &s : kStatuses)
-        if (s.status == status)
-            return QString::fromUtf8(s.label);
-    return QStringLiteral("未知");
+    return QString::fromUtf8(infoOf(kStatuses, status).label);
 }
 
 StockCheckStatus parseStockCheckStatus(const QString &text)
 {
-    const QString code = text.trimmed();
-    for (const StatusInfo &s : kStatuses)
-        if (s.status != StockCheckStatus::unknown && code == QLatin1String(s.code))
-            return s.status;
-    return StockCheckStatus::unknown;
+    return parseCode(kStatuses, text);
 }
 
 QList<StockCheckStatus> stockCheckStatusChoices()
@@ -99,27 +101,17 @@ QList<StockCheckStatus> stockCheckStatusChoices()
 
 QString stockCheckApprovalCode(StockCheckApproval approval)
 {
-    for (const ApprovalInfo &a : kApprovals)
-        if (a.approval == approval)
-            return QString::fromLatin1(a.code);
-    return QString();
+    return QString::fromLatin1(infoOf(kApprovals, approval).code);
 }
 
 QString stockCheckApprovalLabel(StockCheckApproval approval)
 {
-    for (const ApprovalInfo &a : kApprovals)
-        if (a.approval == approval)
-            return QString::fromUtf8(a.label);
-    return QStringLiteral("—");
+    return QString::fromUtf8(infoOf(kApprovals, approval).label);
 }
 
 StockCheckApproval parseStockCheckApproval(const QString &text)
 {
-    const QString code = text.trimmed();
-    for (const ApprovalInfo &a : kApprovals)
-        if (a.approval != StockCheckApproval::unknown && code == QLatin1String(a.code))
-            return a.approval;
-    return StockCheckApproval::unknown;
+    return parseCode(kApprovals, text);
 }
 
 QList<StockCheckAction> stockCheckActions(StockCheckStatus status, StockCheckApproval approval)

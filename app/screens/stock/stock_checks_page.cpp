@@ -1,6 +1,7 @@
 #include "stock_checks_page.h"
 
 #include "app/screens/master/widgets/erp_data_table.h"
+#include "app/screens/master/widgets/filter_picker.h"
 #include "app/screens/master/widgets/paged_list_binding.h"
 #include "app/screens/stock/stock_check_create_dialog.h"
 #include "app/screens/stock/stock_check_detail_dialog.h"
@@ -301,21 +302,10 @@ void StockChecksPage::showEvent(QShowEvent *e)
 
 void StockChecksPage::refreshWarehouses()
 {
-    const QList<StockWarehouseOption> options = m_controller->warehouses();
-    bool same = options.size() == m_shownWarehouses.size();
-    for (int i = 0; same && i < options.size(); ++i)
-        same = options[i].id == m_shownWarehouses[i].id && options[i].name == m_shownWarehouses[i].name;
-    if (!same) {
-        const QSignalBlocker block(m_warehouse);
-        m_warehouse->clear();
-        m_warehouse->addItem(QStringLiteral("全部仓库"));
-        for (const StockWarehouseOption &o : options)
-            m_warehouse->addItem(o.name, o.id);
-        m_shownWarehouses = options;
-    }
-    const std::optional<qint64> chosen = m_controller->warehouseId();
-    const QSignalBlocker block(m_warehouse);
-    m_warehouse->setCurrentIndex(std::max(0, chosen ? m_warehouse->findData(*chosen) : 0));
+    QList<QPair<qint64, QString>> options;
+    for (const StockWarehouseOption &o : m_controller->warehouses())
+        options.append({o.id, o.name});
+    erpSyncFilterPicker(m_warehouse, QStringLiteral("全部仓库"), options, m_controller->warehouseId());
 }
 
 void StockChecksPage::rebuild()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/models/biz_extra.h"
 #include "app/models/stock_check.h"
 #include "erp_ui/layout/erp_page.h"
 
@@ -52,7 +51,6 @@ private:
 
     QPushButton *m_refresh = nullptr;
     QComboBox *m_warehouse = nullptr;
-    QList<StockWarehouseOption> m_shownWarehouses;
     QComboBox *m_status = nullptr;
     QPushButton *m_clearFilters = nullptr;
 
