@@ -10,6 +10,7 @@
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
+#include "erp_ui/components/erp_stat_grid.h"
 #include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/components/erp_tint_box.h"
 #include "erp_ui/components/erp_toast.h"
@@ -22,7 +23,6 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoroTask>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -164,6 +164,11 @@ StockChecksPage::~StockChecksPage()
     m_controller->dispose();
 }
 
+bool StockChecksPage::isNarrow() const
+{
+    return m_summary->isNarrow();
+}
+
 QWidget *StockChecksPage::buildToolbar()
 {
     auto *bar = new QWidget(this);
@@ -207,15 +212,13 @@ QWidget *StockChecksPage::buildBody()
     col->setSpacing(0);
     col->addSpacing(12);
 
-    auto *summary = new QWidget(body);
-    summary->setObjectName(QStringLiteral("stockCheckSummary"));
-    m_summaryGrid = new QGridLayout(summary);
-    m_summaryGrid->setContentsMargins(0, 0, 0, 0);
-    m_summaryGrid->setSpacing(12);
-    auto stat = [summary](const QString &label, const QString &icon, const QString &name) {
-        auto *card = new ErpStatCard(label, QStringLiteral("0"), QIcon(), summary);
+    m_summary = new ErpStatGrid(12, body);
+    m_summary->setObjectName(QStringLiteral("stockCheckSummary"));
+    auto stat = [this](const QString &label, const QString &icon, const QString &name) {
+        auto *card = new ErpStatCard(label, QStringLiteral("0"), QIcon());
         card->setObjectName(name);
         card->setProperty("iconName", icon);
+        m_summary->addCard(card);
         return card;
     };
     m_statTotal =
@@ -226,7 +229,7 @@ QWidget *StockChecksPage::buildBody()
         stat(QStringLiteral("差异待审批"), QStringLiteral("rule"), QStringLiteral("stockCheckStatApproval"));
     m_statFrozen =
         stat(QStringLiteral("冻结中的仓库"), QStringLiteral("lock_outline"), QStringLiteral("stockCheckStatFrozen"));
-    col->addWidget(summary);
+    col->addWidget(m_summary);
     col->addSpacing(12);
 
     // A fixed red, the same in both themes, as the figures' accents.
@@ -266,38 +269,16 @@ QWidget *StockChecksPage::buildBody()
     return body;
 }
 
-void StockChecksPage::placeSummary()
-{
-    const QList<ErpStatCard *> cards{m_statTotal, m_statSubmitted, m_statApproval, m_statFrozen};
-    for (ErpStatCard *card : cards)
-        m_summaryGrid->removeWidget(card);
-    for (int i = 0; i < cards.size(); ++i) {
-        if (m_narrow)
-            m_summaryGrid->addWidget(cards[i], i / 2, i % 2);
-        else
-            m_summaryGrid->addWidget(cards[i], 0, i);
-    }
-}
-
 void StockChecksPage::resizeEvent(QResizeEvent *e)
 {
     ErpPage::resizeEvent(e);
-    const bool narrow = windowWidth() < ErpMetrics::wideFrom;
-    if (m_placed && narrow == m_narrow)
-        return;
-    m_narrow = narrow;
-    m_placed = true;
-    placeSummary();
+    m_summary->setNarrow(windowWidth() < ErpMetrics::wideFrom);
 }
 
 void StockChecksPage::showEvent(QShowEvent *e)
 {
     ErpPage::showEvent(e);
-    if (!m_placed) {
-        m_narrow = windowWidth() < ErpMetrics::wideFrom;
-        m_placed = true;
-        placeSummary();
-    }
+    m_summary->setNarrow(windowWidth() < ErpMetrics::wideFrom);
 }
 
 void StockChecksPage::refreshWarehouses()

@@ -8,9 +8,9 @@ class ErpApiClient;
 class ErpPagedListBody;
 class ErpSession;
 class ErpStatCard;
+class ErpStatGrid;
 class ErpTintBox;
 class QComboBox;
-class QGridLayout;
 class QLabel;
 class QPushButton;
 class StockCheckController;
@@ -29,7 +29,7 @@ public:
     StockCheckController *controller() const { return m_controller; }
     ErpPagedListBody *listBody() const { return m_body; }
     // Below the wide breakpoint the four figures stand in two rows of two.
-    bool isNarrow() const { return m_narrow; }
+    bool isNarrow() const;
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
@@ -40,21 +40,18 @@ private:
     QWidget *buildBody();
     void rebuild();
     void refreshWarehouses();
-    void placeSummary();
     void openCreate();
     void openDetail(const StockCheckRow &row);
 
     ErpApiClient &m_api;
     StockCheckController *m_controller;
-    bool m_narrow = false;
-    bool m_placed = false;
 
     QPushButton *m_refresh = nullptr;
     QComboBox *m_warehouse = nullptr;
     QComboBox *m_status = nullptr;
     QPushButton *m_clearFilters = nullptr;
 
-    QGridLayout *m_summaryGrid = nullptr;
+    ErpStatGrid *m_summary = nullptr;
     ErpStatCard *m_statTotal = nullptr;
     ErpStatCard *m_statSubmitted = nullptr;
     ErpStatCard *m_statApproval = nullptr;

@@ -31,6 +31,7 @@ private slots:
     void firstLoadFiguresAndFooter();
     void laterReloadsKeepTheFigures();
     void withoutFrozenCounts();
+    void narrowWindowStacksTheFigures();
     void loadMoreUntilTheLastPage();
     void filtersAndClearing();
     void emptyStates();
@@ -196,6 +197,20 @@ void TestStockChecksPage::withoutFrozenCounts()
     QCOMPARE(card("stockCheckStatFrozen")->accent(), ErpTheme::brand());
     QCOMPARE(card("stockCheckStatSubmitted")->accent(), ErpTheme::brand());
     QVERIFY(!erpShownIn(erpChild<QPushButton>(m_page, "stockCheckLoadMore"), m_page));
+}
+
+void TestStockChecksPage::narrowWindowStacksTheFigures()
+{
+    makePage();
+    QTRY_COMPARE_WITH_TIMEOUT(view(), ErpPagedView::rows, 3000);
+    QVERIFY(!m_page->isNarrow());
+    QCOMPARE(card("stockCheckStatFrozen")->y(), card("stockCheckStatTotal")->y());
+    m_f->window->resize(860, 700);
+    QTRY_VERIFY(m_page->isNarrow());
+    QTRY_VERIFY(card("stockCheckStatApproval")->y() > card("stockCheckStatTotal")->y());
+    QCOMPARE(card("stockCheckStatSubmitted")->y(), card("stockCheckStatTotal")->y());
+    m_f->window->resize(1440, 900);
+    QTRY_VERIFY(!m_page->isNarrow());
 }
 
 void TestStockChecksPage::loadMoreUntilTheLastPage()
