@@ -1,9 +1,12 @@
 #include "page_table.h"
 
 #include "app/screens/basic/store_switch_page.h"
+#include "app/screens/inquiries/inquiries_page.h"
 #include "app/screens/pages/dashboard_page.h"
 #include "app/screens/products/products_page.h"
 #include "app/screens/stock/stock_checks_page.h"
+#include "app/screens/stock/stock_logs_page.h"
+#include "app/screens/stock/stock_overview_page.h"
 
 namespace {
 template <typename Page> PageFactory page()
@@ -17,7 +20,10 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("dashboard.home"), page<DashboardPage>()},
         {QStringLiteral("dashboard.store"), page<StoreSwitchPage>()},
         {QStringLiteral("basic.products"), page<ProductsPage>()},
+        {QStringLiteral("purchases.inquiries"), page<InquiriesPage>()},
         {QStringLiteral("stock.checks"), page<StockChecksPage>()},
+        {QStringLiteral("stock.overview"), page<StockOverviewPage>()},
+        {QStringLiteral("stock.logs"), page<StockLogsPage>()},
     };
 }
 } // namespace

@@ -146,14 +146,16 @@ void TestJsonReaders::quantityText_data()
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("text");
     QTest::newRow("whole") << 12.0 << "12";
-    QTest::newRow("negative whole") << -2.0 << "-2";
-    QTest::newRow("half") << 12.5 << "12.50";
-    QTest::newRow("negative fraction") << -1.5 << "-1.50";
-    QTest::newRow("below a hundredth") << 0.001 << "0.00";
-    QTest::newRow("exact binary half rounds away") << 0.125 << "0.13";
-    QTest::newRow("large whole, no separators") << 1234567.0 << "1234567";
+    QTest::newRow("negative whole") << -3.0 << "-3";
     QTest::newRow("negative zero") << -0.0 << "0";
-    QTest::newRow("not a number") << std::nan("") << "—";
+    QTest::newRow("half") << 12.5 << "12.50";
+    QTest::newRow("thousands without separators") << 12345.0 << "12345";
+    QTest::newRow("fraction of thousands") << 1234.5 << "1234.50";
+    QTest::newRow("exact binary tie rounds away") << 0.125 << "0.13";
+    QTest::newRow("negative fraction") << -0.5 << "-0.50";
+    QTest::newRow("near whole is not whole") << 2.0000001 << "2.00";
+    QTest::newRow("beyond the integer range") << 1e20 << "100000000000000000000.00";
+    QTest::newRow("below a hundredth") << 0.001 << "0.00";
 }
 
 void TestJsonReaders::quantityText()

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -27,6 +28,15 @@ struct FakeRequest {
 
     QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
     QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
+    // The query as "key=value" in key order, leaving out the given keys (the paging, say).
+    QStringList queryPairs(const QStringList &except = {}) const
+    {
+        QStringList pairs;
+        for (auto it = query.cbegin(); it != query.cend(); ++it)
+            if (!except.contains(it.key()))
+                pairs << it.key() + QLatin1Char('=') + it.value();
+        return pairs;
+    }
 };
 
 struct FakeResponse {

@@ -4,6 +4,8 @@
 
 #include <QDate>
 
+#include <cmath>
+
 namespace SampleBusiness {
 
 namespace {
@@ -27,6 +29,18 @@ QJsonObject userJson()
 
 } // namespace
 
+QJsonValue sampleMoney(double v)
+{
+    return QString::number(v, 'f', 2);
+}
+
+QJsonValue sampleQuantity(double v)
+{
+    if (std::trunc(v) == v)
+        return qint64(v);
+    return v;
+}
+
 FakeResponse unauthorized()
 {
     return FakeResponse::json(QJsonObject{{"message", "Unauthenticated."}}, 401);
@@ -45,6 +59,8 @@ std::shared_ptr<State> install(FakeServer &server)
     installDashboard(server, state);
     installProducts(server, state);
     installTill(server, state);
+    installInquiries(server, state);
+    installStock(server, state);
     installStockChecks(server, state);
     return state;
 }

@@ -29,6 +29,10 @@ struct State {
     std::function<QJsonObject(qint64)> product;
 };
 
+// Money travels as the decimal texts the server's database gives ("18.50"); quantities as integers when whole.
+QJsonValue sampleMoney(double v);
+QJsonValue sampleQuantity(double v);
+
 // The answer to a request without a valid token.
 FakeResponse unauthorized();
 
@@ -40,5 +44,7 @@ void installSession(FakeServer &server, std::weak_ptr<State> state);
 void installDashboard(FakeServer &server, std::weak_ptr<State> state);
 void installProducts(FakeServer &server, std::weak_ptr<State> state);
 void installTill(FakeServer &server, std::weak_ptr<State> state);
+void installInquiries(FakeServer &server, std::weak_ptr<State> state);
+void installStock(FakeServer &server, std::weak_ptr<State> state);
 void installStockChecks(FakeServer &server, std::weak_ptr<State> state);
 } // namespace SampleBusiness

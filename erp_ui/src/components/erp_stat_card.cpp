@@ -141,6 +141,22 @@ QSize ErpStatCard::minimumSizeHint() const
     return QSize(tile + 2 * inset + 40, contentHeight() + 2 * inset);
 }
 
+std::pair<QString, QString> ErpStatCard::shownValueLine() const
+{
+    const int w = width() - 2 * inset;
+    const QFontMetrics vm(valueStyle().font());
+    const QString value = vm.horizontalAdvance(m_value) <= w ? m_value : vm.elidedText(m_value, Qt::ElideRight, w);
+    if (m_suffix.isEmpty())
+        return {value, QString()};
+    const int rest = w - vm.horizontalAdvance(value);
+    const QFontMetrics sm(ErpText::caption().font());
+    const QString suffix = QLatin1Char(' ') + m_suffix;
+    // A lone ellipsis says nothing: below a couple of characters the suffix is left out.
+    if (rest < sm.horizontalAdvance(QStringLiteral(" 共…")))
+        return {value, QString()};
+    return {value, sm.horizontalAdvance(suffix) <= rest ? suffix : sm.elidedText(suffix, Qt::ElideRight, rest)};
+}
+
 void ErpStatCard::paintEvent(QPaintEvent *)
 {
     const ErpThemeData &t = ErpTheme::current();
@@ -179,18 +195,15 @@ void ErpStatCard::paintEvent(QPaintEvent *)
         const int lh = valueStyle().lineHeightPx();
         const QFont vf = valueStyle().font();
         const QFontMetrics vm(vf);
-        const QString suffix = m_suffix.isEmpty() ? QString() : QLatin1Char(' ') + m_suffix;
-        const QFont sf = ErpText::caption().font();
-        const int suffixW = QFontMetrics(sf).horizontalAdvance(suffix);
-        const int valueW = qMin(vm.horizontalAdvance(m_value), qMax(0, w - suffixW));
-        ErpElidedLabel::paintLine(&p, QRect(x0, y, valueW + 1, lh), m_value, vf, t.text);
+        const auto [value, suffix] = shownValueLine();
+        const int valueW = qMin(vm.horizontalAdvance(value), w);
+        ErpElidedLabel::paintLine(&p, QRect(x0, y, valueW + 1, lh), value, vf, t.text);
         if (!suffix.isEmpty()) {
             // The suffix shares the value's baseline.
             const int baseline = y + (lh - vm.height()) / 2 + vm.ascent();
-            p.setFont(sf);
+            p.setFont(ErpText::caption().font());
             p.setPen(t.semantic.textFaint);
-            const QString s = QFontMetrics(sf).elidedText(suffix, Qt::ElideRight, w - valueW);
-            p.drawText(QPoint(x0 + valueW, baseline), s);
+            p.drawText(QPoint(x0 + valueW, baseline), suffix);
         }
         y += lh;
     }

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 // A figure tile: icon in a tinted 28 × 28 tile beside the label, the value (already formatted) in large
 // type with an optional faint suffix, and an optional change in per cent ("+1.5%" green and rising,
@@ -32,6 +33,10 @@ public:
     bool isLoading() const { return m_loading; }
     void setTappable(bool on);
     bool isTappable() const { return m_tappable; }
+
+    // The value line as drawn at the card's width: the value whole while it fits (else cut), then the suffix
+    // after a space, cut to what is left (empty when nothing is left). The figure matters more than its note.
+    std::pair<QString, QString> shownValueLine() const;
 
     // The change as drawn ("+0.0%", "-3.2%"), whether it rises, and its fixed colour.
     QString deltaText() const;
