@@ -53,15 +53,12 @@ bool holds(const QJsonObject &o, const char *key)
 
 QJsonObject objectAt(const QJsonObject &o, const char *key)
 {
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isObject() ? v.toObject() : QJsonObject{};
+    return lenient::_obj(o.value(QLatin1String(key)));
 }
 
-// The text form of the first key when it is not empty, else the second value's text form.
 QString textOr(const QJsonObject &o, const char *key, const QJsonValue &fallback)
 {
-    const QString t = lenient::_str(o.value(QLatin1String(key)));
-    return t.isEmpty() ? lenient::_str(fallback) : t;
+    return lenient::_strOr(o.value(QLatin1String(key)), fallback);
 }
 
 // The value of key when it holds one (not null), else that of the other key.

@@ -1,6 +1,5 @@
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_stat_card.h"
-#include "erp_ui/components/erp_stat_grid.h"
 #include "erp_ui/components/erp_status_badge.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_theme.h"
@@ -27,7 +26,6 @@ private slots:
     void badgeColors_data();
     void badgeColors();
     void badgeSizes();
-    void statGrid();
 };
 
 void TestErpCards::initTestCase()
@@ -205,34 +203,6 @@ void TestErpCards::badgeSizes()
     QCOMPARE(normal.sizeHint().height(), 22);
     QCOMPARE(dense.sizeHint().height(), 18);
     QVERIFY(dense.sizeHint().width() < normal.sizeHint().width()); // 6 insets and 10-pixel text
-}
-
-void TestErpCards::statGrid()
-{
-    ErpStatGrid grid(12);
-    for (const char *label : {"盘点单总数", "待审核", "差异待审批", "冻结中的仓库"})
-        grid.addCard(new ErpStatCard(QString::fromUtf8(label), QStringLiteral("0")));
-    grid.resize(900, 300);
-    grid.show();
-    QApplication::processEvents();
-    const QList<ErpStatCard *> cards = grid.cards();
-    // One row, equal widths, 12 apart.
-    for (ErpStatCard *c : cards)
-        QCOMPARE(c->y(), cards.first()->y());
-    QVERIFY(std::abs(cards[0]->width() - cards[3]->width()) <= 1);
-    QCOMPARE(cards[1]->x() - (cards[0]->x() + cards[0]->width()), 12);
-
-    // Narrow: two rows of two.
-    grid.setNarrow(true);
-    QApplication::processEvents();
-    QCOMPARE(cards[1]->y(), cards[0]->y());
-    QVERIFY(cards[2]->y() > cards[0]->y());
-    QCOMPARE(cards[2]->x(), cards[0]->x());
-    QVERIFY(std::abs(cards[0]->width() - cards[1]->width()) <= 1);
-    QVERIFY(cards[0]->width() > 400);
-    grid.setNarrow(false);
-    QApplication::processEvents();
-    QCOMPARE(cards[3]->y(), cards[0]->y());
 }
 
 QTEST_MAIN(TestErpCards)

@@ -464,6 +464,7 @@ void installProducts(FakeServer &server, std::weak_ptr<State> weak)
                                     {"name", p.name},
                                     {"spec", p.spec},
                                     {"unit", p.unit},
+                                    {"barcode", p.barcode},
                                     {"cost_price", money(p.cost)},
                                     {"retail_price", money(p.retail)}};
                 if (p.categoryId > 0)

@@ -48,13 +48,6 @@ QString warehouseName(qint64 id)
     return id == 1 ? QStringLiteral("米东总仓") : id == 2 ? QStringLiteral("旗舰店前仓") : QString();
 }
 
-QJsonValue quantity(double v)
-{
-    if (std::trunc(v) == v)
-        return qint64(v);
-    return v;
-}
-
 bool differs(const Count &c)
 {
     for (const CountLine &l : c.lines)
@@ -98,8 +91,8 @@ QJsonObject detailJson(const Count &c, const State &s)
             {"product_name", product.value("name")},
             {"product_sku", product.value("spec")},
             {"unit", product.value("unit")},
-            {"system_quantity", quantity(l.book)},
-            {"actual_quantity", quantity(l.counted)},
+            {"system_quantity", sampleQuantity(l.book)},
+            {"actual_quantity", sampleQuantity(l.counted)},
             {"remark", l.remark.isEmpty() ? QJsonValue() : QJsonValue(l.remark)},
             {"product",
              QJsonObject{{"id", l.productId}, {"name", product.value("name")}, {"spec", product.value("spec")}}}});

@@ -1,16 +1,15 @@
 #include "stock_checks_page.h"
 
 #include "app/screens/master/widgets/erp_data_table.h"
-#include "app/screens/master/widgets/filter_picker.h"
 #include "app/screens/master/widgets/paged_list_binding.h"
 #include "app/screens/stock/stock_check_create_dialog.h"
 #include "app/screens/stock/stock_check_detail_dialog.h"
+#include "app/screens/stock/stock_page_parts.h"
 #include "app/state/stock_check_controller.h"
 #include "erp_core/util/time_text.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
-#include "erp_ui/components/erp_stat_grid.h"
 #include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/components/erp_tint_box.h"
 #include "erp_ui/components/erp_toast.h"
@@ -117,15 +116,6 @@ QPushButton *button(const QString &text, const QString &icon, ErpButtonKind kind
     b->setObjectName(name);
     return b;
 }
-
-QComboBox *picker(const QString &name, int width, QWidget *parent)
-{
-    auto *box = new QComboBox(parent);
-    box->setObjectName(name);
-    box->setFixedSize(width, ErpMetrics::toolbarControlHeight);
-    box->view()->setTextElideMode(Qt::ElideRight);
-    return box;
-}
 } // namespace
 
 StockChecksPage::StockChecksPage(ErpApiClient &api, ErpSession &, QWidget *parent)
@@ -164,27 +154,22 @@ StockChecksPage::~StockChecksPage()
     m_controller->dispose();
 }
 
-bool StockChecksPage::isNarrow() const
-{
-    return m_summary->isNarrow();
-}
-
 QWidget *StockChecksPage::buildToolbar()
 {
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("stockCheckToolbar"));
-    auto *flow = new ErpFlowLayout(bar, 8, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
+    ErpFlowLayout *flow = nullptr;
+    QWidget *bar = stockToolbar(QStringLiteral("stockCheckToolbar"), this, &flow);
 
-    m_warehouse = picker(QStringLiteral("stockCheckWarehouse"), 170, bar);
-    m_warehouse->addItem(QStringLiteral("全部仓库"));
-    connect(m_warehouse, &QComboBox::activated, this, [this](int index) {
-        const QVariant id = m_warehouse->itemData(index);
-        m_controller->setWarehouse(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
-    });
+    m_warehouse = new StockWarehouseBox(QStringLiteral("全部仓库"), bar);
+    m_warehouse->setObjectName(QStringLiteral("stockCheckWarehouse"));
+    m_warehouse->setFixedWidth(170);
+    m_warehouse->view()->setTextElideMode(Qt::ElideRight);
+    connect(m_warehouse, &StockWarehouseBox::chosen, this,
+            [this](std::optional<qint64> id) { m_controller->setWarehouse(id); });
     flow->addWidget(m_warehouse);
 
-    m_status = picker(QStringLiteral("stockCheckStatus"), 150, bar);
+    m_status = new QComboBox(bar);
+    m_status->setObjectName(QStringLiteral("stockCheckStatus"));
+    m_status->setFixedSize(150, ErpMetrics::toolbarControlHeight);
     m_status->addItem(QStringLiteral("全部状态"));
     for (StockCheckStatus s : stockCheckStatusChoices())
         m_status->addItem(stockCheckStatusLabel(s), int(s));
@@ -195,9 +180,7 @@ QWidget *StockChecksPage::buildToolbar()
     });
     flow->addWidget(m_status);
 
-    m_clearFilters = button(QStringLiteral("清空筛选"), QStringLiteral("filter_alt_off"), ErpButtonKind::text,
-                            QStringLiteral("stockCheckClearFilters"), bar);
-    m_clearFilters->setFixedHeight(ErpMetrics::toolbarControlHeight);
+    m_clearFilters = stockClearFiltersButton(QStringLiteral("stockCheckClearFilters"), bar);
     connect(m_clearFilters, &QPushButton::clicked, this, [this] { m_controller->clearFilters(); });
     flow->addWidget(m_clearFilters);
     return bar;
@@ -206,35 +189,29 @@ QWidget *StockChecksPage::buildToolbar()
 QWidget *StockChecksPage::buildBody()
 {
     const ErpSemanticColors &c = ErpTheme::semantic();
-    auto *body = new QWidget(this);
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    col->addSpacing(12);
-
-    m_summary = new ErpStatGrid(12, body);
-    m_summary->setObjectName(QStringLiteral("stockCheckSummary"));
-    auto stat = [this](const QString &label, const QString &icon, const QString &name) {
-        auto *card = new ErpStatCard(label, QStringLiteral("0"), QIcon());
-        card->setObjectName(name);
-        card->setProperty("iconName", icon);
-        m_summary->addCard(card);
-        return card;
-    };
-    m_statTotal =
-        stat(QStringLiteral("盘点单总数"), QStringLiteral("fact_check"), QStringLiteral("stockCheckStatTotal"));
-    m_statSubmitted =
-        stat(QStringLiteral("待审核"), QStringLiteral("hourglass_empty"), QStringLiteral("stockCheckStatSubmitted"));
-    m_statApproval =
-        stat(QStringLiteral("差异待审批"), QStringLiteral("rule"), QStringLiteral("stockCheckStatApproval"));
-    m_statFrozen =
-        stat(QStringLiteral("冻结中的仓库"), QStringLiteral("lock_outline"), QStringLiteral("stockCheckStatFrozen"));
-    col->addWidget(m_summary);
-    col->addSpacing(12);
+    // The figures, and under them the notice while counts hold warehouses frozen.
+    auto *top = new QWidget(this);
+    auto *topCol = new QVBoxLayout(top);
+    topCol->setContentsMargins(0, 0, 0, 0);
+    topCol->setSpacing(12);
+    m_summary = new StockSummaryBar(QStringLiteral("stockCheckSummary"), top);
+    m_statTotal = m_summary->addCard(QStringLiteral("盘点单总数"), QStringLiteral("fact_check"), std::nullopt,
+                                     QStringLiteral("stockCheckStatTotal"));
+    m_statSubmitted = m_summary->addCard(QStringLiteral("待审核"), QStringLiteral("hourglass_empty"), std::nullopt,
+                                         QStringLiteral("stockCheckStatSubmitted"));
+    m_statApproval = m_summary->addCard(QStringLiteral("差异待审批"), QStringLiteral("rule"), std::nullopt,
+                                        QStringLiteral("stockCheckStatApproval"));
+    m_statFrozen = m_summary->addCard(QStringLiteral("冻结中的仓库"), QStringLiteral("lock_outline"), std::nullopt,
+                                      QStringLiteral("stockCheckStatFrozen"));
+    for (const auto &[card, icon] :
+         {std::pair{m_statTotal, "fact_check"}, std::pair{m_statSubmitted, "hourglass_empty"},
+          std::pair{m_statApproval, "rule"}, std::pair{m_statFrozen, "lock_outline"}})
+        card->setProperty("iconName", QString::fromLatin1(icon));
+    topCol->addWidget(m_summary);
 
     // A fixed red, the same in both themes, as the figures' accents.
     const QColor red = ErpTheme::bad();
-    m_frozenNotice = new ErpTintBox(erpWithOpacity(red, 0.06), ErpMetrics::smallRadius + 2, body);
+    m_frozenNotice = new ErpTintBox(erpWithOpacity(red, 0.06), ErpMetrics::smallRadius + 2, top);
     m_frozenNotice->setObjectName(QStringLiteral("stockCheckFrozenNotice"));
     m_frozenNotice->setBorder(erpWithOpacity(red, 0.22));
     auto *notice = new QHBoxLayout(m_frozenNotice);
@@ -247,8 +224,7 @@ QWidget *StockChecksPage::buildBody()
     m_frozenText->setObjectName(QStringLiteral("stockCheckFrozenText"));
     m_frozenText->setWordWrap(true);
     notice->addWidget(m_frozenText, 1);
-    col->addWidget(m_frozenNotice);
-    col->addSpacing(12);
+    topCol->addWidget(m_frozenNotice);
 
     m_table = new ErpDataTable<StockCheckRow>(columns());
     m_table->setObjectName(QStringLiteral("stockCheckTable"));
@@ -263,30 +239,9 @@ QWidget *StockChecksPage::buildBody()
     options.skeletonRows = 10;
     options.skeletonRowHeight = 46;
     options.footerHint = QStringLiteral("点击任意行查看盘点明细");
-    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, body);
+    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, this);
     m_body->emptyState()->setIcon(ErpIcons::icon(QStringLiteral("fact_check"), c.textFaint, 40));
-    col->addWidget(m_body, 1);
-    return body;
-}
-
-void StockChecksPage::resizeEvent(QResizeEvent *e)
-{
-    ErpPage::resizeEvent(e);
-    m_summary->setNarrow(windowWidth() < ErpMetrics::wideFrom);
-}
-
-void StockChecksPage::showEvent(QShowEvent *e)
-{
-    ErpPage::showEvent(e);
-    m_summary->setNarrow(windowWidth() < ErpMetrics::wideFrom);
-}
-
-void StockChecksPage::refreshWarehouses()
-{
-    QList<QPair<qint64, QString>> options;
-    for (const StockWarehouseOption &o : m_controller->warehouses())
-        options.append({o.id, o.name});
-    erpSyncFilterPicker(m_warehouse, QStringLiteral("全部仓库"), options, m_controller->warehouseId());
+    return stockListColumn(top, m_body, this);
 }
 
 void StockChecksPage::rebuild()
@@ -294,7 +249,8 @@ void StockChecksPage::rebuild()
     StockCheckController &c = *m_controller;
     m_refresh->setEnabled(!c.loading());
 
-    refreshWarehouses();
+    m_warehouse->setWarehouses(c.warehouses());
+    m_warehouse->setChosen(c.warehouseId());
     {
         const QSignalBlocker block(m_status);
         const std::optional<StockCheckStatus> s = c.status();

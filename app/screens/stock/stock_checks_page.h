@@ -8,12 +8,13 @@ class ErpApiClient;
 class ErpPagedListBody;
 class ErpSession;
 class ErpStatCard;
-class ErpStatGrid;
 class ErpTintBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
 class StockCheckController;
+class StockSummaryBar;
+class StockWarehouseBox;
 
 // "stock.checks": the stock counts as a server-paged table narrowed by warehouse and status, four figures over
 // what is loaded, a notice while counts hold warehouses frozen, the create dialog and, from a row, the count's
@@ -28,18 +29,11 @@ public:
 
     StockCheckController *controller() const { return m_controller; }
     ErpPagedListBody *listBody() const { return m_body; }
-    // Below the wide breakpoint the four figures stand in two rows of two.
-    bool isNarrow() const;
-
-protected:
-    void resizeEvent(QResizeEvent *e) override;
-    void showEvent(QShowEvent *e) override;
 
 private:
     QWidget *buildToolbar();
     QWidget *buildBody();
     void rebuild();
-    void refreshWarehouses();
     void openCreate();
     void openDetail(const StockCheckRow &row);
 
@@ -47,11 +41,11 @@ private:
     StockCheckController *m_controller;
 
     QPushButton *m_refresh = nullptr;
-    QComboBox *m_warehouse = nullptr;
+    StockWarehouseBox *m_warehouse = nullptr;
     QComboBox *m_status = nullptr;
     QPushButton *m_clearFilters = nullptr;
 
-    ErpStatGrid *m_summary = nullptr;
+    StockSummaryBar *m_summary = nullptr;
     ErpStatCard *m_statTotal = nullptr;
     ErpStatCard *m_statSubmitted = nullptr;
     ErpStatCard *m_statApproval = nullptr;

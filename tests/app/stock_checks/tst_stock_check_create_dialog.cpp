@@ -10,6 +10,7 @@
 #include "fake_paged_resource.h"
 #include "fake_server.h"
 #include "widget_finders.h"
+#include "widget_input.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -292,8 +293,7 @@ void TestStockCheckCreateDialog::draftAndScope()
     QTRY_VERIFY_WITH_TIMEOUT(!d->isLoading(), 3000);
     auto *mode = erpChild<QComboBox>(d, "stockCheckCreateMode");
     QCOMPARE(mode->itemText(0), QStringLiteral("全盘"));
-    mode->setCurrentIndex(1);
-    Q_EMIT mode->activated(1);
+    erpChoose(mode, 1);
     QCOMPARE(d->checkMode(), QStringLiteral("category"));
     erpChild<QLineEdit>(d, "stockCheckCreateNotes")->setText(QStringLiteral("  季度盘点 "));
     press(d, "stockCheckCreateDraft");
@@ -496,8 +496,7 @@ void TestStockCheckCreateDialog::anotherWarehouseStartsANewSheet()
 
     // Another warehouse: its own sheet, nothing typed carried over.
     auto *warehouse = erpChild<QComboBox>(d, "stockCheckCreateWarehouse");
-    warehouse->setCurrentIndex(1);
-    Q_EMIT warehouse->activated(1);
+    erpChoose(warehouse, 1);
     QTRY_VERIFY_WITH_TIMEOUT(!d->isLoading(), 3000);
     QVERIFY(banner(d).isEmpty());
     QCOMPARE(d->lines().size(), 2);
@@ -507,8 +506,7 @@ void TestStockCheckCreateDialog::anotherWarehouseStartsANewSheet()
 
     // Back to the first, whose stock fails to load: the second's lines are not offered as its count.
     m_stock.failNext = 1;
-    warehouse->setCurrentIndex(0);
-    Q_EMIT warehouse->activated(0);
+    erpChoose(warehouse, 0);
     QTRY_VERIFY_WITH_TIMEOUT(!d->isLoading() && !banner(d).isEmpty(), 3000);
     QVERIFY(d->lines().isEmpty());
     press(d, "stockCheckCreateStart");

@@ -10,6 +10,7 @@
 #include "fake_paged_resource.h"
 #include "session_fixture.h"
 #include "widget_finders.h"
+#include "widget_input.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -31,7 +32,6 @@ private slots:
     void firstLoadFiguresAndFooter();
     void laterReloadsKeepTheFigures();
     void withoutFrozenCounts();
-    void narrowWindowStacksTheFigures();
     void loadMoreUntilTheLastPage();
     void filtersAndClearing();
     void emptyStates();
@@ -50,12 +50,7 @@ private:
         QTableView *t = table();
         QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(row, 2)).center());
     }
-    void choose(const char *name, int index)
-    {
-        auto *box = erpChild<QComboBox>(m_page, name);
-        box->setCurrentIndex(index);
-        Q_EMIT box->activated(index);
-    }
+    void choose(const char *name, int index) { erpChoose(erpChild<QComboBox>(m_page, name), index); }
 
     std::unique_ptr<SessionFixture> m_f;
     FakePagedResource m_counts;
@@ -197,20 +192,6 @@ void TestStockChecksPage::withoutFrozenCounts()
     QCOMPARE(card("stockCheckStatFrozen")->accent(), ErpTheme::brand());
     QCOMPARE(card("stockCheckStatSubmitted")->accent(), ErpTheme::brand());
     QVERIFY(!erpShownIn(erpChild<QPushButton>(m_page, "stockCheckLoadMore"), m_page));
-}
-
-void TestStockChecksPage::narrowWindowStacksTheFigures()
-{
-    makePage();
-    QTRY_COMPARE_WITH_TIMEOUT(view(), ErpPagedView::rows, 3000);
-    QVERIFY(!m_page->isNarrow());
-    QCOMPARE(card("stockCheckStatFrozen")->y(), card("stockCheckStatTotal")->y());
-    m_f->window->resize(860, 700);
-    QTRY_VERIFY(m_page->isNarrow());
-    QTRY_VERIFY(card("stockCheckStatApproval")->y() > card("stockCheckStatTotal")->y());
-    QCOMPARE(card("stockCheckStatSubmitted")->y(), card("stockCheckStatTotal")->y());
-    m_f->window->resize(1440, 900);
-    QTRY_VERIFY(!m_page->isNarrow());
 }
 
 void TestStockChecksPage::loadMoreUntilTheLastPage()
