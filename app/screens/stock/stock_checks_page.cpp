@@ -138,15 +138,7 @@ StockChecksPage::StockChecksPage(ErpApiClient &api, ErpSession &, QWidget *paren
     setBody(buildBody());
     setBodyScrollsWhenShort(true);
 
-    connect(m_controller, &PaginatedListBase::rowsReset, this, [this] { m_table->setRows(m_controller->items()); });
-    connect(m_controller, &PaginatedListBase::rowsAppended, this,
-            [this](int first, int count) { m_table->appendRows(m_controller->items().mid(first, count)); });
-    connect(m_controller, &PaginatedListBase::changed, this, &StockChecksPage::rebuild);
-    bindPagedList(m_body, m_controller);
-
-    rebuild();
-    // Every page the shell creates loads, shown or not; after the first turn of the event loop.
-    QTimer::singleShot(0, this, [this] { m_controller->load(); });
+    bindPagedTable(this, m_controller, m_table, m_body, [this] { rebuild(); });
 }
 
 StockChecksPage::~StockChecksPage()

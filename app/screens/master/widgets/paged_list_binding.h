@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screens/master/widgets/erp_data_table.h"
 #include "app/state/paginated_list_controller.h"
 #include "erp_ui/components/erp_paged_list.h"
 
@@ -14,3 +15,20 @@ ErpPagedState pagedStateOf(const PaginatedListBase &list, int shownRows);
 //   bindPagedList(body, m_controller);
 //   bindPagedList(body, m_controller, [this] { return m_table->rowCount(); });
 void bindPagedList(ErpPagedListBody *body, PaginatedListBase *list, std::function<int()> shownRows = {});
+
+// A list page's table of its controller's records: the rows when a first page replaces them and when a next page
+// adds some, the body's state (bindPagedList), the page's own rebuild on every change and once now, and the first
+// load after the first turn of the event loop (every page the shell creates loads, shown or not).
+//   bindPagedTable(this, m_controller, m_table, m_body, [this] { rebuild(); });
+template <typename T, typename Base>
+void bindPagedTable(QObject *page, PaginatedListController<T, Base> *list, ErpDataTable<T> *table,
+                    ErpPagedListBody *body, std::function<void()> rebuild)
+{
+    QObject::connect(list, &PaginatedListBase::rowsReset, table, [list, table] { table->setRows(list->items()); });
+    QObject::connect(list, &PaginatedListBase::rowsAppended, table,
+                     [list, table](int first, int count) { table->appendRows(list->items().mid(first, count)); });
+    QObject::connect(list, &PaginatedListBase::changed, page, rebuild);
+    bindPagedList(body, list);
+    rebuild();
+    QTimer::singleShot(0, page, [list] { list->load(); });
+}
