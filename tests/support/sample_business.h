@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class ErpApiClient;
 class FakeServer;
 struct FakeRequest;
 struct FakeResponse;
@@ -38,6 +39,10 @@ FakeResponse unauthorized();
 
 // Installs every route on the server; the state lives as long as the routes.
 std::shared_ptr<State> install(FakeServer &server);
+
+// A client of the server signed in with the sample's account, for the sample's own checks; none when the
+// sign-in is refused.
+std::unique_ptr<ErpApiClient> signedInClient(FakeServer &server);
 
 // One function per business area, each in its own sample_<area>.cpp, called by install().
 void installSession(FakeServer &server, std::weak_ptr<State> state);
