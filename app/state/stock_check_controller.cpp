@@ -1,5 +1,7 @@
 #include "stock_check_controller.h"
 
+#include "app/state/stock_warehouse_lookup.h"
+
 #include <QPointer>
 
 StockCheckController::StockCheckController(ErpApiClient &api, QObject *parent)
@@ -34,14 +36,11 @@ QList<StockCheckRow> StockCheckController::parseItem(const QJsonObject &body) co
 QCoro::Task<void> StockCheckController::onBeforeLoad()
 {
     QPointer<StockCheckController> self(this);
-    ErpApiClient &client = api();
-    ApiQuery query;
-    query.insert(QStringLiteral("per_page"), QString::number(kWarehouseLimit));
-    const ApiResult result = co_await client.get(QStringLiteral("/master/warehouses"), query);
-    if (!self || isDisposed() || !result.ok())
+    const auto records = co_await fetchStockWarehouses(api());
+    if (!self || isDisposed() || !records)
         co_return; // the options stay as they were; the list loads all the same
     QList<StockWarehouseOption> options;
-    for (const QJsonObject &o : ErpApiClient::extractList(result.value()))
+    for (const QJsonObject &o : *records)
         options.append(StockWarehouseOption::fromJson(o));
     m_warehouses = options;
     notify();

@@ -20,7 +20,6 @@ class StockCheckController : public PaginatedListController<StockCheckRow>
     Q_OBJECT
 public:
     static constexpr int kPerPage = 20;
-    static constexpr int kWarehouseLimit = 100;
 
     explicit StockCheckController(ErpApiClient &api, QObject *parent = nullptr);
 

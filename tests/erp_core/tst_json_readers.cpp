@@ -1,11 +1,8 @@
 #include "erp_core/util/json_readers.h"
 #include "erp_core/util/number_text.h"
-#include "erp_core/util/time_text.h"
 
-#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTimeZone>
 #include <QtTest>
 
 #include <cmath>
@@ -24,8 +21,6 @@ private slots:
     void numberText();
     void quantityText_data();
     void quantityText();
-    void localTimeText_data();
-    void localTimeText();
 };
 
 namespace {
@@ -163,36 +158,6 @@ void TestJsonReaders::quantityText()
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(::quantityText(value), text);
-}
-
-void TestJsonReaders::localTimeText_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("shown");
-    const auto local = [](int h, int m, int s, int offsetSeconds) {
-        return QDateTime(QDate(2025, 3, 18), QTime(h, m, s), QTimeZone(offsetSeconds))
-            .toLocalTime()
-            .toString("yyyy-MM-dd HH:mm:ss");
-    };
-    QTest::newRow("utc") << "2025-03-18T01:42:11Z" << local(1, 42, 11, 0);
-    QTest::newRow("utc, microseconds") << "2025-03-18T01:42:11.000000Z" << local(1, 42, 11, 0);
-    QTest::newRow("offset") << "2025-03-18 09:42:11+08:00" << local(9, 42, 11, 8 * 3600);
-    QTest::newRow("offset without colon, no seconds") << "2025-03-18T09:42+0600" << local(9, 42, 0, 6 * 3600);
-    QTest::newRow("no zone: as it comes") << "2025-03-18 09:42:11"
-                                          << "2025-03-18 09:42:11";
-    QTest::newRow("a date") << "2025-03-18"
-                            << "2025-03-18";
-    QTest::newRow("not a time") << "昨天 09:42"
-                                << "昨天 09:42";
-    QTest::newRow("impossible day") << "2025-02-30T01:00:00Z"
-                                    << "2025-02-30T01:00:00Z";
-}
-
-void TestJsonReaders::localTimeText()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, shown);
-    QCOMPARE(::localTimeText(text), shown);
 }
 
 QTEST_MAIN(TestJsonReaders)

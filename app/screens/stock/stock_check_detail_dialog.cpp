@@ -3,7 +3,7 @@
 #include "app/screens/master/widgets/erp_data_table.h"
 #include "app/state/stock_check_controller.h"
 #include "erp_core/util/number_text.h"
-#include "erp_core/util/time_text.h"
+#include "app/utils/time_text.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_skeleton.h"
 #include "erp_ui/components/erp_status_badge.h"

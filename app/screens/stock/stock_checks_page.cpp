@@ -6,7 +6,7 @@
 #include "app/screens/stock/stock_check_detail_dialog.h"
 #include "app/screens/stock/stock_page_parts.h"
 #include "app/state/stock_check_controller.h"
-#include "erp_core/util/time_text.h"
+#include "app/utils/time_text.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
