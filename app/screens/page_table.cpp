@@ -26,10 +26,20 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("stock.logs"), page<StockLogsPage>()},
     };
 }
+
+QHash<QString, PageFactory> &activeTable()
+{
+    static QHash<QString, PageFactory> table = buildTable();
+    return table;
+}
 } // namespace
 
 const QHash<QString, PageFactory> &quarnPageTable()
 {
-    static const QHash<QString, PageFactory> table = buildTable();
-    return table;
+    return activeTable();
+}
+
+void replaceQuarnPageTable(QHash<QString, PageFactory> table)
+{
+    activeTable() = table.isEmpty() ? buildTable() : std::move(table);
 }

@@ -78,13 +78,13 @@ QJsonObject countJson(const Count &c)
         {"notes", c.notes.isEmpty() ? QJsonValue() : QJsonValue(c.notes)}};
 }
 
-QJsonObject detailJson(const Count &c, const State &s)
+QJsonObject detailJson(const Count &c, const State *s)
 {
     QJsonObject o = countJson(c);
     QJsonArray items;
     qint64 lineId = c.id * 1000;
     for (const CountLine &l : c.lines) {
-        const QJsonObject product = s.product ? s.product(l.productId) : QJsonObject{};
+        const QJsonObject product = s && s->product ? s->product(l.productId) : QJsonObject{};
         items.append(QJsonObject{
             {"id", ++lineId},
             {"product_id", l.productId},
@@ -102,11 +102,11 @@ QJsonObject detailJson(const Count &c, const State &s)
 }
 
 // The book quantity of a product in a warehouse, from the catalogue's stock.
-double bookOf(const State &s, qint64 productId, qint64 warehouseId)
+double bookOf(const State *s, qint64 productId, qint64 warehouseId)
 {
-    if (!s.product)
+    if (!s || !s->product)
         return 0;
-    for (const QJsonValue &v : s.product(productId).value("stock").toArray()) {
+    for (const QJsonValue &v : s->product(productId).value("stock").toArray()) {
         const QJsonObject row = v.toObject();
         if (row.value("warehouse_id").toInteger() == warehouseId)
             return row.value("quantity").toDouble();
@@ -234,87 +234,78 @@ void installStockChecks(FakeServer &server, std::weak_ptr<State> weak)
     auto counts = std::make_shared<Counts>();
     seed(*counts);
 
-    server.on("GET", "/stock-counts", [weak, counts](const FakeRequest &r) {
-        auto s = weak.lock();
-        if (!s || !s->authorized(r))
-            return unauthorized();
-        const QString warehouse = r.query.value("warehouse_id");
-        const QString status = r.query.value("status");
-        QList<QJsonObject> rows;
-        for (const Count &c : counts->counts) {
-            if (!warehouse.isEmpty() && QString::number(c.warehouseId) != warehouse)
-                continue;
-            if (!status.isEmpty() && c.status != status)
-                continue;
-            rows.append(countJson(c));
-        }
-        return FakeResponse::json(FakePagedResource::page(r, rows));
-    });
+    server.on("GET", "/stock-counts", signedIn(weak, [counts](const FakeRequest &r) {
+                  const QString warehouse = r.query.value("warehouse_id");
+                  const QString status = r.query.value("status");
+                  QList<QJsonObject> rows;
+                  for (const Count &c : counts->counts) {
+                      if (!warehouse.isEmpty() && QString::number(c.warehouseId) != warehouse)
+                          continue;
+                      if (!status.isEmpty() && c.status != status)
+                          continue;
+                      rows.append(countJson(c));
+                  }
+                  return FakeResponse::json(FakePagedResource::page(r, rows));
+              }));
 
-    server.on("GET", "/stock-counts/*", [weak, counts](const FakeRequest &r) {
-        auto s = weak.lock();
-        if (!s || !s->authorized(r))
-            return unauthorized();
-        QString step;
-        const Count *c = countAt(*counts, r.path, &step);
-        if (!c || !step.isEmpty())
-            return FakeResponse::json(QJsonObject{{"message", "盘点单不存在"}}, 404);
-        return FakeResponse::json(QJsonObject{{"data", detailJson(*c, *s)}});
-    });
+    server.on("GET", "/stock-counts/*", signedIn(weak, [weak, counts](const FakeRequest &r) {
+                  const auto s = weak.lock();
+                  QString step;
+                  const Count *c = countAt(*counts, r.path, &step);
+                  if (!c || !step.isEmpty())
+                      return FakeResponse::json(QJsonObject{{"message", "盘点单不存在"}}, 404);
+                  return FakeResponse::json(QJsonObject{{"data", detailJson(*c, s.get())}});
+              }));
 
-    server.on("POST", "/stock-counts/*", [weak, counts](const FakeRequest &r) {
-        auto s = weak.lock();
-        if (!s || !s->authorized(r))
-            return unauthorized();
-        QString step;
-        Count *c = countAt(*counts, r.path, &step);
-        if (!c)
-            return FakeResponse::json(QJsonObject{{"message", "盘点单不存在"}}, 404);
-        return runStep(*c, step);
-    });
+    server.on("POST", "/stock-counts/*", signedIn(weak, [counts](const FakeRequest &r) {
+                  QString step;
+                  Count *c = countAt(*counts, r.path, &step);
+                  if (!c)
+                      return FakeResponse::json(QJsonObject{{"message", "盘点单不存在"}}, 404);
+                  return runStep(*c, step);
+              }));
 
-    server.on("POST", "/stock-counts", [weak, counts](const FakeRequest &r) {
-        auto s = weak.lock();
-        if (!s || !s->authorized(r))
-            return unauthorized();
-        const QJsonObject body = r.json();
-        Count c;
-        c.warehouseId = body.value("warehouse_id").toInteger();
-        if (warehouseName(c.warehouseId).isEmpty())
-            return refused(QStringLiteral("仓库不存在"));
-        c.status = body.value("status").toString();
-        if (c.status != QLatin1String("pending") && c.status != QLatin1String("draft"))
-            return refused(QStringLiteral("盘点状态无效"));
-        if (c.status == QLatin1String("pending"))
-            for (const Count &other : counts->counts)
-                if (other.warehouseId == c.warehouseId && other.frozen)
-                    return refused(warehouseName(c.warehouseId) + QStringLiteral(" 正在盘点中（") + other.checkNo +
-                                   QStringLiteral("），请先提交或取消该盘点单"));
-        const QJsonArray items = body.value("items").toArray();
-        if (items.isEmpty())
-            return refused(QStringLiteral("盘点明细不能为空"));
-        for (const QJsonValue &v : items) {
-            const QJsonObject item = v.toObject();
-            const qint64 productId = item.value("product_id").toInteger();
-            if (productId <= 0 || !item.value("actual_quantity").isDouble())
-                return refused(QStringLiteral("盘点明细格式错误"));
-            c.lines.append({productId, bookOf(*s, productId, c.warehouseId), item.value("actual_quantity").toDouble(),
-                            item.value("remark").toString()});
-        }
-        const QDateTime now = QDateTime::currentDateTime();
-        c.id = counts->nextId++;
-        c.checkNo =
-            QStringLiteral("PD%1%2").arg(now.toString(QStringLiteral("yyyyMMdd"))).arg(c.id, 3, 10, QLatin1Char('0'));
-        c.operatorName = QStringLiteral("阿依古丽");
-        c.operatorId = 7;
-        c.approval = QStringLiteral("none");
-        c.frozen = c.status == QLatin1String("pending");
-        c.checkMode = body.value("check_mode").toString(QStringLiteral("full"));
-        c.createdAt = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        c.notes = body.value("notes").toString();
-        counts->counts.prepend(c);
-        return FakeResponse::json(QJsonObject{{"message", "盘点单已创建"}, {"data", countJson(c)}}, 201);
-    });
+    server.on("POST", "/stock-counts", signedIn(weak, [weak, counts](const FakeRequest &r) {
+                  const auto s = weak.lock();
+                  const QJsonObject body = r.json();
+                  Count c;
+                  c.warehouseId = body.value("warehouse_id").toInteger();
+                  if (warehouseName(c.warehouseId).isEmpty())
+                      return refused(QStringLiteral("仓库不存在"));
+                  c.status = body.value("status").toString();
+                  if (c.status != QLatin1String("pending") && c.status != QLatin1String("draft"))
+                      return refused(QStringLiteral("盘点状态无效"));
+                  if (c.status == QLatin1String("pending"))
+                      for (const Count &other : counts->counts)
+                          if (other.warehouseId == c.warehouseId && other.frozen)
+                              return refused(warehouseName(c.warehouseId) + QStringLiteral(" 正在盘点中（") +
+                                             other.checkNo + QStringLiteral("），请先提交或取消该盘点单"));
+                  const QJsonArray items = body.value("items").toArray();
+                  if (items.isEmpty())
+                      return refused(QStringLiteral("盘点明细不能为空"));
+                  for (const QJsonValue &v : items) {
+                      const QJsonObject item = v.toObject();
+                      const qint64 productId = item.value("product_id").toInteger();
+                      if (productId <= 0 || !item.value("actual_quantity").isDouble())
+                          return refused(QStringLiteral("盘点明细格式错误"));
+                      c.lines.append({productId, bookOf(s.get(), productId, c.warehouseId),
+                                      item.value("actual_quantity").toDouble(), item.value("remark").toString()});
+                  }
+                  const QDateTime now = QDateTime::currentDateTime();
+                  c.id = counts->nextId++;
+                  c.checkNo = QStringLiteral("PD%1%2")
+                                  .arg(now.toString(QStringLiteral("yyyyMMdd")))
+                                  .arg(c.id, 3, 10, QLatin1Char('0'));
+                  c.operatorName = QStringLiteral("阿依古丽");
+                  c.operatorId = 7;
+                  c.approval = QStringLiteral("none");
+                  c.frozen = c.status == QLatin1String("pending");
+                  c.checkMode = body.value("check_mode").toString(QStringLiteral("full"));
+                  c.createdAt = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                  c.notes = body.value("notes").toString();
+                  counts->counts.prepend(c);
+                  return FakeResponse::json(QJsonObject{{"message", "盘点单已创建"}, {"data", countJson(c)}}, 201);
+              }));
 }
 
 } // namespace SampleBusiness

@@ -2,8 +2,8 @@
 
 #include "app/screens/master/widgets/erp_data_table.h"
 #include "app/state/stock_check_controller.h"
-#include "erp_core/util/number_text.h"
 #include "app/utils/time_text.h"
+#include "erp_core/util/number_text.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_skeleton.h"
 #include "erp_ui/components/erp_status_badge.h"
@@ -162,7 +162,7 @@ void StockCheckDetailDialog::buildUi()
     m_badge = new ErpStatusBadge(QString(), ErpStatusKind::custom);
     m_badge->setObjectName(QStringLiteral("stockCheckDetailBadge"));
     m_badge->setDense(true);
-    addHeaderTrailing(m_badge);
+    setHeaderTrailing(m_badge);
 
     m_progress = erpProgressLine(this);
     m_progress->setObjectName(QStringLiteral("stockCheckDetailProgress"));

@@ -64,7 +64,6 @@ QLabel *ErpDialogFrame::addHeader(QWidget *leading, const QString &title, const 
     m_subtitle->hide();
     titles->addWidget(m_subtitle);
     row->addLayout(titles, 1);
-    m_headerRow = row;
     m_close = new QToolButton(this);
     m_close->setObjectName(QStringLiteral("closeButton"));
     m_close->setIcon(ErpIcons::icon(ErpIconName::close, ErpTheme::semantic().textMuted));
@@ -73,6 +72,7 @@ QLabel *ErpDialogFrame::addHeader(QWidget *leading, const QString &title, const 
     m_close->setToolTip(QStringLiteral("关闭"));
     connect(m_close, &QToolButton::clicked, this, &ErpDialogFrame::reject);
     row->addWidget(m_close, 0, Qt::AlignTop);
+    m_headerRow = row;
     m_root->addLayout(row);
     m_root->addWidget(erpDivider(Qt::Horizontal, this));
     return m_title;
@@ -86,12 +86,12 @@ void ErpDialogFrame::setHeaderSubtitle(const QString &text)
     m_subtitle->setVisible(!text.isEmpty());
 }
 
-void ErpDialogFrame::addHeaderTrailing(QWidget *widget)
+void ErpDialogFrame::setHeaderTrailing(QWidget *trailing)
 {
-    if (!m_headerRow || !widget)
+    if (!m_headerRow || !trailing)
         return;
-    widget->setParent(this);
-    m_headerRow->insertWidget(m_headerRow->indexOf(m_close), widget, 0, Qt::AlignVCenter);
+    trailing->setParent(this);
+    m_headerRow->insertWidget(m_headerRow->indexOf(m_close), trailing, 0, Qt::AlignVCenter);
 }
 
 QVBoxLayout *ErpDialogFrame::addBody(const QMargins &insets, bool scrolls)

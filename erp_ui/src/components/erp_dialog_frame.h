@@ -48,8 +48,8 @@ public:
                       int spacing = 12);
     // A small faint line under the header's title (an empty text hides it): "dialogSubtitle".
     void setHeaderSubtitle(const QString &text);
-    // A widget at the header's right, before the close button (a status badge).
-    void addHeaderTrailing(QWidget *widget);
+    // A widget at the end of the header row, before the close button (an amount, a badge).
+    void setHeaderTrailing(QWidget *trailing);
     // The body column inside insets, scrolling when it does not fit (only it scrolls). The banner is its first
     // item, hidden until it says something, with 12 px under it.
     QVBoxLayout *addBody(const QMargins &insets, bool scrolls);
@@ -119,8 +119,8 @@ private:
     QVBoxLayout *m_root;
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;
-    QHBoxLayout *m_headerRow = nullptr;
     QToolButton *m_close = nullptr;
+    QHBoxLayout *m_headerRow = nullptr;
     ErpBanner *m_banner = nullptr;
     QScrollArea *m_scroll = nullptr;
     ErpDialogButtons m_foot;
