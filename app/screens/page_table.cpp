@@ -7,6 +7,7 @@
 #include "app/screens/sales/sales_page.h"
 #include "app/screens/purchases/purchase_budgets_page.h"
 #include "app/screens/purchases/purchases_page.h"
+#include "app/screens/stock/stock_checks_page.h"
 #include "app/screens/stock/stock_logs_page.h"
 #include "app/screens/stock/stock_overview_page.h"
 
@@ -25,6 +26,7 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("purchases.orders"), page<PurchasesPage>()},
         {QStringLiteral("purchases.budgets"), page<PurchaseBudgetsPage>()},
         {QStringLiteral("purchases.inquiries"), page<InquiriesPage>()},
+        {QStringLiteral("stock.checks"), page<StockChecksPage>()},
         {QStringLiteral("stock.overview"), page<StockOverviewPage>()},
         {QStringLiteral("stock.logs"), page<StockLogsPage>()},
         {QStringLiteral("sales.orders"), page<SalesPage>()},

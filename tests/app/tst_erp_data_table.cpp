@@ -96,18 +96,31 @@ void TestErpDataTable::columnLayout_data()
     QTest::addColumn<double>("available");
     QTest::addColumn<QList<double>>("widths");
     QTest::addColumn<double>("tableWidth");
+    QTest::addColumn<QList<double>>("weights");
     const QList<double> category{280, 160, 80, 64, 76, 104};
     const QList<bool> nameFlex{true, false, false, false, false, false};
-    QTest::newRow("1000 wide") << category << nameFlex << 1000.0 << QList<double>{516, 160, 80, 64, 76, 104} << 1000.0;
-    QTest::newRow("exactly the sum") << category << nameFlex << 764.0 << category << 764.0;
-    QTest::newRow("narrower than the sum") << category << nameFlex << 600.0 << category << 764.0;
+    QTest::newRow("1000 wide") << category << nameFlex << 1000.0 << QList<double>{516, 160, 80, 64, 76, 104} << 1000.0
+                               << QList<double>{};
+    QTest::newRow("exactly the sum") << category << nameFlex << 764.0 << category << 764.0 << QList<double>{};
+    QTest::newRow("narrower than the sum") << category << nameFlex << 600.0 << category << 764.0 << QList<double>{};
     QTest::newRow("two flexible, 100 spare") << QList<double>{200, 100, 200} << QList<bool>{true, false, true} << 600.0
-                                             << QList<double>{250, 100, 250} << 600.0;
+                                             << QList<double>{250, 100, 250} << 600.0 << QList<double>{};
     QTest::newRow("odd spare shared") << QList<double>{100, 100} << QList<bool>{true, true} << 301.0
-                                      << QList<double>{150.5, 150.5} << 301.0;
-    QTest::newRow("spare, nothing flexible")
-        << QList<double>{100, 50} << QList<bool>{false, false} << 400.0 << QList<double>{100, 50} << 400.0;
-    QTest::newRow("no columns") << QList<double>{} << QList<bool>{} << 300.0 << QList<double>{} << 300.0;
+                                      << QList<double>{150.5, 150.5} << 301.0 << QList<double>{};
+    QTest::newRow("spare, nothing flexible") << QList<double>{100, 50} << QList<bool>{false, false} << 400.0
+                                             << QList<double>{100, 50} << 400.0 << QList<double>{};
+    QTest::newRow("no columns") << QList<double>{} << QList<bool>{} << 300.0 << QList<double>{} << 300.0
+                                << QList<double>{};
+    // Weighted shares: a name column taking twice what each figure column takes.
+    QTest::newRow("weights 4:2:2:2") << QList<double>{0, 0, 0, 0} << QList<bool>{true, true, true, true} << 500.0
+                                     << QList<double>{200, 100, 100, 100} << 500.0 << QList<double>{4, 2, 2, 2};
+    QTest::newRow("weights beside fixed columns")
+        << QList<double>{100, 80, 50} << QList<bool>{true, false, true} << 530.0 << QList<double>{300, 80, 150} << 530.0
+        << QList<double>{4, 9, 2};
+    QTest::newRow("a weight of 0 counts as 1") << QList<double>{100, 100} << QList<bool>{true, true} << 400.0
+                                               << QList<double>{200, 200} << 400.0 << QList<double>{0, 1};
+    QTest::newRow("no room: weights change nothing") << QList<double>{200, 100} << QList<bool>{true, true} << 250.0
+                                                     << QList<double>{200, 100} << 300.0 << QList<double>{4, 2};
 }
 
 void TestErpDataTable::columnLayout()
@@ -117,7 +130,8 @@ void TestErpDataTable::columnLayout()
     QFETCH(double, available);
     QFETCH(QList<double>, widths);
     QFETCH(double, tableWidth);
-    const ErpColumnLayout layout = erpColumnLayout(base, flex, available);
+    QFETCH(QList<double>, weights);
+    const ErpColumnLayout layout = erpColumnLayout(base, flex, available, weights);
     QCOMPARE(layout.widths, widths);
     QCOMPARE(layout.tableWidth, tableWidth);
 }

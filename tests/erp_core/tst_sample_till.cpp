@@ -32,11 +32,8 @@ private:
 void TestSampleTill::initTestCase()
 {
     m_business = SampleBusiness::install(m_server);
-    m_client = m_server.makeClient();
-    const ApiResult login = QCoro::waitFor(m_client->post(
-        "/login", QJsonObject{{"account", SampleBusiness::account}, {"password", SampleBusiness::password}}));
-    QVERIFY(login.ok());
-    m_client->setToken(login.value().value("token").toString());
+    m_client = SampleBusiness::signedInClient(m_server);
+    QVERIFY(m_client);
 }
 
 void TestSampleTill::barcodes()

@@ -81,7 +81,10 @@ private slots:
     void askDeletesTheDialog();
     void confirmAnswers();
     void confirmTakesContentUnderItsMessage();
+    void clickOutside();
     void fieldParts();
+    void decimalInput_data();
+    void decimalInput();
     void bannerTones();
     void closableBannerAndHeaderTrailing();
     void wrappingContentIsShownWhole();
@@ -285,6 +288,56 @@ void TestErpDialogFrame::confirmTakesContentUnderItsMessage()
     dialog->deleteLater();
 }
 
+void TestErpDialogFrame::clickOutside()
+{
+    QWidget opener;
+    opener.resize(900, 700);
+    opener.show();
+
+    // Outside it, a click dismisses; inside, it does nothing.
+    auto *form = new Form(&opener);
+    form->setClosesOnClickOutside(true);
+    QVERIFY(form->closesOnClickOutside());
+    auto asked = erpAsk(form);
+    QTRY_VERIFY(form->isVisible());
+    QTest::mouseClick(form, Qt::LeftButton, {}, QPoint(form->width() / 2, 5));
+    QVERIFY(form->isVisible());
+
+    // A question asked over it is a popup as well, so that its buttons get their clicks; a click outside the
+    // question answers no and leaves the dialog under it.
+    auto *question =
+        new ErpConfirmDialog(QStringLiteral("确定？"), QStringLiteral("确定继续吗？"), QStringLiteral("确定"), form);
+    auto answered = erpAskAccepted(question);
+    QTRY_VERIFY(question->isVisible());
+    QCOMPARE(question->windowType(), Qt::Popup);
+    QTest::mousePress(question, Qt::LeftButton, {}, QPoint(-20, -20));
+    QVERIFY(!ERP_AWAIT(std::move(answered)));
+    QVERIFY(form->isVisible());
+
+    // Busy: the click outside is refused.
+    click(form->submitButton());
+    QVERIFY(form->isBusy());
+    QTest::mousePress(form, Qt::LeftButton, {}, QPoint(-20, -20));
+    QVERIFY(form->isVisible());
+    QCOMPARE(ERP_AWAIT(std::move(asked)), int(QDialog::Accepted));
+
+    auto *again = new Form(&opener);
+    again->setClosesOnClickOutside(true);
+    auto dismissed = erpAsk(again);
+    QTRY_VERIFY(again->isVisible());
+    QTest::mousePress(again, Qt::LeftButton, {}, QPoint(again->width() + 30, 10));
+    QCOMPARE(ERP_AWAIT(std::move(dismissed)), int(QDialog::Rejected));
+
+    // A dialog that no popup stands under stays a dialog.
+    auto *plain =
+        new ErpConfirmDialog(QStringLiteral("退出"), QStringLiteral("确定？"), QStringLiteral("退出"), &opener);
+    QTimer::singleShot(50, plain, [plain] {
+        QCOMPARE(plain->windowType(), Qt::Dialog);
+        click(plain->cancelButton());
+    });
+    QVERIFY(!ERP_AWAIT(erpAskAccepted(plain)));
+}
+
 void TestErpDialogFrame::fieldParts()
 {
     auto *edit = new QLineEdit;
@@ -315,6 +368,45 @@ void TestErpDialogFrame::fieldParts()
     code->setText(QStringLiteral("69"));
     code->insert(QStringLiteral(" 7\t1 2"));
     QCOMPARE(code->text(), QStringLiteral("6971"));
+}
+
+void TestErpDialogFrame::decimalInput_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("pasted");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("typed number") << "" << 0 << "12.5" << false << "12.5";
+    QTest::newRow("typed second dot") << "" << 0 << "1.2.3" << false << "1.23";
+    QTest::newRow("typed letters") << "" << 0 << "12kg" << false << "12";
+    QTest::newRow("pasted unit") << "" << 0 << "12个" << true << "12";
+    QTest::newRow("typed comma") << "" << 0 << "1,5" << false << "15";
+    QTest::newRow("pasted second dot") << "" << 0 << "1.2.3" << true << "1.23";
+    QTest::newRow("pasted with blanks and unit") << "" << 0 << " 7.5 kg" << true << "7.5";
+    QTest::newRow("dot before the old one") << "12.5" << 0 << "." << false << "12.5";
+    QTest::newRow("pasted after a dot") << "12.5" << 4 << "3.4" << true << "12.534";
+    QTest::newRow("first dot anywhere") << "125" << 1 << "." << false << "1.25";
+    QTest::newRow("minus sign") << "" << 0 << "-3" << false << "3";
+}
+
+void TestErpDialogFrame::decimalInput()
+{
+    QFETCH(QString, before);
+    QFETCH(int, cursor);
+    QFETCH(QString, input);
+    QFETCH(bool, pasted);
+    QFETCH(QString, after);
+    QLineEdit edit;
+    erpDecimalInput(&edit);
+    edit.setText(before);
+    edit.setCursorPosition(cursor);
+    edit.show();
+    if (pasted)
+        edit.insert(input);
+    else
+        QTest::keyClicks(&edit, input);
+    QCOMPARE(edit.text(), after);
 }
 
 void TestErpDialogFrame::bannerTones()

@@ -2,6 +2,8 @@
 
 #include "fake_server.h"
 
+#include "erp_core/api/erp_api_client.h"
+
 #include <QDate>
 #include <QFile>
 #include <QJsonDocument>
@@ -49,6 +51,17 @@ QJsonValue sampleQuantity(double v)
 FakeResponse unauthorized()
 {
     return FakeResponse::json(QJsonObject{{"message", "Unauthenticated."}}, 401);
+}
+
+std::unique_ptr<ErpApiClient> signedInClient(FakeServer &server)
+{
+    std::unique_ptr<ErpApiClient> client = server.makeClient();
+    const ApiResult login =
+        QCoro::waitFor(client->post("/login", QJsonObject{{"account", account}, {"password", password}}));
+    if (!login.ok())
+        return nullptr;
+    client->setToken(login.value().value("token").toString());
+    return client;
 }
 
 std::function<FakeResponse(const FakeRequest &)> signedIn(std::weak_ptr<State> weak,
@@ -148,6 +161,7 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile)
     installStock(server, state);
     installOrders(server, state);
     installSales(server, state);
+    installStockChecks(server, state);
     return state;
 }
 

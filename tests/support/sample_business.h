@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class ErpApiClient;
 class FakeServer;
 struct FakeRequest;
 struct FakeResponse;
@@ -35,6 +36,9 @@ struct State {
     void dropToken(const QString &token);
     void load();
     void save() const;
+    // The catalogue's product record by id, as "/products" lists it (an empty object when there is none), for
+    // the areas whose records name products.
+    std::function<QJsonObject(qint64)> product;
 };
 
 // Money travels as the decimal texts the server's database gives ("18.50"); quantities as integers when whole.
@@ -52,6 +56,10 @@ std::function<FakeResponse(const FakeRequest &)> signedIn(std::weak_ptr<State> s
 // the chosen store are read from it and kept in it.
 std::shared_ptr<State> install(FakeServer &server, const QString &stateFile = QString());
 
+// A client of the server signed in with the sample's account, for the sample's own checks; none when the
+// sign-in is refused.
+std::unique_ptr<ErpApiClient> signedInClient(FakeServer &server);
+
 // One function per business area, each in its own sample_<area>.cpp, called by install().
 void installSession(FakeServer &server, std::weak_ptr<State> state);
 void installDashboard(FakeServer &server, std::weak_ptr<State> state);
@@ -62,4 +70,5 @@ void installInquiries(FakeServer &server, std::weak_ptr<State> state);
 void installStock(FakeServer &server, std::weak_ptr<State> state);
 void installOrders(FakeServer &server, std::weak_ptr<State> state);
 void installSales(FakeServer &server, std::weak_ptr<State> state);
+void installStockChecks(FakeServer &server, std::weak_ptr<State> state);
 } // namespace SampleBusiness

@@ -64,12 +64,8 @@ SalesPage::SalesPage(ErpApiClient &api, ErpSession &session, QWidget *parent)
     setBody(buildBody());
     setBodyScrollsWhenShort(true);
 
-    connect(m_controller, &PaginatedListBase::changed, this, &SalesPage::rebuild);
-    bindPagedTable(m_body, m_table, m_controller);
     m_table->setOnRowTap([this](const Sale &sale) { openSale(sale); });
-
-    rebuild();
-    QTimer::singleShot(0, this, [this] { m_controller->load(); });
+    bindPagedTable(this, m_controller, m_table, m_body, [this] { rebuild(); });
 }
 
 SalesPage::~SalesPage()

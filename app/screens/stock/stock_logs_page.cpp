@@ -148,11 +148,7 @@ StockLogsPage::StockLogsPage(ErpApiClient &api, std::optional<qint64> productId,
     setBody(buildBody());
     setBodyScrollsWhenShort(true);
 
-    connect(m_controller, &PaginatedListBase::changed, this, &StockLogsPage::rebuild);
-    bindPagedTable(m_body, m_table, m_controller);
-
-    rebuild();
-    QTimer::singleShot(0, this, [this] { m_controller->load(); });
+    bindPagedTable(this, m_controller, m_table, m_body, [this] { rebuild(); });
 }
 
 StockLogsPage::~StockLogsPage()

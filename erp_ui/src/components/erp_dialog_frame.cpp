@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -52,9 +53,17 @@ QLabel *ErpDialogFrame::addHeader(QWidget *leading, const QString &title, const 
         leading->setParent(this);
         row->addWidget(leading, 0, Qt::AlignVCenter);
     }
+    auto *titles = new QVBoxLayout;
+    titles->setContentsMargins(0, 0, 0, 0);
+    titles->setSpacing(2);
     m_title = erpLabel(title, ErpText::titleLarge(), ErpTheme::current().text, this);
     m_title->setObjectName(QStringLiteral("dialogTitle"));
-    row->addWidget(m_title, 1);
+    titles->addWidget(m_title);
+    m_subtitle = erpLabel(QString(), ErpText::caption(), ErpTheme::semantic().textFaint, this);
+    m_subtitle->setObjectName(QStringLiteral("dialogSubtitle"));
+    m_subtitle->hide();
+    titles->addWidget(m_subtitle);
+    row->addLayout(titles, 1);
     m_close = new QToolButton(this);
     m_close->setObjectName(QStringLiteral("closeButton"));
     m_close->setIcon(ErpIcons::icon(ErpIconName::close, ErpTheme::semantic().textMuted));
@@ -67,6 +76,14 @@ QLabel *ErpDialogFrame::addHeader(QWidget *leading, const QString &title, const 
     m_root->addLayout(row);
     m_root->addWidget(erpDivider(Qt::Horizontal, this));
     return m_title;
+}
+
+void ErpDialogFrame::setHeaderSubtitle(const QString &text)
+{
+    if (!m_subtitle)
+        return;
+    m_subtitle->setText(text);
+    m_subtitle->setVisible(!text.isEmpty());
 }
 
 void ErpDialogFrame::setHeaderTrailing(QWidget *trailing)
@@ -219,6 +236,21 @@ void ErpDialogFrame::keyPressEvent(QKeyEvent *e)
         return;
     }
     QDialog::keyPressEvent(e);
+}
+
+void ErpDialogFrame::setClosesOnClickOutside(bool on)
+{
+    setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | (on ? Qt::Popup : Qt::Dialog));
+}
+
+void ErpDialogFrame::mousePressEvent(QMouseEvent *e)
+{
+    if (closesOnClickOutside() && !rect().contains(e->position().toPoint())) {
+        e->accept();
+        reject();
+        return;
+    }
+    QDialog::mousePressEvent(e);
 }
 
 void ErpDialogFrame::paintEvent(QPaintEvent *)

@@ -46,6 +46,8 @@ public:
     // The header row (leading widget, title in titleLarge, a close button) and the divider under it.
     QLabel *addHeader(QWidget *leading, const QString &title, const QMargins &insets = {20, 16, 12, 14},
                       int spacing = 12);
+    // A small faint line under the header's title (an empty text hides it): "dialogSubtitle".
+    void setHeaderSubtitle(const QString &text);
     // A widget at the end of the header row, before the close button (an amount, a badge).
     void setHeaderTrailing(QWidget *trailing);
     // The body column inside insets, scrolling when it does not fit (only it scrolls). The banner is its first
@@ -76,6 +78,11 @@ public:
     // One save: refused while busy or closed (the step is then not run). Answers whether it saved.
     QCoro::Task<bool> runSave(SaveStep step);
 
+    // A click outside the dialog dismisses it as Esc does (refused while busy). Set before the dialog shows: it
+    // is then a popup window, which sees a click outside it first.
+    void setClosesOnClickOutside(bool on);
+    bool closesOnClickOutside() const { return windowType() == Qt::Popup; }
+
     bool roundedCorners() const { return m_rounded; }
     int radius() const { return m_rounded ? 16 : 0; }
 
@@ -87,6 +94,7 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
     void paintEvent(QPaintEvent *) override;
     void showEvent(QShowEvent *e) override;
     void done(int result) override;
@@ -110,6 +118,7 @@ private:
     QString m_submitLabel;
     QVBoxLayout *m_root;
     QLabel *m_title = nullptr;
+    QLabel *m_subtitle = nullptr;
     QToolButton *m_close = nullptr;
     QHBoxLayout *m_headerRow = nullptr;
     ErpBanner *m_banner = nullptr;

@@ -69,5 +69,10 @@ struct ErpSearchField {
 };
 ErpSearchField erpSearchField(const QString &placeholder, const QString &area, QWidget *parent = nullptr);
 
+// Digits and at most one ".", in typed and pasted text alike: a dot the text holds stays and the edit's extra
+// dots are dropped ("12.5" with "." typed before the "1" stays "12.5"; "1.2.3" pasted into nothing gives
+// "1.23"). What remains may still not read as a number ("", "."): the form's check says so.
+void erpDecimalInput(QLineEdit *edit);
+
 // The text of a refused length: "不能超过 255 个字符".
 QString erpTooLongMessage(int maxLength);

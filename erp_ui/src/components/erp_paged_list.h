@@ -56,6 +56,7 @@ struct ErpPagedListOptions {
     bool progressOnTop = false;   // the 2-px bar over the rows' top edge (else under the rows)
     bool footerNeedsRows = false; // the footer only once loaded with at least one row
     QString allLoadedText;        // said in place of "加载更多" once complete (none: nothing)
+    QString footerHint;           // a small faint note after the count ("点击任意行查看…"; none: nothing)
     // The footer's count; default "共 <total> 条 · 已加载 <held>".
     std::function<QString(const ErpPagedState &)> footerText;
 
@@ -79,7 +80,7 @@ struct ErpPagedListOptions {
 //
 // Names: "<area>Body" (the stack), "<area>Skeleton", "<area>Error", "<area>ErrorText", "<area>Retry",
 // "<area>Empty", "<area>Rows", "<area>LoadingMore", "<area>Footer", "<area>FooterText", "<area>LoadMore",
-// "<area>AllLoaded".
+// "<area>AllLoaded", "<area>FooterHint".
 class ErpPagedListBody : public QWidget
 {
     Q_OBJECT
@@ -98,6 +99,7 @@ public:
     QWidget *rowsView() const { return m_rowsView; }
     QWidget *footer() const { return m_footer; }
     QLabel *footerLabel() const { return m_footerText; }
+    QLabel *footerHintLabel() const { return m_footerHint; }
     QPushButton *loadMoreButton() const { return m_loadMore; }
     QPushButton *retryButton() const { return m_retry; }
     QProgressBar *progressBar() const { return m_progress; }
@@ -129,6 +131,7 @@ private:
     QProgressBar *m_progress = nullptr;
     QWidget *m_footer = nullptr;
     QLabel *m_footerText = nullptr;
+    QLabel *m_footerHint = nullptr;
     QPushButton *m_loadMore = nullptr;
     QLabel *m_allLoaded = nullptr;
 };

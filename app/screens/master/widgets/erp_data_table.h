@@ -71,26 +71,28 @@ struct ErpCell {
 };
 
 // One column of ErpDataTable<T>: header label, base width, the cell of a record, alignment of label and
-// cell (texts left, numbers and amounts right, badges and short codes centred), and whether the column
-// takes a share of the spare width.
+// cell (texts left, numbers and amounts right, badges and short codes centred), whether the column
+// takes a share of the spare width, and how large a share (flexWeight against the other flexible columns).
 template <typename T> struct ErpColumn {
     QString label;
     double width = 100;
     std::function<ErpCell(const T &)> cell;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool flex = false;
+    double flexWeight = 1;
     // In place of cell, for a column that also shows where the row stands (a running number from 1).
     std::function<ErpCell(const T &, int row)> cellAtRow;
 };
 
 // The widths of the columns for an available width: the spare width beyond the sum of the base widths
-// goes in equal shares to the flexible columns; without spare width every column keeps its base width
-// and the table (sum wide) scrolls sideways.
+// goes to the flexible columns in proportion to their weights (equal shares without weights); without
+// spare width every column keeps its base width and the table (sum wide) scrolls sideways.
 struct ErpColumnLayout {
     QList<double> widths;
     double tableWidth = 0;
 };
-ErpColumnLayout erpColumnLayout(const QList<double> &baseWidths, const QList<bool> &flex, double available);
+ErpColumnLayout erpColumnLayout(const QList<double> &baseWidths, const QList<bool> &flex, double available,
+                                const QList<double> &weights = {});
 
 // The typed-free side of a table's model: what the view and its delegate need.
 class ErpTableModelBase : public QAbstractTableModel
@@ -102,6 +104,7 @@ public:
         double width = 100;
         Qt::Alignment alignment;
         bool flex = false;
+        double flexWeight = 1;
     };
 
     using QAbstractTableModel::QAbstractTableModel;
@@ -116,7 +119,8 @@ public:
     virtual ErpCell cellAt(int row, int column) const = 0;
     virtual std::optional<QColor> rowColorAt(int row) const = 0;
     // The opacity a row's cells are painted at (1: fully); its surface and border stay as they are.
-    virtual qreal rowOpacityAt(int row) const = 0;
+    // Opaque unless a table says otherwise (closed records drawn faded).
+    virtual qreal rowOpacityAt(int /*row*/) const { return 1.0; }
     virtual bool rowsTappable() const = 0;
     virtual void tapRow(int row) = 0;
 
@@ -143,7 +147,7 @@ public:
         m_columns = std::move(columns);
         QList<ColumnSpec> specs;
         for (const ErpColumn<T> &c : m_columns)
-            specs.append({c.label, c.width, c.alignment, c.flex});
+            specs.append({c.label, c.width, c.alignment, c.flex, c.flexWeight});
         setColumnSpecs(std::move(specs));
         endResetModel();
     }

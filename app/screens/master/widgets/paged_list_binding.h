@@ -16,14 +16,19 @@ ErpPagedState pagedStateOf(const PaginatedListBase &list, int shownRows);
 //   bindPagedList(body, m_controller, [this] { return m_table->rowCount(); });
 void bindPagedList(ErpPagedListBody *body, PaginatedListBase *list, std::function<int()> shownRows = {});
 
-// bindPagedList for a body whose rows are an ErpDataTable of the controller's records: the table takes the rows
-// of a first page and appends those of a next one.
-//   bindPagedTable(m_body, m_table, m_controller);
+// A list page's table of its controller's records: the rows when a first page replaces them and when a next page
+// adds some, the body's state (bindPagedList), the page's own rebuild on every change and once now, and the first
+// load after the first turn of the event loop (every page the shell creates loads, shown or not).
+//   bindPagedTable(this, m_controller, m_table, m_body, [this] { rebuild(); });
 template <typename T, typename Base>
-void bindPagedTable(ErpPagedListBody *body, ErpDataTable<T> *table, PaginatedListController<T, Base> *list)
+void bindPagedTable(QObject *page, PaginatedListController<T, Base> *list, ErpDataTable<T> *table,
+                    ErpPagedListBody *body, std::function<void()> rebuild)
 {
-    QObject::connect(list, &PaginatedListBase::rowsReset, table, [table, list] { table->setRows(list->items()); });
+    QObject::connect(list, &PaginatedListBase::rowsReset, table, [list, table] { table->setRows(list->items()); });
     QObject::connect(list, &PaginatedListBase::rowsAppended, table,
-                     [table, list](int first, int count) { table->appendRows(list->items().mid(first, count)); });
+                     [list, table](int first, int count) { table->appendRows(list->items().mid(first, count)); });
+    QObject::connect(list, &PaginatedListBase::changed, page, rebuild);
     bindPagedList(body, list);
+    rebuild();
+    QTimer::singleShot(0, page, [list] { list->load(); });
 }
