@@ -24,15 +24,6 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 
-// The figures behind the summary cards of the supplier and warehouse pages, over the records loaded.
-struct MasterSummary {
-    int total = 0;        // the server's count
-    int active = 0;       // enabled records among those loaded
-    int withDebt = 0;     // suppliers owed more than 0 (0 for warehouses)
-    double debtSum = 0;   // amounts owed (0 for warehouses)
-    double amountSum = 0; // stock value of warehouses, purchase amount of suppliers
-};
-
 // The edit / enable-disable / delete buttons of a row: "编辑", "停用" or "启用" (by active), "删除" in the
 // danger colour. The buttons ask nothing; the page's actions decide. enabled false greys them all (a
 // request for the row is running).
