@@ -1,21 +1,48 @@
 #include "quarn_app.h"
 
-#include "erp_core/api/erp_api_client.h"
-#include "erp_ui/components/erp_toast.h"
 #include "app/screens/quarn_login.h"
 #include "app/screens/quarn_shell.h"
+#include "erp_core/api/erp_api_client.h"
 #include "erp_core/state/credential_store.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_core/state/preference_store.h"
+#include "erp_ui/components/erp_busy_ring.h"
+#include "erp_ui/components/erp_toast.h"
 #include "erp_ui/tokens/erp_theme.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPainter>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
+
+namespace {
+
+// What the window shows while the stored sign-in is restored (up to 12 seconds): the page colour and a
+// turning ring, not an empty frame.
+class StartupView : public QWidget
+{
+public:
+    explicit StartupView(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("startup_busy"));
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(new ErpBusyRing(32, 3, ErpTheme::brand(), this), 0, Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), ErpTheme::current().surfaceContainerLow);
+    }
+};
+
+} // namespace
 
 // ---- QuarnApp ----
 
@@ -116,8 +143,14 @@ QuarnHost::QuarnHost(Options options, QWidget *parent)
     , m_options(std::move(options))
 {
     setObjectName(QStringLiteral("quarn_host"));
+    // The window is the console's from its first frame: its title, its look and a busy mark until the root
+    // can show.
+    QuarnApp::applyLookAndScale(1.0);
+    window()->setWindowTitle(QuarnApp::applicationTitle());
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
+    m_startup = new StartupView(this);
+    m_stack->addWidget(m_startup);
     // Start once the event loop runs: the runner registers its platform services first.
     QTimer::singleShot(0, this, [this] { start(); });
 }
@@ -146,5 +179,6 @@ QCoro::Task<void> QuarnHost::start()
     m_root = new QuarnApp(*m_api, *m_session, this);
     m_stack->addWidget(m_root);
     m_stack->setCurrentWidget(m_root);
+    delete m_startup;
     emit started();
 }

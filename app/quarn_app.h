@@ -79,5 +79,6 @@ private:
     ErpApiClient *m_api = nullptr;
     ErpSession *m_session = nullptr;
     QuarnApp *m_root = nullptr;
+    QPointer<QWidget> m_startup;
     QStackedLayout *m_stack = nullptr;
 };

@@ -3,9 +3,9 @@
 #include "erp_ui/components/erp_text_label.h"
 
 #include "erp_core/api/erp_api_client.h"
+#include "erp_core/state/erp_session.h"
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/components/erp_toast.h"
-#include "erp_core/state/erp_session.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
@@ -125,6 +125,7 @@ QuarnLogin::QuarnLogin(ErpApiClient &api, ErpSession &session, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from field to field
     scroll->viewport()->setAutoFillBackground(false);
     columnLayout->addWidget(scroll);
 
@@ -223,6 +224,16 @@ void QuarnLogin::resizeEvent(QResizeEvent *e)
     m_spinner->move((m_submit->width() - m_spinner->width()) / 2, (m_submit->height() - m_spinner->height()) / 2);
 }
 
+void QuarnLogin::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    // The page opens ready for typing the account.
+    if (!m_focusedOnce) {
+        m_focusedOnce = true;
+        m_account->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void QuarnLogin::sync()
 {
     const bool busy = m_session.busy();
@@ -247,10 +258,17 @@ QCoro::Task<void> QuarnLogin::login()
         ErpToast::warning(this, QStringLiteral("请输入账号和密码"));
         co_return;
     }
+    // The fields are disabled while the sign-in runs and so lose the focus; a refusal gives it back to the
+    // field the user was in (the password when they pressed the button).
+    QLineEdit *resume = m_password;
+    for (QLineEdit *f : {m_account, m_password, m_enterpriseNo})
+        if (f->hasFocus())
+            resume = f;
     ErpSession *session = &m_session;
     const bool ok = co_await session->login(account, m_enterpriseNo->text().trimmed(), password);
     if (!self || ok)
         co_return;
+    resume->setFocus(Qt::OtherFocusReason);
     const std::optional<QString> err = session->error();
     ErpToast::error(this, err && !err->isEmpty() ? *err : QStringLiteral("登录失败"));
 }

@@ -24,6 +24,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
+    void showEvent(QShowEvent *) override;
 
 private:
     QCoro::Task<void> login();
@@ -39,4 +40,5 @@ private:
     QWidget *m_spinner = nullptr;
     QLabel *m_baseUrl = nullptr;
     bool m_obscure = true;
+    bool m_focusedOnce = false;
 };

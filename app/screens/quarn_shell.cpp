@@ -4,18 +4,20 @@
 
 #include "erp_ui/layout/erp_layout_util.h"
 
-#include "erp_ui/components/erp_dialog_await.h"
-#include "erp_nav_events.h"
-#include "erp_ui/layout/erp_side_nav.h"
-#include "nav_registry.h"
-#include "page_table.h"
-#include "pages/placeholder_page.h"
+#include "app/screens/pages/placeholder_page.h"
 #include "erp_core/state/erp_session.h"
+#include "erp_nav_events.h"
+#include "erp_ui/components/erp_dialog_await.h"
+#include "erp_ui/components/erp_dialog_frame.h"
+#include "erp_ui/layout/erp_side_nav.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
+#include "nav_registry.h"
+#include "page_table.h"
 
+#include <QApplication>
 #include <QCoroSignal>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -27,6 +29,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QTextBoundaryFinder>
 #include <QTimer>
@@ -86,39 +89,6 @@ QToolButton *iconButton(const QString &objectName, const QString &icon, const QS
     b->setToolTip(tooltip);
     return b;
 }
-
-class SignOutDialog : public QDialog
-{
-public:
-    explicit SignOutDialog(QWidget *parent)
-        : QDialog(parent)
-    {
-        setObjectName(QStringLiteral("signout_dialog"));
-        setWindowTitle(QStringLiteral("退出登录"));
-        setModal(true);
-        auto *v = new QVBoxLayout(this);
-        v->setContentsMargins(24, 20, 24, 16);
-        v->setSpacing(16);
-        v->addWidget(erpLabel(QStringLiteral("退出登录"), ErpText::titleMedium(), ErpTheme::current().text));
-        v->addWidget(
-            erpLabel(QStringLiteral("确定退出当前企业账号？"), ErpText::body(), ErpTheme::semantic().textMuted));
-        auto *row = new QHBoxLayout;
-        row->addStretch(1);
-        auto *cancel = new QPushButton(QStringLiteral("取消"));
-        cancel->setObjectName(QStringLiteral("signout_cancel"));
-        cancel->setFlat(true);
-        auto *ok = new QPushButton(QStringLiteral("退出"));
-        ok->setObjectName(QStringLiteral("signout_confirm"));
-        ok->setDefault(true);
-        erpSetButtonKind(ok, ErpButtonKind::filled);
-        erpSetButtonKind(cancel, ErpButtonKind::text);
-        row->addWidget(cancel);
-        row->addWidget(ok);
-        v->addLayout(row);
-        connect(cancel, &QPushButton::clicked, this, [this] { done(2); });
-        connect(ok, &QPushButton::clicked, this, [this] { done(1); });
-    }
-};
 
 } // namespace
 
@@ -257,6 +227,23 @@ private:
     QToolButton *m_home = nullptr;
 };
 
+// A row of the drawer: a flat button drawn by its style sheet, with the kit's focus ring over it.
+class DrawerRow : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        QPushButton::paintEvent(e);
+        if (erpShowsFocusRing(this)) {
+            QPainter p(this);
+            erpPaintFocusRing(p, QRectF(rect()), 6);
+        }
+    }
+};
+
 // The narrow layout's drawer: brand header, groups that open and close, and the user footer.
 class MobileNav : public QWidget
 {
@@ -297,6 +284,7 @@ public:
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from row to row
         m_list = new QWidget;
         m_listLayout = new QVBoxLayout(m_list);
         m_listLayout->setContentsMargins(0, 4, 0, 4);
@@ -312,7 +300,7 @@ public:
         m_avatar->setFixedSize(32, 32);
         m_user = erpLabel(QString(), ErpText::label(), ErpTheme::current().text);
         m_user->setObjectName(QStringLiteral("drawer_user"));
-        auto *signOut =
+        auto *signOut = m_signOut =
             iconButton(QStringLiteral("drawer_signout"), QStringLiteral("logout"), QStringLiteral("退出登录"), footer);
         fh->addWidget(m_avatar);
         fh->addWidget(m_user, 1);
@@ -333,13 +321,14 @@ public:
         m_user->setText(userName && !userName->isEmpty() ? *userName : QStringLiteral("未登录"));
         setAvatar(m_avatar, userName);
 
+        const QString focused = erpFocusedChildName(m_list);
         erpClearLayout(m_listLayout);
         for (const ErpNavGroup &g : groups) {
             bool holdsActive = false;
             for (const ErpNavItem &i : g.items)
                 holdsActive = holdsActive || i.key == activeKey;
             const bool open = holdsActive || openGroups.contains(g.label);
-            auto *head = new QPushButton;
+            auto *head = new DrawerRow;
             head->setObjectName(QStringLiteral("drawer_group_") + g.key);
             head->setFlat(true);
             head->setCursor(Qt::PointingHandCursor);
@@ -360,8 +349,9 @@ public:
             if (open) {
                 for (const ErpNavItem &i : g.items) {
                     const bool active = i.key == activeKey;
-                    auto *row = new QPushButton;
+                    auto *row = new DrawerRow;
                     row->setObjectName(QStringLiteral("drawer_item_") + i.key);
+                    row->setProperty("active", active);
                     row->setFlat(true);
                     row->setCursor(Qt::PointingHandCursor);
                     row->setMinimumHeight(48);
@@ -387,10 +377,43 @@ public:
             m_listLayout->addWidget(erpDivider());
         }
         m_listLayout->addStretch(1);
+        erpShowAdded(m_listLayout);
+        erpRefocusChild(m_list, focused);
+    }
+
+    // The focus on the shown page's item, else on the first group.
+    void focusFirst()
+    {
+        QWidget *target = nullptr;
+        for (QAbstractButton *b : m_list->findChildren<QAbstractButton *>())
+            if (!b->isHidden() && (b->property("active").toBool() || !target))
+                target = b;
+        if (target)
+            target->setFocus(Qt::OtherFocusReason);
+        else
+            setFocus(Qt::OtherFocusReason);
+    }
+
+protected:
+    // Tab and Backtab go round the drawer's rows and its sign-out, top to bottom, while it covers the page.
+    bool focusNextPrevChild(bool next) override
+    {
+        QList<QWidget *> stops;
+        for (int i = 0; i < m_listLayout->count(); ++i)
+            if (auto *b = qobject_cast<QAbstractButton *>(m_listLayout->itemAt(i)->widget()))
+                if (!b->isHidden() && b->isEnabled())
+                    stops << b;
+        stops << m_signOut;
+        const qsizetype at = stops.indexOf(QApplication::focusWidget());
+        const qsizetype n = stops.size();
+        const qsizetype to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
+        stops.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
     }
 
 private:
     QuarnShell *m_shell;
+    QToolButton *m_signOut = nullptr;
     QWidget *m_header = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_store = nullptr;
@@ -512,6 +535,10 @@ QuarnShell::QuarnShell(ErpApiClient &api, ErpSession &session, QWidget *parent)
     m_drawer = new erp_detail::MobileNav(this);
     m_drawer->setParent(this);
     m_drawer->hide();
+    m_drawerEscape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_drawerEscape->setContext(Qt::WindowShortcut);
+    m_drawerEscape->setEnabled(false);
+    connect(m_drawerEscape, &QShortcut::activated, this, &QuarnShell::closeDrawer);
 
     connect(&session, &ErpSession::changed, this, &QuarnShell::rebuild);
     m_narrow = width() < narrowBelow;
@@ -709,12 +736,21 @@ void QuarnShell::openDrawer()
     m_scrim->raise();
     m_drawer->show();
     m_drawer->raise();
+    m_drawerEscape->setEnabled(true);
+    // Keys go to the drawer while it covers the page; the focus returns where it was when it closes.
+    m_focusBeforeDrawer = QApplication::focusWidget();
+    m_drawer->focusFirst();
 }
 
 void QuarnShell::closeDrawer()
 {
+    m_drawerEscape->setEnabled(false);
+    const bool focusInside = m_drawer->isAncestorOf(QApplication::focusWidget());
     m_drawer->hide();
     m_scrim->hide();
+    if (focusInside && m_focusBeforeDrawer && m_focusBeforeDrawer->isVisible())
+        m_focusBeforeDrawer->setFocus(Qt::OtherFocusReason);
+    m_focusBeforeDrawer = nullptr;
 }
 
 void QuarnShell::layoutDrawer()
@@ -739,14 +775,14 @@ void QuarnShell::resizeEvent(QResizeEvent *e)
 
 QCoro::Task<void> QuarnShell::signOut()
 {
+    auto *dialog = new ErpConfirmDialog(QStringLiteral("退出登录"), QStringLiteral("确定退出当前企业账号？"),
+                                        QStringLiteral("退出"), this);
+    dialog->setObjectName(QStringLiteral("signout_dialog"));
+    dialog->cancelButton()->setObjectName(QStringLiteral("signout_cancel"));
+    dialog->confirmButton()->setObjectName(QStringLiteral("signout_confirm"));
     QPointer<QuarnShell> self(this);
-    auto *dialog = new SignOutDialog(this);
-    QPointer<QDialog> guard(dialog);
-    const int answer = co_await erpAwaitDialog(dialog);
-    if (guard)
-        guard->deleteLater();
-    if (!self || answer != 1)
-        co_return;
-    ErpSession *session = &m_session;
-    co_await session->signOut(false);
+    ErpSession *session = &m_session; // outlives the shell, which the sign-out disposes
+    const bool confirmed = co_await erpAskAccepted(dialog);
+    if (self && confirmed)
+        co_await session->signOut(false);
 }

@@ -14,6 +14,7 @@ class ErpApiClient;
 class ErpBrandHeader;
 class ErpSession;
 class ErpSideNav;
+class QShortcut;
 
 namespace erp_detail {
 class NavFooter;
@@ -86,4 +87,6 @@ private:
     erp_detail::ContentArea *m_content = nullptr;
     QWidget *m_scrim = nullptr;
     erp_detail::MobileNav *m_drawer = nullptr;
+    QShortcut *m_drawerEscape = nullptr;
+    QPointer<QWidget> m_focusBeforeDrawer;
 };

@@ -46,6 +46,8 @@ public:
     // Another page can be asked for. False while the rows held may belong to other filters (a refresh
     // is pending, running or failed): a next page of the new filters must not extend rows of the old.
     virtual bool hasMore() const { return m_rowsCurrent && m_page < m_lastPage; }
+    // Every record of the current filters is held: the rows are current and the last page is taken.
+    bool isComplete() const { return m_loaded && m_rowsCurrent && m_page >= m_lastPage; }
 
     // Runs onBeforeLoad once, then refresh. Pages call it once, after their first frame.
     QCoro::Task<void> load();

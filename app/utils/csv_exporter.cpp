@@ -1,9 +1,9 @@
 #include "csv_exporter.h"
 
-#include "erp_ui/components/erp_toast.h"
 #include "app/models/biz_extra.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_core/util/number_text.h"
+#include "erp_ui/components/erp_toast.h"
 
 #include <QDir>
 #include <QJsonValue>
@@ -88,8 +88,19 @@ QString CsvExporter::build(const QStringList &headers, const QList<Row> &rows)
     return out;
 }
 
+namespace {
+QString g_folder;
+} // namespace
+
+void CsvExporter::setFolder(const QString &dir)
+{
+    g_folder = dir;
+}
+
 QString CsvExporter::folder()
 {
+    if (!g_folder.isEmpty())
+        return g_folder;
     QString dir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (dir.isEmpty())
         dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -150,7 +161,8 @@ QString CsvExporter::failureMessage()
     return QStringLiteral("导出失败：无法写入文件");
 }
 
-QCoro::Task<bool> CsvExporter::run(QWidget *page, QString fileName, QStringList headers, QString label, QList<Row> rows)
+QCoro::Task<bool> CsvExporter::run(QWidget *page, QString fileName, QStringList headers, QString label, QList<Row> rows,
+                                   QString notice)
 {
     QPointer<QWidget> guard(page);
     if (rows.isEmpty()) {
@@ -162,7 +174,9 @@ QCoro::Task<bool> CsvExporter::run(QWidget *page, QString fileName, QStringList 
     const bool written = path.has_value();
     if (!guard)
         co_return written; // the page has gone: the file is written, nobody is told
-    if (written)
+    if (written && !notice.isEmpty())
+        ErpToast::info(page, successMessage(count, *path) + QLatin1Char('\n') + notice);
+    else if (written)
         ErpToast::success(page, successMessage(count, *path));
     else
         ErpToast::error(page, failureMessage());

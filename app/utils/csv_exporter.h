@@ -21,9 +21,11 @@ public:
     using Row = QList<QVariant>;
 
     // Nothing to export: the warning "当前没有可导出的" + label. Otherwise writes the file, then, while
-    // page still exists, the success or the failure toast. Answers true only when the file was written,
-    // so that a page adds its own notice (such as rows not loaded) only after a successful export.
-    static QCoro::Task<bool> run(QWidget *page, QString fileName, QStringList headers, QString label, QList<Row> rows);
+    // page still exists, the success or the failure toast. A page's notice about the export (rows not
+    // loaded) is said together with where the file went, in one message under it, and only after a
+    // successful write. Answers whether the file was written.
+    static QCoro::Task<bool> run(QWidget *page, QString fileName, QStringList headers, QString label, QList<Row> rows,
+                                 QString notice = {});
 
     // The whole file content: BOM, the header line, one line per row, each ended by CR LF.
     static QString build(const QStringList &headers, const QList<Row> &rows);
@@ -35,6 +37,8 @@ public:
     static std::optional<QString> saveNow(const QString &fileName, const QString &content);
     // The export folder: downloads, else documents; empty when the platform reports neither.
     static QString folder();
+    // Tests export into a folder of their own (empty: the platform's again); nothing else sets it.
+    static void setFolder(const QString &dir);
     // The local time as yyyyMMdd_HHmmss for file names ("20250307_091502").
     static QString stamp();
     static QString stamp(const QDateTime &at);

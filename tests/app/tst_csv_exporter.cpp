@@ -1,5 +1,7 @@
-#include "erp_ui/components/erp_toast.h"
 #include "app/utils/csv_exporter.h"
+#include "erp_ui/components/erp_toast.h"
+
+#include "erp_test_await.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,7 +124,7 @@ void TestCsvExporter::saveWritesIntoDownloads()
 {
     QVERIFY(!QDir(downloads()).exists());
     const QString content = CsvExporter::build({QStringLiteral("名称")}, {{QStringLiteral("可乐")}});
-    const auto path = QCoro::waitFor(CsvExporter::save(QStringLiteral("商品列表_20250307_091502.csv"), content));
+    const auto path = ERP_AWAIT(CsvExporter::save(QStringLiteral("商品列表_20250307_091502.csv"), content));
     QCOMPARE(path, std::optional<QString>(downloads() + QStringLiteral("/商品列表_20250307_091502.csv")));
     QFile f(*path);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -131,7 +133,7 @@ void TestCsvExporter::saveWritesIntoDownloads()
 
     // The same name again (two exports in one second): the second replaces the first.
     const QString second = CsvExporter::build({QStringLiteral("名称")}, {{QStringLiteral("雪碧")}});
-    QCOMPARE(QCoro::waitFor(CsvExporter::save(QStringLiteral("商品列表_20250307_091502.csv"), second)), path);
+    QCOMPARE(ERP_AWAIT(CsvExporter::save(QStringLiteral("商品列表_20250307_091502.csv"), second)), path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), second.toUtf8());
     QCOMPARE(QDir(downloads()).entryList(QDir::Files), QStringList{"商品列表_20250307_091502.csv"});
@@ -143,7 +145,7 @@ void TestCsvExporter::saveFailureAnswersNone()
     QFile blocker(downloads());
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    QCOMPARE(QCoro::waitFor(CsvExporter::save(QStringLiteral("a.csv"), QStringLiteral("x"))), std::optional<QString>());
+    QCOMPARE(ERP_AWAIT(CsvExporter::save(QStringLiteral("a.csv"), QStringLiteral("x"))), std::optional<QString>());
 
     // The name is taken by a folder.
     QVERIFY(blocker.remove());
@@ -184,16 +186,14 @@ void TestCsvExporter::runReportsInToasts()
     const QStringList headers{QStringLiteral("名称"), QStringLiteral("库存")};
 
     // Nothing loaded: a warning, no file, and no follow-up for the page.
-    QVERIFY(
-        !QCoro::waitFor(CsvExporter::run(page, QStringLiteral("商品列表_x.csv"), headers, QStringLiteral("商品"), {})));
+    QVERIFY(!ERP_AWAIT(CsvExporter::run(page, QStringLiteral("商品列表_x.csv"), headers, QStringLiteral("商品"), {})));
     QCOMPARE(host->currentText(), QStringLiteral("当前没有可导出的商品"));
     QCOMPARE(host->currentKind(), std::optional(ErpToastKind::warning));
     QVERIFY(!QDir(downloads()).exists());
 
     const QList<CsvExporter::Row> rows{
         {QStringLiteral("可乐"), 12.0}, {QStringLiteral("雪碧"), 3}, {QStringLiteral("=1+1"), -2}};
-    QVERIFY(QCoro::waitFor(
-        CsvExporter::run(page, QStringLiteral("商品列表_x.csv"), headers, QStringLiteral("商品"), rows)));
+    QVERIFY(ERP_AWAIT(CsvExporter::run(page, QStringLiteral("商品列表_x.csv"), headers, QStringLiteral("商品"), rows)));
     const QString path = downloads() + QStringLiteral("/商品列表_x.csv");
     QCOMPARE(host->currentText(), QStringLiteral("已导出 3 条到 ") + path);
     QCOMPARE(host->currentKind(), std::optional(ErpToastKind::success));
@@ -204,8 +204,7 @@ void TestCsvExporter::runReportsInToasts()
 
     // A failed write is said, and answered as such so that the page adds nothing over it.
     QVERIFY(QDir().mkpath(downloads() + QStringLiteral("/blocked.csv")));
-    QVERIFY(
-        !QCoro::waitFor(CsvExporter::run(page, QStringLiteral("blocked.csv"), headers, QStringLiteral("商品"), rows)));
+    QVERIFY(!ERP_AWAIT(CsvExporter::run(page, QStringLiteral("blocked.csv"), headers, QStringLiteral("商品"), rows)));
     QCOMPARE(host->currentText(), QStringLiteral("导出失败：无法写入文件"));
     QCOMPARE(host->currentKind(), std::optional(ErpToastKind::error));
 }

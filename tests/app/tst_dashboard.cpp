@@ -1,15 +1,17 @@
-#include "erp_core/api/erp_api_client.h"
-#include "erp_ui/components/erp_empty_state.h"
-#include "erp_ui/components/erp_stat_card.h"
-#include "fake_server.h"
 #include "app/screens/pages/dashboard_page.h"
+#include "erp_core/api/erp_api_client.h"
 #include "erp_core/state/credential_store.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_core/state/preference_store.h"
+#include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_stat_card.h"
+#include "fake_server.h"
 #include "toast_probe.h"
 
+#include <QChartView>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineSeries>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -28,6 +30,7 @@ private slots:
     void failureIsNeverShownAsZero();
     void failedRefreshKeepsFiguresAndSaysSo();
     void emptyTrendEndsInEmptyState();
+    void trendTooltipOnlyOnTheLine();
 };
 
 namespace {
@@ -223,6 +226,49 @@ void TestDashboard::emptyTrendEndsInEmptyState()
     QTRY_VERIFY(msg->isVisible());
     QCOMPARE(msg->text(), QStringLiteral("暂无数据"));
     QVERIFY(!page.findChild<QWidget *>("dashboard_trend_chart")->isVisible());
+}
+
+void TestDashboard::trendTooltipOnlyOnTheLine()
+{
+    Env e;
+    e.standard(); // 1 … 7, rising
+    DashboardPage page(*e.api, e.session);
+    page.resize(1300, 900);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QTRY_VERIFY(!page.isLoading());
+    auto *view = page.findChild<QChartView *>("dashboard_trend_chart");
+    QTRY_VERIFY(view->isVisible() && view->chart()->plotArea().width() > 100);
+    QLineSeries *line = nullptr;
+    for (QAbstractSeries *s : view->chart()->series())
+        if (s->type() == QAbstractSeries::SeriesTypeLine)
+            line = static_cast<QLineSeries *>(s);
+    QVERIFY(line);
+    const auto at = [&](double x, double y) {
+        return view->mapFromScene(view->chart()->mapToPosition(QPointF(x, y), line));
+    };
+    auto *tip = view->findChild<QLabel *>("dashboard_trend_tip");
+    QVERIFY(tip);
+    const auto shownTip = [&] { return tip->isVisible() ? tip->text() : QString(); };
+    struct Case {
+        const char *name;
+        QPoint pos;
+        QString tip;
+    };
+    const QList<Case> cases{
+        {"on the fourth point", at(3, 4), QStringLiteral("¥4.00")},
+        {"far above the line", at(1, 6), QString()},
+        {"on the line between two days", at(4.2, 5.2), QStringLiteral("¥5.00")},
+        {"below the line, over the fill", at(5, 2), QString()},
+        {"3 px off the line", at(2, 3) + QPoint(0, 3), QStringLiteral("¥3.00")},
+        {"on the last point", at(6, 7), QStringLiteral("¥7.00")},
+        {"in the left margin", QPoint(2, view->height() / 2), QString()},
+    };
+    for (const Case &c : cases) {
+        // At once: a value that lingers after the pointer left the line reads as the day under it.
+        QTest::mouseMove(view->viewport(), c.pos);
+        QVERIFY2(shownTip() == c.tip, qPrintable(QStringLiteral("%1: \"%2\"").arg(c.name, shownTip())));
+    }
 }
 
 QTEST_MAIN(TestDashboard)

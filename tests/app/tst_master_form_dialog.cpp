@@ -1,7 +1,7 @@
-#include "fake_server.h"
 #include "app/models/biz_extra.h"
 #include "app/screens/master/widgets/master_form_dialog.h"
 #include "app/state/master_list_controllers.h"
+#include "fake_server.h"
 
 #include <QCoroTask>
 #include <QLabel>
@@ -122,7 +122,7 @@ void TestMasterFormDialog::validationBeforeSending()
     QVERIFY(form.dialog->isVisible());
     QVERIFY(!form.dialog->isBusy());
     QVERIFY(form.dialog->submitButton()->isEnabled());
-    QCOMPARE(form.dialog->findChild<QLabel *>("errorText")->text(), QStringLiteral("请输入分类名称"));
+    QCOMPARE(form.dialog->findChild<QLabel *>("dialogBannerText")->text(), QStringLiteral("请输入分类名称"));
     QTest::qWait(50);
     QCOMPARE(server.count("/master/categories"), 0);
     QCOMPARE(form.name->text(), QStringLiteral("   ")); // the input stays

@@ -1,6 +1,7 @@
-#include "fake_server.h"
 #include "app/models/biz_extra.h"
 #include "app/state/master_list_controllers.h"
+#include "fake_paged_resource.h"
+#include "fake_server.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -27,18 +28,14 @@ public:
     }
 };
 
-// A resource of n records, served 20 a page with the paging envelope under "meta".
-void serve(FakeServer &server, const QString &path, int n)
+// A resource of n records, served 20 a page; the caller keeps it while the server answers.
+std::unique_ptr<FakePagedResource> serve(FakeServer &server, const QString &path, int n)
 {
-    server.on("GET", path, [n](const FakeRequest &r) {
-        const int page = qMax(1, r.query.value("page").toInt());
-        QJsonArray data;
-        for (int id = (page - 1) * 20 + 1; id <= qMin(n, page * 20); ++id)
-            data.append(QJsonObject{{"id", id}, {"name", QStringLiteral("记录%1").arg(id)}});
-        const int last = qMax(1, (n + 19) / 20);
-        return FakeResponse::json(QJsonObject{
-            {"data", data}, {"meta", QJsonObject{{"current_page", page}, {"last_page", last}, {"total", n}}}});
-    });
+    auto records = std::make_unique<FakePagedResource>();
+    for (int id = 1; id <= n; ++id)
+        records->rows.append(QJsonObject{{"id", id}, {"name", QStringLiteral("记录%1").arg(id)}});
+    records->install(server, path);
+    return records;
 }
 
 } // namespace
@@ -91,15 +88,15 @@ void TestMasterListController::queryOf()
 void TestMasterListController::supplierPageTwoOnTheWire()
 {
     FakeServer server;
-    serve(server, "/master/suppliers", 50);
+    const auto records = serve(server, "/master/suppliers", 50);
     auto client = server.makeClient();
     RecordList suppliers(*client, "/master/suppliers", true);
-    QCoro::waitFor(suppliers.searchNow(QStringLiteral(" 张 ")));
+    ERP_AWAIT(suppliers.searchNow(QStringLiteral(" 张 ")));
     QCOMPARE(suppliers.keyword(), QStringLiteral(" 张 ")); // kept as typed
     suppliers.setStatus(true);
     QTRY_COMPARE_WITH_TIMEOUT(server.count("/master/suppliers"), 2, 2000);
     QTRY_VERIFY_WITH_TIMEOUT(!suppliers.loading(), 2000);
-    QCoro::waitFor(suppliers.loadMore());
+    ERP_AWAIT(suppliers.loadMore());
 
     const FakeRequest sent = server.requestsTo("/master/suppliers").value(2);
     QCOMPARE(sent.method, QStringLiteral("GET"));
@@ -112,15 +109,15 @@ void TestMasterListController::supplierPageTwoOnTheWire()
 void TestMasterListController::warehousesNeverAskForPageTwo()
 {
     FakeServer server;
-    serve(server, "/master/warehouses", 45);
+    const auto records = serve(server, "/master/warehouses", 45);
     auto client = server.makeClient();
     RecordList warehouses(*client, "/master/warehouses", false);
-    QCoro::waitFor(warehouses.load());
+    ERP_AWAIT(warehouses.load());
     QCOMPARE(warehouses.count(), 20);
     QCOMPARE(warehouses.total(), 45);
     QCOMPARE(warehouses.lastPage(), 3);
     QVERIFY(!warehouses.hasMore());
-    QCoro::waitFor(warehouses.loadMore());
+    ERP_AWAIT(warehouses.loadMore());
     QVERIFY(!warehouses.loadingMore());
     QCOMPARE(server.count("/master/warehouses"), 1);
     QCOMPARE(warehouses.count(), 20);
@@ -129,7 +126,7 @@ void TestMasterListController::warehousesNeverAskForPageTwo()
 void TestMasterListController::searchSameTextDoesNothing()
 {
     FakeServer server;
-    serve(server, "/master/categories", 3);
+    const auto records = serve(server, "/master/categories", 3);
     auto client = server.makeClient();
     RecordList categories(*client, "/master/categories", true);
     QSignalSpy changed(&categories, &PaginatedListBase::changed);
@@ -144,14 +141,14 @@ void TestMasterListController::searchSameTextDoesNothing()
     categories.search(QStringLiteral("饮"));
     QTest::qWait(350);
     QCOMPARE(server.count("/master/categories"), 1);
-    QCoro::waitFor(categories.searchNow(QStringLiteral("饮")));
+    ERP_AWAIT(categories.searchNow(QStringLiteral("饮")));
     QCOMPARE(server.count("/master/categories"), 2);
 }
 
 void TestMasterListController::statusAndClearFilters()
 {
     FakeServer server;
-    serve(server, "/master/categories", 3);
+    const auto records = serve(server, "/master/categories", 3);
     auto client = server.makeClient();
     RecordList categories(*client, "/master/categories", true);
 
@@ -169,18 +166,18 @@ void TestMasterListController::statusAndClearFilters()
     QTest::qWait(50);
     QCOMPARE(server.count("/master/categories"), 1);
 
-    QCoro::waitFor(categories.clearFilters());
+    ERP_AWAIT(categories.clearFilters());
     QVERIFY(!categories.hasFilter());
     QCOMPARE(server.requests().last().query, (QMap<QString, QString>{{"page", "1"}, {"per_page", "20"}}));
     // Nothing filtered: still one refresh.
-    QCoro::waitFor(categories.clearFilters());
+    ERP_AWAIT(categories.clearFilters());
     QCOMPARE(server.count("/master/categories"), 3);
 }
 
 void TestMasterListController::writes()
 {
     FakeServer server;
-    serve(server, "/master/categories", 3);
+    const auto records = serve(server, "/master/categories", 3);
     server.on("POST", "/master/categories", [](const FakeRequest &) {
         return FakeResponse::json(QJsonObject{{"message", "服务器错误"}}, 500);
     });
@@ -190,21 +187,21 @@ void TestMasterListController::writes()
     });
     auto client = server.makeClient(2000, 10);
     RecordList categories(*client, "/master/categories", true);
-    QCoro::waitFor(categories.load());
+    ERP_AWAIT(categories.load());
     server.clearLog();
 
-    const ApiResult created = QCoro::waitFor(categories.create(QJsonObject{{"name", "饮料"}}));
+    const ApiResult created = ERP_AWAIT(categories.create(QJsonObject{{"name", "饮料"}}));
     QVERIFY(!created.ok());
     QCOMPARE(server.count("/master/categories", "POST"), 1); // never sent twice
     QCOMPARE(server.requests().last().json(), (QJsonObject{{"name", "饮料"}}));
 
-    const ApiResult updated = QCoro::waitFor(categories.update(12, QJsonObject{{"status", false}}));
+    const ApiResult updated = ERP_AWAIT(categories.update(12, QJsonObject{{"status", false}}));
     QVERIFY(updated.ok());
     QCOMPARE(updated.value(), (QJsonObject{{"data", QJsonObject{{"id", 12}}}}));
     QCOMPARE(server.requests().last().method, QStringLiteral("PUT"));
     QCOMPARE(server.requests().last().json(), (QJsonObject{{"status", false}}));
 
-    const ApiResult removed = QCoro::waitFor(categories.remove(12));
+    const ApiResult removed = ERP_AWAIT(categories.remove(12));
     QCOMPARE(removed.userMessage(), QStringLiteral("该分类已被使用"));
     QCOMPARE(server.requests().last().method, QStringLiteral("DELETE"));
     QCOMPARE(server.requests().last().rawPath, QStringLiteral("/master/categories/12"));

@@ -1,5 +1,6 @@
-#include "fake_server.h"
 #include "app/state/paginated_list_controller.h"
+#include "fake_paged_resource.h"
+#include "fake_server.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -50,7 +51,7 @@ QJsonObject pageOf(const QList<int> &ids, const QString &tag, int page, int last
     QJsonArray data;
     for (int id : ids)
         data.append(QJsonObject{{"id", id}, {"name", tag + QString::number(id)}});
-    return {{"data", data}, {"meta", QJsonObject{{"current_page", page}, {"last_page", lastPage}, {"total", total}}}};
+    return FakePagedResource::envelope(data, page, lastPage, total);
 }
 
 FakeResponse failure()
@@ -111,7 +112,7 @@ void TestPaginatedListController::firstLoadTakesRowsAndPaging()
     QCoro::Task<void> task = list.refresh();
     QVERIFY(list.loading());
     QCOMPARE(changed.count(), 1);
-    QCoro::waitFor(std::move(task));
+    ERP_AWAIT(std::move(task));
 
     QVERIFY(!list.loading() && list.loaded() && !list.isEmpty());
     QCOMPARE(names(list), (QStringList{"r1", "r2", "r3"}));
@@ -137,17 +138,17 @@ void TestPaginatedListController::missingPagingMeansOnePage()
     server.onJson("GET", "/rows", QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 1}}}}});
     auto client = server.makeClient();
     RowList list(*client);
-    QCoro::waitFor(list.refresh());
+    ERP_AWAIT(list.refresh());
     QCOMPARE(list.count(), 1);
     QCOMPARE(list.lastPage(), 1);
     QCOMPARE(list.total(), 0);
     QVERIFY(!list.hasMore());
-    QCoro::waitFor(list.loadMore());
+    ERP_AWAIT(list.loadMore());
     QCOMPARE(server.count("/rows"), 1);
 
     // An empty answer is "empty", not an error.
     server.onJson("GET", "/rows", QJsonObject{{"data", QJsonArray{}}});
-    QCoro::waitFor(list.refresh());
+    ERP_AWAIT(list.refresh());
     QVERIFY(list.isEmpty());
 }
 
@@ -158,7 +159,7 @@ void TestPaginatedListController::firstLoadFailureIsNotEmpty()
     auto client = server.makeClient();
     RowList list(*client);
     QSignalSpy failed(&list, &PaginatedListBase::loadFailed);
-    QCoro::waitFor(list.refresh());
+    ERP_AWAIT(list.refresh());
     QCOMPARE(list.error(), std::optional<QString>(QStringLiteral("查询条件有误")));
     QVERIFY(!list.loaded());
     QVERIFY(!list.isEmpty());
@@ -170,7 +171,7 @@ void TestPaginatedListController::firstLoadFailureIsNotEmpty()
     server.on("GET", "/rows", [](const FakeRequest &) { return FakeResponse::json(pageOf({}, "r", 1, 1, 0)); });
     QCoro::Task<void> retry = list.refresh();
     QVERIFY(!list.error());
-    QCoro::waitFor(std::move(retry));
+    ERP_AWAIT(std::move(retry));
     QVERIFY(list.loaded() && list.isEmpty() && !list.error());
 }
 
@@ -182,7 +183,7 @@ void TestPaginatedListController::loadRunsOnBeforeLoadFirst()
     auto client = server.makeClient();
     RowList list(*client);
     list.optionsFirst = true;
-    QCoro::waitFor(list.load());
+    ERP_AWAIT(list.load());
     const QList<FakeRequest> log = server.requests();
     QCOMPARE(log.size(), 2);
     QCOMPARE(log.at(0).path, QStringLiteral("/options"));
@@ -236,7 +237,7 @@ void TestPaginatedListController::refreshSupersedesLoadMore()
     });
     auto client = server.makeClient();
     RowList list(*client);
-    QCoro::waitFor(list.refresh());
+    ERP_AWAIT(list.refresh());
 
     list.loadMore();
     QVERIFY(list.loadingMore());
@@ -244,12 +245,12 @@ void TestPaginatedListController::refreshSupersedesLoadMore()
     QCoro::Task<void> refresh = list.refresh();
     QVERIFY(!list.loadingMore()); // at once
     QVERIFY(list.loading());
-    QCoro::waitFor(std::move(refresh));
+    ERP_AWAIT(std::move(refresh));
     QTest::qWait(500); // the superseded page 2 has answered by now
     QCOMPARE(names(list), (QStringList{"p1-1", "p1-2"}));
     QCOMPARE(list.page(), 1);
 
-    QCoro::waitFor(list.loadMore());
+    ERP_AWAIT(list.loadMore());
     QCOMPARE(names(list), (QStringList{"p1-1", "p1-2", "p2-3", "p2-4"}));
     QCOMPARE(list.page(), 2);
     QCOMPARE(pagesAsked(server), (QList<int>{1, 2, 1, 2}));
@@ -268,9 +269,9 @@ void TestPaginatedListController::loadMoreAppendsOnlyNewIds()
     auto client = server.makeClient();
     RowList list(*client);
     QSignalSpy appended(&list, &PaginatedListBase::rowsAppended);
-    QCoro::waitFor(list.refresh());
+    ERP_AWAIT(list.refresh());
 
-    QCoro::waitFor(list.loadMore());
+    ERP_AWAIT(list.loadMore());
     QCOMPARE(names(list), (QStringList{"a1", "a2", "a3"}));
     QCOMPARE(list.page(), 2);
     QCOMPARE(list.lastPage(), 4);
@@ -278,7 +279,7 @@ void TestPaginatedListController::loadMoreAppendsOnlyNewIds()
     QCOMPARE(appended.count(), 0);
 
     // Held ids are dropped; a repeat inside the new page itself is kept.
-    QCoro::waitFor(list.loadMore());
+    ERP_AWAIT(list.loadMore());
     QCOMPARE(names(list), (QStringList{"a1", "a2", "a3", "c5", "c5", "c6"}));
     QCOMPARE(list.page(), 3);
     QCOMPARE(appended.count(), 1);
@@ -299,9 +300,9 @@ void TestPaginatedListController::failedLoadMoreAsksSamePageAgain()
     auto client = server.makeClient();
     RowList list(*client);
     QSignalSpy failed(&list, &PaginatedListBase::loadFailed);
-    QCoro::waitFor(list.refresh());
+    ERP_AWAIT(list.refresh());
 
-    QCoro::waitFor(list.loadMore());
+    ERP_AWAIT(list.loadMore());
     QCOMPARE(list.error(), std::optional<QString>(QStringLiteral("查询条件有误")));
     QCOMPARE(list.page(), 1);
     QCOMPARE(list.count(), 2);
@@ -309,7 +310,7 @@ void TestPaginatedListController::failedLoadMoreAsksSamePageAgain()
     QVERIFY(list.hasMore());
     QCOMPARE(failed.count(), 1);
 
-    QCoro::waitFor(list.loadMore());
+    ERP_AWAIT(list.loadMore());
     QVERIFY(!list.error());
     QCOMPARE(list.page(), 2);
     QCOMPARE(names(list), (QStringList{"a1", "a2", "b3", "b4"}));
@@ -330,13 +331,13 @@ void TestPaginatedListController::failedRefreshIsReportedAndStopsLoadMore()
     RowList list(*client);
     QSignalSpy failed(&list, &PaginatedListBase::loadFailed);
     list.filter = "old";
-    QCoro::waitFor(list.refresh());
+    ERP_AWAIT(list.refresh());
     QVERIFY(list.hasMore());
 
     // A new filter whose first page fails: the old rows stay on screen, the failure is told...
     failFirstPage = true;
     list.filter = "new";
-    QCoro::waitFor(list.refresh());
+    ERP_AWAIT(list.refresh());
     QCOMPARE(names(list), (QStringList{"old1", "old2"}));
     QCOMPARE(list.page(), 1);
     QVERIFY(list.loaded());
@@ -345,14 +346,14 @@ void TestPaginatedListController::failedRefreshIsReportedAndStopsLoadMore()
 
     // ...and no page of the new filter is appended to rows of the old one.
     QVERIFY(!list.hasMore());
-    QCoro::waitFor(list.loadMore());
+    ERP_AWAIT(list.loadMore());
     QCOMPARE(pagesAsked(server), (QList<int>{1, 1}));
     QCOMPARE(list.count(), 2);
 
     failFirstPage = false;
-    QCoro::waitFor(list.refresh());
+    ERP_AWAIT(list.refresh());
     QVERIFY(list.hasMore());
-    QCoro::waitFor(list.loadMore());
+    ERP_AWAIT(list.loadMore());
     QCOMPARE(names(list), (QStringList{"new1", "new2", "new3", "new4"}));
 }
 
@@ -366,7 +367,7 @@ void TestPaginatedListController::scheduleRefreshDebounces()
     auto client = server.makeClient();
     RowList list(*client);
     list.filter = "a";
-    QCoro::waitFor(list.refresh());
+    ERP_AWAIT(list.refresh());
     server.clearLog();
     QSignalSpy changed(&list, &PaginatedListBase::changed);
 
@@ -380,7 +381,7 @@ void TestPaginatedListController::scheduleRefreshDebounces()
     QCOMPARE(changed.count(), 5); // each call notifies at once
     QCOMPARE(server.count("/rows"), 0);
     // While the new filter waits for its refresh, the old rows get no further page.
-    QCoro::waitFor(list.loadMore());
+    ERP_AWAIT(list.loadMore());
     QCOMPARE(server.count("/rows"), 0);
 
     QTRY_COMPARE_WITH_TIMEOUT(server.count("/rows"), 1, 2000);
@@ -438,7 +439,7 @@ void TestPaginatedListController::deletedControllerIsNotTouched()
 
     // Deleted while a load-more runs.
     auto *more = new RowList(*client);
-    QCoro::waitFor(more->refresh());
+    ERP_AWAIT(more->refresh());
     QPointer<RowList> guard(more);
     more->loadMore();
     QTRY_COMPARE_WITH_TIMEOUT(server.count("/rows"), 3, 2000);

@@ -1,16 +1,21 @@
-#include "erp_ui/layout/erp_side_nav.h"
 #include "app/screens/basic/store_switch_page.h"
 #include "app/screens/erp_nav_events.h"
 #include "app/screens/pages/dashboard_page.h"
 #include "app/screens/pages/placeholder_page.h"
-#include "shell_fixture.h"
-#include "erp_ui/layout/erp_page_route.h"
 #include "erp_core/state/preference_store.h"
+#include "erp_ui/components/erp_busy_ring.h"
+#include "erp_ui/layout/erp_page_route.h"
+#include "erp_ui/layout/erp_side_nav.h"
+#include "erp_ui/tokens/erp_theme.h"
+#include "focus_ring_probe.h"
+#include "shell_fixture.h"
 #include "toast_probe.h"
 
 #include <QAbstractButton>
 #include <QDialog>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QToolButton>
 
@@ -19,11 +24,13 @@ class TestQuarnShell : public QObject
     Q_OBJECT
 private slots:
     void firstStartSendsNothingAndShowsSignIn();
+    void windowIsTheConsolesWhileStarting();
     void signInTextsAndFooter();
     void storedBaseAddressIsUsedAndShown();
     void signInValidatesAndKeepsPasswordUntrimmed();
     void failedSignInShowsToastAndKeepsInput();
     void enterInEnterpriseFieldWhileBusyDoesNothing();
+    void signInKeepsTheFocusInTheForm();
     void narrowBelow1024();
     void drawerWidths_data();
     void drawerWidths();
@@ -32,6 +39,9 @@ private slots:
     void navEventsSelect();
     void pushedPageCoversTheShellAndGoesWithIt();
     void narrowAppBarAndDrawer();
+    void drawerKeepsItsScrollWhenGroupsToggle();
+    void escapeClosesTheDrawer();
+    void menusShowAFocusRingFromTheKeyboard();
     void collapseHidesUserBlock();
     void signOutAsksThenSignsOut();
     void storeSwitchRebuildsPages();
@@ -45,6 +55,29 @@ void TestQuarnShell::firstStartSendsNothingAndShowsSignIn()
     QVERIFY(!f.shell());
     QCOMPARE(f.server.requests().size(), 0);
     QCOMPARE(f.host->window()->windowTitle(), QStringLiteral("栖禾台 · 鸢衡版"));
+}
+
+void TestQuarnShell::windowIsTheConsolesWhileStarting()
+{
+    ShellFixture f;
+    f.host = std::make_unique<QuarnHost>(QuarnHost::Options{f.dir.filePath("prefs.ini"), true, f.server.baseUrl()});
+    f.host->resize(800, 600);
+    f.host->show();
+    // Before the start-up has run (the stored sign-in may take 12 seconds to restore): the console's title,
+    // its page colour and a turning ring.
+    QVERIFY(!f.host->root());
+    QCOMPARE(f.host->windowTitle(), QStringLiteral("栖禾台 · 鸢衡版"));
+    QPointer<QWidget> busy = f.host->findChild<QWidget *>("startup_busy");
+    QVERIFY(busy && busy->isVisible());
+    auto *ring = busy->findChild<ErpBusyRing *>();
+    QVERIFY(ring && ring->isVisible());
+    QCOMPARE(ring->geometry().center(), busy->rect().center());
+    const QImage frame = f.host->grab().toImage();
+    QCOMPARE(frame.pixelColor(5, 5), ErpTheme::current().surfaceContainerLow);
+    // Once started, the sign-in page takes its place.
+    QTRY_VERIFY_WITH_TIMEOUT(f.host->root() != nullptr, 10000);
+    QVERIFY(busy.isNull());
+    QVERIFY(f.login()->isVisible());
 }
 
 void TestQuarnShell::signInTextsAndFooter()
@@ -152,6 +185,45 @@ void TestQuarnShell::enterInEnterpriseFieldWhileBusyDoesNothing()
     QTRY_VERIFY(f.shell() != nullptr);
     QCOMPARE(f.server.count("/login"), 1);
     QCOMPARE(f.server.requestsTo("/login")[0].json().value("enterprise_no").toString(), QStringLiteral("123456"));
+}
+
+void TestQuarnShell::signInKeepsTheFocusInTheForm()
+{
+    ShellFixture f;
+    f.start();
+    QVERIFY(QTest::qWaitForWindowActive(f.host.get()));
+    QuarnLogin *login = f.login();
+    auto *account = login->findChild<QLineEdit *>("login_account");
+    auto *password = login->findChild<QLineEdit *>("login_password");
+    auto *enterprise = login->findChild<QLineEdit *>("login_enterprise");
+    // Ready for typing at once; Enter in the account goes on to the password.
+    QTRY_COMPARE(QApplication::focusWidget(), account);
+    QTest::keyClicks(QApplication::focusWidget(), "demo");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), password);
+    QTest::keyClicks(QApplication::focusWidget(), "wrong");
+    QCOMPARE(account->text(), QStringLiteral("demo"));
+
+    // Refused: each way of signing in gets the focus back in the form, where typing can go on.
+    QTest::keyClick(password, Qt::Key_Return);
+    QTRY_COMPARE(f.server.count("/login"), 1);
+    QTRY_COMPARE(QApplication::focusWidget(), password);
+    QTest::mouseClick(login->findChild<QPushButton *>("login_submit"), Qt::LeftButton);
+    QTRY_COMPARE(f.server.count("/login"), 2);
+    QTRY_COMPARE(QApplication::focusWidget(), password);
+    enterprise->setFocus();
+    QTest::keyClick(enterprise, Qt::Key_Return);
+    QTRY_COMPARE(f.server.count("/login"), 3);
+    QTRY_COMPARE(QApplication::focusWidget(), enterprise);
+    QCOMPARE(ToastProbe::lastText(f.host.get()), QStringLiteral("账号或密码错误"));
+
+    // A page shown after a sign-out starts in the account field again.
+    password->setText("secret");
+    QTest::keyClick(password, Qt::Key_Return);
+    QTRY_VERIFY(f.shell() != nullptr);
+    QCoro::waitFor(f.host->session()->signOut(false));
+    QTRY_VERIFY(f.login() != nullptr);
+    QTRY_COMPARE(QApplication::focusWidget(), f.login()->findChild<QLineEdit *>("login_account"));
 }
 
 void TestQuarnShell::narrowBelow1024()
@@ -305,6 +377,128 @@ void TestQuarnShell::narrowAppBarAndDrawer()
     QTRY_VERIFY(shell->findChild<QLabel *>("appbar_second")->isVisible());
 }
 
+void TestQuarnShell::drawerKeepsItsScrollWhenGroupsToggle()
+{
+    ShellFixture f;
+    f.start(QSize(700, 420));
+    f.signInThroughUi();
+    QTRY_VERIFY(f.shell());
+    QuarnShell *shell = f.shell();
+    QTRY_VERIFY(shell->isNarrow());
+    QVERIFY(QTest::qWaitForWindowActive(f.host.get()));
+    shell->openDrawer();
+    auto *scroll = shell->findChild<QWidget *>("mobile_nav")->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 150);
+    bar->setValue(100);
+    // Each group header clicked where it is on screen: the list stays where it was, so the header
+    // stays under the pointer and the next click lands on what the user sees.
+    for (const char *group : {"drawer_group_stock", "drawer_group_stock", "drawer_group_purchases"}) {
+        QAbstractButton *head = nullptr;
+        QTRY_VERIFY((head = shell->findChild<QAbstractButton *>(group)) != nullptr && head->isVisible());
+        const int before = bar->value();
+        const QPoint onScreen = head->mapTo(scroll->viewport(), QPoint(0, 0));
+        QVERIFY2(scroll->viewport()->rect().contains(onScreen), group);
+        QTest::mouseClick(head, Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(bar->value(), before);
+        auto *again = shell->findChild<QAbstractButton *>(group);
+        QTRY_COMPARE(again->mapTo(scroll->viewport(), QPoint(0, 0)), onScreen);
+        QCOMPARE(QApplication::focusWidget(), again); // the focus stays on the header
+    }
+}
+
+void TestQuarnShell::escapeClosesTheDrawer()
+{
+    ShellFixture f;
+    f.start(QSize(800, 600));
+    f.signInThroughUi();
+    QTRY_VERIFY(f.shell());
+    QuarnShell *shell = f.shell();
+    QTRY_VERIFY(shell->isNarrow());
+    QVERIFY(QTest::qWaitForWindowActive(f.host.get()));
+    auto *menu = shell->findChild<QToolButton *>("appbar_menu");
+    QTRY_VERIFY(menu->isVisible());
+    // Opened from the keyboard: the keys go into the drawer, Escape closes it and the focus goes back.
+    menu->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(menu, Qt::Key_Space);
+    QVERIFY(shell->drawerOpen());
+    QWidget *inDrawer = QApplication::focusWidget();
+    QVERIFY(inDrawer && shell->findChild<QWidget *>("mobile_nav")->isAncestorOf(inDrawer));
+    QCOMPARE(inDrawer->objectName(), QStringLiteral("drawer_item_dashboard.home"));
+    // Tab goes round the drawer and never to the page under it.
+    QWidget *nav = shell->findChild<QWidget *>("mobile_nav");
+    QSet<QString> visited;
+    for (int i = 0; i < 30; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(nav->isAncestorOf(QApplication::focusWidget()), qPrintable(QApplication::focusWidget()->objectName()));
+        visited.insert(QApplication::focusWidget()->objectName());
+    }
+    QVERIFY(visited.contains("drawer_signout") && visited.contains("drawer_group_system"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!shell->drawerOpen());
+    QVERIFY(!shell->findChild<QWidget *>("drawer_scrim")->isVisible());
+    QCOMPARE(QApplication::focusWidget(), menu);
+    // Opened with the mouse, the focus elsewhere: Escape closes it too.
+    QTest::mouseClick(menu, Qt::LeftButton);
+    QVERIFY(shell->drawerOpen());
+    QTest::keyClick(f.host.get(), Qt::Key_Escape);
+    QVERIFY(!shell->drawerOpen());
+    QCOMPARE(shell->selected(), QStringLiteral("dashboard.home"));
+}
+
+void TestQuarnShell::menusShowAFocusRingFromTheKeyboard()
+{
+    ShellFixture f;
+    f.start(QSize(1300, 800));
+    f.signInThroughUi();
+    QTRY_VERIFY(f.shell());
+    QuarnShell *shell = f.shell();
+    QVERIFY(QTest::qWaitForWindowActive(f.host.get()));
+    const auto shownButtons = [](QWidget *in) {
+        QList<QWidget *> out;
+        for (QAbstractButton *b : in->findChildren<QAbstractButton *>())
+            if (b->isVisible() && b->focusPolicy() != Qt::NoFocus)
+                out << b;
+        return out;
+    };
+    const auto names = [](const QList<QWidget *> &ws) {
+        QStringList n;
+        for (QWidget *w : ws)
+            n << w->objectName();
+        n.sort();
+        return n;
+    };
+    // Desktop: every tile of the rail and the column, the collapse toggle and the sign-out.
+    QTRY_VERIFY(shell->findChild<QToolButton *>("nav_signout")->isVisible());
+    QTest::qWait(300); // the column has opened
+    const QList<QWidget *> desktop = shownButtons(shell->sideNav());
+    QVERIFY(names(desktop).contains("nav_toggle") && names(desktop).contains("nav_item_dashboard.home"));
+    QStringList reached;
+    QCOMPARE(FocusRingProbe::unringedAlongTab(f.host.get(), desktop, 2 * int(desktop.size()) + 10, &reached),
+             QStringList());
+    reached.removeDuplicates();
+    reached.sort();
+    QCOMPARE(reached, names(desktop));
+
+    // Narrow: the drawer's group headers, its items and its sign-out.
+    f.host->resize(900, 800);
+    QTRY_VERIFY(shell->isNarrow());
+    auto *menu = shell->findChild<QToolButton *>("appbar_menu");
+    QTRY_VERIFY(menu->isVisible());
+    QTest::mouseClick(menu, Qt::LeftButton);
+    QVERIFY(shell->drawerOpen());
+    const QList<QWidget *> drawer = shownButtons(shell->findChild<QWidget *>("mobile_nav"));
+    QVERIFY(names(drawer).contains("drawer_group_stock") && names(drawer).contains("drawer_signout"));
+    reached.clear();
+    QCOMPARE(FocusRingProbe::unringedAlongTab(f.host.get(), drawer, 2 * int(drawer.size()) + 10, &reached),
+             QStringList());
+    reached.removeDuplicates();
+    reached.sort();
+    QCOMPARE(reached, names(drawer));
+}
+
 void TestQuarnShell::collapseHidesUserBlock()
 {
     ShellFixture f;
@@ -325,6 +519,18 @@ void TestQuarnShell::collapseHidesUserBlock()
     QCOMPARE(shell->findChild<QToolButton *>("nav_toggle")->toolTip(), QStringLiteral("展开菜单"));
     QTest::mouseClick(shell->findChild<QToolButton *>("nav_toggle"), Qt::LeftButton);
     QVERIFY(signOut->isVisible());
+    // The second column comes back at its full width, and so after its group is closed and opened again.
+    auto *column = shell->sideNav()->findChild<QWidget *>("side_nav_column");
+    QTRY_COMPARE(column->width(), 208);
+    QTest::qWait(300);
+    QCOMPARE(column->width(), 208);
+    QTest::mouseClick(shell->findChild<QAbstractButton *>("nav_group_dashboard"), Qt::LeftButton);
+    QTRY_COMPARE(column->width(), 0);
+    QTRY_VERIFY(shell->findChild<QAbstractButton *>("nav_group_dashboard"));
+    QTest::mouseClick(shell->findChild<QAbstractButton *>("nav_group_dashboard"), Qt::LeftButton);
+    QTRY_COMPARE(column->width(), 208);
+    QTest::qWait(300);
+    QCOMPARE(column->width(), 208);
 }
 
 void TestQuarnShell::signOutAsksThenSignsOut()
@@ -376,6 +582,12 @@ void TestQuarnShell::storeSwitchRebuildsPages()
     QCOMPARE(f.server.requestsTo("/dashboard").last().header("x-store-id"), QByteArray("2"));
     QVERIFY(stores); // the store page itself stays
     QVERIFY(stores->findChild<QWidget *>("store_tile_2")->property("current").toBool());
+    // A store without address or code is a shorter tile; it starts at the top of its line like the others.
+    QWidget *tile1 = stores->findChild<QWidget *>("store_tile_1");
+    QWidget *tile2 = stores->findChild<QWidget *>("store_tile_2");
+    QTRY_VERIFY(tile2->isVisible() && tile2->height() < tile1->height());
+    QCOMPARE(tile2->y(), tile1->y());
+    QVERIFY(tile2->x() > tile1->x());
 }
 
 QTEST_MAIN(TestQuarnShell)

@@ -2,9 +2,10 @@
 // the memory per row. Run on demand (not a ctest test); build without sanitizers for figures:
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release && cmake --build build-bench --target
 //   bench_list_growth QT_QPA_PLATFORM=offscreen build-bench/tests/bench_list_growth
-#include "fake_server.h"
 #include "app/screens/master/widgets/erp_data_table.h"
 #include "app/state/paginated_list_controller.h"
+#include "fake_paged_resource.h"
+#include "fake_server.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -43,8 +44,7 @@ QJsonObject pageBody(int page)
                                 {"amount", id * 1.25},
                                 {"status", id % 3 != 0}});
     }
-    return {{"data", data},
-            {"meta", QJsonObject{{"current_page", page}, {"last_page", kPages}, {"total", kPages * kPerPage}}}};
+    return FakePagedResource::envelope(data, page, kPages, kPages * kPerPage);
 }
 
 class RecList : public PaginatedListController<Rec>

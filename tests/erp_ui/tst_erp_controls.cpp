@@ -4,12 +4,18 @@
 #include "erp_ui/components/erp_name_cell.h"
 #include "erp_ui/components/erp_segmented_button.h"
 #include "erp_ui/layout/erp_flow_layout.h"
+#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_theme.h"
+#include "focus_ring_probe.h"
+
+#include "erp_test_await.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCoroSignal>
 #include <QCoroTask>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -17,6 +23,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 class TestErpControls : public QObject
@@ -26,6 +33,7 @@ private slots:
     void initTestCase();
     void flowLayoutWraps();
     void flowLayoutAlignsRight();
+    void buttonsShowAFocusRingFromTheKeyboard();
     void segmentedIsExclusive();
     void segmentedCheckmark();
     void chipGroupChoice();
@@ -97,7 +105,55 @@ void TestErpControls::flowLayoutAlignsRight()
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     QCOMPARE(b->geometry().right(), 299);
     QCOMPARE(a->geometry().left(), 300 - 108);
-    QCOMPARE(a->geometry().top(), 5); // centred in the row
+    QCOMPARE(a->geometry().top(), 0); // at the top of its row
+    flow->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    flow->invalidate();
+    QTRY_COMPARE(a->geometry().top(), 5); // centred in the row
+    QCOMPARE(a->geometry().left(), 300 - 108);
+    flow->setAlignment(Qt::AlignBottom);
+    flow->invalidate();
+    QTRY_COMPARE(a->geometry().top(), 10);
+    QCOMPARE(a->geometry().left(), 0);
+}
+
+void TestErpControls::buttonsShowAFocusRingFromTheKeyboard()
+{
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    QList<QWidget *> buttons;
+    for (const auto &[name, kind] :
+         {std::pair{"filled", ErpButtonKind::filled}, std::pair{"outlined", ErpButtonKind::outlined},
+          std::pair{"text", ErpButtonKind::text}}) {
+        auto *b = new QPushButton(QStringLiteral("保存"));
+        b->setObjectName(name);
+        erpSetButtonKind(b, kind);
+        buttons << b;
+    }
+    auto *icon = new QToolButton;
+    icon->setObjectName("icon");
+    icon->setAutoRaise(true);
+    icon->setIcon(ErpIcons::icon(QStringLiteral("logout"), ErpTheme::semantic().textMuted, 20));
+    icon->setIconSize(QSize(20, 20));
+    buttons << icon;
+    auto *disabled = new QPushButton(QStringLiteral("停用"));
+    disabled->setObjectName("disabled");
+    disabled->setEnabled(false);
+    for (QWidget *b : buttons)
+        row->addWidget(b);
+    row->addWidget(disabled);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QStringList reached;
+    QCOMPARE(FocusRingProbe::unringedAlongTab(&window, buttons, 4, &reached), QStringList());
+    QCOMPARE(reached, (QStringList{"filled", "outlined", "text", "icon"}));
+
+    // A click leaves the focus on the button but draws no ring.
+    const QImage before = buttons[1]->grab().toImage();
+    QTest::mouseClick(buttons[1], Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), buttons[1]);
+    QTest::mouseMove(&window, QPoint(window.width() - 1, window.height() - 1));
+    QTRY_COMPARE(FocusRingProbe::edgeChange(before, buttons[1]->grab().toImage()), 0);
 }
 
 void TestErpControls::segmentedIsExclusive()
@@ -479,7 +535,7 @@ void TestErpControls::datePickerAwaited()
         dlg->chooseDay(QDate(2024, 8, 8));
         QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("erpPickerOk")), Qt::LeftButton);
     });
-    const auto picked = QCoro::waitFor(pickWith(dlg));
+    const auto picked = ERP_AWAIT(pickWith(dlg));
     QCOMPARE(picked, std::optional(QDate(2024, 8, 8)));
     delete dlg;
 }

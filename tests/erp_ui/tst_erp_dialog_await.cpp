@@ -1,5 +1,7 @@
 #include "erp_ui/components/erp_dialog_await.h"
 
+#include "erp_test_await.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
@@ -31,7 +33,7 @@ void TestErpDialogAwait::answersTheResultAndKeepsTheDialog()
     dialog->setAttribute(Qt::WA_DeleteOnClose, deleteOnClose);
     QPointer<QDialog> guard(dialog);
     QTimer::singleShot(50, dialog, [dialog, accept] { accept ? dialog->accept() : dialog->reject(); });
-    const int result = QCoro::waitFor(erpAwaitDialog(dialog));
+    const int result = ERP_AWAIT(erpAwaitDialog(dialog));
     QCOMPARE(result, accept ? int(QDialog::Accepted) : int(QDialog::Rejected));
     QVERIFY(guard); // still there to be read
     delete dialog;

@@ -1,13 +1,16 @@
 // Writes a picture of every building block of the kit in both themes to <build>/snapshots/kit/, so the
 // look can be reviewed against the sizes and colours it should have.
+#include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_date_picker.h"
 #include "erp_ui/components/erp_elided_label.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_error_card.h"
+#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_name_cell.h"
+#include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_segmented_button.h"
 #include "erp_ui/components/erp_skeleton.h"
 #include "erp_ui/components/erp_stat_card.h"
@@ -26,6 +29,7 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -440,6 +444,62 @@ QWidget *printPanels(QSize *size, bool withResults)
     board->add(strip);
     return board;
 }
+
+// The list body in its four faces, with its footer.
+QWidget *pagedList(QSize *size)
+{
+    *size = {1000, 760};
+    auto *board = new Board;
+    auto *grid = new QWidget;
+    auto *g = new QGridLayout(grid);
+    g->setSpacing(16);
+    const QString failed = QStringLiteral("服务暂时不可用，请稍后重试");
+    const QList<ErpPagedState> states{
+        {.loading = true},
+        {.loaded = false, .error = failed},
+        {.loaded = true},
+        {.loadingMore = true, .loaded = true, .shown = 3, .held = 3, .total = 45, .hasMore = true},
+    };
+    for (int i = 0; i < states.size(); ++i) {
+        auto *rows = new QListWidget;
+        rows->setFrameShape(QFrame::NoFrame);
+        for (const char *name : {"散装红糖", "购物袋", "抽纸"})
+            rows->addItem(QString::fromUtf8(name));
+        auto *body = new ErpPagedListBody(rows, rows->verticalScrollBar(),
+                                          {.area = QStringLiteral("demo%1").arg(i), .skeletonRows = 3});
+        body->emptyState()->setTitle(QStringLiteral("还没有商品分类"));
+        body->emptyState()->setMessage(QStringLiteral("分类能让商品更易检索，也便于按品类统计销量"));
+        body->setState(states[i]);
+        body->setMinimumHeight(300);
+        g->addWidget(body, i / 2, i % 2);
+    }
+    board->add(grid);
+    return board;
+}
+
+// Banners of the four tones and labelled fields with a required mark, an error and a note.
+QWidget *bannersFields(QSize *size)
+{
+    *size = {760, 520};
+    auto *board = new Board;
+    const QList<std::pair<ErpBannerTone, const char *>> tones{
+        {ErpBannerTone::danger, "条码 6971 已被「若羌灰枣」使用"},
+        {ErpBannerTone::warning, "未填成本价，无法计算毛利。补上成本价后才能统计利润。"},
+        {ErpBannerTone::success, "毛利 2.00，毛利率 20.0%"},
+        {ErpBannerTone::info, "请填写零售价"}};
+    for (const auto &[tone, text] : tones) {
+        auto *banner = new ErpBanner;
+        banner->showMessage(QString::fromUtf8(text), tone);
+        board->add(banner);
+    }
+    auto *name = new ErpField(QStringLiteral("商品名称"), new QLineEdit, {.required = true, .maxLength = 255});
+    name->setError(QStringLiteral("请输入商品名称"));
+    auto *barcode = new ErpField(QStringLiteral("条码"), new QLineEdit, {.note = QStringLiteral("同门店内不可重复")});
+    board->add(row({name, barcode}, 12));
+    name->setMinimumWidth(320);
+    barcode->setMinimumWidth(320);
+    return board;
+}
 } // namespace
 
 void TestErpKitSnapshots::snapshots_data()
@@ -447,10 +507,10 @@ void TestErpKitSnapshots::snapshots_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("dark");
     for (bool dark : {false, true}) {
-        for (const char *name :
-             {"theme_colors", "type_scale", "money", "buttons_inputs_tabs", "page_1000", "page_599",
-              "cards_badges_namecell", "empty_states_error", "skeleton", "controls", "toasts", "snack_bars",
-              "date_picker", "date_range_picker", "print_panel", "print_panel_results"}) {
+        for (const char *name : {"theme_colors", "type_scale", "money", "buttons_inputs_tabs", "page_1000", "page_599",
+                                 "cards_badges_namecell", "empty_states_error", "skeleton", "controls", "toasts",
+                                 "snack_bars", "date_picker", "date_range_picker", "print_panel",
+                                 "print_panel_results", "paged_list", "banners_fields"}) {
             const QString n = QString::fromLatin1(name) + (dark ? QStringLiteral("_dark") : QStringLiteral("_light"));
             QTest::newRow(qPrintable(n)) << QString::fromLatin1(name) << dark;
         }
@@ -486,6 +546,10 @@ void TestErpKitSnapshots::snapshots()
         w = controls(&size);
     else if (name == QLatin1String("print_panel") || name == QLatin1String("print_panel_results"))
         w = printPanels(&size, name == QLatin1String("print_panel_results"));
+    else if (name == QLatin1String("paged_list"))
+        w = pagedList(&size);
+    else if (name == QLatin1String("banners_fields"))
+        w = bannersFields(&size);
     else if (name == QLatin1String("toasts") || name == QLatin1String("snack_bars"))
         w = toast(&size, name == QLatin1String("snack_bars"));
     else

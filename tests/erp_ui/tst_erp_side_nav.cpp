@@ -1,7 +1,13 @@
 #include "erp_ui/layout/erp_side_nav.h"
+#include "erp_ui/tokens/erp_style.h"
+#include "erp_ui/tokens/erp_theme.h"
+#include "focus_ring_probe.h"
 
 #include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -16,13 +22,26 @@ private slots:
     void activeKeyChangeReopensColumn();
     void collapsedRail();
     void brandHeader();
+    void columnKeepsItsWidthAfterClosingAndCollapsing();
+    void railKeepsItsScrollAndFocusWhenAGroupIsTapped();
+    void tilesShowAFocusRingAndAnswerTheKeyboard();
 };
 
 namespace {
 QList<ErpNavGroup> groups()
 {
-    return {{"dashboard", "经营概览", "dashboard", {{"dashboard.home", "数据看板", "x", {}, {}}, {"dashboard.store", "门店", "x", {}, {}}}, {}, {}},
-            {"stock", "库存管理", "inventory_2", {{"stock.overview", "库存查询", "x", {}, {}}, {"stock.logs", "出入库流水", "x", {}, {}}}, {}, {}},
+    return {{"dashboard",
+             "经营概览",
+             "dashboard",
+             {{"dashboard.home", "数据看板", "x", {}, {}}, {"dashboard.store", "门店", "x", {}, {}}},
+             {},
+             {}},
+            {"stock",
+             "库存管理",
+             "inventory_2",
+             {{"stock.overview", "库存查询", "x", {}, {}}, {"stock.logs", "出入库流水", "x", {}, {}}},
+             {},
+             {}},
             {"solo", "单项", "x", {{"solo.only", "唯一", "x", {}, {}}}, {}, {}}};
 }
 
@@ -146,6 +165,104 @@ void TestErpSideNav::brandHeader()
     h.setCollapsed(true);
     QCOMPARE(h.height(), 52);
     QCOMPARE(h.sizeHint().height(), 52);
+}
+
+void TestErpSideNav::columnKeepsItsWidthAfterClosingAndCollapsing()
+{
+    // Laid out as the shell lays it out: the navigation beside a content area that takes the spare width.
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto *nav = new ErpSideNav;
+    nav->setState(groups(), "stock.logs", true);
+    row->addWidget(nav);
+    auto *content = new QWidget;
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    row->addWidget(content, 1);
+    window.resize(1200, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *column = nav->findChild<QWidget *>("side_nav_column");
+    QTRY_COMPARE(column->width(), 208);
+    QCOMPARE(nav->width(), 228 + 208);
+
+    // The open group clicked twice: closed, then open again at its full width.
+    QTest::mouseClick(tile(*nav, "nav_group_stock"), Qt::LeftButton);
+    QTRY_COMPARE(column->width(), 0);
+    QTRY_VERIFY(tile(*nav, "nav_group_stock"));
+    QTest::mouseClick(tile(*nav, "nav_group_stock"), Qt::LeftButton);
+    QTest::qWait(300); // past the animation
+    QCOMPARE(column->width(), 208);
+    QCOMPARE(nav->width(), 228 + 208);
+
+    // Collapsed and expanded again.
+    nav->setState(groups(), "stock.logs", false);
+    QTRY_COMPARE(nav->width(), 64);
+    nav->setState(groups(), "stock.logs", true);
+    QTest::qWait(300);
+    QCOMPARE(column->width(), 208);
+    QCOMPARE(nav->width(), 228 + 208);
+}
+
+void TestErpSideNav::railKeepsItsScrollAndFocusWhenAGroupIsTapped()
+{
+    QList<ErpNavGroup> many;
+    for (int g = 0; g < 14; ++g) {
+        const QString key = QStringLiteral("g%1").arg(g);
+        many.append({key, key, "x", {{key + ".a", "A", "x", {}, {}}, {key + ".b", "B", "x", {}, {}}}, {}, {}});
+    }
+    ErpSideNav nav;
+    nav.setState(many, "g0.a", true);
+    nav.resize(500, 400);
+    nav.show();
+    QVERIFY(QTest::qWaitForWindowActive(&nav));
+    QScrollBar *bar = nav.findChild<QWidget *>("side_nav_rail")->findChild<QScrollArea *>()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 100);
+    bar->setValue(80);
+    for (const char *name : {"nav_group_g5", "nav_group_g5", "nav_group_g6"}) {
+        QAbstractButton *t = nullptr;
+        QTRY_VERIFY((t = tile(nav, name)) != nullptr && t->isVisible());
+        const QPoint at = t->mapTo(&nav, QPoint(0, 0));
+        QTest::mouseClick(t, Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(bar->value(), 80);
+        QCOMPARE(tile(nav, name)->mapTo(&nav, QPoint(0, 0)), at);
+        QCOMPARE(QApplication::focusWidget(), tile(nav, name));
+    }
+}
+
+void TestErpSideNav::tilesShowAFocusRingAndAnswerTheKeyboard()
+{
+    ErpTheme::apply(*qApp, ErpTheme::light());
+    ErpSideNav nav;
+    nav.setState(groups(), "stock.logs", true);
+    nav.resize(500, 600);
+    nav.show();
+    QVERIFY(QTest::qWaitForWindowActive(&nav));
+    QTRY_VERIFY(tile(nav, "nav_item_stock.logs") && tile(nav, "nav_item_stock.logs")->isVisible());
+    QList<QWidget *> tiles;
+    for (QAbstractButton *b : nav.findChildren<QAbstractButton *>())
+        if (b->isVisible())
+            tiles << b;
+    QCOMPARE(tiles.size(), 5); // three groups, the two items of the open one
+    QStringList reached;
+    QCOMPARE(FocusRingProbe::unringedAlongTab(&nav, tiles, 5, &reached), QStringList());
+    QCOMPARE(reached, (QStringList{"nav_group_dashboard", "nav_group_stock", "nav_group_solo",
+                                   "nav_item_stock.overview", "nav_item_stock.logs"}));
+
+    // Space on a focused tile acts as a click; the focus and its ring stay on the tile that replaced it.
+    QSignalSpy spy(&nav, &ErpSideNav::selected);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(spy.value(0).value(0).toString(), QStringLiteral("stock.logs"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("nav_group_stock"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(!nav.secondColumnShown());
+    QCOMPARE(QApplication::focusWidget(), tile(nav, "nav_group_stock"));
+    QVERIFY(erpShowsFocusRing(tile(nav, "nav_group_stock")));
 }
 
 QTEST_MAIN(TestErpSideNav)

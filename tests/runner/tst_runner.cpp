@@ -1,9 +1,9 @@
-#include "fake_server.h"
-#include "generated_plugin_registrant.h"
-#include "main_window.h"
 #include "app/platform/erp_platform.h"
 #include "app/quarn_app.h"
 #include "app/screens/quarn_login.h"
+#include "fake_server.h"
+#include "generated_plugin_registrant.h"
+#include "main_window.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -40,6 +40,9 @@ void TestRunner::windowKeepsItsFrameAndRegistersServicesInOrder()
     window.awake();
     window.show();
     QCOMPARE(window.geometry(), frame);
+    // The console's title and a busy mark from the first frame, before the start-up has run.
+    QCOMPARE(window.windowTitle(), QStringLiteral("栖禾台 · 鸢衡版"));
+    QVERIFY(window.findChild<QWidget *>("startup_busy") && window.findChild<QWidget *>("startup_busy")->isVisible());
     auto *registry = ErpPlatformRegistry::of(qApp);
     QVERIFY(registry);
     const QStringList order{ErpPlatform::networkConnectivity, ErpPlatform::preferenceStorage, ErpPlatform::embeddedSql,

@@ -16,9 +16,9 @@ class ErpApiClient;
 
 // One request as the fake server saw it.
 struct FakeRequest {
-    QString method;        // "GET", "POST", ...
-    QString path;          // below "/api", percent-decoded
-    QString rawPath;       // below "/api", as sent on the wire
+    QString method;               // "GET", "POST", ...
+    QString path;                 // below "/api", percent-decoded
+    QString rawPath;              // below "/api", as sent on the wire
     QMap<QString, QString> query; // form-decoded ("+" is a space)
     QByteArray rawQuery;
     QMap<QByteArray, QByteArray> headers; // lower-case names
@@ -92,5 +92,5 @@ private:
     quint16 m_port = 0;
 };
 
-// Waits for a QCoro task inside a Qt Test with a bound, so a hang fails instead of blocking the suite.
-#define ERP_AWAIT(expr) QCoro::waitFor(expr)
+// ERP_AWAIT(task): waits for a QCoro task inside a Qt Test with a real bound (erp_test_await.h).
+#include "erp_test_await.h"

@@ -1,5 +1,6 @@
 // The sample business's catalogue: a small general store in Urumqi with dried fruit, groceries, drinks and
 // household goods, two warehouses, categories, stock, and the writes of the products page and stock dialog.
+#include "fake_paged_resource.h"
 #include "fake_server.h"
 #include "sample_business.h"
 
@@ -230,28 +231,14 @@ QJsonObject productJson(const Catalogue &c, const SampleProduct &p)
     return o;
 }
 
-int intParam(const FakeRequest &r, const char *key, int fallback, int low, int high)
+// One page of a list in the server's envelope.
+template <typename T, typename ToJson> QJsonObject paged(const FakeRequest &r, const QList<T> &rows, ToJson toJson)
 {
-    bool ok = false;
-    const int v = r.query.value(QLatin1String(key)).toInt(&ok);
-    return ok ? std::clamp(v, low, high) : fallback;
-}
-
-// One page of a list in the server's envelope: the rows under "data", the paging under "meta".
-template <typename T, typename ToJson>
-QJsonObject paged(const FakeRequest &r, const QList<T> &rows, ToJson toJson, int defaultPerPage = 20)
-{
-    const int perPage = intParam(r, "per_page", defaultPerPage, 1, 500);
-    const int total = int(rows.size());
-    const int lastPage = std::max(1, (total + perPage - 1) / perPage);
-    const int page = intParam(r, "page", 1, 1, 1'000'000);
-    QJsonArray data;
-    for (int i = (page - 1) * perPage; i < std::min(total, page * perPage); ++i)
-        data.append(toJson(rows.at(i)));
-    return QJsonObject{
-        {"data", data},
-        {"meta",
-         QJsonObject{{"current_page", page}, {"last_page", lastPage}, {"per_page", perPage}, {"total", total}}}};
+    QList<QJsonObject> objects;
+    objects.reserve(rows.size());
+    for (const T &row : rows)
+        objects.append(toJson(row));
+    return FakePagedResource::page(r, objects);
 }
 
 bool matches(const SampleProduct &p, const QString &needle)

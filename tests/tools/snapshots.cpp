@@ -1,12 +1,16 @@
 // Starts the console headless against the sample business, signs in, shows every navigation key in turn
-// and writes one PNG per key at 1440×900 and 900×700, plus the sign-in page.
-//   tarvic_snapshots <output-dir> [key-prefix]
-#include "fake_server.h"
+// and writes one PNG per key at 1440×900 and 900×700 (or the sizes given), plus the sign-in page and a
+// master list page over the sample warehouses ("master.scaffold").
+//   tarvic_snapshots <output-dir> [key-prefix] [WIDTHxHEIGHT ...]
+#include "app/models/biz_extra.h"
 #include "app/quarn_app.h"
-#include "sample_business.h"
+#include "app/screens/master/widgets/master_page_scaffold.h"
 #include "app/screens/nav_registry.h"
 #include "app/screens/quarn_shell.h"
 #include "erp_core/state/erp_session.h"
+#include "erp_ui/components/erp_toast.h"
+#include "fake_server.h"
+#include "sample_business.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -15,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 void pump(int ms)
@@ -44,6 +49,52 @@ void save(QWidget *w, const QString &path)
     w->grab().save(path);
     QTextStream(stdout) << path << Qt::endl;
 }
+
+struct SampleWarehouse {
+    qint64 id = 0;
+    QString name;
+    QString code;
+    QString address;
+};
+
+class SampleWarehouses : public MasterListController<SampleWarehouse>
+{
+public:
+    SampleWarehouses(ErpApiClient &api, QObject *parent)
+        : MasterListController(api, QStringLiteral("/master/warehouses"), false, parent)
+    {
+    }
+    SampleWarehouse parse(const QJsonObject &m) const override
+    {
+        return {lenient::_int(m.value("id")), lenient::_str(m.value("name")), lenient::_str(m.value("code")),
+                lenient::_str(m.value("address"))};
+    }
+};
+
+using WarehousePage = MasterPageScaffold<SampleWarehouse, SampleWarehouses>;
+
+WarehousePage::Config warehouseConfig()
+{
+    WarehousePage::Config c;
+    c.title = QStringLiteral("仓库管理");
+    c.subtitle = QStringLiteral("基础资料");
+    c.columns = {
+        {QStringLiteral("仓库名称"), 280, [](const SampleWarehouse &w) { return ErpCell::twoLine(w.name, w.address); },
+         Qt::AlignLeft | Qt::AlignVCenter, true},
+        {QStringLiteral("编码"), 120, [](const SampleWarehouse &w) { return ErpCell::mono(w.code); }, Qt::AlignCenter},
+    };
+    c.rowActions = [](WarehousePage &, const SampleWarehouse &) {
+        return MasterRowActions::cell(
+            true, [] {}, [] {}, [] {});
+    };
+    c.emptyTitle = QStringLiteral("还没有仓库");
+    c.emptyMessage = QStringLiteral("新增仓库后即可分仓管理库存");
+    c.emptyIcon = QStringLiteral("warehouse");
+    c.createLabel = QStringLiteral("新增仓库");
+    c.searchHint = QStringLiteral("搜索仓库名称");
+    c.showSummary = true;
+    return c;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -54,6 +105,14 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const QString out = args.value(1, QStringLiteral("snapshots"));
     const QString prefix = args.value(2);
+    QList<QSize> sizes;
+    for (const QString &a : args.mid(3)) {
+        const QStringList wh = a.split(QLatin1Char('x'));
+        if (wh.size() == 2 && wh[0].toInt() > 0 && wh[1].toInt() > 0)
+            sizes.append(QSize(wh[0].toInt(), wh[1].toInt()));
+    }
+    if (sizes.isEmpty())
+        sizes = {QSize(1440, 900), QSize(900, 700)};
     QDir().mkpath(out);
 
     FakeServer server;
@@ -78,7 +137,10 @@ int main(int argc, char **argv)
     if (!waitFor([&] { return (shell = host.findChild<QuarnShell *>()) != nullptr; }, 5000))
         return 3;
 
-    for (const QSize size : {QSize(1440, 900), QSize(900, 700)}) {
+    auto suffixOf = [](QSize size) {
+        return size == QSize(1440, 900) ? QString() : QStringLiteral("@%1x%2").arg(size.width()).arg(size.height());
+    };
+    for (const QSize size : sizes) {
         host.resize(size);
         pump(300);
         for (const ErpNavGroup &g : shell->menus())
@@ -87,9 +149,23 @@ int main(int argc, char **argv)
                     continue;
                 shell->select(i.key);
                 pump(450);
-                const QString suffix = size.width() == 1440 ? QString() : QStringLiteral("@900x700");
-                save(&host, QStringLiteral("%1/%2%3.png").arg(out, i.key, suffix));
+                save(&host, QStringLiteral("%1/%2%3.png").arg(out, i.key, suffixOf(size)));
             }
+    }
+
+    if (prefix.isEmpty() || QStringLiteral("master").startsWith(prefix)) {
+        // A master list page in a window of its own, over the sample warehouses.
+        QWidget window;
+        new ErpToastHost(&window);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new WarehousePage(*host.api(), warehouseConfig(), &window));
+        window.show();
+        for (const QSize size : sizes) {
+            window.resize(size);
+            pump(450);
+            save(&window, QStringLiteral("%1/master.scaffold%2.png").arg(out, suffixOf(size)));
+        }
     }
     return 0;
 }

@@ -3,18 +3,18 @@
 #include "erp_ui/components/erp_text_label.h"
 
 #include "erp_core/api/erp_api_client.h"
+#include "erp_core/state/erp_session.h"
+#include "erp_core/util/json_readers.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/layout/erp_page.h"
-#include "erp_core/state/erp_session.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
-#include "erp_core/util/json_readers.h"
 
 #include <QAreaSeries>
 #include <QCategoryAxis>
@@ -26,11 +26,13 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineSeries>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -77,6 +79,52 @@ private:
     int m_columns = 0;
 };
 
+// The value of the day the pointer is on, drawn above its point: white semi-bold text, centred on the dark
+// tooltip fill. A widget of the chart's own rather than a tooltip, so it goes the moment the pointer leaves
+// the line (tooltips linger).
+class TrendTip : public QLabel
+{
+public:
+    explicit TrendTip(QWidget *parent)
+        : QLabel(parent)
+    {
+        setObjectName(QStringLiteral("dashboard_trend_tip"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        QFont f = ErpText::caption().font();
+        f.setWeight(QFont::DemiBold);
+        setFont(f);
+        hide();
+    }
+    // Shows the text centred above the point (below it when there is no room above), kept inside the parent.
+    void showAt(const QString &text, const QPointF &point)
+    {
+        setText(text);
+        const QFontMetrics fm(font());
+        const QSize size(fm.horizontalAdvance(text) + 20, fm.height() + 10);
+        int x = qRound(point.x()) - size.width() / 2;
+        int y = qRound(point.y()) - size.height() - 10;
+        if (y < 0)
+            y = qRound(point.y()) + 10;
+        x = std::clamp(x, 0, std::max(0, parentWidget()->width() - size.width()));
+        setGeometry(QRect(QPoint(x, y), size));
+        show();
+        raise();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath bg;
+        bg.addRoundedRect(QRectF(rect()), 6, 6);
+        p.fillPath(bg, ErpTheme::current().tooltipBg);
+        p.setPen(Qt::white);
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
 // The seven-day line: brand-coloured, a fading area under it, horizontal grid lines only.
 class SalesTrendChart : public QChartView
 {
@@ -94,11 +142,14 @@ public:
         setStyleSheet(QStringLiteral("background: transparent"));
         chart()->setMargins(QMargins(0, 4, 8, 0));
         setBackgroundBrush(Qt::transparent);
+        viewport()->setMouseTracking(true);
+        m_tip = new TrendTip(viewport());
     }
 
     void setValues(const QList<double> &values)
     {
         m_values = values;
+        m_tip->hide();
         QChart *c = chart();
         c->removeAllSeries();
         for (QAbstractAxis *a : c->axes())
@@ -128,16 +179,7 @@ public:
         for (int i = 0; i < n; ++i)
             line->append(i, values[i]);
         c->addSeries(line);
-        QObject::connect(line, &QLineSeries::hovered, this, [this](const QPointF &p, bool state) {
-            if (!state) {
-                QToolTip::hideText();
-                return;
-            }
-            const int i = int(std::lround(p.x()));
-            if (i < 0 || i >= m_values.size())
-                return;
-            QToolTip::showText(QCursor::pos(), QStringLiteral("¥") + ErpMoney::formatNumber(m_values[i]), this);
-        });
+        m_line = line;
 
         const QFont labelFont = ErpText::micro().font();
         const QColor faint = ErpTheme::semantic().textFaint;
@@ -172,8 +214,58 @@ public:
     }
     QList<double> values() const { return m_values; }
 
+protected:
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        QChartView::mouseMoveEvent(e);
+        const int i = pointNear(e->position());
+        if (i < 0)
+            m_tip->hide();
+        else
+            m_tip->showAt(QStringLiteral("¥") + ErpMoney::formatNumber(m_values[i]), pointAt(i));
+    }
+    void leaveEvent(QEvent *e) override
+    {
+        m_tip->hide();
+        QChartView::leaveEvent(e);
+    }
+
 private:
+    // The day whose value the pointer shows: the one nearest across, and only while the pointer is on or
+    // next to the line (within a few pixels); -1 elsewhere over the chart.
+    int pointNear(const QPointF &pos) const
+    {
+        static constexpr qreal reach = 6;
+        if (!m_line || m_values.isEmpty())
+            return -1;
+        QList<QPointF> pts;
+        for (int i = 0; i < m_values.size(); ++i)
+            pts.append(pointAt(i));
+        qreal best = QLineF(pos, pts.first()).length();
+        for (int i = 1; i < pts.size(); ++i)
+            best = std::min(best, distanceToSegment(pos, pts[i - 1], pts[i]));
+        if (best > reach)
+            return -1;
+        int nearest = 0;
+        for (int i = 1; i < pts.size(); ++i)
+            if (std::abs(pts[i].x() - pos.x()) < std::abs(pts[nearest].x() - pos.x()))
+                nearest = i;
+        return nearest;
+    }
+    QPointF pointAt(int i) const
+    {
+        return QPointF(mapFromScene(chart()->mapToPosition(QPointF(i, m_values[i]), m_line)));
+    }
+    static qreal distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b)
+    {
+        const QPointF ab = b - a;
+        const qreal len2 = QPointF::dotProduct(ab, ab);
+        const qreal t = len2 > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / len2, 0.0, 1.0) : 0.0;
+        return QLineF(p, a + t * ab).length();
+    }
     QList<double> m_values;
+    QPointer<QLineSeries> m_line;
+    TrendTip *m_tip = nullptr;
 };
 
 } // namespace erp_detail

@@ -1,10 +1,12 @@
 #include "product_detail_dialog.h"
 
+#include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_text_label.h"
 
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_status_badge.h"
 #include "erp_ui/layout/erp_flow_layout.h"
+#include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
@@ -84,7 +86,7 @@ bool fetchable(const QUrl &url)
 } // namespace
 
 ProductDetailDialog::ProductDetailDialog(Product product, QWidget *parent)
-    : CardDialog(720, 680, 24, parent)
+    : ErpDialogFrame(720, 680, 24, parent)
     , m_product(std::move(product))
 {
     setObjectName(QStringLiteral("productDetailDialog"));
@@ -109,16 +111,11 @@ QString ProductDetailDialog::formatDate(const QDateTime &time)
 
 void ProductDetailDialog::buildUi()
 {
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    QVBoxLayout *root = rootLayout();
     root->addWidget(header());
     root->addWidget(erpDivider(Qt::Horizontal, this));
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea *scroll = erpVerticalScroller(this);
     auto *content = new QWidget(scroll);
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(20, 16, 20, 16);
@@ -381,7 +378,7 @@ QWidget *ProductDetailDialog::footer()
     adjust->setAutoDefault(false);
     connect(adjust, &QPushButton::clicked, this, [this] {
         m_choice = Choice::adjustStock;
-        accept();
+        done(int(Choice::adjustStock));
     });
     row->addWidget(adjust);
     auto *edit = new QPushButton(QStringLiteral("编辑"), w);
@@ -391,7 +388,7 @@ QWidget *ProductDetailDialog::footer()
     edit->setAutoDefault(false);
     connect(edit, &QPushButton::clicked, this, [this] {
         m_choice = Choice::edit;
-        accept();
+        done(int(Choice::edit));
     });
     row->addWidget(edit);
     return w;
@@ -474,18 +471,15 @@ void ProductDetailDialog::mousePressEvent(QMouseEvent *e)
         reject();
         return;
     }
-    CardDialog::mousePressEvent(e);
+    ErpDialogFrame::mousePressEvent(e);
 }
 
 QCoro::Task<ProductDetailDialog::Choice> ProductDetailDialog::ask(QWidget *parent, Product product)
 {
-    QPointer<ProductDetailDialog> dialog = new ProductDetailDialog(std::move(product), parent);
-    dialog->show();
-    co_await qCoro(dialog.data(), &QDialog::finished);
-    Choice choice = Choice::closed;
-    if (dialog) {
-        choice = dialog->choice();
-        dialog->deleteLater();
-    }
-    co_return choice;
+    const int code = co_await erpAsk(new ProductDetailDialog(std::move(product), parent));
+    if (code == int(Choice::edit))
+        co_return Choice::edit;
+    if (code == int(Choice::adjustStock))
+        co_return Choice::adjustStock;
+    co_return Choice::closed;
 }

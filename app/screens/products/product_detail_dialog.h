@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/models/product.h"
-#include "app/screens/master/widgets/card_dialog.h"
+#include "erp_ui/components/erp_dialog_frame.h"
 
 #include <QCoroTask>
 #include <QUrl>
@@ -12,11 +12,12 @@ class QNetworkAccessManager;
 // The read-only card of one loaded product: identity, gross margin, price list, stock per warehouse and
 // description; it makes no request of its own except the product's picture, which is fetched like any
 // outside address (no token, no store id). A click outside closes it. "编辑" and "调整库存" close it with
-// that choice; the opener then opens the editor or the stock adjustment.
-class ProductDetailDialog : public CardDialog
+// that choice as its result code; the opener then opens the editor or the stock adjustment.
+class ProductDetailDialog : public ErpDialogFrame
 {
     Q_OBJECT
 public:
+    // Also the dialog's result code: closed is QDialog::Rejected.
     enum class Choice { closed, edit, adjustStock };
     // What the thumbnail shows.
     enum class Thumbnail { placeholder, loading, image, broken };

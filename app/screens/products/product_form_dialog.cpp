@@ -1,24 +1,18 @@
 #include "product_form_dialog.h"
 
-#include "erp_ui/components/erp_dialog_await.h"
-
-#include "erp_ui/components/erp_text_label.h"
-
-#include "erp_ui/components/erp_busy_ring.h"
-#include "erp_ui/components/erp_money.h"
 #include "app/state/product_list_controller.h"
+#include "erp_core/util/json_readers.h"
+#include "erp_ui/components/erp_dialog_await.h"
+#include "erp_ui/components/erp_field.h"
+#include "erp_ui/components/erp_money.h"
+#include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
-#include "erp_core/util/json_readers.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QCoroSignal>
-#include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,102 +26,9 @@
 #include <cmath>
 
 namespace {
-void setLabelColor(QLabel *label, const QColor &color)
-{
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-}
-
-// A tinted box with an icon and a wrapping message: the error banner and the margin preview.
-class Banner : public QFrame
-{
-public:
-    Banner(const QString &name, QWidget *parent)
-        : QFrame(parent)
-    {
-        setObjectName(name);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(10, 8, 10, 8);
-        row->setSpacing(8);
-        m_icon = new QLabel(this);
-        row->addWidget(m_icon, 0, Qt::AlignTop);
-        m_text = erpLabel(QString(), ErpText::bodySmall(), Qt::black, this);
-        m_text->setObjectName(name + QStringLiteral("Text"));
-        m_text->setWordWrap(true);
-        row->addWidget(m_text, 1);
-    }
-
-    void setContent(const QString &text, const QColor &fg, const QColor &bg, const QString &icon, const QString &tone)
-    {
-        m_text->setText(text);
-        setLabelColor(m_text, fg);
-        m_icon->setPixmap(ErpIcons::pixmap(icon, fg, 16, 2.0));
-        setProperty("tone", tone);
-        setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 6px; }")
-                          .arg(objectName(), bg.name(QColor::HexArgb), erpWithOpacity(fg, 0.3).name(QColor::HexArgb)));
-    }
-    QLabel *text() const { return m_text; }
-
-private:
-    QLabel *m_icon;
-    QLabel *m_text;
-};
-
-// Typed or pasted text beyond the limit is cut; a loaded value that is already longer stays as it was, so
-// that the save check can name it instead of the field shortening it silently.
-void limitLength(QLineEdit *edit, int limit)
-{
-    edit->setProperty("lastText", edit->text());
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, limit](const QString &text) {
-        const QString last = edit->property("lastText").toString();
-        if (text.size() > limit && text.size() > last.size()) {
-            const int pos = edit->cursorPosition();
-            edit->setText(text.left(std::max<qsizetype>(limit, last.size())));
-            edit->setCursorPosition(std::min(pos, int(edit->text().size())));
-        }
-        edit->setProperty("lastText", edit->text());
-    });
-    QObject::connect(edit, &QLineEdit::textChanged, edit,
-                     [edit](const QString &text) { edit->setProperty("lastText", text); });
-}
-
-// Keeps only the characters keep() accepts, in typed and pasted text alike.
-template <typename Keep> void filterInput(QLineEdit *edit, Keep keep)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, keep](const QString &text) {
-        QString kept;
-        int pos = edit->cursorPosition();
-        for (int i = 0; i < text.size(); ++i) {
-            if (keep(text.at(i)))
-                kept.append(text.at(i));
-            else if (i < pos)
-                --pos;
-        }
-        if (kept != text) {
-            edit->setText(kept);
-            edit->setCursorPosition(std::max(0, pos));
-        }
-    });
-}
-
 QString trimmedOf(const QLineEdit *edit)
 {
     return edit->text().trimmed();
-}
-
-QLabel *errorLabelFor(QWidget *parent)
-{
-    auto *label = erpLabel(QString(), ErpText::micro().withSize(11.5).withWeight(400), ErpTheme::bad(), parent);
-    label->setWordWrap(true);
-    label->hide();
-    return label;
-}
-
-void showError(QLabel *label, const std::optional<QString> &error)
-{
-    label->setText(error.value_or(QString()));
-    label->setVisible(error.has_value());
 }
 } // namespace
 
@@ -139,6 +40,15 @@ QString ProductFormDialog::numText(std::optional<double> value)
     return QString::number(*value, 'f', QLocale::FloatingPointShortest);
 }
 
+ErpBannerTone ProductFormDialog::marginTone(double cost, double retail)
+{
+    if (cost <= 0)
+        return ErpBannerTone::warning;
+    if (retail <= 0)
+        return ErpBannerTone::info;
+    return retail - cost < 0 ? ErpBannerTone::danger : ErpBannerTone::success;
+}
+
 QString ProductFormDialog::marginText(double cost, double retail)
 {
     if (cost <= 0 && retail > 0)
@@ -147,12 +57,12 @@ QString ProductFormDialog::marginText(double cost, double retail)
         return QStringLiteral("填写成本价与零售价后可实时查看毛利。");
     if (retail <= 0)
         return QStringLiteral("请填写零售价");
-    // The sign is decided in whole cents, never on the raw difference of two doubles.
-    const qint64 cents = std::llround(retail * 100) - std::llround(cost * 100);
-    const double margin = double(cents) / 100;
+    // From the numbers as read, like the detail card: rounding each price to cents first would shift the
+    // rate (0.125 / 0.3) and hide a loss of less than a cent.
+    const double margin = retail - cost;
     const QString rate = QString::number(margin / retail * 100, 'f', 1);
     const QString amount = ErpMoney::formatNumber(margin, 2);
-    if (cents < 0)
+    if (margin < 0)
         return QStringLiteral("毛利 ") + amount + QStringLiteral("（") + rate +
                QStringLiteral("%），零售价低于成本价，确认无误？");
     return QStringLiteral("毛利 ") + amount + QStringLiteral("，毛利率 ") + rate + QStringLiteral("%");
@@ -160,7 +70,7 @@ QString ProductFormDialog::marginText(double cost, double retail)
 
 ProductFormDialog::ProductFormDialog(ProductListController *controller, std::optional<Product> product, qint64 storeId,
                                      QWidget *parent)
-    : CardDialog(720, 800, 20, parent)
+    : ErpDialogFrame(720, 800, 20, parent)
     , m_controller(controller)
     , m_product(std::move(product))
     , m_storeId(storeId)
@@ -172,49 +82,23 @@ ProductFormDialog::ProductFormDialog(ProductListController *controller, std::opt
     }
     buildUi();
     updateMargin();
-    redraw();
 }
 
 ProductFormDialog::~ProductFormDialog() = default;
 
-QWidget *ProductFormDialog::textField(const QString &label, bool required, QLineEdit *edit, const QString &hint,
-                                      int limit, const QString &note, QLabel **errorLabel)
+ErpField *ProductFormDialog::textField(const QString &label, QLineEdit *edit, const QString &hint, int limit,
+                                       bool required, const QString &note)
 {
-    const ErpSemanticColors &c = ErpTheme::semantic();
-    auto *wrap = new QWidget(this);
-    auto *col = new QVBoxLayout(wrap);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(0);
-    head->addWidget(erpLabel(label, ErpText::micro().withWeight(600), c.textMuted, wrap));
-    if (required)
-        head->addWidget(erpLabel(QStringLiteral(" *"), ErpText::micro().withWeight(600), c.dangerColor, wrap));
-    head->addStretch(1);
-    col->addLayout(head);
-    col->addSpacing(4);
-    if (edit) {
-        edit->setParent(wrap);
-        edit->setPlaceholderText(hint);
-        edit->setMinimumHeight(36);
-        if (limit > 0)
-            limitLength(edit, limit);
-        col->addWidget(edit);
-    }
-    QLabel *error = errorLabelFor(wrap);
-    col->addWidget(error);
-    if (errorLabel)
-        *errorLabel = error;
-    if (!note.isEmpty()) {
-        col->addSpacing(2);
-        col->addWidget(erpLabel(note, ErpText::micro().withWeight(400), c.textFaint, wrap));
-    }
-    col->addStretch(1);
-    return wrap;
+    edit->setPlaceholderText(hint);
+    edit->setMinimumHeight(ErpMetrics::fieldHeight);
+    auto *field = new ErpField(label, edit, {.required = required, .note = note, .maxLength = limit});
+    if (limit > 0)
+        m_limited.append(field);
+    return field;
 }
 
-QWidget *ProductFormDialog::numberField(const QString &label, NumberField field, const QString &hint, bool required,
-                                        const QString &note, std::optional<double> initial)
+ErpField *ProductFormDialog::numberField(const QString &label, NumberField field, const QString &hint, bool required,
+                                         const QString &note, std::optional<double> initial)
 {
     auto *edit = new QLineEdit;
     edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -226,10 +110,10 @@ QWidget *ProductFormDialog::numberField(const QString &label, NumberField field,
     input.initialValue = initial.value_or(0);
     input.initialText = numText(initial);
     edit->setText(input.initialText);
-    filterInput(edit, [](QChar ch) { return (ch >= u'0' && ch <= u'9') || ch == u'.'; });
-    QWidget *wrap = textField(label, required, edit, hint, 0, note, &input.errorLabel);
+    erpFilterInput(edit, [](QChar ch) { return (ch >= u'0' && ch <= u'9') || ch == u'.'; });
+    input.box = textField(label, edit, hint, 0, required, note);
     m_numbers.append(input);
-    return wrap;
+    return input.box;
 }
 
 void ProductFormDialog::buildUi()
@@ -237,53 +121,18 @@ void ProductFormDialog::buildUi()
     const ErpThemeData &theme = ErpTheme::current();
     const ErpSemanticColors &c = theme.semantic;
     const Product *p = m_product ? &*m_product : nullptr;
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
 
-    // Title line.
-    auto *title = new QHBoxLayout;
-    title->setContentsMargins(20, 16, 12, 14);
-    title->setSpacing(10);
-    auto *icon = new QLabel(this);
+    auto *icon = new QLabel;
     icon->setPixmap(
         ErpIcons::pixmap(isEdit() ? QStringLiteral("edit_note") : QStringLiteral("inventory_2"), c.infoColor, 22, 2.0));
-    title->addWidget(icon);
-    auto *titleText = erpLabel(isEdit() ? QStringLiteral("编辑商品") : QStringLiteral("新增商品"),
-                               ErpText::titleLarge(), theme.text, this);
-    titleText->setObjectName(QStringLiteral("productFormTitle"));
-    title->addWidget(titleText, 1);
-    m_close = new QToolButton(this);
-    m_close->setObjectName(QStringLiteral("productFormClose"));
-    m_close->setIcon(ErpIcons::icon(QStringLiteral("close"), c.textMuted, 20));
-    m_close->setAutoRaise(true);
-    m_close->setToolTip(QStringLiteral("关闭"));
-    connect(m_close, &QToolButton::clicked, this, &ProductFormDialog::reject);
-    title->addWidget(m_close);
-    root->addLayout(title);
-    root->addWidget(erpDivider(Qt::Horizontal, this));
+    addHeader(icon, isEdit() ? QStringLiteral("编辑商品") : QStringLiteral("新增商品"), QMargins(20, 16, 12, 14), 10)
+        ->setObjectName(QStringLiteral("productFormTitle"));
+    closeButton()->setObjectName(QStringLiteral("productFormClose"));
 
-    // The scrolling form.
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("productFormScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *form = new QWidget(scroll);
-    form->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *col = new QVBoxLayout(form);
-    col->setContentsMargins(20, 16, 20, 16);
-    col->setSpacing(0);
-
-    auto *banner = new Banner(QStringLiteral("productFormError"), form);
-    banner->setContent(QString(), c.dangerColor, c.dangerBg, QStringLiteral("error"), QStringLiteral("danger"));
-    m_banner = banner;
-    m_bannerText = banner->text();
-    col->addWidget(m_banner);
-    m_bannerSpace = new QWidget(form);
-    m_bannerSpace->setFixedHeight(12);
-    col->addWidget(m_bannerSpace);
+    QVBoxLayout *col = addBody(QMargins(20, 16, 20, 16), true);
+    banner()->setObjectName(QStringLiteral("productFormError"));
+    bodyScroll()->setObjectName(QStringLiteral("productFormScroll"));
+    QWidget *form = bodyScroll()->widget();
 
     auto section = [&](const QString &text, bool first) {
         if (!first)
@@ -313,12 +162,13 @@ void ProductFormDialog::buildUi()
     section(QStringLiteral("基本信息"), true);
     m_name = text(QStringLiteral("productFormName"), p ? std::optional(p->name) : std::nullopt);
     m_nameUg = text(QStringLiteral("productFormNameUg"), p ? p->nameUg : std::nullopt);
-    pair(textField(QStringLiteral("商品名称"), true, m_name, QStringLiteral("必填"), 255, QString(), &m_nameError),
-         textField(QStringLiteral("维吾尔语名称"), false, m_nameUg, QStringLiteral("选填"), 255, QString(), nullptr));
+    m_nameField = textField(QStringLiteral("商品名称"), m_name, QStringLiteral("必填"), 255, true);
+    m_nameField->errorLabel()->setObjectName(QStringLiteral("productFormNameError"));
+    pair(m_nameField, textField(QStringLiteral("维吾尔语名称"), m_nameUg, QStringLiteral("选填"), 255));
 
     m_category = new QComboBox;
     m_category->setObjectName(QStringLiteral("productFormCategory"));
-    m_category->setMinimumHeight(36);
+    m_category->setMinimumHeight(ErpMetrics::fieldHeight);
     m_category->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_category->setMinimumContentsLength(8);
     m_category->addItem(QStringLiteral("不分类"));
@@ -332,23 +182,19 @@ void ProductFormDialog::buildUi()
         const QVariant id = m_category->itemData(index);
         m_categoryId = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
     });
-    QWidget *categoryField = textField(QStringLiteral("商品分类"), false, nullptr, QString(), 0, QString(), nullptr);
-    static_cast<QVBoxLayout *>(categoryField->layout())->insertWidget(2, m_category);
-    m_category->setParent(categoryField);
     m_unit = text(QStringLiteral("productFormUnit"), p ? p->unit : std::nullopt);
-    pair(categoryField,
-         textField(QStringLiteral("单位"), false, m_unit, QStringLiteral("个 / 瓶 / 箱"), 50, QString(), nullptr));
+    pair(new ErpField(QStringLiteral("商品分类"), m_category),
+         textField(QStringLiteral("单位"), m_unit, QStringLiteral("个 / 瓶 / 箱"), 50));
 
     m_barcode = text(QStringLiteral("productFormBarcode"), p ? p->barcode : std::nullopt);
-    filterInput(m_barcode, [](QChar ch) { return !ch.isSpace(); });
+    erpFilterInput(m_barcode, [](QChar ch) { return !ch.isSpace(); });
     m_productCode = text(QStringLiteral("productFormCode"), p ? p->productCode : std::nullopt);
-    pair(textField(QStringLiteral("条码"), false, m_barcode, QStringLiteral("扫码枪可直接扫入"), 100,
-                   QStringLiteral("同门店内不可重复"), nullptr),
-         textField(QStringLiteral("商品编码"), false, m_productCode, QStringLiteral("选填，内部编码"), 100, QString(),
-                   nullptr));
+    pair(textField(QStringLiteral("条码"), m_barcode, QStringLiteral("扫码枪可直接扫入"), 100, false,
+                   QStringLiteral("同门店内不可重复")),
+         textField(QStringLiteral("商品编码"), m_productCode, QStringLiteral("选填，内部编码"), 100));
 
     m_spec = text(QStringLiteral("productFormSpec"), p ? p->spec : std::nullopt);
-    pair(textField(QStringLiteral("规格"), false, m_spec, QStringLiteral("如 500ml / 2.5kg"), 255, QString(), nullptr),
+    pair(textField(QStringLiteral("规格"), m_spec, QStringLiteral("如 500ml / 2.5kg"), 255),
          numberField(QStringLiteral("库存预警数量"), NumberField::alert, QStringLiteral("0"), false,
                      QStringLiteral("低于该数量时提醒补货"), p ? std::optional(p->alertQuantity) : std::nullopt));
 
@@ -365,15 +211,13 @@ void ProductFormDialog::buildUi()
         static const char *names[] = {"productFormCost", "productFormRetail", "productFormWholesale",
                                       "productFormLabor", "productFormAlert"};
         input.edit->setObjectName(QLatin1String(names[int(input.field)]));
-        input.errorLabel->setObjectName(QLatin1String(names[int(input.field)]) + QStringLiteral("Error"));
+        input.box->errorLabel()->setObjectName(QLatin1String(names[int(input.field)]) + QStringLiteral("Error"));
         if (input.field == NumberField::cost || input.field == NumberField::retail)
             connect(input.edit, &QLineEdit::textChanged, this, &ProductFormDialog::updateMargin);
     }
-    m_nameError->setObjectName(QStringLiteral("productFormNameError"));
-    auto *margin = new Banner(QStringLiteral("productFormMargin"), form);
-    m_margin = margin->text();
-    m_marginBanner = margin;
-    col->addWidget(margin);
+    m_margin = new ErpBanner(form);
+    m_margin->setObjectName(QStringLiteral("productFormMargin"));
+    col->addWidget(m_margin);
     col->addSpacing(12);
 
     section(QStringLiteral("其他"), false);
@@ -381,12 +225,9 @@ void ProductFormDialog::buildUi()
     m_desc->setObjectName(QStringLiteral("productFormDesc"));
     m_desc->setPlainText(p ? p->descCn.value_or(QString()) : QString());
     m_desc->setTabChangesFocus(true);
-    m_desc->setFixedHeight(QFontMetrics(m_desc->font()).lineSpacing() * 3 + 20);
-    QWidget *descField = textField(QStringLiteral("商品描述"), false, nullptr, QString(), 0, QString(), nullptr);
     m_desc->setPlaceholderText(QStringLiteral("选填"));
-    static_cast<QVBoxLayout *>(descField->layout())->insertWidget(2, m_desc);
-    m_desc->setParent(descField);
-    col->addWidget(descField);
+    m_desc->setFixedHeight(QFontMetrics(m_desc->font()).lineSpacing() * 3 + 20);
+    col->addWidget(new ErpField(QStringLiteral("商品描述"), m_desc));
     col->addSpacing(8);
 
     auto *switchRow = new QHBoxLayout;
@@ -404,20 +245,12 @@ void ProductFormDialog::buildUi()
     switchRow->addWidget(m_status);
     col->addLayout(switchRow);
     col->addStretch(1);
-    scroll->setWidget(form);
-    root->addWidget(scroll, 1);
 
-    // Buttons.
-    const ErpDialogButtons buttons =
-        erpAddDialogFoot(root, this, isEdit() ? QStringLiteral("保存修改") : QStringLiteral("创建商品"), 16);
-    m_cancel = buttons.cancel;
-    m_save = buttons.submit;
-    m_saveRing = buttons.ring;
-    m_cancel->setObjectName(QStringLiteral("productFormCancel"));
-    m_save->setObjectName(QStringLiteral("productFormSave"));
-    m_saveRing->setObjectName(QStringLiteral("productFormBusy"));
-    connect(m_cancel, &QPushButton::clicked, this, &ProductFormDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    const ErpDialogButtons buttons = addFoot(isEdit() ? QStringLiteral("保存修改") : QStringLiteral("创建商品"), 16);
+    buttons.cancel->setObjectName(QStringLiteral("productFormCancel"));
+    buttons.submit->setObjectName(QStringLiteral("productFormSave"));
+    buttons.ring->setObjectName(QStringLiteral("productFormBusy"));
+    connect(buttons.submit, &QPushButton::clicked, this, [this] { save(); });
     m_name->setFocus();
 }
 
@@ -439,23 +272,24 @@ std::optional<QString> ProductFormDialog::checkNumber(const NumberInput &input) 
         return QStringLiteral("请输入数字");
     if (*v < 0)
         return QStringLiteral("不能为负数");
+    if (*v > kNumberLimit)
+        return QStringLiteral("不能超过 999,999,999.99");
     return std::nullopt;
 }
 
 bool ProductFormDialog::validate()
 {
     bool ok = true;
-    std::optional<QString> nameError;
-    const QString name = trimmedOf(m_name);
-    if (name.isEmpty())
-        nameError = QStringLiteral("请输入商品名称");
-    else if (name.size() > 255)
-        nameError = QStringLiteral("不能超过 255 个字符");
-    showError(m_nameError, nameError);
-    ok = ok && !nameError;
-    for (const NumberInput &input : m_numbers) {
+    // Every limited text field, the name first: its emptiness is said before its length.
+    for (ErpField *field : std::as_const(m_limited))
+        ok = !field->checkLength() && ok;
+    if (trimmedOf(m_name).isEmpty()) {
+        m_nameField->setError(QStringLiteral("请输入商品名称"));
+        ok = false;
+    }
+    for (const NumberInput &input : std::as_const(m_numbers)) {
         const std::optional<QString> error = checkNumber(input);
-        showError(input.errorLabel, error);
+        input.box->setError(error);
         ok = ok && !error;
     }
     return ok;
@@ -491,80 +325,53 @@ QJsonObject ProductFormDialog::body() const
 
 void ProductFormDialog::updateMargin()
 {
-    const ErpSemanticColors &c = ErpTheme::semantic();
     double cost = 0, retail = 0;
-    for (const NumberInput &input : m_numbers) {
+    for (const NumberInput &input : std::as_const(m_numbers)) {
         if (input.field == NumberField::cost)
             cost = readNumber(input);
         else if (input.field == NumberField::retail)
             retail = readNumber(input);
     }
-    auto *banner = static_cast<Banner *>(m_marginBanner);
-    const QString text = marginText(cost, retail);
-    if (cost <= 0 && retail > 0)
-        banner->setContent(text, c.warningColor, c.warningBg, QStringLiteral("info"), QStringLiteral("warning"));
-    else if (cost <= 0)
-        banner->setContent(text, c.warningColor, c.warningBg, QStringLiteral("info"), QStringLiteral("warning"));
-    else if (retail <= 0)
-        banner->setContent(text, c.textMuted, c.infoBg, QStringLiteral("info"), QStringLiteral("info"));
-    else if (std::llround(retail * 100) - std::llround(cost * 100) < 0)
-        banner->setContent(text, c.dangerColor, c.dangerBg, QStringLiteral("trending_down"), QStringLiteral("danger"));
-    else
-        banner->setContent(text, c.successColor, c.successBg, QStringLiteral("trending_up"), QStringLiteral("success"));
+    const ErpBannerTone tone = marginTone(cost, retail);
+    QString icon = QStringLiteral("info");
+    if (tone == ErpBannerTone::danger)
+        icon = QStringLiteral("trending_down");
+    else if (tone == ErpBannerTone::success)
+        icon = QStringLiteral("trending_up");
+    m_margin->showMessage(marginText(cost, retail), tone, icon);
 }
 
-void ProductFormDialog::redraw()
+std::optional<QString> ProductFormDialog::error() const
 {
-    m_banner->setVisible(m_error.has_value());
-    m_bannerSpace->setVisible(m_error.has_value());
-    m_bannerText->setText(m_error.value_or(QString()));
-    setDismissBlocked(m_saving);
-    m_close->setEnabled(!m_saving);
-    m_cancel->setEnabled(!m_saving);
-    m_save->setEnabled(!m_saving);
-    m_save->setText(m_saving ? QString() : (isEdit() ? QStringLiteral("保存修改") : QStringLiteral("创建商品")));
-    m_saveRing->setVisible(m_saving);
+    const QString text = banner()->text();
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
 QCoro::Task<void> ProductFormDialog::save()
 {
-    if (m_saving)
+    // The banner stays until a save passes the field checks.
+    if (isBusy() || !validate() || !m_controller)
         co_return;
-    if (!validate())
-        co_return;
-    if (!m_controller)
-        co_return;
-    m_saving = true;
-    m_error.reset();
-    redraw();
+    co_await runSave([this] { return send(); });
+}
 
+QCoro::Task<FormOutcome> ProductFormDialog::send()
+{
     const QJsonObject payload = body();
-    QPointer<ProductFormDialog> self(this);
     ProductListController *controller = m_controller.data();
+    const bool editing = isEdit();
+    const qint64 id = editing ? m_product->id : 0;
+    // One co_await per branch: GCC 12 destroys a conditional's task too early inside a co_await.
     ApiResult result;
-    if (isEdit())
-        result = co_await controller->update(m_product->id, payload);
+    if (editing)
+        result = co_await controller->update(id, payload);
     else
         result = co_await controller->create(payload);
-    if (!self)
-        co_return;
-    m_saving = false;
-    if (result.ok()) {
-        redraw();
-        accept();
-        co_return;
-    }
-    m_error = result.userMessage();
-    redraw();
+    co_return FormOutcome::of(result);
 }
 
 QCoro::Task<bool> ProductFormDialog::ask(QWidget *parent, ProductListController *controller,
                                          std::optional<Product> product, qint64 storeId)
 {
-    QPointer<ProductFormDialog> dialog = new ProductFormDialog(controller, std::move(product), storeId, parent);
-    const int result = co_await erpAwaitDialog(dialog.data());
-    const bool saved = result == QDialog::Accepted;
-    if (dialog)
-        dialog->deleteLater();
-    co_return saved;
+    return erpAskAccepted(new ProductFormDialog(controller, std::move(product), storeId, parent));
 }

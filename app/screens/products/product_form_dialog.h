@@ -1,7 +1,8 @@
 #pragma once
 
 #include "app/models/product.h"
-#include "app/screens/master/widgets/card_dialog.h"
+#include "erp_ui/components/erp_banner.h"
+#include "erp_ui/components/erp_dialog_frame.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -9,14 +10,12 @@
 
 #include <optional>
 
+class ErpField;
 class ProductListController;
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
-class QToolButton;
 
 // The one editor of a product: creates ("新增商品") or edits ("编辑商品"). It checks every field when saving,
 // previews the gross margin while prices are typed, hands the body to the controller's create/update and
@@ -24,12 +23,14 @@ class QToolButton;
 //
 // Numbers are filled with the shortest text that reads back to the stored value, and a number field left as
 // loaded sends the stored number unchanged, so saving a name change does not round a cost of 0.125 to 0.13.
-class ProductFormDialog : public CardDialog
+class ProductFormDialog : public ErpDialogFrame
 {
     Q_OBJECT
 public:
     // The number fields, in body order.
     enum class NumberField { cost, retail, wholesale, labor, alert };
+    // A number beyond this is refused by its field: no price or quantity of a shop comes near it.
+    static constexpr double kNumberLimit = 999999999.99;
 
     ProductFormDialog(ProductListController *controller, std::optional<Product> product, qint64 storeId,
                       QWidget *parent = nullptr);
@@ -41,26 +42,24 @@ public:
 
     // The initial text of a number field: empty for none or 0, else the shortest text that reads back.
     static QString numText(std::optional<double> value);
-    // The margin preview's text for the typed cost and retail price.
+    // The margin preview's text for the cost and retail price as read, and its tone.
     static QString marginText(double cost, double retail);
+    static ErpBannerTone marginTone(double cost, double retail);
 
     bool isEdit() const { return m_product.has_value(); }
-    bool isSaving() const { return m_saving; }
-    std::optional<QString> error() const { return m_error; }
+    bool isSaving() const { return isBusy(); }
+    // The server's last refusal, shown in the banner.
+    std::optional<QString> error() const;
     // The body as it would be sent now (the fields as read, not checked).
     QJsonObject body() const;
     // Runs every field check; true when all pass. The failing fields show their texts.
     bool validate();
 
-public Q_SLOTS:
-
-protected:
-
 private:
     struct NumberInput {
         NumberField field;
         QLineEdit *edit = nullptr;
-        QLabel *errorLabel = nullptr;
+        ErpField *box = nullptr;
         QString hint;
         bool required = false;
         QString initialText;
@@ -68,23 +67,21 @@ private:
     };
 
     QCoro::Task<void> save();
+    QCoro::Task<FormOutcome> send();
     void buildUi();
-    QWidget *textField(const QString &label, bool required, QLineEdit *edit, const QString &hint, int limit,
-                       const QString &note, QLabel **errorLabel);
-    QWidget *numberField(const QString &label, NumberField field, const QString &hint, bool required,
-                         const QString &note, std::optional<double> initial);
+    ErpField *textField(const QString &label, QLineEdit *edit, const QString &hint, int limit, bool required = false,
+                        const QString &note = {});
+    ErpField *numberField(const QString &label, NumberField field, const QString &hint, bool required,
+                          const QString &note, std::optional<double> initial);
     double readNumber(const NumberInput &input) const;
     std::optional<QString> checkNumber(const NumberInput &input) const;
     void updateMargin();
-    void redraw();
 
     QPointer<ProductListController> m_controller;
     std::optional<Product> m_product;
     qint64 m_storeId;
     std::optional<qint64> m_categoryId;
     bool m_active = true;
-    bool m_saving = false;
-    std::optional<QString> m_error;
 
     QLineEdit *m_name = nullptr;
     QLineEdit *m_nameUg = nullptr;
@@ -95,15 +92,8 @@ private:
     QPlainTextEdit *m_desc = nullptr;
     QComboBox *m_category = nullptr;
     QCheckBox *m_status = nullptr;
-    QLabel *m_nameError = nullptr;
+    ErpField *m_nameField = nullptr;
+    QList<ErpField *> m_limited;
     QList<NumberInput> m_numbers;
-    QLabel *m_margin = nullptr;
-    QWidget *m_banner = nullptr;
-    QWidget *m_bannerSpace = nullptr;
-    QWidget *m_marginBanner = nullptr;
-    QLabel *m_bannerText = nullptr;
-    QToolButton *m_close = nullptr;
-    QPushButton *m_cancel = nullptr;
-    QPushButton *m_save = nullptr;
-    QWidget *m_saveRing = nullptr;
+    ErpBanner *m_margin = nullptr;
 };

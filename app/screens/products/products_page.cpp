@@ -1,37 +1,33 @@
 #include "products_page.h"
 
-#include "erp_ui/components/erp_text_label.h"
-
-#include "erp_core/api/erp_api_client.h"
-#include "erp_ui/components/erp_empty_state.h"
-#include "erp_ui/components/erp_segmented_button.h"
-#include "erp_ui/components/erp_skeleton.h"
-#include "erp_ui/components/erp_stat_card.h"
-#include "erp_ui/components/erp_toast.h"
+#include "app/screens/master/widgets/paged_list_binding.h"
 #include "app/screens/products/product_detail_dialog.h"
 #include "app/screens/products/product_form_dialog.h"
 #include "app/screens/products/widgets/product_table.h"
 #include "app/screens/stock/stock_adjust_dialog.h"
-#include "erp_core/state/erp_session.h"
 #include "app/state/product_list_controller.h"
+#include "app/utils/csv_exporter.h"
+#include "erp_core/api/erp_api_client.h"
+#include "erp_core/state/erp_session.h"
+#include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_paged_list.h"
+#include "erp_ui/components/erp_segmented_button.h"
+#include "erp_ui/components/erp_stat_card.h"
+#include "erp_ui/components/erp_text_label.h"
+#include "erp_ui/components/erp_toast.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
-#include "app/utils/csv_exporter.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QEvent>
+#include <QCoroTask>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,13 +35,8 @@
 namespace {
 QPushButton *button(const QString &text, const QString &icon, ErpButtonKind kind, const QString &name, QWidget *parent)
 {
-    auto *b = new QPushButton(text, parent);
+    QPushButton *b = erpButton(text, icon, kind, parent);
     b->setObjectName(name);
-    const QColor color = kind == ErpButtonKind::filled ? QColor(Qt::white) : ErpTheme::current().primary;
-    if (!icon.isEmpty())
-        b->setIcon(ErpIcons::icon(icon, color, 18));
-    erpSetButtonKind(b, kind);
-    b->setAutoDefault(false);
     return b;
 }
 
@@ -65,38 +56,6 @@ void dropLayout(QWidget *owner)
     delete old;
 }
 
-// The panel that frames the table: 12-pixel corners and a border in the border colour. Its 2-pixel progress
-// bar lies over the top edge while a further page loads.
-class TablePanel : public QFrame
-{
-public:
-    TablePanel(QWidget *child, QProgressBar *bar, QWidget *parent)
-        : QFrame(parent)
-        , m_bar(bar)
-    {
-        setObjectName(QStringLiteral("productTablePanel"));
-        setStyleSheet(
-            QStringLiteral("#productTablePanel { border: 1px solid %1; border-radius: 12px; background: %2; }")
-                .arg(ErpTheme::semantic().borderColor.name(QColor::HexArgb),
-                     ErpTheme::current().surfaceContainerLowest.name(QColor::HexArgb)));
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(1, 1, 1, 1);
-        layout->addWidget(child);
-        bar->setParent(this);
-        bar->raise();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *e) override
-    {
-        QFrame::resizeEvent(e);
-        m_bar->setGeometry(1, 0, width() - 2, 2);
-        m_bar->raise();
-    }
-
-private:
-    QProgressBar *m_bar;
-};
 } // namespace
 
 ProductsPage::ProductsPage(ErpApiClient &api, ErpSession &session, QWidget *parent)
@@ -121,18 +80,14 @@ ProductsPage::ProductsPage(ErpApiClient &api, ErpSession &session, QWidget *pare
 
     setToolbar(buildToolbar());
     setBody(buildBody());
+    setBodyScrollsWhenShort(true);
 
-    connect(m_controller, &PaginatedListBase::changed, this, &ProductsPage::rebuild);
     connect(m_controller, &PaginatedListBase::rowsReset, this, [this] { m_table->setItems(m_controller->items()); });
     connect(m_controller, &PaginatedListBase::rowsAppended, this,
             [this](int first, int count) { m_table->appendItems(m_controller->items().mid(first, count)); });
-    // A reload or further page that fails while rows are shown keeps them and says why.
-    connect(m_controller, &PaginatedListBase::loadFailed, this, [this](const QString &message) {
-        if (m_controller->count() > 0)
-            ErpToast::error(this, message);
-    });
-    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, &ProductsPage::onScroll);
-    connect(m_table, &ProductTable::opened, this, [this](const Product &p) { openDetail(p); });
+    connect(m_controller, &PaginatedListBase::changed, this, &ProductsPage::rebuild);
+    bindPagedList(m_body, m_controller);
+    connect(m_table, &ProductTable::opened, this, &ProductsPage::openDetail);
 
     rebuild();
     // Every page the shell creates loads, shown or not; after the first turn of the event loop.
@@ -141,7 +96,7 @@ ProductsPage::ProductsPage(ErpApiClient &api, ErpSession &session, QWidget *pare
 
 ProductsPage::~ProductsPage()
 {
-    disconnect(m_table->verticalScrollBar(), nullptr, this, nullptr);
+    // Late answers are dropped from here on.
     m_controller->dispose();
 }
 
@@ -154,7 +109,7 @@ QWidget *ProductsPage::buildToolbar()
     m_search = new QLineEdit(m_toolbar);
     m_search->setObjectName(QStringLiteral("productSearch"));
     m_search->setPlaceholderText(QStringLiteral("搜索名称 / 条码 / 编码 / 规格"));
-    m_search->setFixedHeight(38);
+    m_search->setFixedHeight(ErpMetrics::toolbarControlHeight);
     m_search->addAction(ErpIcons::icon(QStringLiteral("search"), c.textFaint, 18), QLineEdit::LeadingPosition);
     m_searchClear =
         m_search->addAction(ErpIcons::icon(QStringLiteral("close"), c.textFaint, 18), QLineEdit::TrailingPosition);
@@ -170,7 +125,7 @@ QWidget *ProductsPage::buildToolbar()
 
     m_category = new QComboBox(m_toolbar);
     m_category->setObjectName(QStringLiteral("productCategory"));
-    m_category->setFixedHeight(38);
+    m_category->setFixedHeight(ErpMetrics::toolbarControlHeight);
     m_category->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_category->setMinimumContentsLength(6);
     m_category->addItem(QStringLiteral("全部分类"));
@@ -183,7 +138,7 @@ QWidget *ProductsPage::buildToolbar()
     m_status->setObjectName(QStringLiteral("productStatus"));
     m_status->setShowCheckmark(false);
     m_status->setCompact(true);
-    m_status->setSegmentHeight(38);
+    m_status->setSegmentHeight(ErpMetrics::toolbarControlHeight);
     m_status->addSegment(QStringLiteral("全部"), QVariant())->setObjectName(QStringLiteral("productStatusAll"));
     m_status->addSegment(QStringLiteral("在售"), true)->setObjectName(QStringLiteral("productStatusActive"));
     m_status->addSegment(QStringLiteral("下架"), false)->setObjectName(QStringLiteral("productStatusInactive"));
@@ -204,14 +159,13 @@ QWidget *ProductsPage::buildToolbar()
     m_refresh->setToolTip(QStringLiteral("刷新"));
     m_refresh->setIcon(ErpIcons::icon(QStringLiteral("refresh"), c.textMuted, 20));
     m_refresh->setAutoRaise(true);
-    m_refresh->setFixedSize(38, 38);
+    m_refresh->setFixedSize(ErpMetrics::toolbarControlHeight, ErpMetrics::toolbarControlHeight);
     connect(m_refresh, &QToolButton::clicked, this, [this] { m_controller->refresh(); });
     return m_toolbar;
 }
 
 QWidget *ProductsPage::buildBody()
 {
-    const ErpSemanticColors &c = ErpTheme::semantic();
     auto *body = new QWidget(this);
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
@@ -242,78 +196,33 @@ QWidget *ProductsPage::buildBody()
     col->addWidget(m_summary);
     col->addSpacing(12);
 
-    m_stack = new QStackedWidget(body);
-    m_stack->setObjectName(QStringLiteral("productBody"));
-
-    m_skeleton = new ErpSkeleton(12, 44, m_stack);
-    m_skeleton->setObjectName(QStringLiteral("productSkeleton"));
-    m_skeleton->setMinimumHeight(1); // its rows are cut in a short window rather than holding the window open
-    m_stack->addWidget(m_skeleton);
-
-    m_errorPanel = new QWidget(m_stack);
-    m_errorPanel->setObjectName(QStringLiteral("productLoadError"));
-    {
-        auto *outer = new QVBoxLayout(m_errorPanel);
-        outer->addStretch(1);
-        auto *inner = new QWidget(m_errorPanel);
-        inner->setMaximumWidth(380);
-        auto *v = new QVBoxLayout(inner);
-        v->setSpacing(12);
-        auto *icon = new QLabel(inner);
-        icon->setPixmap(ErpIcons::pixmap(QStringLiteral("cloud_off"), c.textFaint, 40, 2.0));
-        icon->setAlignment(Qt::AlignCenter);
-        v->addWidget(icon);
-        m_errorText = erpLabel(QString(), ErpText::body(), c.textMuted, inner);
-        m_errorText->setObjectName(QStringLiteral("productLoadErrorText"));
-        m_errorText->setAlignment(Qt::AlignCenter);
-        m_errorText->setWordWrap(true);
-        v->addWidget(m_errorText);
-        auto *reload = button(QStringLiteral("重新加载"), QStringLiteral("refresh"), ErpButtonKind::filled,
-                              QStringLiteral("productReload"), inner);
-        connect(reload, &QPushButton::clicked, this, [this] { m_controller->refresh(); });
-        v->addWidget(reload, 0, Qt::AlignHCenter);
-        outer->addWidget(inner, 0, Qt::AlignHCenter);
-        outer->addStretch(1);
-    }
-    m_stack->addWidget(m_errorPanel);
-
-    m_empty = new ErpEmptyState(QString(), QString(), QIcon(), m_stack);
-    m_empty->setObjectName(QStringLiteral("productEmpty"));
-    m_stack->addWidget(m_empty);
-
     m_table = new ProductTable;
-    m_moreBar = new QProgressBar;
-    m_moreBar->setObjectName(QStringLiteral("productLoadingMore"));
-    m_moreBar->setRange(0, 0);
-    m_moreBar->setTextVisible(false);
-    m_moreBar->setFixedHeight(2);
-    m_tablePanel = new TablePanel(m_table, m_moreBar, m_stack);
-    m_stack->addWidget(m_tablePanel);
-    col->addWidget(m_stack, 1);
-
-    m_footer = new QWidget(body);
-    m_footer->setObjectName(QStringLiteral("productFooter"));
-    auto *foot = new QHBoxLayout(m_footer);
-    foot->setContentsMargins(0, 8, 0, 8);
-    m_footerText = erpLabel(QString(), ErpText::caption(), c.textFaint, m_footer);
-    m_footerText->setObjectName(QStringLiteral("productFooterText"));
-    foot->addWidget(m_footerText);
-    foot->addStretch(1);
-    m_loadMore =
-        button(QStringLiteral("加载更多"), QString(), ErpButtonKind::text, QStringLiteral("productLoadMore"), m_footer);
-    connect(m_loadMore, &QPushButton::clicked, this, [this] { m_controller->loadMore(); });
-    foot->addWidget(m_loadMore);
-    m_allLoaded = erpLabel(QStringLiteral("已加载全部"), ErpText::caption(), c.textFaint, m_footer);
-    m_allLoaded->setObjectName(QStringLiteral("productAllLoaded"));
-    foot->addWidget(m_allLoaded);
-    col->addWidget(m_footer);
+    ErpPagedListOptions options;
+    options.area = QStringLiteral("product");
+    options.carded = false;
+    options.skeletonRowHeight = 44;
+    // A loaded list that holds no row and fails to reload shows the failure in its place.
+    options.errorRule = ErpPagedErrorRule::noRows;
+    options.retryLabel = QStringLiteral("重新加载");
+    options.retryKind = ErpButtonKind::filled;
+    options.retryIcon = QStringLiteral("refresh");
+    options.errorMaxWidth = 380;
+    options.loadMoreKind = ErpButtonKind::text;
+    options.progressOnTop = true;
+    options.footerNeedsRows = true;
+    options.allLoadedText = QStringLiteral("已加载全部");
+    options.footerText = [](const ErpPagedState &s) {
+        return QStringLiteral("共 %1 条 · 已显示 %2 条").arg(s.total).arg(s.held);
+    };
+    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, body);
+    col->addWidget(m_body, 1);
     return body;
 }
 
 void ProductsPage::placeToolbar()
 {
     dropLayout(m_toolbar);
-    if (m_narrow) {
+    if (m_stacked) {
         auto *col = new QVBoxLayout(m_toolbar);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(8);
@@ -358,15 +267,30 @@ void ProductsPage::placeSummary()
     }
 }
 
+int ProductsPage::oneRowToolbarWidth() const
+{
+    int w = 320 + 8 + 180 + 8 + m_status->sizeHint().width() + 8 + m_refresh->width();
+    if (!m_clearFilters->isHidden())
+        w += m_clearFilters->sizeHint().width() + 8;
+    return w;
+}
+
 void ProductsPage::applyWidth()
 {
-    const bool narrow = windowWidth() < kNarrowBelow;
-    if (m_placed && narrow == m_narrow)
+    const bool narrow = windowWidth() < ErpMetrics::wideFrom;
+    // Fixed-width inputs cannot shrink: a row that does not fit would draw them over each other.
+    const bool stacked = narrow || width() - 2 * sideInset() < oneRowToolbarWidth();
+    if (m_placed && narrow == m_narrow && stacked == m_stacked)
         return;
+    const bool summaryChanged = !m_placed || narrow != m_narrow;
+    const bool toolbarChanged = !m_placed || stacked != m_stacked;
     m_narrow = narrow;
+    m_stacked = stacked;
     m_placed = true;
-    placeToolbar();
-    placeSummary();
+    if (toolbarChanged)
+        placeToolbar();
+    if (summaryChanged)
+        placeSummary();
 }
 
 void ProductsPage::resizeEvent(QResizeEvent *e)
@@ -418,54 +342,28 @@ void ProductsPage::rebuild()
     m_statLow->setValue(QString::number(s.low));
     m_statOut->setValue(QString::number(s.out));
 
-    // List area, the first case that holds.
-    if (!c.loaded() && (c.loading() || !c.error())) { // loading, or about to load after the first frame
-        m_stack->setCurrentWidget(m_skeleton);
-    } else if (c.error() && c.count() == 0) {
-        m_errorText->setText(*c.error());
-        m_stack->setCurrentWidget(m_errorPanel);
-    } else if (c.isEmpty()) {
-        if (c.hasFilter()) {
-            m_empty->setTitle(QStringLiteral("没有符合条件的商品"));
-            m_empty->setMessage(QStringLiteral("换个关键词，或清除筛选条件重新查找"));
-            m_empty->setIcon(ErpIcons::icon(QStringLiteral("search_off"), ErpTheme::semantic().textFaint, 40));
-            m_empty->setAction(QStringLiteral("清除筛选"), [this] { clearFiltersAndField(); });
-        } else {
-            m_empty->setTitle(QStringLiteral("还没有商品"));
-            m_empty->setMessage(QStringLiteral("录入第一个商品后，收银台、采购、盘点都会用到它"));
-            m_empty->setIcon(ErpIcons::icon(QStringLiteral("inventory_2"), ErpTheme::semantic().textFaint, 40));
-            m_empty->setAction(QStringLiteral("新建商品"), [this] { openForm(std::nullopt); });
-        }
-        m_stack->setCurrentWidget(m_empty);
+    // What the empty list says depends on the filters.
+    ErpEmptyState *empty = m_body->emptyState();
+    if (c.hasFilter()) {
+        empty->setTitle(QStringLiteral("没有符合条件的商品"));
+        empty->setMessage(QStringLiteral("换个关键词，或清除筛选条件重新查找"));
+        empty->setIcon(ErpIcons::icon(QStringLiteral("search_off"), ErpTheme::semantic().textFaint, 40));
+        empty->setAction(QStringLiteral("清除筛选"), [this] { clearFiltersAndField(); });
     } else {
-        m_stack->setCurrentWidget(m_tablePanel);
+        empty->setTitle(QStringLiteral("还没有商品"));
+        empty->setMessage(QStringLiteral("录入第一个商品后，收银台、采购、盘点都会用到它"));
+        empty->setIcon(ErpIcons::icon(QStringLiteral("inventory_2"), ErpTheme::semantic().textFaint, 40));
+        empty->setAction(QStringLiteral("新建商品"), [this] { openForm(std::nullopt); });
     }
-    m_moreBar->setVisible(c.loadingMore());
-
-    // Footer.
-    const bool footer = c.loaded() && c.count() > 0;
-    m_footer->setVisible(footer);
-    if (footer) {
-        m_footerText->setText(QStringLiteral("共 %1 条 · 已显示 %2 条").arg(c.total()).arg(c.count()));
-        const bool more = c.page() < c.lastPage();
-        m_loadMore->setVisible(more);
-        m_loadMore->setEnabled(!c.loadingMore());
-        m_loadMore->setText(c.loadingMore() ? QStringLiteral("加载中…") : QStringLiteral("加载更多"));
-        m_allLoaded->setVisible(!more);
-    }
+    // "清除筛选" changes the toolbar's width.
+    if (m_placed)
+        applyWidth();
 }
 
 void ProductsPage::clearFiltersAndField()
 {
     m_search->clear();
     m_controller->clearFilters();
-}
-
-void ProductsPage::onScroll(int value)
-{
-    const QScrollBar *bar = m_table->verticalScrollBar();
-    if (bar->maximum() - value < kLoadMoreThreshold)
-        m_controller->loadMore(); // ignored while loading or on the last page
 }
 
 void ProductsPage::showImportHint()
@@ -484,7 +382,7 @@ void ProductsPage::showImportHint()
     box->open();
 }
 
-QCoro::Task<void> ProductsPage::openForm(std::optional<Product> product)
+void ProductsPage::openForm(std::optional<Product> product)
 {
     const std::optional<ErpStore> store = m_session.currentStore();
     if (!store || store->id < 1) {
@@ -492,32 +390,31 @@ QCoro::Task<void> ProductsPage::openForm(std::optional<Product> product)
         ErpSnackOptions options;
         options.width = 300;
         ErpToast::snack(this, QStringLiteral("请先切换到具体门店再维护商品"), options);
-        co_return;
+        return;
     }
-    QPointer<ProductsPage> self(this);
     const bool editing = product.has_value();
-    const bool saved = co_await ProductFormDialog::ask(this, m_controller, std::move(product), store->id);
-    if (!self || !saved)
-        co_return;
-    ErpSnackOptions options;
-    options.width = 260;
-    ErpToast::snack(this, editing ? QStringLiteral("商品已更新") : QStringLiteral("商品已创建"), options);
-    co_await m_controller->refresh();
+    QCoro::connect(
+        ProductFormDialog::ask(this, m_controller, std::move(product), store->id), this, [this, editing](bool saved) {
+            if (!saved)
+                return;
+            ErpSnackOptions options;
+            options.width = 260;
+            ErpToast::snack(this, editing ? QStringLiteral("商品已更新") : QStringLiteral("商品已创建"), options);
+            m_controller->refresh();
+        });
 }
 
-QCoro::Task<void> ProductsPage::openDetail(Product product)
+void ProductsPage::openDetail(const Product &product)
 {
-    QPointer<ProductsPage> self(this);
-    const ProductDetailDialog::Choice choice = co_await ProductDetailDialog::ask(this, product);
-    if (!self)
-        co_return;
-    if (choice == ProductDetailDialog::Choice::edit)
-        co_await openForm(product);
-    else if (choice == ProductDetailDialog::Choice::adjustStock)
-        co_await openAdjustStock(product);
+    QCoro::connect(ProductDetailDialog::ask(this, product), this, [this, product](ProductDetailDialog::Choice choice) {
+        if (choice == ProductDetailDialog::Choice::edit)
+            openForm(product);
+        else if (choice == ProductDetailDialog::Choice::adjustStock)
+            openAdjustStock(product);
+    });
 }
 
-QCoro::Task<void> ProductsPage::openAdjustStock(Product product)
+void ProductsPage::openAdjustStock(const Product &product)
 {
     StockRow row;
     row.productId = product.id;
@@ -525,21 +422,19 @@ QCoro::Task<void> ProductsPage::openAdjustStock(Product product)
     row.productName = product.name;
     row.sku = product.productCode.value_or(QString());
     row.unit = product.unit.value_or(QString());
-    QPointer<ProductsPage> self(this);
-    const bool adjusted = co_await StockAdjustDialog::ask(this, &m_api, row, false);
-    if (!self || !adjusted)
-        co_return;
-    co_await m_controller->refresh();
-    if (self)
-        ErpToast::success(this, QStringLiteral("库存已调整"));
+    QCoro::connect(StockAdjustDialog::ask(this, &m_api, row, false), this, [this](bool adjusted) {
+        if (adjusted) // confirmed once the list shows the new stock
+            QCoro::connect(m_controller->refresh(), this,
+                           [this] { ErpToast::success(this, QStringLiteral("库存已调整")); });
+    });
 }
 
-QCoro::Task<void> ProductsPage::exportCsv()
+void ProductsPage::exportCsv()
 {
     const QList<Product> items = m_controller->items();
     if (items.isEmpty()) {
         ErpToast::warning(this, QStringLiteral("当前筛选下没有商品"));
-        co_return;
+        return;
     }
     const QString fileName = QStringLiteral("商品列表_") + CsvExporter::stamp() + QStringLiteral(".csv");
     const QStringList headers{QStringLiteral("商品编码"), QStringLiteral("商品名称"), QStringLiteral("条码"),
@@ -554,13 +449,9 @@ QCoro::Task<void> ProductsPage::exportCsv()
                                      p.unit.value_or(QString()), p.costPrice, p.retailPrice, p.wholesalePrice,
                                      p.totalStock(), p.alertQuantity, productStatusLabel(p.status)});
     }
-    const int exported = int(rows.size());
-    const int total = m_controller->total();
-    const bool partial = m_controller->page() < m_controller->lastPage();
-
-    QPointer<ProductsPage> self(this);
-    const bool written = co_await CsvExporter::run(this, fileName, headers, QStringLiteral("商品"), rows);
-    // Said only after the file was written: the notice replaces the exporter's report at once.
-    if (self && written && partial)
-        ErpToast::info(this, QStringLiteral("另有 %1 条未加载，下拉翻页后可重新导出").arg(total - exported));
+    // Rows not loaded are said with the file's place, not instead of it.
+    QString notice;
+    if (!m_controller->isComplete() && m_controller->total() > int(rows.size()))
+        notice = QStringLiteral("另有 %1 条未加载，下拉翻页后可重新导出").arg(m_controller->total() - int(rows.size()));
+    CsvExporter::run(this, fileName, headers, QStringLiteral("商品"), rows, notice);
 }

@@ -1,15 +1,12 @@
 #pragma once
 
-#include "erp_ui/layout/erp_page.h"
 #include "app/models/product.h"
-
-#include <QCoroTask>
-#include <QPointer>
+#include "erp_ui/layout/erp_page.h"
 
 #include <optional>
 
 class ErpApiClient;
-class ErpEmptyState;
+class ErpPagedListBody;
 class ErpSegmentedButton;
 class ErpSession;
 class ErpStatCard;
@@ -18,11 +15,8 @@ class ProductTable;
 class QAction;
 class QComboBox;
 class QGridLayout;
-class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
 
 // "basic.products": the catalogue as a searchable, filterable, server-paged table with a stock-level summary,
@@ -33,16 +27,15 @@ class ProductsPage : public ErpPage
 {
     Q_OBJECT
 public:
-    // Within this many pixels of the end of the list the next page is asked for.
-    static constexpr int kLoadMoreThreshold = 240;
-    // Narrower windows stack the toolbar and put the summary in two rows.
-    static constexpr int kNarrowBelow = 900;
-
     ProductsPage(ErpApiClient &api, ErpSession &session, QWidget *parent = nullptr);
     ~ProductsPage() override;
 
     ProductListController *controller() const { return m_controller; }
+    ErpPagedListBody *listBody() const { return m_body; }
+    // Below the wide breakpoint the summary stands in two rows of two and the toolbar is stacked.
     bool isNarrow() const { return m_narrow; }
+    // The toolbar is stacked also in a wide window whose page is too narrow for its one row (a rail open).
+    bool isToolbarStacked() const { return m_stacked; }
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
@@ -54,21 +47,22 @@ private:
     void placeToolbar();
     void placeSummary();
     void applyWidth();
+    int oneRowToolbarWidth() const;
     void rebuild();
     void refreshCategories();
     void clearFiltersAndField();
-    void onScroll(int value);
     void showImportHint();
 
-    QCoro::Task<void> openForm(std::optional<Product> product);
-    QCoro::Task<void> openDetail(Product product);
-    QCoro::Task<void> openAdjustStock(Product product);
-    QCoro::Task<void> exportCsv();
+    void openForm(std::optional<Product> product);
+    void openDetail(const Product &product);
+    void openAdjustStock(const Product &product);
+    void exportCsv();
 
     ErpApiClient &m_api;
     ErpSession &m_session;
     ProductListController *m_controller;
     bool m_narrow = false;
+    bool m_stacked = false;
     bool m_placed = false;
 
     QWidget *m_toolbar = nullptr;
@@ -87,17 +81,6 @@ private:
     ErpStatCard *m_statLow = nullptr;
     ErpStatCard *m_statOut = nullptr;
 
-    QStackedWidget *m_stack = nullptr;
-    QWidget *m_skeleton = nullptr;
-    QWidget *m_errorPanel = nullptr;
-    QLabel *m_errorText = nullptr;
-    ErpEmptyState *m_empty = nullptr;
-    QWidget *m_tablePanel = nullptr;
     ProductTable *m_table = nullptr;
-    QProgressBar *m_moreBar = nullptr;
-
-    QWidget *m_footer = nullptr;
-    QLabel *m_footerText = nullptr;
-    QPushButton *m_loadMore = nullptr;
-    QLabel *m_allLoaded = nullptr;
+    ErpPagedListBody *m_body = nullptr;
 };

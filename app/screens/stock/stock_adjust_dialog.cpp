@@ -1,22 +1,20 @@
 #include "stock_adjust_dialog.h"
 
-#include "erp_ui/components/erp_dialog_await.h"
-
-#include "erp_ui/components/erp_text_label.h"
-
-#include "erp_ui/components/erp_busy_ring.h"
-#include "erp_ui/components/erp_segmented_button.h"
 #include "app/models/biz_extra.h"
+#include "erp_core/util/json_readers.h"
+#include "erp_ui/components/erp_banner.h"
+#include "erp_ui/components/erp_busy_ring.h"
+#include "erp_ui/components/erp_dialog_await.h"
+#include "erp_ui/components/erp_field.h"
+#include "erp_ui/components/erp_segmented_button.h"
+#include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
-#include "erp_core/util/json_readers.h"
 
 #include <QAbstractItemView>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QCoroSignal>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,14 +75,6 @@ StockRow StockRow::fromJson(const QJsonObject &json)
 namespace {
 constexpr int kReasonLimit = 200;
 
-// The field label: 13 px, 500, muted, 5 px above its field.
-QLabel *fieldLabel(const QString &text, QWidget *parent)
-{
-    auto *label = erpLabel(text, ErpText::bodySmall().withWeight(500), ErpTheme::semantic().textMuted, parent);
-    label->setContentsMargins(0, 0, 0, 5);
-    return label;
-}
-
 // The current stock: without decimals when whole, with exactly two otherwise.
 QString stockText(double q)
 {
@@ -108,7 +98,7 @@ QString StockAdjustDialog::cutQuantity(const QString &text)
 }
 
 StockAdjustDialog::StockAdjustDialog(ErpApiClient &api, std::optional<StockRow> row, bool locked, QWidget *parent)
-    : CardDialog(480, 900, 24, parent)
+    : ErpDialogFrame(480, 900, 24, parent)
     , m_api(api)
     , m_row(std::move(row))
     , m_locked(locked && m_row.has_value())
@@ -119,7 +109,6 @@ StockAdjustDialog::StockAdjustDialog(ErpApiClient &api, std::optional<StockRow> 
     if (m_row && m_row->warehouseId >= 1)
         m_warehouseId = m_row->warehouseId;
     buildUi();
-    redraw();
     bootstrap();
 }
 
@@ -128,108 +117,76 @@ StockAdjustDialog::~StockAdjustDialog() = default;
 void StockAdjustDialog::buildUi()
 {
     const ErpSemanticColors &c = ErpTheme::semantic();
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    const ErpFieldOptions label{.label = ErpFieldLabel::body};
 
-    // Header: tile, title, close.
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(20, 16, 12, 14);
-    header->setSpacing(12);
-    auto *tile = new QLabel(this);
+    auto *tile = new QLabel;
     tile->setFixedSize(34, 34);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(ErpIcons::pixmap(QStringLiteral("tune"), ErpTheme::pending(), 18, devicePixelRatioF()));
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;")
-                            .arg(erpWithOpacity(ErpTheme::pending(), 0.12).name(QColor::HexArgb)));
-    header->addWidget(tile);
-    header->addWidget(erpLabel(QStringLiteral("库存调整"), ErpText::titleLarge(), ErpTheme::current().text, this), 1);
-    m_close = new QToolButton(this);
-    m_close->setObjectName(QStringLiteral("stockAdjustClose"));
-    m_close->setIcon(ErpIcons::icon(QStringLiteral("close"), c.textMuted, 20));
-    m_close->setAutoRaise(true);
-    m_close->setToolTip(QStringLiteral("关闭"));
-    connect(m_close, &QToolButton::clicked, this, &StockAdjustDialog::reject);
-    header->addWidget(m_close);
-    root->addLayout(header);
-    root->addWidget(erpDivider(Qt::Horizontal, this));
-    m_progress = new QProgressBar(this);
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+                            .arg(erpWithOpacity(ErpTheme::pending(), 0.12).name(QColor::HexArgb))
+                            .arg(ErpMetrics::smallRadius));
+    addHeader(tile, QStringLiteral("库存调整"));
+    closeButton()->setObjectName(QStringLiteral("stockAdjustClose"));
+    m_progress = erpProgressLine(this);
     m_progress->setObjectName(QStringLiteral("stockAdjustProgress"));
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedHeight(2);
-    root->addWidget(m_progress);
+    rootLayout()->addWidget(m_progress);
 
-    // Body.
-    auto *body = new QVBoxLayout;
-    body->setContentsMargins(20, 20, 20, 20);
-    body->setSpacing(0);
-
-    m_errorBox = new QFrame(this);
-    m_errorBox->setObjectName(QStringLiteral("stockAdjustError"));
-    m_errorBox->setStyleSheet(
-        QStringLiteral("#stockAdjustError { background: %1; border: 1px solid %2; border-radius: 6px; }")
-            .arg(erpWithOpacity(ErpTheme::bad(), 0.08).name(QColor::HexArgb),
-                 erpWithOpacity(ErpTheme::bad(), 0.26).name(QColor::HexArgb)));
-    auto *errorRow = new QHBoxLayout(m_errorBox);
-    errorRow->setContentsMargins(8, 8, 8, 8);
-    errorRow->setSpacing(6);
-    auto *errorIcon = new QLabel(m_errorBox);
-    errorIcon->setPixmap(ErpIcons::pixmap(QStringLiteral("error"), ErpTheme::bad(), 15, devicePixelRatioF()));
-    errorRow->addWidget(errorIcon, 0, Qt::AlignTop);
-    m_errorText = erpLabel(QString(), ErpText::bodySmall(), ErpTheme::bad(), m_errorBox);
-    m_errorText->setObjectName(QStringLiteral("stockAdjustErrorText"));
-    m_errorText->setWordWrap(true);
-    errorRow->addWidget(m_errorText, 1);
-    body->addWidget(m_errorBox);
-    body->addSpacing(12);
+    QVBoxLayout *body = addBody(QMargins(20, 20, 20, 20), false);
+    // The fixed red of a refused adjustment, 8 px inside.
+    ErpBanner *error = banner();
+    error->setObjectName(QStringLiteral("stockAdjustError"));
+    error->setToneColors(ErpBannerTone::danger, ErpTheme::bad(), erpWithOpacity(ErpTheme::bad(), 0.08),
+                         QStringLiteral("error"));
+    error->setBorderOpacity(0.26);
+    error->setIconSize(15);
+    error->setInsets(QMargins(8, 8, 8, 8), 6);
 
     if (m_locked) {
-        body->addWidget(lockedField(QStringLiteral("商品"),
-                                    m_row->productName.isEmpty() ? QStringLiteral("—") : m_row->productName,
-                                    m_row->sku));
-        body->addWidget(lockedField(QStringLiteral("仓库"),
-                                    m_row->warehouseName.isEmpty() ? QStringLiteral("—") : m_row->warehouseName,
-                                    QString()));
+        body->addWidget(
+            new ErpField(QStringLiteral("商品"),
+                         lockedBox(QStringLiteral("stockAdjustLockedProduct"),
+                                   m_row->productName.isEmpty() ? QStringLiteral("—") : m_row->productName, m_row->sku),
+                         label));
+        body->addSpacing(12);
+        body->addWidget(new ErpField(
+            QStringLiteral("仓库"),
+            lockedBox(QStringLiteral("stockAdjustLockedWarehouse"),
+                      m_row->warehouseName.isEmpty() ? QStringLiteral("—") : m_row->warehouseName, QString()),
+            label));
+        body->addSpacing(8);
         auto *current =
             erpLabel(QStringLiteral("当前库存：") + stockText(m_row->quantity) + QLatin1Char(' ') + m_row->unit,
                      ErpText::micro(), c.textFaint, this);
         current->setObjectName(QStringLiteral("stockAdjustCurrent"));
-        body->addSpacing(-4); // the locked field's 12-px gap, less the 8 px asked above this line
         body->addWidget(current);
     } else {
-        body->addWidget(fieldLabel(QStringLiteral("商品"), this));
-        m_productBox = new QComboBox(this);
-        m_productBox->setObjectName(QStringLiteral("stockAdjustProduct"));
-        m_productBox->setPlaceholderText(QStringLiteral("选择商品"));
-        m_productBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        m_productBox->setMinimumContentsLength(10);
-        connect(m_productBox, &QComboBox::currentIndexChanged, this, [this](int index) {
-            const QVariant id = m_productBox->itemData(index);
-            if (id.isValid())
-                m_productId = id.toLongLong();
-        });
-        body->addWidget(m_productBox);
+        auto picker = [this](const QString &name, const QString &hint, std::optional<qint64> *target) {
+            auto *box = new QComboBox(this);
+            box->setObjectName(name);
+            box->setPlaceholderText(hint);
+            box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            box->setMinimumContentsLength(10);
+            connect(box, &QComboBox::currentIndexChanged, this, [box, target](int index) {
+                const QVariant id = box->itemData(index);
+                if (id.isValid())
+                    *target = id.toLongLong();
+            });
+            return box;
+        };
+        m_productBox = picker(QStringLiteral("stockAdjustProduct"), QStringLiteral("选择商品"), &m_productId);
+        body->addWidget(new ErpField(QStringLiteral("商品"), m_productBox, label));
         body->addSpacing(12);
-        body->addWidget(fieldLabel(QStringLiteral("仓库"), this));
-        m_warehouseBox = new QComboBox(this);
-        m_warehouseBox->setObjectName(QStringLiteral("stockAdjustWarehouse"));
-        m_warehouseBox->setPlaceholderText(QStringLiteral("选择仓库"));
-        m_warehouseBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        m_warehouseBox->setMinimumContentsLength(10);
-        connect(m_warehouseBox, &QComboBox::currentIndexChanged, this, [this](int index) {
-            const QVariant id = m_warehouseBox->itemData(index);
-            if (id.isValid())
-                m_warehouseId = id.toLongLong();
-        });
-        body->addWidget(m_warehouseBox);
+        m_warehouseBox = picker(QStringLiteral("stockAdjustWarehouse"), QStringLiteral("选择仓库"), &m_warehouseId);
+        body->addWidget(new ErpField(QStringLiteral("仓库"), m_warehouseBox, label));
     }
 
     body->addSpacing(12);
-    body->addWidget(fieldLabel(QStringLiteral("调整方式"), this));
-    auto *modeRow = new QHBoxLayout;
-    modeRow->setSpacing(10);
-    m_mode = new ErpSegmentedButton(this);
+    auto *modeRow = new QWidget(this);
+    auto *modeLayout = new QHBoxLayout(modeRow);
+    modeLayout->setContentsMargins(0, 0, 0, 0);
+    modeLayout->setSpacing(10);
+    m_mode = new ErpSegmentedButton(modeRow);
     m_mode->setObjectName(QStringLiteral("stockAdjustMode"));
     m_mode->setShowCheckmark(false);
     m_mode->setCompact(true);
@@ -242,10 +199,10 @@ void StockAdjustDialog::buildUi()
         m_increase = value.toBool();
         redraw();
     });
-    modeRow->addWidget(m_mode);
-    m_quantity = new QLineEdit(this);
+    modeLayout->addWidget(m_mode);
+    m_quantity = new QLineEdit(modeRow);
     m_quantity->setObjectName(QStringLiteral("stockAdjustQuantity"));
-    m_quantity->setMinimumHeight(36);
+    m_quantity->setMinimumHeight(ErpMetrics::fieldHeight);
     connect(m_quantity, &QLineEdit::textChanged, this, [this](const QString &text) {
         // Typed and pasted text alike; a programmatic change is held to the same rule.
         const QString cut = cutQuantity(text);
@@ -256,19 +213,22 @@ void StockAdjustDialog::buildUi()
         }
     });
     connect(m_quantity, &QLineEdit::returnPressed, this, [this] { submit(); });
-    modeRow->addWidget(m_quantity, 1);
-    body->addLayout(modeRow);
+    modeLayout->addWidget(m_quantity, 1);
+    body->addWidget(new ErpField(QStringLiteral("调整方式"), modeRow, label));
 
     body->addSpacing(12);
-    body->addWidget(fieldLabel(QStringLiteral("调整原因"), this));
-    m_reason = new QPlainTextEdit(this);
+    auto *reasonBox = new QWidget(this);
+    auto *reasonLayout = new QVBoxLayout(reasonBox);
+    reasonLayout->setContentsMargins(0, 0, 0, 0);
+    reasonLayout->setSpacing(0);
+    m_reason = new QPlainTextEdit(reasonBox);
     m_reason->setObjectName(QStringLiteral("stockAdjustReason"));
     m_reason->setPlaceholderText(QStringLiteral("例如：破损报废 / 赠品入库 / 录入错误更正"));
     m_reason->setTabChangesFocus(true);
     const QFontMetrics fm(m_reason->font());
     m_reason->setFixedHeight(fm.lineSpacing() * 2 + 22);
-    body->addWidget(m_reason);
-    m_reasonCounter = erpLabel(QStringLiteral("0/%1").arg(kReasonLimit), ErpText::micro(), c.textFaint, this);
+    reasonLayout->addWidget(m_reason);
+    m_reasonCounter = erpLabel(QStringLiteral("0/%1").arg(kReasonLimit), ErpText::micro(), c.textFaint, reasonBox);
     m_reasonCounter->setObjectName(QStringLiteral("stockAdjustReasonCounter"));
     m_reasonCounter->setAlignment(Qt::AlignRight);
     connect(m_reason, &QPlainTextEdit::textChanged, this, [this] {
@@ -285,44 +245,34 @@ void StockAdjustDialog::buildUi()
         }
         m_reasonCounter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(kReasonLimit));
     });
-    body->addWidget(m_reasonCounter);
-    auto *note =
-        erpLabel(QStringLiteral("原因会写入库存流水，日后对账时是唯一的追溯依据"), ErpText::micro(), c.textFaint, this);
-    note->setWordWrap(true);
-    body->addWidget(note);
-    root->addLayout(body);
+    reasonLayout->addWidget(m_reasonCounter);
+    ErpFieldOptions reasonOptions = label;
+    reasonOptions.note = QStringLiteral("原因会写入库存流水，日后对账时是唯一的追溯依据");
+    body->addWidget(new ErpField(QStringLiteral("调整原因"), reasonBox, reasonOptions));
 
-    const ErpDialogButtons buttons = erpAddDialogFoot(root, this, QStringLiteral("确认调整"), 12, 15);
-    m_cancel = buttons.cancel;
-    m_confirm = buttons.submit;
-    m_confirmRing = buttons.ring;
-    m_cancel->setObjectName(QStringLiteral("stockAdjustCancel"));
-    m_confirm->setObjectName(QStringLiteral("stockAdjustConfirm"));
-    m_confirmRing->setObjectName(QStringLiteral("stockAdjustConfirmBusy"));
-    connect(m_cancel, &QPushButton::clicked, this, &StockAdjustDialog::reject);
-    connect(m_confirm, &QPushButton::clicked, this, [this] { submit(); });
-
+    const ErpDialogButtons buttons = addFoot(QStringLiteral("确认调整"), 12, 15);
+    buttons.cancel->setObjectName(QStringLiteral("stockAdjustCancel"));
+    buttons.submit->setObjectName(QStringLiteral("stockAdjustConfirm"));
+    buttons.ring->setObjectName(QStringLiteral("stockAdjustConfirmBusy"));
+    connect(buttons.submit, &QPushButton::clicked, this, [this] { submit(); });
+    connect(this, &ErpDialogFrame::busyChanged, this, &StockAdjustDialog::redraw);
+    redraw();
     m_quantity->setFocus();
 }
 
-QWidget *StockAdjustDialog::lockedField(const QString &label, const QString &value, const QString &second)
+QWidget *StockAdjustDialog::lockedBox(const QString &name, const QString &value, const QString &second)
 {
     const ErpSemanticColors &c = ErpTheme::semantic();
-    auto *wrap = new QWidget(this);
-    auto *col = new QVBoxLayout(wrap);
-    col->setContentsMargins(0, 0, 0, 12);
-    col->setSpacing(0);
-    col->addWidget(fieldLabel(label, wrap));
-    auto *box = new QFrame(wrap);
+    auto *box = new QFrame(this);
     box->setObjectName(QStringLiteral("lockedBox"));
-    box->setStyleSheet(QStringLiteral("#lockedBox { background: %1; border: 1px solid %2; border-radius: 6px; }")
-                           .arg(c.panelColor.name(QColor::HexArgb), c.borderColor.name(QColor::HexArgb)));
+    box->setStyleSheet(QStringLiteral("#lockedBox { background: %1; border: 1px solid %2; border-radius: %3px; }")
+                           .arg(c.panelColor.name(QColor::HexArgb), c.borderColor.name(QColor::HexArgb))
+                           .arg(ErpMetrics::smallRadius));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(0);
     auto *valueLabel = erpLabel(value, ErpText::bodySmall(), ErpTheme::current().text, box);
-    valueLabel->setObjectName(label == QStringLiteral("商品") ? QStringLiteral("stockAdjustLockedProduct")
-                                                              : QStringLiteral("stockAdjustLockedWarehouse"));
+    valueLabel->setObjectName(name);
     valueLabel->setText(QFontMetrics(valueLabel->font()).elidedText(value, Qt::ElideRight, 360));
     valueLabel->setToolTip(value);
     row->addWidget(valueLabel, 1);
@@ -335,8 +285,7 @@ QWidget *StockAdjustDialog::lockedField(const QString &label, const QString &val
     auto *lock = new QLabel(box);
     lock->setPixmap(ErpIcons::pixmap(QStringLiteral("lock"), c.textFaint, 13, devicePixelRatioF()));
     row->addWidget(lock);
-    col->addWidget(box);
-    return wrap;
+    return box;
 }
 
 void StockAdjustDialog::fillPicker(QComboBox *box, const QList<Option> &options, std::optional<qint64> chosen,
@@ -356,17 +305,16 @@ void StockAdjustDialog::fillPicker(QComboBox *box, const QList<Option> &options,
     box->view()->setTextElideMode(Qt::ElideRight);
 }
 
+std::optional<QString> StockAdjustDialog::error() const
+{
+    const QString text = banner()->text();
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
 void StockAdjustDialog::redraw()
 {
-    m_errorBox->setVisible(m_error.has_value());
-    m_errorText->setText(m_error.value_or(QString()));
-    m_progress->setVisible(m_saving || m_loading);
-    setDismissBlocked(m_saving);
-    m_close->setEnabled(!m_saving);
-    m_cancel->setEnabled(!m_saving);
-    m_confirm->setEnabled(!m_saving && !m_loading);
-    m_confirm->setText(m_saving ? QString() : QStringLiteral("确认调整"));
-    m_confirmRing->setVisible(m_saving);
+    m_progress->setVisible(isBusy() || m_loading);
+    setSubmitBlocked(m_loading);
     m_quantity->setPlaceholderText(m_increase ? QStringLiteral("增加多少") : QStringLiteral("减少多少"));
 }
 
@@ -387,27 +335,33 @@ QCoro::Task<std::optional<QList<StockAdjustDialog::Option>>> StockAdjustDialog::
     co_return options;
 }
 
-QCoro::Task<void> StockAdjustDialog::bootstrap()
+void StockAdjustDialog::bootstrap()
 {
-    QPointer<StockAdjustDialog> self(this);
     m_loading = true;
+    m_pendingOptions = m_locked ? 1 : 2;
     redraw();
-    ErpApiClient *api = &m_api;
-    std::optional<QCoro::Task<std::optional<QList<Option>>>> productsTask;
-    if (!m_locked)
-        productsTask.emplace(fetchOptions(api, QStringLiteral("/products")));
-    auto warehousesTask = fetchOptions(api, QStringLiteral("/master/warehouses"));
-    std::optional<QList<Option>> products;
-    if (productsTask)
-        products = co_await std::move(*productsTask);
-    const std::optional<QList<Option>> warehouses = co_await std::move(warehousesTask);
-    if (!self)
-        co_return;
-    // A failed list leaves its picker as it was (empty) and is not reported.
-    if (products)
-        m_products = *products;
-    if (warehouses)
-        m_warehouses = *warehouses;
+    // Both lists at once; the pickers fill when every answer is in. A failed list leaves its picker empty
+    // and is not reported.
+    if (!m_locked) {
+        QCoro::connect(fetchOptions(&m_api, QStringLiteral("/products")), this,
+                       [this](const std::optional<QList<Option>> &options) {
+                           if (options)
+                               m_products = *options;
+                           optionsArrived();
+                       });
+    }
+    QCoro::connect(fetchOptions(&m_api, QStringLiteral("/master/warehouses")), this,
+                   [this](const std::optional<QList<Option>> &options) {
+                       if (options)
+                           m_warehouses = *options;
+                       optionsArrived();
+                   });
+}
+
+void StockAdjustDialog::optionsArrived()
+{
+    if (--m_pendingOptions > 0)
+        return;
     if (!m_locked) {
         fillPicker(m_productBox, m_products, m_productId, m_row ? m_row->productName : QString());
         fillPicker(m_warehouseBox, m_warehouses, m_warehouseId, m_row ? m_row->warehouseName : QString());
@@ -416,56 +370,44 @@ QCoro::Task<void> StockAdjustDialog::bootstrap()
     redraw();
 }
 
+void StockAdjustDialog::refuse(const QString &message)
+{
+    banner()->showMessage(message);
+}
+
 QCoro::Task<void> StockAdjustDialog::submit()
 {
-    if (m_saving)
+    if (isBusy())
         co_return;
     if (!m_productId) {
-        m_error = QStringLiteral("请选择商品");
-        redraw();
+        refuse(QStringLiteral("请选择商品"));
         co_return;
     }
     if (!m_warehouseId) {
-        m_error = QStringLiteral("请选择仓库");
-        redraw();
+        refuse(QStringLiteral("请选择仓库"));
         co_return;
     }
     const std::optional<double> typed = parseDecimalText(m_quantity->text().trimmed());
     if (!typed || !(*typed > 0)) {
-        m_error = QStringLiteral("请输入大于 0 的数量");
-        redraw();
+        refuse(QStringLiteral("请输入大于 0 的数量"));
         co_return;
     }
-    const double q = m_increase ? *typed : -*typed;
-    m_saving = true;
-    m_error.reset();
-    redraw();
+    co_await runSave([this] { return send(); });
+}
 
-    QJsonObject body{{QStringLiteral("product_id"), QJsonValue(qint64(*m_productId))},
-                     {QStringLiteral("warehouse_id"), QJsonValue(qint64(*m_warehouseId))},
-                     {QStringLiteral("quantity"), q},
-                     {QStringLiteral("reason"), m_reason->toPlainText().trimmed()}};
-    QPointer<StockAdjustDialog> self(this);
+QCoro::Task<FormOutcome> StockAdjustDialog::send()
+{
+    const double typed = parseDecimalText(m_quantity->text().trimmed()).value_or(0);
+    const QJsonObject body{{QStringLiteral("product_id"), QJsonValue(qint64(*m_productId))},
+                           {QStringLiteral("warehouse_id"), QJsonValue(qint64(*m_warehouseId))},
+                           {QStringLiteral("quantity"), m_increase ? typed : -typed},
+                           {QStringLiteral("reason"), m_reason->toPlainText().trimmed()}};
     ErpApiClient &api = m_api;
     const ApiResult result = co_await api.post(QStringLiteral("/stock/adjust"), body, false);
-    if (!self)
-        co_return;
-    m_saving = false;
-    if (result.ok()) {
-        redraw();
-        accept();
-        co_return;
-    }
-    m_error = result.userMessage();
-    redraw();
+    co_return FormOutcome::of(result);
 }
 
 QCoro::Task<bool> StockAdjustDialog::ask(QWidget *parent, ErpApiClient *api, std::optional<StockRow> row, bool locked)
 {
-    QPointer<StockAdjustDialog> dialog = new StockAdjustDialog(*api, std::move(row), locked, parent);
-    const int result = co_await erpAwaitDialog(dialog.data());
-    const bool adjusted = result == QDialog::Accepted;
-    if (dialog)
-        dialog->deleteLater();
-    co_return adjusted;
+    return erpAskAccepted(new StockAdjustDialog(*api, std::move(row), locked, parent));
 }

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "erp_core/api/erp_api_client.h"
+#include "erp_ui/components/erp_dialog_frame.h"
 
-#include "app/screens/master/widgets/card_dialog.h"
 #include <QCoroTask>
-
-#include <QDialog>
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
@@ -19,8 +17,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
-class QPushButton;
-class QToolButton;
 class QWidget;
 
 // One product's stock in one warehouse, as the stock list sends it. Read leniently: a missing or mistyped
@@ -46,7 +42,7 @@ struct StockRow {
 // product and warehouse are the row's and shown read-only; unlocked: both are picked, a row only presets them.
 // Closes accepted after the server took the adjustment, rejected on "取消" or the close button; while the
 // request runs it cannot be closed at all.
-class StockAdjustDialog : public CardDialog
+class StockAdjustDialog : public ErpDialogFrame
 {
     Q_OBJECT
 public:
@@ -70,24 +66,24 @@ public:
 
     bool isLocked() const { return m_locked; }
     bool isLoading() const { return m_loading; }
-    bool isSaving() const { return m_saving; }
-    std::optional<QString> error() const { return m_error; }
+    bool isSaving() const { return isBusy(); }
+    // The refusal shown in the banner.
+    std::optional<QString> error() const;
     std::optional<qint64> productId() const { return m_productId; }
     std::optional<qint64> warehouseId() const { return m_warehouseId; }
     bool increase() const { return m_increase; }
     QList<Option> products() const { return m_products; }
     QList<Option> warehouses() const { return m_warehouses; }
 
-public Q_SLOTS:
-
-protected:
-
 private:
     static QCoro::Task<std::optional<QList<Option>>> fetchOptions(ErpApiClient *api, QString path);
-    QCoro::Task<void> bootstrap();
+    void bootstrap();
+    void optionsArrived();
+    void refuse(const QString &message);
     QCoro::Task<void> submit();
+    QCoro::Task<FormOutcome> send();
     void buildUi();
-    QWidget *lockedField(const QString &label, const QString &value, const QString &second);
+    QWidget *lockedBox(const QString &name, const QString &value, const QString &second);
     void fillPicker(QComboBox *box, const QList<Option> &options, std::optional<qint64> chosen,
                     const QString &presetName);
     void redraw();
@@ -102,20 +98,13 @@ private:
     std::optional<qint64> m_warehouseId;
     bool m_increase = true;
     bool m_loading = true;
-    bool m_saving = false;
-    std::optional<QString> m_error;
+    int m_pendingOptions = 0;
 
     QComboBox *m_productBox = nullptr;
     QComboBox *m_warehouseBox = nullptr;
     QLineEdit *m_quantity = nullptr;
     QPlainTextEdit *m_reason = nullptr;
     QLabel *m_reasonCounter = nullptr;
-    QWidget *m_errorBox = nullptr;
-    QLabel *m_errorText = nullptr;
     QProgressBar *m_progress = nullptr;
-    QToolButton *m_close = nullptr;
-    QPushButton *m_cancel = nullptr;
-    QPushButton *m_confirm = nullptr;
-    QWidget *m_confirmRing = nullptr;
     ErpSegmentedButton *m_mode = nullptr;
 };

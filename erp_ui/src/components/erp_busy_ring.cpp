@@ -9,6 +9,7 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVariantAnimation>
 
@@ -131,4 +132,14 @@ ErpDialogButtons erpAddDialogFoot(QBoxLayout *column, QWidget *parent, const QSt
     const ErpDialogButtons b = erpAddDialogButtons(row, parent, submitLabel, ringSize);
     column->addLayout(row);
     return b;
+}
+
+QProgressBar *erpProgressLine(QWidget *parent)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(ErpMetrics::progressHeight);
+    bar->hide();
+    return bar;
 }

@@ -49,3 +49,8 @@ ErpDialogButtons erpAddDialogButtons(QBoxLayout *row, QWidget *parent, const QSt
 // The whole foot under a divider: a right-aligned row with the given side inset (12 above and below).
 ErpDialogButtons erpAddDialogFoot(QBoxLayout *column, QWidget *parent, const QString &submitLabel, int sideInset,
                                   int ringSize = 16);
+
+class QProgressBar;
+
+// The thin indeterminate bar (2 px) under a header or over a list while something loads; hidden at first.
+QProgressBar *erpProgressLine(QWidget *parent = nullptr);

@@ -171,13 +171,13 @@ void ErpChipGroup::clicked(ErpChip *chip)
             return;
         chip->setChecked(false);
         m_chosen = nullptr;
-        emit chosen(QVariant());
+        Q_EMIT chosen(QVariant());
         return;
     }
     for (ErpChip *c : m_chips)
         c->setChecked(c == chip);
     m_chosen = chip;
-    emit chosen(chip->value());
+    Q_EMIT chosen(chip->value());
 }
 
 void ErpChipGroup::setValue(const QVariant &value)

@@ -73,7 +73,7 @@ public:
     void setDense(bool dense);
     void setSpacing(int spacing);
 
-signals:
+Q_SIGNALS:
     void chosen(const QVariant &value);
 
 private:

@@ -17,7 +17,7 @@ public:
     QString message() const;
     QPushButton *retryButton() const { return m_retry; }
 
-signals:
+Q_SIGNALS:
     void retry();
 
 private:

@@ -112,7 +112,7 @@ ErpSegmentedButton::ErpSegmentedButton(QWidget *parent)
         if (id == m_lastEmitted)
             return; // the selected segment again
         m_lastEmitted = id;
-        emit selectionChanged(m_values.value(id));
+        Q_EMIT selectionChanged(m_values.value(id));
     });
     connect(m_group, &QButtonGroup::idToggled, this, [this](int, bool) { restyle(); });
 }

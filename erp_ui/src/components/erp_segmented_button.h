@@ -59,7 +59,7 @@ public:
     void setSegmentHeight(int height);
     void setLabelSize(qreal pixels); // 14 by default; pages ask for 12.5
 
-signals:
+Q_SIGNALS:
     void selectionChanged(const QVariant &value);
 
 private:

@@ -230,14 +230,14 @@ void ErpStatCard::mouseReleaseEvent(QMouseEvent *e)
     m_pressed = false;
     update();
     if (m_tappable && was && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        emit tapped();
+        Q_EMIT tapped();
     QWidget::mouseReleaseEvent(e);
 }
 
 void ErpStatCard::keyPressEvent(QKeyEvent *e)
 {
     if (m_tappable && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
-        emit tapped();
+        Q_EMIT tapped();
         return;
     }
     QWidget::keyPressEvent(e);

@@ -90,6 +90,7 @@ int ErpFlowLayout::doLayout(const QRect &rect, bool apply, int *rowsOut) const
     const QMargins m = contentsMargins();
     const QRect area = rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
     const Qt::Alignment h = alignment() & Qt::AlignHorizontal_Mask;
+    const Qt::Alignment v = alignment() & Qt::AlignVertical_Mask;
 
     struct Row {
         QList<QPair<QLayoutItem *, QSize>> items;
@@ -125,7 +126,12 @@ int ErpFlowLayout::doLayout(const QRect &rect, bool apply, int *rowsOut) const
             else if (h & Qt::AlignHCenter)
                 x = area.left() + (area.width() - row.width) / 2;
             for (const auto &[item, s] : row.items) {
-                item->setGeometry(QRect(QPoint(x, y + (row.height - s.height()) / 2), s));
+                int top = y;
+                if (v & Qt::AlignVCenter)
+                    top += (row.height - s.height()) / 2;
+                else if (v & Qt::AlignBottom)
+                    top += row.height - s.height();
+                item->setGeometry(QRect(QPoint(x, top), s));
                 x += s.width() + m_hSpace;
             }
         }

@@ -4,8 +4,9 @@
 #include <QList>
 
 // A layout that places its items in a row and wraps them onto further rows when the width runs out
-// (filter bars, chips, action buttons). Items keep their size hint; each row is aligned as alignment()
-// says horizontally (left by default, or right / centre) and its items are centred vertically in the row.
+// (filter bars, chips, action buttons). Items keep their size hint; alignment() places each row
+// horizontally (left by default, or right / centre) and the items within their row vertically (at its top
+// by default, or centred / at its bottom with Qt::AlignVCenter / Qt::AlignBottom).
 class ErpFlowLayout : public QLayout
 {
 public:

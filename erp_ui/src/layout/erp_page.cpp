@@ -1,7 +1,8 @@
 #include "erp_page.h"
 
-#include "erp_ui/components/erp_elided_label.h"
 #include "erp_flow_layout.h"
+#include "erp_layout_util.h"
+#include "erp_ui/components/erp_elided_label.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
@@ -236,6 +237,28 @@ void ErpPage::setBody(QWidget *body)
         body->show();
     }
     relayout();
+}
+
+void ErpPage::setBodyScrollsWhenShort(bool on)
+{
+    if (on == bodyScrollsWhenShort())
+        return;
+    auto *outer = static_cast<QVBoxLayout *>(layout());
+    if (on) {
+        m_bodyScroll = erpVerticalScroller(this);
+        m_bodyScroll->setObjectName(QStringLiteral("erpPageBodyScroll"));
+        outer->removeWidget(m_bodyHost);
+        m_bodyScroll->setWidget(m_bodyHost);
+        outer->addWidget(m_bodyScroll, 1);
+    } else {
+        outer->removeWidget(m_bodyScroll);
+        m_bodyHost = m_bodyScroll->takeWidget();
+        m_bodyHost->setParent(this);
+        outer->addWidget(m_bodyHost, 1);
+        m_bodyHost->show();
+        delete m_bodyScroll;
+        m_bodyScroll = nullptr;
+    }
 }
 
 int ErpPage::windowWidth() const

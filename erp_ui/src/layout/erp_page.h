@@ -1,5 +1,7 @@
 #pragma once
 
+#include "erp_ui/tokens/erp_theme.h"
+
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -46,6 +48,10 @@ public:
     // Replaces the body (the previous one is deleted). It fills the rest of the height.
     void setBody(QWidget *body);
     QWidget *body() const { return m_body; }
+    // A window too short for the body's least height scrolls the body instead of squeezing it (list pages:
+    // summary cards keep their size, the list keeps a few rows). Off by default.
+    void setBodyScrollsWhenShort(bool on);
+    bool bodyScrollsWhenShort() const { return m_bodyScroll != nullptr; }
 
     // The layout in effect, from the window's width (for tests and for pages that adapt themselves).
     int windowWidth() const;
@@ -56,8 +62,8 @@ public:
     int bodyMaxWidth() const;    // 1600 when W ≥ 900, else no cap (QWIDGETSIZE_MAX)
     QStringList shownBreadcrumbs() const;
 
-    static constexpr int compactBelow = 600;
-    static constexpr int wideFrom = 900;
+    static constexpr int compactBelow = ErpMetrics::compactBelow;
+    static constexpr int wideFrom = ErpMetrics::wideFrom;
     static constexpr int bodyCap = 1600;
 
 protected:
@@ -96,4 +102,5 @@ private:
     QWidget *m_toolbarScrollHost;
     QWidget *m_bodyHost;
     QHBoxLayout *m_bodyRow;
+    QScrollArea *m_bodyScroll = nullptr;
 };

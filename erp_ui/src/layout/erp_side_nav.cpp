@@ -3,6 +3,7 @@
 #include "erp_layout_util.h"
 
 #include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
@@ -12,9 +13,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 constexpr int railExpanded = 228;
@@ -33,6 +34,8 @@ QScrollArea *plainScroll(QWidget *content)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes from tile to tile; the list itself is no stop (it follows the focus).
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     return scroll;
@@ -63,13 +66,27 @@ private:
 
 namespace erp_detail {
 
-// A painted tile that repaints when the pointer enters or leaves it (its hover tint).
+// A painted tile that repaints when the pointer enters or leaves it (its hover tint), with the kit's focus
+// ring over it while it holds the keyboard focus.
 class NavTile : public QAbstractButton
 {
 public:
-    using QAbstractButton::QAbstractButton;
+    NavTile(qreal radius, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_radius(radius)
+    {
+    }
 
 protected:
+    virtual void paintTile(QPainter &p) = 0;
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintTile(p);
+        if (erpShowsFocusRing(this))
+            erpPaintFocusRing(p, QRectF(rect()), m_radius);
+    }
     void enterEvent(QEnterEvent *e) override
     {
         update();
@@ -80,13 +97,16 @@ protected:
         update();
         QAbstractButton::leaveEvent(e);
     }
+
+private:
+    qreal m_radius;
 };
 
 class NavGroupTile : public NavTile
 {
 public:
     NavGroupTile(const ErpNavGroup &group, bool open, bool expanded, QWidget *parent)
-        : NavTile(parent)
+        : NavTile(8, parent)
         , m_group(group)
         , m_open(open)
         , m_expanded(expanded)
@@ -100,10 +120,8 @@ public:
     bool isOpen() const { return m_open; }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintTile(QPainter &p) override
     {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
         const QColor brand = ErpTheme::brand();
         const QColor c = m_open ? brand : erpWithOpacity(onSurface(), 0.78);
         QPainterPath bg;
@@ -143,7 +161,7 @@ class NavItemTile : public NavTile
 {
 public:
     NavItemTile(const ErpNavItem &item, bool selected, QWidget *parent)
-        : NavTile(parent)
+        : NavTile(6, parent)
         , m_item(item)
         , m_selected(selected)
     {
@@ -155,10 +173,8 @@ public:
     bool isSelected() const { return m_selected; }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintTile(QPainter &p) override
     {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
         const QColor brand = ErpTheme::brand();
         const QColor c = m_selected ? brand : erpWithOpacity(onSurface(), 0.80);
         QPainterPath bg;
@@ -319,8 +335,10 @@ ErpSideNav::ErpSideNav(QWidget *parent)
     m_column->setFixedWidth(columnWidth);
     row->addWidget(m_column);
 
-    m_columnAnimation = new QPropertyAnimation(m_column, "maximumWidth", this);
+    m_columnAnimation = new QVariantAnimation(this);
     m_columnAnimation->setDuration(200);
+    connect(m_columnAnimation, &QVariantAnimation::valueChanged, m_column,
+            [this](const QVariant &v) { m_column->setFixedWidth(v.toInt()); });
     m_columnAnimation->setEasingCurve(QEasingCurve::OutCubic);
     row->addStretch(0);
 }
@@ -405,6 +423,7 @@ void ErpSideNav::rebuildRail()
 {
     m_rail->setFixedWidth(m_expanded ? railExpanded : railCollapsed);
     m_sectionTitle->setVisible(m_expanded);
+    const QString focused = erpFocusedChildName(m_groupList);
     erpClearLayout(m_groupListLayout);
     m_groupListLayout->setContentsMargins(8, 4, 8, 4);
     for (const ErpNavGroup &g : m_groups) {
@@ -414,10 +433,13 @@ void ErpSideNav::rebuildRail()
         m_groupListLayout->addWidget(tile);
     }
     m_groupListLayout->addStretch(1);
+    erpShowAdded(m_groupListLayout);
+    erpRefocusChild(m_groupList, focused);
 }
 
 void ErpSideNav::rebuildColumn()
 {
+    const QString focused = erpFocusedChildName(m_itemList);
     erpClearLayout(m_itemListLayout);
     const ErpNavGroup *group = activeGroup();
     const bool show = m_expanded && group;
@@ -430,19 +452,20 @@ void ErpSideNav::rebuildColumn()
             m_itemListLayout->addWidget(tile);
         }
         m_itemListLayout->addStretch(1);
+        erpShowAdded(m_itemListLayout);
+        erpRefocusChild(m_itemList, focused);
     }
+    // The column holds a fixed width at every step: with only a maximum, the row would give it no more
+    // than its contents ask for.
     const int target = show ? columnWidth : 0;
-    if (m_column->maximumWidth() != target) {
-        m_column->setMinimumWidth(0);
-        m_columnAnimation->stop();
-        if (isVisible()) {
-            m_columnAnimation->setStartValue(m_column->maximumWidth() > columnWidth ? (show ? 0 : columnWidth)
-                                                                                    : m_column->maximumWidth());
-            m_columnAnimation->setEndValue(target);
-            m_columnAnimation->start();
-        } else {
-            m_column->setMaximumWidth(target);
-        }
+    const int from = m_column->minimumWidth();
+    m_columnAnimation->stop();
+    if (from != target && isVisible()) {
+        m_columnAnimation->setStartValue(from);
+        m_columnAnimation->setEndValue(target);
+        m_columnAnimation->start();
+    } else {
+        m_column->setFixedWidth(target);
     }
     m_column->setVisible(true);
 }

@@ -9,7 +9,7 @@
 #include <optional>
 
 class QLabel;
-class QPropertyAnimation;
+class QVariantAnimation;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -93,5 +93,5 @@ private:
     QLabel *m_columnTitle = nullptr;
     QWidget *m_itemList = nullptr;
     QVBoxLayout *m_itemListLayout = nullptr;
-    QPropertyAnimation *m_columnAnimation = nullptr;
+    QVariantAnimation *m_columnAnimation = nullptr;
 };

@@ -1,10 +1,12 @@
 #include "erp_style.h"
 
+#include "erp_icons.h"
 #include "erp_text.h"
 #include "erp_theme.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
@@ -41,6 +43,27 @@ void erpSetButtonKind(QAbstractButton *button, ErpButtonKind kind)
     button->update();
 }
 
+bool erpShowsFocusRing(const QWidget *widget)
+{
+    return widget && widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void erpPaintFocusRing(QPainter &p, const QRectF &r, qreal radius, bool overFill)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(ErpTheme::current().inputFocus, 2));
+    const QRectF ring = r.adjusted(1, 1, -1, -1);
+    p.drawRoundedRect(ring, std::max<qreal>(radius - 1, 0), std::max<qreal>(radius - 1, 0));
+    if (overFill) {
+        p.setPen(QPen(Qt::white, 1.5));
+        const QRectF inner = r.adjusted(2.75, 2.75, -2.75, -2.75);
+        p.drawRoundedRect(inner, std::max<qreal>(radius - 2.75, 0), std::max<qreal>(radius - 2.75, 0));
+    }
+    p.restore();
+}
+
 ErpButtonKind erpButtonKind(const QWidget *button)
 {
     const QString v = button ? button->property(kindProperty).toString() : QString();
@@ -51,6 +74,22 @@ ErpButtonKind erpButtonKind(const QWidget *button)
     return ErpButtonKind::outlined;
 }
 
+QPushButton *erpButton(const QString &text, const QString &icon, ErpButtonKind kind, QWidget *parent,
+                       const QColor &iconColor, int iconSize)
+{
+    auto *b = new QPushButton(text, parent);
+    if (!icon.isEmpty()) {
+        const QColor color = iconColor.isValid()             ? iconColor
+                             : kind == ErpButtonKind::filled ? ErpTheme::current().onPrimary
+                                                             : ErpTheme::current().primary;
+        b->setIcon(ErpIcons::icon(icon, color, iconSize));
+        b->setIconSize(QSize(iconSize, iconSize));
+    }
+    erpSetButtonKind(b, kind);
+    b->setAutoDefault(false);
+    return b;
+}
+
 ErpStyle::ErpStyle()
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
 {
@@ -59,6 +98,33 @@ ErpStyle::ErpStyle()
 void ErpStyle::polish(QPalette &palette)
 {
     QProxyStyle::polish(palette);
+}
+
+void ErpStyle::polish(QApplication *app)
+{
+    QProxyStyle::polish(app);
+    app->installEventFilter(this);
+}
+
+void ErpStyle::unpolish(QApplication *app)
+{
+    app->removeEventFilter(this);
+    QProxyStyle::unpolish(app);
+}
+
+bool ErpStyle::eventFilter(QObject *watched, QEvent *event)
+{
+    // Qt keeps a window's "focus came from the keyboard" mark once Tab has been used; a click ends it, so
+    // the focus ring follows the keyboard only (Tab sets the mark again).
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        QWidget *window = static_cast<QWidget *>(watched)->window();
+        if (window->testAttribute(Qt::WA_KeyboardFocusChange)) {
+            window->setAttribute(Qt::WA_KeyboardFocusChange, false);
+            if (QWidget *focus = window->focusWidget())
+                focus->update();
+        }
+    }
+    return QProxyStyle::eventFilter(watched, event);
 }
 
 void ErpStyle::polish(QWidget *widget)
@@ -149,11 +215,19 @@ void ErpStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption *opt, QPain
             break;
         }
         }
+        if (qobject_cast<const QPushButton *>(w) && (opt->state & State_HasFocus) &&
+            (opt->state & State_KeyboardFocusChange))
+            erpPaintFocusRing(*p, r, ErpMetrics::controlRadius, erpButtonKind(w) == ErpButtonKind::filled);
         return;
     }
     case PE_FrameFocusRect:
-        if (qobject_cast<const QAbstractButton *>(w))
-            return; // the hover/press fill and the keyboard focus frame of the input are enough
+        if (qobject_cast<const QAbstractButton *>(w)) {
+            // Around the whole button, not the inset label area the option gives; push buttons draw it
+            // with their panel.
+            if ((opt->state & State_KeyboardFocusChange) && !qobject_cast<const QPushButton *>(w))
+                erpPaintFocusRing(*p, QRectF(w->rect()), ErpMetrics::controlRadius);
+            return;
+        }
         break;
     case PE_FrameButtonBevel:
     case PE_FrameDefaultButton: return;

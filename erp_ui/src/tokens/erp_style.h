@@ -16,6 +16,9 @@ public:
 
     void polish(QWidget *widget) override;
     void polish(QPalette &palette) override;
+    void polish(QApplication *app) override;
+    void unpolish(QApplication *app) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void drawPrimitive(PrimitiveElement pe, const QStyleOption *opt, QPainter *p,
                        const QWidget *w = nullptr) const override;
     void drawControl(ControlElement ce, const QStyleOption *opt, QPainter *p,
@@ -33,5 +36,19 @@ public:
 
 enum class ErpButtonKind { outlined, filled, text };
 class QAbstractButton;
+class QPainter;
+class QPushButton;
+class QRectF;
+
+// The keyboard focus ring of buttons and tiles: shown while the widget holds the focus and the focus got
+// there from the keyboard (a click leaves no ring). It is 2 pixels in the focus colour just inside r; over
+// a filled surface a white line inside it keeps it apart from the fill.
+bool erpShowsFocusRing(const QWidget *widget);
+void erpPaintFocusRing(QPainter &p, const QRectF &r, qreal radius, bool overFill = false);
 void erpSetButtonKind(QAbstractButton *button, ErpButtonKind kind);
 ErpButtonKind erpButtonKind(const QWidget *button);
+
+// A button of a kind with an icon (an ErpIcons name, none when empty) before its text, never a default
+// button. The icon is drawn in iconColor, else white on a filled button and the primary colour otherwise.
+QPushButton *erpButton(const QString &text, const QString &icon, ErpButtonKind kind, QWidget *parent = nullptr,
+                       const QColor &iconColor = {}, int iconSize = 18);

@@ -60,12 +60,20 @@ struct ErpThemeData {
     QPalette palette;
 };
 
-// Component sizes fixed by the theme (logical pixels).
+// Sizes, radii, breakpoints and the scroll rule shared by every screen (logical pixels). Screens use these
+// names rather than the numbers, so that a hundred pages break, round and scroll alike.
 namespace ErpMetrics {
-inline constexpr int controlRadius = 8;
+// Radii.
+inline constexpr int controlRadius = 8; // buttons and inputs drawn by the style
+inline constexpr int smallRadius = 6;   // banners, locked fields, tiles, form inputs of the editors
 inline constexpr int cardRadius = 12;
 inline constexpr int dialogRadius = 16;
+// Control heights.
 inline constexpr int buttonHeight = 40;
+inline constexpr int toolbarControlHeight = 38; // search fields, pickers and segments of a page's toolbar
+inline constexpr int fieldHeight = 36;          // inputs of an editor dialog
+inline constexpr int progressHeight = 2;        // the thin bar of a list loading its next page
+// Tables and frames.
 inline constexpr int tableRowHeight = 44;
 inline constexpr int tableHeadingHeight = 48;
 inline constexpr int tableHorizontalMargin = 12;
@@ -74,6 +82,13 @@ inline constexpr int appBarHeight = 52;
 inline constexpr int drawerWidth = 264;
 inline constexpr int scrollbarThickness = 8;
 inline constexpr int tooltipDelayMs = 500;
+// Breakpoints, on the width of the window: compact below 600, wide from 900.
+inline constexpr int compactBelow = 600;
+inline constexpr int wideFrom = 900;
+// The scroll rule of the paged lists: within this distance of the end the next page is asked for.
+inline constexpr int loadMoreDistance = 240;
+// The least height a list keeps in a short window (its heading and a few rows); the page scrolls instead.
+inline constexpr int listMinimumHeight = 220;
 } // namespace ErpMetrics
 
 // The two themes of the console and the one that is applied. Widgets of the kit read the applied theme

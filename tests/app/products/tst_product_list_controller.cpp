@@ -1,6 +1,7 @@
-#include "erp_core/api/erp_api_client.h"
-#include "fake_server.h"
 #include "app/state/product_list_controller.h"
+#include "erp_core/api/erp_api_client.h"
+#include "fake_paged_resource.h"
+#include "fake_server.h"
 
 #include <QJsonArray>
 #include <QtTest>
@@ -41,17 +42,11 @@ QJsonObject productJson(int id, double stock, double alert)
 // A catalogue of total products, 20 a page; product i has stock i % 4 (0 out, 1..2 low under alert 2, 3 normal).
 FakeServer::Handler catalogue(int total, int delayMs = 0)
 {
-    return [total, delayMs](const FakeRequest &r) {
-        const int page = r.query.value("page").toInt();
-        const int per = r.query.value("per_page").toInt();
-        QJsonArray data;
-        for (int i = (page - 1) * per + 1; i <= std::min(total, page * per); ++i)
-            data.append(productJson(i, i % 4, 2));
-        FakeResponse resp = FakeResponse::json(QJsonObject{
-            {"data", data},
-            {"meta", QJsonObject{{"current_page", page}, {"last_page", (total + per - 1) / per}, {"total", total}}}});
-        return resp.delayed(delayMs);
-    };
+    auto products = std::make_shared<FakePagedResource>();
+    for (int i = 1; i <= total; ++i)
+        products->rows.append(productJson(i, i % 4, 2));
+    products->delayMs = delayMs;
+    return [products](const FakeRequest &r) { return products->answer(r); };
 }
 } // namespace
 

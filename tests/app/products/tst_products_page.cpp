@@ -1,17 +1,18 @@
-#include "erp_core/api/erp_api_client.h"
-#include "erp_ui/components/erp_empty_state.h"
-#include "erp_ui/components/erp_stat_card.h"
-#include "erp_ui/components/erp_toast.h"
-#include "fake_server.h"
 #include "app/screens/products/product_detail_dialog.h"
 #include "app/screens/products/product_form_dialog.h"
 #include "app/screens/products/products_page.h"
 #include "app/screens/products/widgets/product_table.h"
 #include "app/screens/stock/stock_adjust_dialog.h"
-#include "erp_core/state/credential_store.h"
-#include "erp_core/state/erp_session.h"
-#include "erp_core/state/preference_store.h"
 #include "app/state/product_list_controller.h"
+#include "app/utils/csv_exporter.h"
+#include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_paged_list.h"
+#include "erp_ui/components/erp_stat_card.h"
+#include "erp_ui/components/erp_toast.h"
+#include "fake_paged_resource.h"
+#include "session_fixture.h"
+#include "shell_fixture.h"
+#include "widget_finders.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -23,11 +24,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -55,38 +54,25 @@ private slots:
     void csvExport();
     void csvFailureShowsNoPartialNotice();
     void importHint();
+    void loadMoreOnlyWhenItActs();
+    void shortWindowsKeepTheSummary_data();
+    void shortWindowsKeepTheSummary();
+    void toolbarNeverOverlaps_data();
+    void toolbarNeverOverlaps();
+    void realDownloadsSurviveTheExportTests();
 
 private:
     void makePage(const QJsonValue &currentStore = QJsonObject{{"id", 1}, {"name", "旗舰店"}});
-    ProductsPage *page() const { return m_page; }
-    template <typename T> T *child(const char *name) const
-    {
-        T *w = m_window->findChild<T *>(QLatin1String(name));
-        if (!w)
-            qWarning("no child %s", name);
-        return w;
-    }
-    QString currentBody() const { return child<QStackedWidget>("productBody")->currentWidget()->objectName(); }
-    ErpToastHost *toasts() const { return ErpToastHost::of(m_page); }
-    template <typename T> T *openDialog() const
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<T *>(w); d && d->isVisible())
-                return d;
-        return nullptr;
-    }
+    void setTotal(int total);
+    ErpPagedView view() const { return m_page->listBody()->view(); }
+    ErpToastHost *toasts() const { return m_f->toasts(); }
 
-    std::unique_ptr<FakeServer> m_server;
-    std::unique_ptr<ErpApiClient> m_api;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<PreferenceStore> m_prefs;
-    std::unique_ptr<CredentialStore> m_credentials;
-    std::unique_ptr<ErpSession> m_session;
-    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<SessionFixture> m_f;
+    FakePagedResource m_products;
     ProductsPage *m_page = nullptr;
-    int m_total = 45;
-    int m_productDelay = 0;
-    int m_failProducts = 0; // answers still to fail with 500
+    // A home of this test's own standing in for the user's, with a file in its Downloads.
+    QTemporaryDir m_home;
+    std::unique_ptr<QTemporaryDir> m_exports;
 };
 
 namespace {
@@ -133,104 +119,74 @@ QString readFile(const QString &path)
 void TestProductsPage::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    // The downloads folder of this run's "user": what the export tests must leave alone.
+    qputenv("HOME", m_home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (m_home.path() + "/.config").toUtf8());
+    QVERIFY(QDir().mkpath(m_home.path() + "/Downloads"));
+    QFile keep(m_home.path() + "/Downloads/keep.txt");
+    QVERIFY(keep.open(QIODevice::WriteOnly));
+    keep.write("不可删除");
 }
 
 void TestProductsPage::init()
 {
-    m_total = 45;
-    m_productDelay = 0;
-    m_failProducts = 0;
-    m_server = std::make_unique<FakeServer>();
-    m_api = m_server->makeClient(2000, 20);
-    m_server->on("GET", "/products", [this](const FakeRequest &r) {
-        if (m_failProducts > 0) {
-            --m_failProducts;
-            return FakeResponse::json(QJsonObject{{"message", "数据库忙"}}, 503);
-        }
-        const int page = std::max(1, r.query.value("page").toInt());
-        const int per = std::max(1, r.query.value("per_page").toInt());
+    m_f = std::make_unique<SessionFixture>();
+    m_exports = std::make_unique<QTemporaryDir>();
+    CsvExporter::setFolder(m_exports->filePath("exports"));
+    m_products = FakePagedResource{};
+    m_products.failure = FakeResponse::json(QJsonObject{{"message", "数据库忙"}}, 503);
+    m_products.filter = [](const QJsonObject &p, const FakeRequest &r) {
         const QString search = r.query.value("search");
         const QString category = r.query.value("category_id");
         const QString status = r.query.value("status");
-        QJsonArray rows;
-        for (int i = 1; i <= m_total; ++i) {
-            const QJsonObject p = productJson(i);
-            if (!search.isEmpty() && !p.value("name").toString().contains(search))
-                continue;
-            if (!category.isEmpty() && QString::number(i % 3 + 1) != category)
-                continue;
-            if (!status.isEmpty() && (p.value("status").toBool() ? "1" : "0") != status)
-                continue;
-            rows.append(p);
-        }
-        QJsonArray data;
-        for (int i = (page - 1) * per; i < std::min<int>(rows.size(), page * per); ++i)
-            data.append(rows.at(i));
-        const int last = std::max<int>(1, (rows.size() + per - 1) / per);
-        FakeResponse resp = FakeResponse::json(
-            QJsonObject{{"data", data},
-                        {"meta", QJsonObject{{"current_page", page}, {"last_page", last}, {"total", rows.size()}}}});
-        return resp.delayed(m_productDelay);
-    });
-    m_server->onJson("GET", "/categories",
-                     QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 2}, {"name", "分类2"}},
-                                                     QJsonObject{{"id", 1}, {"name", "分类1"}},
-                                                     QJsonObject{{"id", 3}, {"name", "分类3"}}}}});
-    m_server->onJson("GET", "/master/warehouses",
-                     QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 1}, {"name", "米东总仓"}},
-                                                     QJsonObject{{"id", 2}, {"name", "旗舰店前仓"}}}}});
-    m_server->onJson("POST", "/products", QJsonObject{{"data", QJsonObject{{"id", 99}}}}, 201);
-    m_server->onJson("PUT", "/products/*", QJsonObject{{"data", QJsonObject{{"id", 1}}}});
-    m_server->onJson("POST", "/stock/adjust", QJsonObject{{"message", "ok"}});
-    m_server->onJson("GET", "/desktop/bootstrap", QJsonObject{{"message", "none"}}, 404);
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_prefs = std::make_unique<PreferenceStore>(m_dir->filePath("prefs.conf"));
-    m_credentials =
-        std::make_unique<CredentialStore>(QStringLiteral("tarvic_quarn_test"), CredentialStore::Backend::MemoryOnly);
-    m_session = std::make_unique<ErpSession>(*m_api, *m_prefs, *m_credentials);
+        if (!search.isEmpty() && !p.value("name").toString().contains(search))
+            return false;
+        if (!category.isEmpty() && QString::number(p.value("category").toObject().value("id").toInt()) != category)
+            return false;
+        return status.isEmpty() || (p.value("status").toBool() ? "1" : "0") == status;
+    };
+    setTotal(45);
+    m_products.install(m_f->server, "/products");
+    m_f->server.onJson("GET", "/categories",
+                       QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 2}, {"name", "分类2"}},
+                                                       QJsonObject{{"id", 1}, {"name", "分类1"}},
+                                                       QJsonObject{{"id", 3}, {"name", "分类3"}}}}});
+    m_f->server.onJson("GET", "/master/warehouses",
+                       QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 1}, {"name", "米东总仓"}},
+                                                       QJsonObject{{"id", 2}, {"name", "旗舰店前仓"}}}}});
+    m_f->server.onJson("POST", "/products", QJsonObject{{"data", QJsonObject{{"id", 99}}}}, 201);
+    m_f->server.onJson("PUT", "/products/*", QJsonObject{{"data", QJsonObject{{"id", 1}}}});
+    m_f->server.onJson("POST", "/stock/adjust", QJsonObject{{"message", "ok"}});
 }
 
 void TestProductsPage::cleanup()
 {
-    m_window.reset();
     m_page = nullptr;
-    QTest::qWait(20); // let deferred deletions run before the server goes
-    m_session.reset();
-    m_credentials.reset();
-    m_prefs.reset();
-    m_api.reset();
-    m_server.reset();
+    m_f.reset();
+    CsvExporter::setFolder(QString());
+}
+
+void TestProductsPage::setTotal(int total)
+{
+    m_products.rows.clear();
+    for (int i = 1; i <= total; ++i)
+        m_products.rows.append(productJson(i));
 }
 
 void TestProductsPage::makePage(const QJsonValue &currentStore)
 {
-    QJsonObject answer{{"token", "t-1"},
-                       {"user", QJsonObject{{"id", 7}, {"name", "阿依古丽"}}},
-                       {"stores", currentStore.isObject() ? QJsonArray{currentStore} : QJsonArray{}}};
-    if (currentStore.isObject())
-        answer.insert("current_store", currentStore);
-    m_server->onJson("POST", "/login", answer);
-    QVERIFY(ERP_AWAIT(m_session->login("demo", QString(), "pw")));
-    m_server->clearLog();
-
-    m_window = std::make_unique<QWidget>();
-    m_window->resize(1280, 800);
-    auto *layout = new QVBoxLayout(m_window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_page = new ProductsPage(*m_api, *m_session, m_window.get());
-    layout->addWidget(m_page);
-    new ErpToastHost(m_window.get());
-    m_window->show();
+    QVERIFY(m_f->signIn(currentStore));
+    m_page = m_f->show<ProductsPage>();
 }
 
 void TestProductsPage::firstLoadShowsTheCatalogue()
 {
-    m_productDelay = 300;
+    m_products.delayMs = 300;
     makePage();
-    QCOMPARE(currentBody(), QStringLiteral("productSkeleton"));
-    QTRY_COMPARE_WITH_TIMEOUT(currentBody(), QStringLiteral("productTablePanel"), 3000);
+    QCOMPARE(view(), ErpPagedView::skeleton);
+    QTRY_COMPARE_WITH_TIMEOUT(view(), ErpPagedView::rows, 3000);
 
-    const auto log = m_server->requests();
+    const auto log = m_f->server.requests();
     QCOMPARE(log.size(), 2);
     QCOMPARE(log.at(0).path, QStringLiteral("/categories"));
     QCOMPARE(log.at(0).query, (QMap<QString, QString>{{"per_page", "200"}}));
@@ -238,7 +194,7 @@ void TestProductsPage::firstLoadShowsTheCatalogue()
     QCOMPARE(log.at(1).query, (QMap<QString, QString>{{"page", "1"}, {"per_page", "20"}}));
 
     // The category picker: "全部分类" and the categories by name.
-    auto *category = child<QComboBox>("productCategory");
+    auto *category = erpChild<QComboBox>(m_page, "productCategory");
     QCOMPARE(category->count(), 4);
     QCOMPARE(category->itemText(0), QStringLiteral("全部分类"));
     QCOMPARE(category->itemText(1), QStringLiteral("分类1"));
@@ -263,24 +219,24 @@ void TestProductsPage::firstLoadShowsTheCatalogue()
     QCOMPARE(cell(3, ProductTableModel::Stock, ProductTableModel::StockColorRole).value<QColor>(), QColor(0xFFC62828));
 
     // Summary: the server's total; the bands of the 20 loaded rows (stock i % 4: 5 out, 10 low, 5 normal).
-    QCOMPARE(child<ErpStatCard>("productStatTotal")->value(), QStringLiteral("45"));
-    QCOMPARE(child<ErpStatCard>("productStatNormal")->value(), QStringLiteral("5"));
-    QCOMPARE(child<ErpStatCard>("productStatLow")->value(), QStringLiteral("10"));
-    QCOMPARE(child<ErpStatCard>("productStatOut")->value(), QStringLiteral("5"));
-    QCOMPARE(child<ErpStatCard>("productStatTotal")->suffix(), QStringLiteral("个"));
+    QCOMPARE(erpChild<ErpStatCard>(m_page, "productStatTotal")->value(), QStringLiteral("45"));
+    QCOMPARE(erpChild<ErpStatCard>(m_page, "productStatNormal")->value(), QStringLiteral("5"));
+    QCOMPARE(erpChild<ErpStatCard>(m_page, "productStatLow")->value(), QStringLiteral("10"));
+    QCOMPARE(erpChild<ErpStatCard>(m_page, "productStatOut")->value(), QStringLiteral("5"));
+    QCOMPARE(erpChild<ErpStatCard>(m_page, "productStatTotal")->suffix(), QStringLiteral("个"));
 
-    QCOMPARE(child<QLabel>("productFooterText")->text(), QStringLiteral("共 45 条 · 已显示 20 条"));
-    QVERIFY(child<QPushButton>("productLoadMore")->isVisible());
-    QVERIFY(!child<QLabel>("productAllLoaded")->isVisible());
-    QVERIFY(!child<QPushButton>("productClearFilters")->isVisible());
+    QCOMPARE(erpChild<QLabel>(m_page, "productFooterText")->text(), QStringLiteral("共 45 条 · 已显示 20 条"));
+    QVERIFY(erpChild<QPushButton>(m_page, "productLoadMore")->isVisible());
+    QVERIFY(!erpChild<QLabel>(m_page, "productAllLoaded")->isVisible());
+    QVERIFY(!erpChild<QPushButton>(m_page, "productClearFilters")->isVisible());
 }
 
 void TestProductsPage::searchDebouncesAndEnterSendsAtOnce()
 {
     makePage();
-    QTRY_COMPARE_WITH_TIMEOUT(currentBody(), QStringLiteral("productTablePanel"), 3000);
-    m_server->clearLog();
-    auto *search = child<QLineEdit>("productSearch");
+    QTRY_COMPARE_WITH_TIMEOUT(view(), ErpPagedView::rows, 3000);
+    m_f->server.clearLog();
+    auto *search = erpChild<QLineEdit>(m_page, "productSearch");
     QAction *clear = search->findChild<QAction *>("productSearchClear");
     QVERIFY(!clear->isVisible());
 
@@ -288,130 +244,130 @@ void TestProductsPage::searchDebouncesAndEnterSendsAtOnce()
     QTest::qWait(100);
     QTest::keyClicks(search, "2");
     QTest::qWait(150);
-    QCOMPARE(m_server->count("/products"), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/products"), 1, 2000);
-    QCOMPARE(m_server->requestsTo("/products").last().query.value("search"), QStringLiteral("12"));
+    QCOMPARE(m_f->server.count("/products"), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/products"), 1, 2000);
+    QCOMPARE(m_f->server.requestsTo("/products").last().query.value("search"), QStringLiteral("12"));
     QTRY_COMPARE_WITH_TIMEOUT(m_page->findChild<ProductTable *>()->model()->rowCount(), 1, 2000);
     QVERIFY(clear->isVisible());
-    QVERIFY(child<QPushButton>("productClearFilters")->isVisible());
+    QVERIFY(erpChild<QPushButton>(m_page, "productClearFilters")->isVisible());
 
     // Enter sends at once.
-    m_server->clearLog();
+    m_f->server.clearLog();
     search->setText("3");
     QTest::keyClick(search, Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/products"), 1, 250);
-    QCOMPARE(m_server->requestsTo("/products").last().query.value("search"), QStringLiteral("3"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/products"), 1, 250);
+    QCOMPARE(m_f->server.requestsTo("/products").last().query.value("search"), QStringLiteral("3"));
 
     // The clear icon empties the field and reloads at once without a search.
-    m_server->clearLog();
+    m_f->server.clearLog();
     clear->trigger();
     QCOMPARE(search->text(), QString());
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/products"), 1, 250);
-    QVERIFY(!m_server->requestsTo("/products").last().query.contains("search"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/products"), 1, 250);
+    QVERIFY(!m_f->server.requestsTo("/products").last().query.contains("search"));
     QTRY_VERIFY_WITH_TIMEOUT(!clear->isVisible(), 2000);
 }
 
 void TestProductsPage::nextPageNearTheEnd()
 {
     makePage();
-    QTRY_COMPARE_WITH_TIMEOUT(currentBody(), QStringLiteral("productTablePanel"), 3000);
-    m_window->resize(1280, 560);
+    QTRY_COMPARE_WITH_TIMEOUT(view(), ErpPagedView::rows, 3000);
+    m_f->window->resize(1280, 560);
     auto *table = m_page->findChild<ProductTable *>();
     QScrollBar *bar = table->verticalScrollBar();
     QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 240, 2000);
-    m_server->clearLog();
+    m_f->server.clearLog();
     bar->setValue(10); // far from the end: nothing
     QTest::qWait(50);
-    QCOMPARE(m_server->count("/products"), 0);
+    QCOMPARE(m_f->server.count("/products"), 0);
     bar->setValue(bar->maximum() - 200);
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/products"), 1, 2000);
-    QCOMPARE(m_server->requestsTo("/products").last().query.value("page"), QStringLiteral("2"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/products"), 1, 2000);
+    QCOMPARE(m_f->server.requestsTo("/products").last().query.value("page"), QStringLiteral("2"));
     QTRY_COMPARE_WITH_TIMEOUT(table->model()->rowCount(), 40, 2000);
-    QCOMPARE(child<QLabel>("productFooterText")->text(), QStringLiteral("共 45 条 · 已显示 40 条"));
-    QCOMPARE(child<ErpStatCard>("productStatTotal")->value(), QStringLiteral("45"));
-    QCOMPARE(child<ErpStatCard>("productStatOut")->value(), QStringLiteral("10"));
+    QCOMPARE(erpChild<QLabel>(m_page, "productFooterText")->text(), QStringLiteral("共 45 条 · 已显示 40 条"));
+    QCOMPARE(erpChild<ErpStatCard>(m_page, "productStatTotal")->value(), QStringLiteral("45"));
+    QCOMPARE(erpChild<ErpStatCard>(m_page, "productStatOut")->value(), QStringLiteral("10"));
 
     // The footer's button loads the last page; then "已加载全部".
-    QTest::mouseClick(child<QPushButton>("productLoadMore"), Qt::LeftButton);
+    QTest::mouseClick(erpChild<QPushButton>(m_page, "productLoadMore"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(table->model()->rowCount(), 45, 2000);
-    QVERIFY(!child<QPushButton>("productLoadMore")->isVisible());
-    QVERIFY(child<QLabel>("productAllLoaded")->isVisible());
-    QCOMPARE(m_server->count("/products"), 2);
+    QVERIFY(!erpChild<QPushButton>(m_page, "productLoadMore")->isVisible());
+    QVERIFY(erpChild<QLabel>(m_page, "productAllLoaded")->isVisible());
+    QCOMPARE(m_f->server.count("/products"), 2);
 }
 
 void TestProductsPage::filtersAndClearing()
 {
     makePage();
-    QTRY_COMPARE_WITH_TIMEOUT(currentBody(), QStringLiteral("productTablePanel"), 3000);
-    m_server->clearLog();
-    choose(child<QComboBox>("productCategory"), 2); // 分类2
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/products"), 1, 2000);
-    QCOMPARE(m_server->requestsTo("/products").last().query.value("category_id"), QStringLiteral("2"));
+    QTRY_COMPARE_WITH_TIMEOUT(view(), ErpPagedView::rows, 3000);
+    m_f->server.clearLog();
+    choose(erpChild<QComboBox>(m_page, "productCategory"), 2); // 分类2
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/products"), 1, 2000);
+    QCOMPARE(m_f->server.requestsTo("/products").last().query.value("category_id"), QStringLiteral("2"));
 
-    QTest::mouseClick(child<QWidget>("productStatusInactive"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/products"), 2, 2000);
-    QCOMPARE(m_server->requestsTo("/products").last().query.value("status"), QStringLiteral("0"));
+    QTest::mouseClick(erpChild<QWidget>(m_page, "productStatusInactive"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/products"), 2, 2000);
+    QCOMPARE(m_f->server.requestsTo("/products").last().query.value("status"), QStringLiteral("0"));
     QCOMPARE(m_page->controller()->status(), std::optional<bool>(false));
     // The same segment again sends nothing.
-    QTest::mouseClick(child<QWidget>("productStatusInactive"), Qt::LeftButton);
+    QTest::mouseClick(erpChild<QWidget>(m_page, "productStatusInactive"), Qt::LeftButton);
     QTest::qWait(50);
-    QCOMPARE(m_server->count("/products"), 2);
+    QCOMPARE(m_f->server.count("/products"), 2);
 
-    child<QLineEdit>("productSearch")->setText("1");
-    QTest::keyClick(child<QLineEdit>("productSearch"), Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/products"), 3, 2000);
+    erpChild<QLineEdit>(m_page, "productSearch")->setText("1");
+    QTest::keyClick(erpChild<QLineEdit>(m_page, "productSearch"), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/products"), 3, 2000);
     QTRY_VERIFY_WITH_TIMEOUT(!m_page->controller()->loading(), 2000);
-    QVERIFY(child<QPushButton>("productClearFilters")->isVisible());
+    QVERIFY(erpChild<QPushButton>(m_page, "productClearFilters")->isVisible());
 
-    QTest::mouseClick(child<QPushButton>("productClearFilters"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/products"), 4, 2000);
-    const auto last = m_server->requestsTo("/products").last().query;
+    QTest::mouseClick(erpChild<QPushButton>(m_page, "productClearFilters"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/products"), 4, 2000);
+    const auto last = m_f->server.requestsTo("/products").last().query;
     QCOMPARE(last, (QMap<QString, QString>{{"page", "1"}, {"per_page", "20"}}));
-    QCOMPARE(child<QLineEdit>("productSearch")->text(), QString());
-    QTRY_VERIFY_WITH_TIMEOUT(!child<QPushButton>("productClearFilters")->isVisible(), 2000);
-    QCOMPARE(child<QComboBox>("productCategory")->currentIndex(), 0);
+    QCOMPARE(erpChild<QLineEdit>(m_page, "productSearch")->text(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(!erpChild<QPushButton>(m_page, "productClearFilters")->isVisible(), 2000);
+    QCOMPARE(erpChild<QComboBox>(m_page, "productCategory")->currentIndex(), 0);
 }
 
 void TestProductsPage::emptyStates()
 {
-    m_total = 0;
+    setTotal(0);
     makePage();
-    QTRY_COMPARE_WITH_TIMEOUT(currentBody(), QStringLiteral("productEmpty"), 3000);
-    auto *empty = child<ErpEmptyState>("productEmpty");
+    QTRY_COMPARE_WITH_TIMEOUT(view(), ErpPagedView::empty, 3000);
+    auto *empty = erpChild<ErpEmptyState>(m_page, "productEmpty");
     QCOMPARE(empty->title(), QStringLiteral("还没有商品"));
     QCOMPARE(empty->message(), QStringLiteral("录入第一个商品后，收银台、采购、盘点都会用到它"));
-    QVERIFY(!child<QWidget>("productFooter")->isVisible());
+    QVERIFY(!erpChild<QWidget>(m_page, "productFooter")->isVisible());
 
-    child<QLineEdit>("productSearch")->setText("无");
-    QTest::keyClick(child<QLineEdit>("productSearch"), Qt::Key_Return);
+    erpChild<QLineEdit>(m_page, "productSearch")->setText("无");
+    QTest::keyClick(erpChild<QLineEdit>(m_page, "productSearch"), Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(empty->title(), QStringLiteral("没有符合条件的商品"), 2000);
     QCOMPARE(empty->message(), QStringLiteral("换个关键词，或清除筛选条件重新查找"));
     QVERIFY(empty->actionButton());
     QCOMPARE(empty->actionButton()->text(), QStringLiteral("清除筛选"));
-    m_server->clearLog();
+    m_f->server.clearLog();
     QTest::mouseClick(empty->actionButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/products"), 1, 2000);
-    QCOMPARE(child<QLineEdit>("productSearch")->text(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/products"), 1, 2000);
+    QCOMPARE(erpChild<QLineEdit>(m_page, "productSearch")->text(), QString());
     QTRY_COMPARE_WITH_TIMEOUT(empty->title(), QStringLiteral("还没有商品"), 2000);
 }
 
 void TestProductsPage::failedLoads()
 {
-    m_failProducts = 3; // the client sends a GET three times in all
+    m_products.failNext = 3; // the client sends a GET three times in all
     makePage();
-    QTRY_COMPARE_WITH_TIMEOUT(currentBody(), QStringLiteral("productLoadError"), 3000);
-    QCOMPARE(child<QLabel>("productLoadErrorText")->text(), QStringLiteral("服务暂时不可用，请稍后重试"));
-    QVERIFY(!child<QWidget>("productFooter")->isVisible());
-    QTest::mouseClick(child<QPushButton>("productReload"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(currentBody(), QStringLiteral("productTablePanel"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(view(), ErpPagedView::error, 3000);
+    QCOMPARE(erpChild<QLabel>(m_page, "productErrorText")->text(), QStringLiteral("服务暂时不可用，请稍后重试"));
+    QVERIFY(!erpChild<QWidget>(m_page, "productFooter")->isVisible());
+    QTest::mouseClick(erpChild<QPushButton>(m_page, "productRetry"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(view(), ErpPagedView::rows, 3000);
 
     // A failed reload keeps the rows and says so.
-    m_failProducts = 3;
-    QTest::mouseClick(child<QWidget>("productRefresh"), Qt::LeftButton);
+    m_products.failNext = 3;
+    QTest::mouseClick(erpChild<QWidget>(m_page, "productRefresh"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(toasts()->isShowing(), 3000);
     QCOMPARE(toasts()->currentKind(), std::optional<ErpToastKind>(ErpToastKind::error));
     QCOMPARE(toasts()->currentText(), QStringLiteral("服务暂时不可用，请稍后重试"));
-    QCOMPARE(currentBody(), QStringLiteral("productTablePanel"));
+    QCOMPARE(view(), ErpPagedView::rows);
     QCOMPARE(m_page->findChild<ProductTable *>()->model()->rowCount(), 20);
 }
 
@@ -428,16 +384,16 @@ void TestProductsPage::narrowAndWide()
     QFETCH(int, width);
     QFETCH(bool, narrow);
     makePage();
-    m_window->resize(width, 800);
+    m_f->window->resize(width, 800);
     QTRY_COMPARE_WITH_TIMEOUT(m_page->isNarrow(), narrow, 2000);
-    auto *total = child<ErpStatCard>("productStatTotal");
-    auto *low = child<ErpStatCard>("productStatLow");
+    auto *total = erpChild<ErpStatCard>(m_page, "productStatTotal");
+    auto *low = erpChild<ErpStatCard>(m_page, "productStatLow");
     QTRY_VERIFY_WITH_TIMEOUT(total->isVisible(), 2000);
     QApplication::processEvents();
     // Two rows of two below 900: the third card starts a new row.
     QCOMPARE(low->y() > total->y(), narrow);
-    auto *search = child<QLineEdit>("productSearch");
-    auto *category = child<QComboBox>("productCategory");
+    auto *search = erpChild<QLineEdit>(m_page, "productSearch");
+    auto *category = erpChild<QComboBox>(m_page, "productCategory");
     QCOMPARE(category->y() > search->y(), narrow);
     if (!narrow) {
         QCOMPARE(search->width(), 320);
@@ -457,26 +413,27 @@ void TestProductsPage::editorNeedsAConcreteStore()
 {
     QFETCH(QJsonValue, store);
     makePage(store);
-    QTRY_COMPARE_WITH_TIMEOUT(currentBody(), QStringLiteral("productTablePanel"), 3000);
-    QTest::mouseClick(child<QPushButton>("productCreate"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(view(), ErpPagedView::rows, 3000);
+    QTest::mouseClick(erpChild<QPushButton>(m_page, "productCreate"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(toasts()->isShowing(), 2000);
     QCOMPARE(toasts()->currentText(), QStringLiteral("请先切换到具体门店再维护商品"));
     QCOMPARE(toasts()->currentWidth(), std::optional<int>(300));
-    QVERIFY(!openDialog<ProductFormDialog>());
+    QVERIFY(!erpShownDialog<ProductFormDialog>());
 
     // The detail still opens, its edit action shows the same notice; the stock adjustment still opens.
-    auto *view = child<QTableView>("productTable");
+    auto *view = erpChild<QTableView>(m_page, "productTable");
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 1)).center());
-    QTRY_VERIFY_WITH_TIMEOUT(openDialog<ProductDetailDialog>(), 2000);
-    QTest::mouseClick(openDialog<ProductDetailDialog>()->findChild<QPushButton *>("productDetailEdit"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!openDialog<ProductDetailDialog>(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(erpShownDialog<ProductDetailDialog>(), 2000);
+    QTest::mouseClick(erpShownDialog<ProductDetailDialog>()->findChild<QPushButton *>("productDetailEdit"),
+                      Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!erpShownDialog<ProductDetailDialog>(), 2000);
     QTest::qWait(50);
-    QVERIFY(!openDialog<ProductFormDialog>());
+    QVERIFY(!erpShownDialog<ProductFormDialog>());
     QCOMPARE(toasts()->currentText(), QStringLiteral("请先切换到具体门店再维护商品"));
 
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 1)).center());
-    QTRY_VERIFY_WITH_TIMEOUT(openDialog<ProductDetailDialog>(), 2000);
-    QTest::mouseClick(openDialog<ProductDetailDialog>()->findChild<QPushButton *>("productDetailAdjust"),
+    QTRY_VERIFY_WITH_TIMEOUT(erpShownDialog<ProductDetailDialog>(), 2000);
+    QTest::mouseClick(erpShownDialog<ProductDetailDialog>()->findChild<QPushButton *>("productDetailAdjust"),
                       Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(
         m_page->findChild<StockAdjustDialog *>() && m_page->findChild<StockAdjustDialog *>()->isVisible(), 2000);
@@ -486,8 +443,8 @@ void TestProductsPage::editorNeedsAConcreteStore()
 void TestProductsPage::createReloadsAndConfirms()
 {
     makePage();
-    QTRY_COMPARE_WITH_TIMEOUT(currentBody(), QStringLiteral("productTablePanel"), 3000);
-    QTest::mouseClick(child<QPushButton>("productCreate"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(view(), ErpPagedView::rows, 3000);
+    QTest::mouseClick(erpChild<QPushButton>(m_page, "productCreate"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(m_page->findChild<ProductFormDialog *>(), 2000);
     auto *form = m_page->findChild<ProductFormDialog *>();
     QTRY_VERIFY_WITH_TIMEOUT(form->isVisible(), 2000);
@@ -495,50 +452,51 @@ void TestProductsPage::createReloadsAndConfirms()
     QCOMPARE(form->findChild<QComboBox *>("productFormCategory")->count(), 4);
     form->findChild<QLineEdit *>("productFormName")->setText(" 新品 ");
     form->findChild<QLineEdit *>("productFormRetail")->setText("9.9");
-    m_server->clearLog();
+    m_f->server.clearLog();
     QTest::mouseClick(form->findChild<QPushButton *>("productFormSave"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/products", "POST"), 1, 2000);
-    const QJsonObject body = m_server->requestsTo("/products", "POST").at(0).json();
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/products", "POST"), 1, 2000);
+    const QJsonObject body = m_f->server.requestsTo("/products", "POST").at(0).json();
     QCOMPARE(body.value("store_id").toInteger(), 1);
     QCOMPARE(body.value("name").toString(), QStringLiteral("新品"));
     QTRY_VERIFY_WITH_TIMEOUT(toasts()->isShowing(), 2000);
     QCOMPARE(toasts()->currentText(), QStringLiteral("商品已创建"));
     QCOMPARE(toasts()->currentWidth(), std::optional<int>(260));
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/products", "GET"), 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/products", "GET"), 1, 2000);
 }
 
 void TestProductsPage::editFromTheDetailKeepsNumbers()
 {
     makePage();
-    QTRY_COMPARE_WITH_TIMEOUT(currentBody(), QStringLiteral("productTablePanel"), 3000);
-    auto *view = child<QTableView>("productTable");
+    QTRY_COMPARE_WITH_TIMEOUT(view(), ErpPagedView::rows, 3000);
+    auto *view = erpChild<QTableView>(m_page, "productTable");
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 6)).center());
-    QTRY_VERIFY_WITH_TIMEOUT(openDialog<ProductDetailDialog>(), 2000);
-    QCOMPARE(openDialog<ProductDetailDialog>()->product().id, 1);
-    QTest::mouseClick(openDialog<ProductDetailDialog>()->findChild<QPushButton *>("productDetailEdit"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(openDialog<ProductFormDialog>(), 2000);
-    QVERIFY(!openDialog<ProductDetailDialog>());
-    auto *form = openDialog<ProductFormDialog>();
+    QTRY_VERIFY_WITH_TIMEOUT(erpShownDialog<ProductDetailDialog>(), 2000);
+    QCOMPARE(erpShownDialog<ProductDetailDialog>()->product().id, 1);
+    QTest::mouseClick(erpShownDialog<ProductDetailDialog>()->findChild<QPushButton *>("productDetailEdit"),
+                      Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(erpShownDialog<ProductFormDialog>(), 2000);
+    QVERIFY(!erpShownDialog<ProductDetailDialog>());
+    auto *form = erpShownDialog<ProductFormDialog>();
     QCOMPARE(form->findChild<QLineEdit *>("productFormCost")->text(), QStringLiteral("0.125"));
     form->findChild<QLineEdit *>("productFormName")->setText("商品1 新名");
-    m_server->clearLog();
+    m_f->server.clearLog();
     QTest::mouseClick(form->findChild<QPushButton *>("productFormSave"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/products/1", "PUT"), 1, 2000);
-    const QJsonObject body = m_server->requestsTo("/products/1", "PUT").at(0).json();
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/products/1", "PUT"), 1, 2000);
+    const QJsonObject body = m_f->server.requestsTo("/products/1", "PUT").at(0).json();
     QCOMPARE(body.value("cost_price").toDouble(), 0.125);
     QCOMPARE(body.value("name").toString(), QStringLiteral("商品1 新名"));
     QTRY_COMPARE_WITH_TIMEOUT(toasts()->currentText(), QStringLiteral("商品已更新"), 2000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/products", "GET"), 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/products", "GET"), 1, 2000);
 }
 
 void TestProductsPage::stockAdjustmentFromTheDetail()
 {
     makePage();
-    QTRY_COMPARE_WITH_TIMEOUT(currentBody(), QStringLiteral("productTablePanel"), 3000);
-    auto *view = child<QTableView>("productTable");
+    QTRY_COMPARE_WITH_TIMEOUT(view(), ErpPagedView::rows, 3000);
+    auto *view = erpChild<QTableView>(m_page, "productTable");
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(2, 2)).center());
-    QTRY_VERIFY_WITH_TIMEOUT(openDialog<ProductDetailDialog>(), 2000);
-    QTest::mouseClick(openDialog<ProductDetailDialog>()->findChild<QPushButton *>("productDetailAdjust"),
+    QTRY_VERIFY_WITH_TIMEOUT(erpShownDialog<ProductDetailDialog>(), 2000);
+    QTest::mouseClick(erpShownDialog<ProductDetailDialog>()->findChild<QPushButton *>("productDetailAdjust"),
                       Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(
         m_page->findChild<StockAdjustDialog *>() && !m_page->findChild<StockAdjustDialog *>()->isLoading(), 2000);
@@ -548,30 +506,32 @@ void TestProductsPage::stockAdjustmentFromTheDetail()
     QVERIFY(!dlg->warehouseId());
     dlg->findChild<QComboBox *>("stockAdjustWarehouse")->setCurrentIndex(1);
     QTest::keyClicks(dlg->findChild<QLineEdit *>("stockAdjustQuantity"), "6");
-    m_server->clearLog();
+    m_f->server.clearLog();
     QTest::mouseClick(dlg->findChild<QPushButton *>("stockAdjustConfirm"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/stock/adjust"), 1, 2000);
-    QCOMPARE(m_server->requestsTo("/stock/adjust").at(0).json(),
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/stock/adjust"), 1, 2000);
+    QCOMPARE(m_f->server.requestsTo("/stock/adjust").at(0).json(),
              (QJsonObject{{"product_id", 3}, {"warehouse_id", 2}, {"quantity", 6}, {"reason", ""}}));
     // The opener reloads, then confirms.
     QTRY_COMPARE_WITH_TIMEOUT(toasts()->currentText(), QStringLiteral("库存已调整"), 2000);
     QCOMPARE(toasts()->currentKind(), std::optional<ErpToastKind>(ErpToastKind::success));
-    QCOMPARE(m_server->count("/products", "GET"), 1);
+    QCOMPARE(m_f->server.count("/products", "GET"), 1);
 }
 
 void TestProductsPage::csvExport()
 {
     makePage();
-    QTRY_COMPARE_WITH_TIMEOUT(currentBody(), QStringLiteral("productTablePanel"), 3000);
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    QDir(folder).removeRecursively();
-    QTest::mouseClick(child<QPushButton>("productExport"), Qt::LeftButton);
-    // The partial-export notice replaces the exporter's report once the file is written.
-    QTRY_COMPARE_WITH_TIMEOUT(toasts()->currentText(), QStringLiteral("另有 25 条未加载，下拉翻页后可重新导出"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(view(), ErpPagedView::rows, 3000);
+    const QString folder = CsvExporter::folder();
+    QVERIFY(folder.startsWith(m_exports->path()));
+    QTest::mouseClick(erpChild<QPushButton>(m_page, "productExport"), Qt::LeftButton);
+    // Where the file went and the rows not loaded, together once the file is written.
+    QTRY_VERIFY_WITH_TIMEOUT(toasts()->currentText().contains(QStringLiteral("另有 25 条未加载")), 3000);
     QCOMPARE(toasts()->currentKind(), std::optional<ErpToastKind>(ErpToastKind::info));
 
     const QStringList files = QDir(folder).entryList({"商品列表_*.csv"}, QDir::Files);
     QCOMPARE(files.size(), 1);
+    QCOMPARE(toasts()->currentText(), QStringLiteral("已导出 20 条到 ") + QDir(folder).filePath(files.at(0)) +
+                                          QStringLiteral("\n另有 25 条未加载，下拉翻页后可重新导出"));
     QVERIFY(QRegularExpression("^商品列表_\\d{8}_\\d{6}\\.csv$").match(files.at(0)).hasMatch());
     const QString content = readFile(QDir(folder).filePath(files.at(0)));
     QVERIFY(content.startsWith(QChar(0xFEFF)));
@@ -584,19 +544,19 @@ void TestProductsPage::csvExport()
 
     // With every row loaded the exporter's own report stays.
     QDir(folder).removeRecursively();
-    m_total = 12;
-    QTest::mouseClick(child<QWidget>("productRefresh"), Qt::LeftButton);
+    setTotal(12);
+    QTest::mouseClick(erpChild<QWidget>(m_page, "productRefresh"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(m_page->findChild<ProductTable *>()->model()->rowCount(), 12, 2000);
-    QTest::mouseClick(child<QPushButton>("productExport"), Qt::LeftButton);
+    QTest::mouseClick(erpChild<QPushButton>(m_page, "productExport"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(toasts()->currentText().startsWith(QStringLiteral("已导出 12 条到 ")), 3000);
     QCOMPARE(toasts()->currentKind(), std::optional<ErpToastKind>(ErpToastKind::success));
 
     // Nothing loaded: a warning, no file.
     QDir(folder).removeRecursively();
-    m_total = 0;
-    QTest::mouseClick(child<QWidget>("productRefresh"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(currentBody(), QStringLiteral("productEmpty"), 2000);
-    QTest::mouseClick(child<QPushButton>("productExport"), Qt::LeftButton);
+    setTotal(0);
+    QTest::mouseClick(erpChild<QWidget>(m_page, "productRefresh"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(view(), ErpPagedView::empty, 2000);
+    QTest::mouseClick(erpChild<QPushButton>(m_page, "productExport"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(toasts()->currentText(), QStringLiteral("当前筛选下没有商品"), 2000);
     QCOMPARE(toasts()->currentKind(), std::optional<ErpToastKind>(ErpToastKind::warning));
     QVERIFY(QDir(folder).entryList({"*.csv"}, QDir::Files).isEmpty());
@@ -605,15 +565,14 @@ void TestProductsPage::csvExport()
 void TestProductsPage::csvFailureShowsNoPartialNotice()
 {
     makePage();
-    QTRY_COMPARE_WITH_TIMEOUT(currentBody(), QStringLiteral("productTablePanel"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(view(), ErpPagedView::rows, 3000);
     // A directory in place of the file (for this second and the next few) makes the write fail.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    QDir(folder).removeRecursively();
+    const QString folder = CsvExporter::folder();
     const QDateTime now = QDateTime::currentDateTime();
     for (int s = 0; s < 4; ++s)
         QDir().mkpath(
             QDir(folder).filePath(QStringLiteral("商品列表_") + now.addSecs(s).toString("yyyyMMdd_HHmmss") + ".csv"));
-    QTest::mouseClick(child<QPushButton>("productExport"), Qt::LeftButton);
+    QTest::mouseClick(erpChild<QPushButton>(m_page, "productExport"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(toasts()->isShowing(), 3000);
     QCOMPARE(toasts()->currentKind(), std::optional<ErpToastKind>(ErpToastKind::error));
     QCOMPARE(toasts()->currentText(), QStringLiteral("导出失败：无法写入文件"));
@@ -622,10 +581,124 @@ void TestProductsPage::csvFailureShowsNoPartialNotice()
     QDir(folder).removeRecursively();
 }
 
+void TestProductsPage::loadMoreOnlyWhenItActs()
+{
+    makePage();
+    QTRY_COMPARE_WITH_TIMEOUT(view(), ErpPagedView::rows, 3000);
+    auto *more = erpChild<QPushButton>(m_page, "productLoadMore");
+    QVERIFY(more->isVisible());
+
+    // A failed refresh: the rows stay, but they may be of other filters than the next page's.
+    m_products.failNext = 3;
+    QTest::mouseClick(erpChild<QWidget>(m_page, "productRefresh"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(toasts()->isShowing(), 3000);
+    QCOMPARE(view(), ErpPagedView::rows);
+    QVERIFY(!more->isVisible());
+    QVERIFY(!erpChild<QLabel>(m_page, "productAllLoaded")->isVisible());
+    QTest::mouseClick(erpChild<QWidget>(m_page, "productRefresh"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(more->isVisible(), 3000);
+
+    // While a typed search waits for its reload, the next page of the old query is not offered.
+    m_f->server.clearLog();
+    QTest::keyClicks(erpChild<QLineEdit>(m_page, "productSearch"), "1");
+    QVERIFY(!more->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/products"), 1, 2000);
+    QCOMPARE(m_f->server.requestsTo("/products").last().query.value("page"), QStringLiteral("1"));
+    // 1, 10 to 19, 21, 31 and 41: one page.
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->findChild<ProductTable *>()->model()->rowCount(), 14, 2000);
+    QVERIFY(!more->isVisible());
+    QVERIFY(erpChild<QLabel>(m_page, "productAllLoaded")->isVisible());
+}
+
+namespace {
+// The products page of a signed-in shell in a window of the given size.
+ProductsPage *productsInShell(ShellFixture &shell, FakePagedResource &products, QSize size)
+{
+    products.install(shell.server, "/products");
+    shell.server.onJson("GET", "/categories", QJsonObject{{"data", QJsonArray{}}});
+    shell.start(size);
+    if (!ERP_AWAIT(shell.host->session()->login("demo", QString(), "secret")))
+        return nullptr;
+    if (!QTest::qWaitFor([&] { return shell.shell() != nullptr; }, 5000))
+        return nullptr;
+    shell.shell()->select("basic.products");
+    return qobject_cast<ProductsPage *>(shell.shell()->pageFor("basic.products"));
+}
+} // namespace
+
+void TestProductsPage::shortWindowsKeepTheSummary_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("899 × 700") << QSize(899, 700);
+    QTest::newRow("599 × 700") << QSize(599, 700);
+    QTest::newRow("1440 × 640") << QSize(1440, 640);
+}
+
+void TestProductsPage::shortWindowsKeepTheSummary()
+{
+    QFETCH(QSize, size);
+    ShellFixture shell;
+    ProductsPage *page = productsInShell(shell, m_products, size);
+    QVERIFY(page);
+    QTRY_COMPARE_WITH_TIMEOUT(page->listBody()->view(), ErpPagedView::rows, 3000);
+    QApplication::processEvents();
+    // The cards keep their height (their figures are drawn whole); the list keeps a few rows; the page
+    // scrolls for the rest.
+    for (const char *name : {"productStatTotal", "productStatNormal", "productStatLow", "productStatOut"}) {
+        auto *card = erpChild<ErpStatCard>(page, name);
+        QVERIFY2(card->height() >= card->sizeHint().height(), name);
+    }
+    auto *table = page->findChild<ProductTable *>();
+    QVERIFY(table->height() >= ErpMetrics::listMinimumHeight - 2);
+    QCOMPARE(erpChild<ErpStatCard>(page, "productStatTotal")->value(), QStringLiteral("45"));
+}
+
+void TestProductsPage::toolbarNeverOverlaps_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("filtered");
+    QTest::newRow("1000, no rail") << QSize(1000, 760) << false;
+    QTest::newRow("1150, rail open") << QSize(1150, 760) << false;
+    QTest::newRow("1300, rail open, filtered") << QSize(1300, 800) << true;
+    QTest::newRow("1440, rail open") << QSize(1440, 900) << false;
+}
+
+void TestProductsPage::toolbarNeverOverlaps()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, filtered);
+    ShellFixture shell;
+    ProductsPage *page = productsInShell(shell, m_products, size);
+    QVERIFY(page);
+    QTRY_COMPARE_WITH_TIMEOUT(page->listBody()->view(), ErpPagedView::rows, 3000);
+    if (filtered)
+        QTest::mouseClick(erpChild<QWidget>(page, "productStatusActive"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->controller()->loading(), 3000);
+    QApplication::processEvents();
+    QWidget *toolbar = page->toolbar();
+    QList<QRect> parts;
+    for (const char *name : {"productSearch", "productCategory", "productStatus", "productRefresh"}) {
+        auto *w = erpChild<QWidget>(page, name);
+        const QRect r(w->mapTo(toolbar, QPoint(0, 0)), w->size());
+        QVERIFY2(toolbar->rect().contains(r), name); // drawn whole, not cut by the toolbar's edge
+        for (const QRect &other : std::as_const(parts))
+            QVERIFY2(!r.intersects(other), name);
+        parts.append(r);
+    }
+}
+
+void TestProductsPage::realDownloadsSurviveTheExportTests()
+{
+    // Runs after every export test of this program.
+    QFile keep(m_home.path() + "/Downloads/keep.txt");
+    QVERIFY(keep.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(keep.readAll()), QStringLiteral("不可删除"));
+}
+
 void TestProductsPage::importHint()
 {
     makePage();
-    QTest::mouseClick(child<QPushButton>("productImport"), Qt::LeftButton);
+    QTest::mouseClick(erpChild<QPushButton>(m_page, "productImport"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(m_page->findChild<QMessageBox *>("productImportHint"), 2000);
     auto *box = m_page->findChild<QMessageBox *>("productImportHint");
     QCOMPARE(box->windowTitle(), QStringLiteral("批量导入商品"));
@@ -633,7 +706,7 @@ void TestProductsPage::importHint()
         QStringLiteral("商品批量导入涉及编码生成、条码唯一性与初始库存，需要在服务端校验后才能写入。\n\n请登录")));
     QTest::mouseClick(box->findChild<QPushButton *>("productImportOk"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!m_page->findChild<QMessageBox *>("productImportHint"), 2000);
-    QCOMPARE(m_server->count("/products", "POST"), 0);
+    QCOMPARE(m_f->server.count("/products", "POST"), 0);
 }
 
 QTEST_MAIN(TestProductsPage)

@@ -1,6 +1,7 @@
+#include "app/screens/stock/stock_adjust_dialog.h"
 #include "erp_core/api/erp_api_client.h"
 #include "fake_server.h"
-#include "app/screens/stock/stock_adjust_dialog.h"
+#include "widget_finders.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -37,20 +38,11 @@ private:
 };
 
 namespace {
-template <typename T> T *child(QWidget *w, const char *name)
-{
-    T *found = w->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qWarning("no child %s", name);
-    return found;
-}
-
 QString errorText(QWidget *dlg)
 {
-    auto *box = child<QWidget>(dlg, "stockAdjustError");
-    if (!box->isVisibleTo(dlg))
+    if (!erpShownIn(erpChild<QWidget>(dlg, "stockAdjustError"), dlg))
         return QString();
-    return child<QLabel>(dlg, "stockAdjustErrorText")->text();
+    return erpChild<QLabel>(dlg, "stockAdjustErrorText")->text();
 }
 
 StockRow productRow(qint64 productId, const QString &name)
@@ -85,7 +77,7 @@ QCoro::Task<void> askInto(QWidget *opener, ErpApiClient *api, bool *out, bool *f
 
 void click(QWidget *dlg, const char *name)
 {
-    QTest::mouseClick(child<QAbstractButton>(dlg, name), Qt::LeftButton);
+    QTest::mouseClick(erpChild<QAbstractButton>(dlg, name), Qt::LeftButton);
 }
 } // namespace
 
@@ -116,25 +108,25 @@ void TestStockAdjustDialog::fromTheProductsPage()
     StockAdjustDialog dlg(*m_api, productRow(5, "和田骏枣"), false);
     dlg.show();
     QVERIFY(dlg.isLoading());
-    QVERIFY(!child<QPushButton>(&dlg, "stockAdjustConfirm")->isEnabled());
+    QVERIFY(!erpChild<QPushButton>(&dlg, "stockAdjustConfirm")->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(!dlg.isLoading(), 3000);
-    QVERIFY(child<QPushButton>(&dlg, "stockAdjustConfirm")->isEnabled());
+    QVERIFY(erpChild<QPushButton>(&dlg, "stockAdjustConfirm")->isEnabled());
 
     QCOMPARE(m_server->requestsTo("/products").at(0).query, (QMap<QString, QString>{{"per_page", "200"}}));
     QCOMPARE(m_server->requestsTo("/master/warehouses").at(0).query, (QMap<QString, QString>{{"per_page", "200"}}));
 
     // Only options with an id of 1 or more and a name; the id read from its text.
-    auto *products = child<QComboBox>(&dlg, "stockAdjustProduct");
+    auto *products = erpChild<QComboBox>(&dlg, "stockAdjustProduct");
     QCOMPARE(products->count(), 2);
     QCOMPARE(products->itemText(1), QStringLiteral("和田骏枣"));
     QCOMPARE(products->currentText(), QStringLiteral("和田骏枣"));
-    auto *warehouses = child<QComboBox>(&dlg, "stockAdjustWarehouse");
+    auto *warehouses = erpChild<QComboBox>(&dlg, "stockAdjustWarehouse");
     QCOMPARE(warehouses->count(), 2);
     QCOMPARE(warehouses->currentIndex(), -1);
     QCOMPARE(warehouses->placeholderText(), QStringLiteral("选择仓库"));
     QVERIFY(!dlg.findChild<QLabel *>("stockAdjustCurrent"));
 
-    QTest::keyClicks(child<QLineEdit>(&dlg, "stockAdjustQuantity"), "3");
+    QTest::keyClicks(erpChild<QLineEdit>(&dlg, "stockAdjustQuantity"), "3");
     click(&dlg, "stockAdjustConfirm");
     QCOMPARE(errorText(&dlg), QStringLiteral("请选择仓库"));
     QCOMPARE(m_server->count("/stock/adjust"), 0);
@@ -149,12 +141,12 @@ void TestStockAdjustDialog::validationOrder()
 
     click(&dlg, "stockAdjustConfirm");
     QCOMPARE(errorText(&dlg), QStringLiteral("请选择商品"));
-    child<QComboBox>(&dlg, "stockAdjustProduct")->setCurrentIndex(0);
+    erpChild<QComboBox>(&dlg, "stockAdjustProduct")->setCurrentIndex(0);
     click(&dlg, "stockAdjustConfirm");
     QCOMPARE(errorText(&dlg), QStringLiteral("请选择仓库"));
-    child<QComboBox>(&dlg, "stockAdjustWarehouse")->setCurrentIndex(1);
+    erpChild<QComboBox>(&dlg, "stockAdjustWarehouse")->setCurrentIndex(1);
 
-    auto *qty = child<QLineEdit>(&dlg, "stockAdjustQuantity");
+    auto *qty = erpChild<QLineEdit>(&dlg, "stockAdjustQuantity");
     for (const QString &text : {QString(), QStringLiteral("."), QStringLiteral("0"), QStringLiteral("0.00")}) {
         qty->setText(text);
         click(&dlg, "stockAdjustConfirm");
@@ -195,7 +187,7 @@ void TestStockAdjustDialog::quantityIsCut()
     QFETCH(QString, shown);
     StockAdjustDialog dlg(*m_api, stockRow(), true);
     dlg.show();
-    auto *qty = child<QLineEdit>(&dlg, "stockAdjustQuantity");
+    auto *qty = erpChild<QLineEdit>(&dlg, "stockAdjustQuantity");
     QTest::keyClicks(qty, typed);
     QCOMPARE(qty->text(), shown);
 
@@ -212,13 +204,13 @@ void TestStockAdjustDialog::decreaseSendsANegativeQuantity()
 {
     StockAdjustDialog dlg(*m_api, stockRow(), true);
     dlg.show();
-    auto *qty = child<QLineEdit>(&dlg, "stockAdjustQuantity");
+    auto *qty = erpChild<QLineEdit>(&dlg, "stockAdjustQuantity");
     QCOMPARE(qty->placeholderText(), QStringLiteral("增加多少"));
     click(&dlg, "stockAdjustDecrease");
     QVERIFY(!dlg.increase());
     QCOMPARE(qty->placeholderText(), QStringLiteral("减少多少"));
     QTest::keyClicks(qty, "5");
-    child<QPlainTextEdit>(&dlg, "stockAdjustReason")->insertPlainText("  破损报废 ");
+    erpChild<QPlainTextEdit>(&dlg, "stockAdjustReason")->insertPlainText("  破损报废 ");
     QTRY_VERIFY_WITH_TIMEOUT(!dlg.isLoading(), 3000);
     click(&dlg, "stockAdjustConfirm");
     QTRY_COMPARE_WITH_TIMEOUT(dlg.result(), int(QDialog::Accepted), 3000);
@@ -235,17 +227,17 @@ void TestStockAdjustDialog::lockedModeSendsNoProductRequest()
     QCOMPARE(m_server->count("/master/warehouses"), 1);
     QVERIFY(!dlg.findChild<QComboBox *>("stockAdjustProduct"));
     QVERIFY(!dlg.findChild<QComboBox *>("stockAdjustWarehouse"));
-    QCOMPARE(child<QLabel>(&dlg, "stockAdjustLockedProduct")->text(), QStringLiteral("和田骏枣"));
-    QCOMPARE(child<QLabel>(&dlg, "stockAdjustLockedSecond")->text(), QStringLiteral("1kg"));
-    QCOMPARE(child<QLabel>(&dlg, "stockAdjustLockedWarehouse")->text(), QStringLiteral("旗舰店前仓"));
-    QCOMPARE(child<QLabel>(&dlg, "stockAdjustCurrent")->text(), QStringLiteral("当前库存：12.50 箱"));
+    QCOMPARE(erpChild<QLabel>(&dlg, "stockAdjustLockedProduct")->text(), QStringLiteral("和田骏枣"));
+    QCOMPARE(erpChild<QLabel>(&dlg, "stockAdjustLockedSecond")->text(), QStringLiteral("1kg"));
+    QCOMPARE(erpChild<QLabel>(&dlg, "stockAdjustLockedWarehouse")->text(), QStringLiteral("旗舰店前仓"));
+    QCOMPARE(erpChild<QLabel>(&dlg, "stockAdjustCurrent")->text(), QStringLiteral("当前库存：12.50 箱"));
 
     StockRow whole = stockRow();
     whole.quantity = -3;
     StockAdjustDialog other(*m_api, whole, true);
-    QCOMPARE(child<QLabel>(&other, "stockAdjustCurrent")->text(), QStringLiteral("当前库存：-3 箱"));
+    QCOMPARE(erpChild<QLabel>(&other, "stockAdjustCurrent")->text(), QStringLiteral("当前库存：-3 箱"));
 
-    QTest::keyClicks(child<QLineEdit>(&dlg, "stockAdjustQuantity"), "4");
+    QTest::keyClicks(erpChild<QLineEdit>(&dlg, "stockAdjustQuantity"), "4");
     click(&dlg, "stockAdjustConfirm");
     QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/stock/adjust"), 1, 3000);
     const QJsonObject body = m_server->requestsTo("/stock/adjust").at(0).json();
@@ -263,20 +255,20 @@ void TestStockAdjustDialog::cannotBeDismissedWhileSaving()
     StockAdjustDialog dlg(*m_api, stockRow(), true);
     dlg.show();
     QTRY_VERIFY_WITH_TIMEOUT(!dlg.isLoading(), 3000);
-    QTest::keyClicks(child<QLineEdit>(&dlg, "stockAdjustQuantity"), "1");
+    QTest::keyClicks(erpChild<QLineEdit>(&dlg, "stockAdjustQuantity"), "1");
     click(&dlg, "stockAdjustConfirm");
     QVERIFY(dlg.isSaving());
-    QVERIFY(child<QWidget>(&dlg, "stockAdjustConfirmBusy")->isVisible());
-    QVERIFY(!child<QWidget>(&dlg, "stockAdjustClose")->isEnabled());
-    QVERIFY(!child<QWidget>(&dlg, "stockAdjustCancel")->isEnabled());
-    QVERIFY(!child<QWidget>(&dlg, "stockAdjustConfirm")->isEnabled());
+    QVERIFY(erpChild<QWidget>(&dlg, "stockAdjustConfirmBusy")->isVisible());
+    QVERIFY(!erpChild<QWidget>(&dlg, "stockAdjustClose")->isEnabled());
+    QVERIFY(!erpChild<QWidget>(&dlg, "stockAdjustCancel")->isEnabled());
+    QVERIFY(!erpChild<QWidget>(&dlg, "stockAdjustConfirm")->isEnabled());
 
     QTest::keyClick(&dlg, Qt::Key_Escape);
     dlg.reject();
     QVERIFY(!dlg.close());
     QVERIFY(dlg.isVisible());
     // A second confirm (Enter) while saving sends nothing more.
-    QTest::keyClick(child<QLineEdit>(&dlg, "stockAdjustQuantity"), Qt::Key_Return);
+    QTest::keyClick(erpChild<QLineEdit>(&dlg, "stockAdjustQuantity"), Qt::Key_Return);
 
     QTRY_VERIFY_WITH_TIMEOUT(!dlg.isVisible(), 3000);
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
@@ -290,16 +282,16 @@ void TestStockAdjustDialog::failureKeepsTheInputs()
     dlg.show();
     QTRY_VERIFY_WITH_TIMEOUT(!dlg.isLoading(), 3000);
     click(&dlg, "stockAdjustDecrease");
-    QTest::keyClicks(child<QLineEdit>(&dlg, "stockAdjustQuantity"), "5");
-    child<QPlainTextEdit>(&dlg, "stockAdjustReason")->insertPlainText("盘亏");
+    QTest::keyClicks(erpChild<QLineEdit>(&dlg, "stockAdjustQuantity"), "5");
+    erpChild<QPlainTextEdit>(&dlg, "stockAdjustReason")->insertPlainText("盘亏");
     click(&dlg, "stockAdjustConfirm");
     QTRY_COMPARE_WITH_TIMEOUT(errorText(&dlg), QStringLiteral("库存不足：当前库存 3，不能减少 5"), 3000);
     QVERIFY(dlg.isVisible());
     QVERIFY(!dlg.isSaving());
-    QCOMPARE(child<QLineEdit>(&dlg, "stockAdjustQuantity")->text(), QStringLiteral("5"));
-    QCOMPARE(child<QPlainTextEdit>(&dlg, "stockAdjustReason")->toPlainText(), QStringLiteral("盘亏"));
+    QCOMPARE(erpChild<QLineEdit>(&dlg, "stockAdjustQuantity")->text(), QStringLiteral("5"));
+    QCOMPARE(erpChild<QPlainTextEdit>(&dlg, "stockAdjustReason")->toPlainText(), QStringLiteral("盘亏"));
     QVERIFY(!dlg.increase());
-    QVERIFY(child<QWidget>(&dlg, "stockAdjustConfirm")->isEnabled());
+    QVERIFY(erpChild<QWidget>(&dlg, "stockAdjustConfirm")->isEnabled());
 
     // A server failure is sent once only: the adjustment is not idempotent.
     m_server->onJson("POST", "/stock/adjust", QJsonObject{{"message", "boom"}}, 500);
@@ -308,10 +300,10 @@ void TestStockAdjustDialog::failureKeepsTheInputs()
     QCOMPARE(m_server->count("/stock/adjust"), 2);
 
     // The reason is capped at 200 characters.
-    auto *reason = child<QPlainTextEdit>(&dlg, "stockAdjustReason");
+    auto *reason = erpChild<QPlainTextEdit>(&dlg, "stockAdjustReason");
     reason->setPlainText(QString(230, QChar(u'损')));
     QCOMPARE(reason->toPlainText().size(), 200);
-    QCOMPARE(child<QLabel>(&dlg, "stockAdjustReasonCounter")->text(), QStringLiteral("200/200"));
+    QCOMPARE(erpChild<QLabel>(&dlg, "stockAdjustReasonCounter")->text(), QStringLiteral("200/200"));
 }
 
 void TestStockAdjustDialog::enterSubmitsWhileOptionsLoad()
@@ -323,7 +315,7 @@ void TestStockAdjustDialog::enterSubmitsWhileOptionsLoad()
     StockAdjustDialog dlg(*m_api, stockRow(), true);
     dlg.show();
     QVERIFY(dlg.isLoading());
-    auto *qty = child<QLineEdit>(&dlg, "stockAdjustQuantity");
+    auto *qty = erpChild<QLineEdit>(&dlg, "stockAdjustQuantity");
     QTest::keyClicks(qty, "2");
     QTest::keyClick(qty, Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/stock/adjust"), 1, 600);
@@ -353,7 +345,7 @@ void TestStockAdjustDialog::askAnswersTheOutcome()
         opener.findChild<StockAdjustDialog *>() && opener.findChild<StockAdjustDialog *>()->isVisible(), 2000);
     dlg = opener.findChild<StockAdjustDialog *>();
     QTRY_VERIFY_WITH_TIMEOUT(!dlg->isLoading(), 2000);
-    QTest::keyClicks(child<QLineEdit>(dlg, "stockAdjustQuantity"), "1");
+    QTest::keyClicks(erpChild<QLineEdit>(dlg, "stockAdjustQuantity"), "1");
     click(dlg, "stockAdjustConfirm");
     QTRY_VERIFY_WITH_TIMEOUT(done, 3000);
     QVERIFY(adjusted);
@@ -364,10 +356,10 @@ void TestStockAdjustDialog::presetBeyondTheLoadedOptionsStays()
     StockAdjustDialog dlg(*m_api, productRow(950, "第 950 个商品"), false);
     dlg.show();
     QTRY_VERIFY_WITH_TIMEOUT(!dlg.isLoading(), 3000);
-    auto *products = child<QComboBox>(&dlg, "stockAdjustProduct");
+    auto *products = erpChild<QComboBox>(&dlg, "stockAdjustProduct");
     QCOMPARE(products->currentText(), QStringLiteral("第 950 个商品"));
-    child<QComboBox>(&dlg, "stockAdjustWarehouse")->setCurrentIndex(0);
-    QTest::keyClicks(child<QLineEdit>(&dlg, "stockAdjustQuantity"), "1");
+    erpChild<QComboBox>(&dlg, "stockAdjustWarehouse")->setCurrentIndex(0);
+    QTest::keyClicks(erpChild<QLineEdit>(&dlg, "stockAdjustQuantity"), "1");
     click(&dlg, "stockAdjustConfirm");
     QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/stock/adjust"), 1, 3000);
     QCOMPARE(m_server->requestsTo("/stock/adjust").at(0).json().value("product_id").toInteger(), 950);

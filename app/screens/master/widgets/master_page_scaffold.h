@@ -12,17 +12,12 @@
 #include <functional>
 #include <optional>
 
-class ErpCard;
-class ErpEmptyState;
-class ErpErrorCard;
 class ErpPage;
+class ErpPagedListBody;
 class ErpSegmentedButton;
 class ErpStatCard;
-class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
-class QStackedWidget;
 
 // The edit / enable-disable / delete buttons of a row: "编辑", "停用" or "启用" (by active), "删除" in the
 // danger colour. The buttons ask nothing; the page's actions decide. enabled false greys them all (a
@@ -32,38 +27,35 @@ ErpCell cell(bool active, std::function<void()> onEdit, std::function<void()> on
              bool enabled = true);
 }
 
-// The typed-free part of a master list page: frame, toolbar, summary row, body states, footer, the scroll
-// rule and the shared flows of the row actions. MasterPageScaffold<T, C> adds the records.
+// The typed-free part of a master list page: frame, toolbar, summary row, the list body (its states, footer
+// and scroll rule) and the shared flows of the row actions. MasterPageScaffold<T, C> adds the records.
 //
-// Names for tests and for pages: "refreshButton", "createButton", "searchField", "clearSearch" (action of
-// the search field), "statusFilter", "clearFiltersButton", "summaryRow", "bodyStack", "skeleton",
-// "errorCard", "emptyState", "table", "loadMoreProgress", "footerLabel", "loadMoreButton".
+// Names, after the page's area ("category"): "<area>Refresh", "<area>Create", "<area>Search",
+// "<area>SearchClear" (action of the search field), "<area>StatusFilter", "<area>ClearFilters",
+// "<area>Summary", "<area>TotalCard", "<area>ShownCard", "<area>Table", and those of the list body
+// (ErpPagedListBody: "<area>Body", "<area>Skeleton", "<area>Error", "<area>Retry", "<area>Empty", …).
 class MasterPageScaffoldBase : public QWidget
 {
     Q_OBJECT
 public:
-    // Where the rule of the list pages asks for the next page: this close to the end of the rows.
-    static constexpr int kLoadMoreDistance = 240;
-
     ~MasterPageScaffoldBase() override;
 
     MasterListBase &listBase() const { return *m_list; }
     ErpPage *page() const { return m_page; }
     ErpDataTableView *tableView() const { return m_table; }
+    ErpPagedListBody *listBody() const { return m_body; }
 
-    // A write of a row's action: while it runs (and its refresh after it) the row's buttons are disabled;
-    // on success the list is refreshed and the success toast shown, on failure the error toast with the
-    // server's message. Answers whether the write succeeded.
-    QCoro::Task<bool> runRowWrite(qint64 rowId, QCoro::Task<ApiResult> write, QString successMessage);
+    // A write of a row's action, made by write() unless a write of that row still runs: while it runs (and
+    // its refresh after it) the row's buttons are disabled; on success the list is refreshed and the success
+    // toast shown, on failure the error toast with the server's message.
+    void runRowWrite(qint64 rowId, std::function<QCoro::Task<ApiResult>()> write, QString successMessage);
     bool isRowBusy(qint64 rowId) const { return m_busyRows.contains(rowId); }
-    // Shows a form dialog and waits for it; when it closes with success, refreshes and shows successMessage.
-    QCoro::Task<bool> runForm(MasterFormDialog *dialog, QString successMessage);
-
-    // For tests: the body shown ("skeleton", "errorCard", "emptyState" or "table").
-    QString bodyState() const;
+    // Shows a form dialog; when it closes with success, refreshes and then shows successMessage.
+    void runForm(MasterFormDialog *dialog, QString successMessage);
 
 protected:
     struct Texts {
+        QString area;
         QString title;
         QString subtitle;
         QString emptyTitle;
@@ -86,11 +78,9 @@ protected:
 
 private:
     void refreshView();
-    void onScroll();
-    void onLoadFailed(const QString &message);
     void clearFilters();
-    QCoro::Task<void> openForm();
-    QCoro::Task<void> startLoad();
+    void openForm();
+    void endRowWrite(qint64 rowId);
 
     MasterListBase *m_list;
     Texts m_texts;
@@ -106,15 +96,7 @@ private:
     QWidget *m_summaryRow = nullptr;
     ErpStatCard *m_totalCard = nullptr;
     ErpStatCard *m_shownCard = nullptr;
-    QStackedWidget *m_stack = nullptr;
-    ErpCard *m_skeletonCard = nullptr;
-    ErpErrorCard *m_errorCard = nullptr;
-    ErpCard *m_emptyCard = nullptr;
-    ErpEmptyState *m_empty = nullptr;
-    ErpCard *m_tableCard = nullptr;
-    QProgressBar *m_progress = nullptr;
-    QLabel *m_footer = nullptr;
-    QPushButton *m_loadMore = nullptr;
+    ErpPagedListBody *m_body = nullptr;
 };
 
 // The complete list page of a master resource over a MasterListController C of records T.
@@ -130,6 +112,7 @@ template <typename T, typename C> class MasterPageScaffold : public MasterPageSc
 {
 public:
     struct Config {
+        QString area = QStringLiteral("master"); // the objectName prefix of the page's parts
         QString title;
         QString subtitle;
         QList<ErpColumn<T>> columns;
@@ -179,10 +162,10 @@ public:
     const Config &config() const { return m_config; }
 
     // Shows the edit dialog of a record; after a successful save refreshes and shows successMessage.
-    QCoro::Task<bool> editRecord(T record, QString successMessage)
+    void editRecord(T record, QString successMessage)
     {
         MasterFormDialog *dialog = m_config.formBuilder ? m_config.formBuilder(*this, std::move(record)) : nullptr;
-        return runForm(dialog, std::move(successMessage));
+        runForm(dialog, std::move(successMessage));
     }
 
 protected:
@@ -195,8 +178,8 @@ protected:
 private:
     static Texts textsOf(const Config &c)
     {
-        return {c.title,       c.subtitle,   c.emptyTitle,  c.emptyMessage,    c.emptyIcon,
-                c.createLabel, c.searchHint, c.showSummary, c.showStatusFilter};
+        return {c.area,      c.title,       c.subtitle,   c.emptyTitle,  c.emptyMessage,
+                c.emptyIcon, c.createLabel, c.searchHint, c.showSummary, c.showStatusFilter};
     }
     void resetRows()
     {

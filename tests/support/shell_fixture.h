@@ -1,10 +1,10 @@
 #pragma once
 
-#include "fake_server.h"
 #include "app/quarn_app.h"
 #include "app/screens/quarn_login.h"
 #include "app/screens/quarn_shell.h"
 #include "erp_core/state/erp_session.h"
+#include "fake_server.h"
 
 #include <QJsonArray>
 #include <QLineEdit>

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/state/paginated_list_controller.h"
+#include "erp_ui/components/erp_paged_list.h"
+
+#include <functional>
+
+// What a list body shows of a controller; shownRows is the number of rows its view shows (the records held
+// unless the page rearranges or filters them).
+ErpPagedState pagedStateOf(const PaginatedListBase &list, int shownRows);
+
+// Drives a list body from its controller: its state after every change, a failure said as the body's rule
+// wants, "重试" as a refresh and the scroll rule and "加载更多" as loadMore. The connections end with the body.
+//   bindPagedList(body, m_controller);
+//   bindPagedList(body, m_controller, [this] { return m_table->rowCount(); });
+void bindPagedList(ErpPagedListBody *body, PaginatedListBase *list, std::function<int()> shownRows = {});

@@ -1,0 +1,277 @@
+#include "erp_dialog_frame.h"
+
+#include "erp_banner.h"
+#include "erp_text_label.h"
+#include "erp_ui/layout/erp_layout_util.h"
+#include "erp_ui/layout/erp_window_shape.h"
+#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_style.h"
+#include "erp_ui/tokens/erp_text.h"
+#include "erp_ui/tokens/erp_theme.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+ErpDialogFrame::ErpDialogFrame(int maxWidth, int maxHeight, int margin, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , m_maxWidth(maxWidth)
+    , m_maxHeight(maxHeight)
+    , m_margin(margin)
+    , m_rounded(erpWindowsComposited())
+{
+    // See-through corners only where a compositor draws them; elsewhere they would be black.
+    setAttribute(Qt::WA_TranslucentBackground, m_rounded);
+    setModal(true);
+    m_root = new QVBoxLayout(this);
+    m_root->setContentsMargins(0, 0, 0, 0);
+    m_root->setSpacing(0);
+}
+
+ErpDialogFrame::~ErpDialogFrame() = default;
+
+QLabel *ErpDialogFrame::addHeader(QWidget *leading, const QString &title, const QMargins &insets, int spacing)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(insets);
+    row->setSpacing(spacing);
+    if (leading) {
+        leading->setParent(this);
+        row->addWidget(leading, 0, Qt::AlignVCenter);
+    }
+    m_title = erpLabel(title, ErpText::titleLarge(), ErpTheme::current().text, this);
+    m_title->setObjectName(QStringLiteral("dialogTitle"));
+    row->addWidget(m_title, 1);
+    m_close = new QToolButton(this);
+    m_close->setObjectName(QStringLiteral("closeButton"));
+    m_close->setIcon(ErpIcons::icon(ErpIconName::close, ErpTheme::semantic().textMuted));
+    m_close->setIconSize(QSize(20, 20));
+    m_close->setAutoRaise(true);
+    m_close->setToolTip(QStringLiteral("关闭"));
+    connect(m_close, &QToolButton::clicked, this, &ErpDialogFrame::reject);
+    row->addWidget(m_close, 0, Qt::AlignTop);
+    m_root->addLayout(row);
+    m_root->addWidget(erpDivider(Qt::Horizontal, this));
+    return m_title;
+}
+
+QVBoxLayout *ErpDialogFrame::addBody(const QMargins &insets, bool scrolls)
+{
+    QWidget *host = this;
+    if (scrolls) {
+        m_scroll = erpVerticalScroller(this);
+        m_scroll->setObjectName(QStringLiteral("dialogBody"));
+        host = new QWidget(m_scroll);
+        host->setAutoFillBackground(false);
+    }
+    auto *col = new QVBoxLayout;
+    col->setContentsMargins(insets);
+    col->setSpacing(0);
+    m_banner = new ErpBanner(host);
+    m_banner->setObjectName(QStringLiteral("dialogBanner"));
+    m_banner->setSpacingBelow(12);
+    col->addWidget(m_banner);
+    if (scrolls) {
+        host->setLayout(col);
+        m_scroll->setWidget(host);
+        m_root->addWidget(m_scroll, 1);
+    } else {
+        m_root->addLayout(col);
+    }
+    return col;
+}
+
+ErpDialogButtons ErpDialogFrame::addFoot(const QString &submitLabel, int sideInset, int ringSize)
+{
+    const ErpDialogButtons buttons = erpAddDialogFoot(m_root, this, submitLabel, sideInset, ringSize);
+    connect(buttons.cancel, &QPushButton::clicked, this, &ErpDialogFrame::reject);
+    adoptButtons(buttons);
+    return buttons;
+}
+
+void ErpDialogFrame::adoptButtons(const ErpDialogButtons &buttons)
+{
+    m_foot = buttons;
+    m_submitLabel = buttons.submit ? buttons.submit->text() : QString();
+    syncButtons();
+}
+
+void ErpDialogFrame::setBusy(bool busy)
+{
+    if (m_closed || busy == m_busy)
+        return;
+    m_busy = busy;
+    syncButtons();
+    Q_EMIT busyChanged(busy);
+}
+
+void ErpDialogFrame::setSubmitBlocked(bool blocked)
+{
+    m_submitBlocked = blocked;
+    syncButtons();
+}
+
+void ErpDialogFrame::syncButtons()
+{
+    if (m_close)
+        m_close->setEnabled(!m_busy);
+    if (m_foot.cancel)
+        m_foot.cancel->setEnabled(!m_busy);
+    if (m_foot.submit) {
+        m_foot.submit->setEnabled(!m_busy && !m_submitBlocked);
+        m_foot.submit->setText(m_busy ? QString() : m_submitLabel);
+    }
+    if (m_foot.ring)
+        m_foot.ring->setVisible(m_busy);
+}
+
+QCoro::Task<bool> ErpDialogFrame::runSave(SaveStep step)
+{
+    QPointer<ErpDialogFrame> self(this);
+    if (m_busy || m_closed || !step)
+        co_return false;
+    setBusy(true);
+    m_banner->clear();
+
+    std::optional<FormOutcome> outcome;
+    QString thrown;
+    try {
+        outcome = co_await step();
+    } catch (const std::exception &e) {
+        thrown = QString::fromUtf8(e.what());
+    } catch (...) {
+        thrown = QStringLiteral("未知错误");
+    }
+    if (!self || m_closed)
+        co_return false; // closed with its opener: the answer is ignored
+    if (!outcome)
+        outcome = FormOutcome::failed(thrown);
+    if (outcome->kind() == FormOutcome::Kind::saved) {
+        setBusy(false);
+        accept();
+        co_return true;
+    }
+    setBusy(false);
+    m_banner->showMessage(outcome->bannerText());
+    if (isVisible())
+        fitToContent();
+    co_return false;
+}
+
+void ErpDialogFrame::reject()
+{
+    if (m_busy)
+        return; // a save must not be left behind
+    QDialog::reject();
+}
+
+void ErpDialogFrame::done(int result)
+{
+    m_closed = true;
+    QDialog::done(result);
+}
+
+void ErpDialogFrame::closeEvent(QCloseEvent *e)
+{
+    if (m_busy) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+void ErpDialogFrame::keyPressEvent(QKeyEvent *e)
+{
+    // Enter acts only where an input takes it (a quantity field submits); it never presses a button itself.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void ErpDialogFrame::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const ErpThemeData &theme = ErpTheme::current();
+    if (!m_rounded) {
+        p.fillRect(rect(), theme.surface);
+        p.setPen(QPen(theme.semantic.borderColor, 1));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+        return;
+    }
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius(), radius());
+    p.fillPath(path, theme.surface);
+    p.setPen(QPen(theme.semantic.borderColor, 1));
+    p.drawPath(path);
+}
+
+void ErpDialogFrame::showEvent(QShowEvent *e)
+{
+    m_placed = false;
+    fitToContent();
+    QDialog::showEvent(e);
+}
+
+void ErpDialogFrame::fitToContent()
+{
+    QRect area;
+    if (parentWidget() && parentWidget()->window())
+        area = parentWidget()->window()->geometry();
+    else if (QScreen *screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    if (area.isEmpty())
+        return;
+    const int w = std::max(0, std::min(m_maxWidth, area.width() - 2 * m_margin));
+    const int cap = std::max(0, std::min(m_maxHeight, area.height() - 2 * m_margin));
+    setMaximumSize(w, cap);
+    // As tall as the content asks, up to the cap (only the body scrolls beyond it).
+    int wanted = std::max(heightForWidth(w), sizeHint().height());
+    if (m_scroll && m_scroll->widget()) {
+        const int chrome = layout()->sizeHint().height() - m_scroll->sizeHint().height();
+        wanted = std::max(wanted, chrome + m_scroll->widget()->sizeHint().height());
+    }
+    const int h = std::min(cap, wanted);
+    if (!m_placed) {
+        m_placed = true;
+        resize(w, h);
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    } else if (h > height()) {
+        resize(w, h);
+    }
+}
+
+ErpConfirmDialog::ErpConfirmDialog(const QString &title, const QString &message, const QString &confirmLabel,
+                                   QWidget *parent)
+    : ErpDialogFrame(420, 320, 24, parent)
+{
+    QVBoxLayout *v = rootLayout();
+    v->setContentsMargins(24, 20, 24, 16);
+    v->setSpacing(16);
+    v->addWidget(erpLabel(title, ErpText::titleMedium(), ErpTheme::current().text, this));
+    auto *text = erpLabel(message, ErpText::body(), ErpTheme::semantic().textMuted, this);
+    text->setWordWrap(true);
+    v->addWidget(text);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addStretch(1);
+    const ErpDialogButtons buttons = erpAddDialogButtons(row, this, confirmLabel);
+    v->addLayout(row);
+    connect(buttons.cancel, &QPushButton::clicked, this, &ErpDialogFrame::reject);
+    connect(buttons.submit, &QPushButton::clicked, this, &ErpDialogFrame::accept);
+    adoptButtons(buttons);
+}

@@ -1,0 +1,162 @@
+#include "erp_field.h"
+
+#include "erp_text_label.h"
+
+#include "erp_ui/tokens/erp_text.h"
+#include "erp_ui/tokens/erp_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+// The input rules of one line edit: a character filter and a length limit, applied in that order to every
+// user edit (typed or pasted). QLineEdit reports a user edit with textEdited and then textChanged, both with
+// the text as typed even when a textEdited handler has already changed it: the text before an edit is
+// therefore read back from the edit, never taken from the signal.
+class InputRules : public QObject
+{
+public:
+    static InputRules *of(QLineEdit *edit)
+    {
+        if (QObject *rules = edit->findChild<QObject *>(name(), Qt::FindDirectChildrenOnly))
+            return static_cast<InputRules *>(rules);
+        return new InputRules(edit);
+    }
+
+    std::function<bool(QChar)> keep;
+    int maxLength = 0;
+
+private:
+    static QString name() { return QStringLiteral("erpInputRules"); }
+
+    explicit InputRules(QLineEdit *edit)
+        : QObject(edit)
+        , m_edit(edit)
+        , m_before(edit->text())
+    {
+        setObjectName(name());
+        connect(edit, &QLineEdit::textEdited, this, [this](const QString &text) { edited(text); });
+        connect(edit, &QLineEdit::textChanged, this, [this] { m_before = m_edit->text(); });
+    }
+
+    void edited(const QString &typed)
+    {
+        QString text = typed;
+        int pos = m_edit->cursorPosition();
+        if (keep) {
+            QString kept;
+            for (int i = 0; i < typed.size(); ++i) {
+                if (keep(typed.at(i)))
+                    kept.append(typed.at(i));
+                else if (i < pos)
+                    --pos;
+            }
+            text = kept;
+        }
+        // Beyond the limit only what the text held before the edit stays (a longer stored value may shrink).
+        if (maxLength > 0 && text.size() > maxLength && text.size() > m_before.size())
+            text.truncate(std::max<qsizetype>(maxLength, m_before.size()));
+        if (text != typed) {
+            m_edit->setText(text);
+            m_edit->setCursorPosition(std::clamp(pos, 0, int(text.size())));
+        }
+        m_before = m_edit->text();
+    }
+
+    QLineEdit *m_edit;
+    QString m_before;
+};
+} // namespace
+
+QString erpTooLongMessage(int maxLength)
+{
+    return QStringLiteral("不能超过 %1 个字符").arg(maxLength);
+}
+
+void erpLimitLength(QLineEdit *edit, int maxLength)
+{
+    if (edit && maxLength > 0)
+        InputRules::of(edit)->maxLength = maxLength;
+}
+
+void erpFilterInput(QLineEdit *edit, std::function<bool(QChar)> keep)
+{
+    if (edit)
+        InputRules::of(edit)->keep = std::move(keep);
+}
+
+ErpField::ErpField(const QString &label, QWidget *input, const ErpFieldOptions &options, QWidget *parent)
+    : QWidget(parent)
+    , m_input(input)
+    , m_maxLength(options.maxLength)
+{
+    const ErpSemanticColors &c = ErpTheme::semantic();
+    const bool small = options.label == ErpFieldLabel::small;
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    auto *head = new QHBoxLayout;
+    head->setContentsMargins(0, 0, 0, 0);
+    head->setSpacing(0);
+    const ErpTextStyle labelStyle = small ? ErpText::micro().withWeight(600) : ErpText::bodySmall().withWeight(500);
+    m_label = erpLabel(label, labelStyle, c.textMuted, this);
+    m_label->setObjectName(QStringLiteral("fieldLabel"));
+    head->addWidget(m_label);
+    if (options.required) {
+        auto *mark = erpLabel(QStringLiteral(" *"), labelStyle, c.dangerColor, this);
+        mark->setObjectName(QStringLiteral("requiredMark"));
+        head->addWidget(mark);
+    }
+    head->addStretch(1);
+    col->addLayout(head);
+    col->addSpacing(small ? 4 : 5);
+    if (input) {
+        input->setParent(this);
+        col->addWidget(input);
+        if (auto *edit = qobject_cast<QLineEdit *>(input))
+            erpLimitLength(edit, options.maxLength);
+    }
+    m_error = erpLabel(QString(), ErpText::micro().withSize(11.5).withWeight(400), c.dangerColor, this);
+    m_error->setObjectName(QStringLiteral("fieldError"));
+    m_error->setWordWrap(true);
+    m_error->hide();
+    col->addWidget(m_error);
+    if (!options.note.isEmpty()) {
+        col->addSpacing(2);
+        auto *note = erpLabel(options.note, ErpText::micro().withWeight(400), c.textFaint, this);
+        note->setObjectName(QStringLiteral("fieldHint"));
+        note->setWordWrap(true);
+        col->addWidget(note);
+    }
+}
+
+QString ErpField::label() const
+{
+    return m_label->text();
+}
+
+void ErpField::setError(const std::optional<QString> &error)
+{
+    m_error->setText(error.value_or(QString()));
+    m_error->setVisible(error.has_value());
+}
+
+std::optional<QString> ErpField::error() const
+{
+    if (m_error->isHidden())
+        return std::nullopt;
+    return m_error->text();
+}
+
+std::optional<QString> ErpField::checkLength()
+{
+    auto *edit = qobject_cast<QLineEdit *>(m_input);
+    std::optional<QString> refusal;
+    if (edit && m_maxLength > 0 && edit->text().trimmed().size() > m_maxLength)
+        refusal = erpTooLongMessage(m_maxLength);
+    setError(refusal);
+    return refusal;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+
+// How a field's label is drawn: small and bold above editor inputs (11 px, 600, 4 px gap), or in body type
+// above the pickers of a compact dialog (13 px, 500, 5 px gap).
+enum class ErpFieldLabel { small, body };
+
+struct ErpFieldOptions {
+    bool required = false; // a red " *" after the label
+    QString note;          // a faint line under the input
+    int maxLength = 0;     // for a QLineEdit input: typed and pasted text is held to it (erpLimitLength)
+    ErpFieldLabel label = ErpFieldLabel::small;
+};
+
+// The one labelled field of the console's forms: the label (with the required mark), the input, an error
+// line that shows only while set, and an optional note.
+//
+//   auto *name = new QLineEdit;
+//   auto *field = new ErpField(QStringLiteral("商品名称"), name, {.required = true, .maxLength = 255});
+//   field->setError(QStringLiteral("请输入商品名称"));   // std::nullopt clears it
+//
+// Parts for finders: "fieldLabel", "requiredMark", "fieldError", "fieldHint" (the note).
+class ErpField : public QWidget
+{
+    Q_OBJECT
+public:
+    ErpField(const QString &label, QWidget *input, const ErpFieldOptions &options = {}, QWidget *parent = nullptr);
+
+    QWidget *input() const { return m_input; }
+    QString label() const;
+    QLabel *errorLabel() const { return m_error; }
+
+    void setError(const std::optional<QString> &error);
+    std::optional<QString> error() const;
+
+    // The check of a text input's length: "不能超过 N 个字符" when the trimmed text is longer than maxLength.
+    // Answers the refusal, if any, and shows it.
+    std::optional<QString> checkLength();
+
+private:
+    QWidget *m_input;
+    int m_maxLength;
+    QLabel *m_label = nullptr;
+    QLabel *m_error = nullptr;
+};
+
+// Holds a line edit to maxLength characters for typing and pasting alike. A text set from code that is
+// already longer (a stored record) stays as it is, so that a save check can name it; it can only shrink.
+void erpLimitLength(QLineEdit *edit, int maxLength);
+
+// Keeps only the characters keep() accepts, in typed and pasted text alike; the cursor stays where it was.
+void erpFilterInput(QLineEdit *edit, std::function<bool(QChar)> keep);
+
+// The text of a refused length: "不能超过 255 个字符".
+QString erpTooLongMessage(int maxLength);

@@ -1,0 +1,194 @@
+#include "erp_paged_list.h"
+
+#include "erp_busy_ring.h"
+#include "erp_card.h"
+#include "erp_empty_state.h"
+#include "erp_skeleton.h"
+#include "erp_text_label.h"
+#include "erp_toast.h"
+#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_text.h"
+#include "erp_ui/tokens/erp_theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+ErpPagedView erpPagedViewFor(const ErpPagedState &s, ErpPagedErrorRule rule)
+{
+    if (!s.loaded && !s.error)
+        return ErpPagedView::skeleton;
+    const bool failed = s.error && (rule == ErpPagedErrorRule::nothingLoaded ? !s.loaded : s.shown == 0);
+    if (failed)
+        return ErpPagedView::error;
+    return s.shown == 0 ? ErpPagedView::empty : ErpPagedView::rows;
+}
+
+namespace {
+QString defaultFooter(const ErpPagedState &s)
+{
+    return QStringLiteral("共 ") + QString::number(s.total) + QStringLiteral(" 条 · 已加载 ") + QString::number(s.held);
+}
+} // namespace
+
+ErpPagedListBody::ErpPagedListBody(QWidget *rows, QScrollBar *scroll, ErpPagedListOptions options, QWidget *parent)
+    : QWidget(parent)
+    , m_options(std::move(options))
+    , m_rowsView(rows)
+    , m_scroll(scroll)
+{
+    const ErpSemanticColors &c = ErpTheme::semantic();
+    const QString &area = m_options.area;
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    m_stack = new QStackedWidget(this);
+    m_stack->setObjectName(area + QStringLiteral("Body"));
+    // In a short window the list keeps a few rows and the page scrolls instead.
+    m_stack->setMinimumHeight(ErpMetrics::listMinimumHeight);
+
+    auto *skeleton = new ErpSkeleton(m_options.skeletonRows, m_options.skeletonRowHeight);
+    skeleton->setObjectName(area + QStringLiteral("Skeleton"));
+    skeleton->setMinimumHeight(1); // its rows are cut in a short window rather than holding it open
+    m_skeletonFace = face(skeleton);
+
+    auto *error = new QWidget;
+    error->setObjectName(area + QStringLiteral("Error"));
+    {
+        auto *outer = new QVBoxLayout(error);
+        outer->addStretch(1);
+        auto *inner = new QWidget(error);
+        inner->setMaximumWidth(m_options.errorMaxWidth);
+        auto *v = new QVBoxLayout(inner);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(12);
+        auto *icon = new QLabel(inner);
+        icon->setPixmap(ErpIcons::pixmap(ErpIconName::cloudOff, c.textFaint, 40, devicePixelRatioF()));
+        icon->setAlignment(Qt::AlignCenter);
+        v->addWidget(icon);
+        m_errorText = erpLabel(QString(), ErpText::body(), c.textMuted, inner);
+        m_errorText->setObjectName(area + QStringLiteral("ErrorText"));
+        m_errorText->setAlignment(Qt::AlignCenter);
+        m_errorText->setWordWrap(true);
+        v->addWidget(m_errorText);
+        m_retry = erpButton(m_options.retryLabel, m_options.retryIcon, m_options.retryKind, inner);
+        m_retry->setObjectName(area + QStringLiteral("Retry"));
+        connect(m_retry, &QPushButton::clicked, this, &ErpPagedListBody::retryRequested);
+        v->addWidget(m_retry, 0, Qt::AlignHCenter);
+        outer->addWidget(inner, 0, Qt::AlignHCenter);
+        outer->addStretch(1);
+    }
+    m_errorFace = face(error);
+
+    m_empty = new ErpEmptyState;
+    m_empty->setObjectName(area + QStringLiteral("Empty"));
+    m_emptyFace = face(m_empty);
+
+    m_rowsCard = new ErpCard;
+    m_rowsCard->setObjectName(area + QStringLiteral("Rows"));
+    m_rowsCard->setPadding(0);
+    auto *rowsBox = new QWidget;
+    auto *rl = new QVBoxLayout(rowsBox);
+    rl->setContentsMargins(0, 0, 0, 0);
+    rl->setSpacing(0);
+    rl->addWidget(rows, 1);
+    m_progress = erpProgressLine();
+    m_progress->setObjectName(area + QStringLiteral("LoadingMore"));
+    if (m_options.progressOnTop) {
+        // Over the card's top edge, clear of its border.
+        m_progress->setParent(m_rowsCard);
+        m_rowsCard->installEventFilter(this);
+    } else {
+        rl->addWidget(m_progress);
+    }
+    m_rowsCard->setBody(rowsBox);
+    m_stack->addWidget(m_rowsCard);
+    col->addWidget(m_stack, 1);
+
+    m_footer = new QWidget(this);
+    m_footer->setObjectName(area + QStringLiteral("Footer"));
+    auto *foot = new QHBoxLayout(m_footer);
+    foot->setContentsMargins(0, 8, 0, 8);
+    m_footerText = erpLabel(QString(), ErpText::caption(), c.textFaint, m_footer);
+    m_footerText->setObjectName(area + QStringLiteral("FooterText"));
+    foot->addWidget(m_footerText);
+    foot->addStretch(1);
+    m_loadMore = erpButton(QStringLiteral("加载更多"), QString(), m_options.loadMoreKind, m_footer);
+    m_loadMore->setObjectName(area + QStringLiteral("LoadMore"));
+    connect(m_loadMore, &QPushButton::clicked, this, &ErpPagedListBody::loadMoreRequested);
+    foot->addWidget(m_loadMore);
+    m_allLoaded = erpLabel(m_options.allLoadedText, ErpText::caption(), c.textFaint, m_footer);
+    m_allLoaded->setObjectName(area + QStringLiteral("AllLoaded"));
+    foot->addWidget(m_allLoaded);
+    col->addWidget(m_footer);
+
+    if (scroll)
+        connect(scroll, &QScrollBar::valueChanged, this, &ErpPagedListBody::onScroll);
+    setState(m_state);
+}
+
+QWidget *ErpPagedListBody::face(QWidget *content)
+{
+    QWidget *shown = content;
+    if (m_options.carded) {
+        auto *card = new ErpCard;
+        card->setPadding(16);
+        card->setBody(content);
+        shown = card;
+    }
+    m_stack->addWidget(shown);
+    return shown;
+}
+
+void ErpPagedListBody::setState(const ErpPagedState &state)
+{
+    m_state = state;
+    m_view = erpPagedViewFor(state, m_options.errorRule);
+    switch (m_view) {
+    case ErpPagedView::skeleton: m_stack->setCurrentWidget(m_skeletonFace); break;
+    case ErpPagedView::error:
+        m_errorText->setText(state.error.value_or(QString()));
+        m_stack->setCurrentWidget(m_errorFace);
+        break;
+    case ErpPagedView::empty: m_stack->setCurrentWidget(m_emptyFace); break;
+    case ErpPagedView::rows: m_stack->setCurrentWidget(m_rowsCard); break;
+    }
+    m_progress->setVisible(state.loadingMore);
+    if (m_options.progressOnTop)
+        m_progress->raise();
+
+    m_footer->setVisible(!m_options.footerNeedsRows || (state.loaded && state.held > 0));
+    m_footerText->setText(m_options.footerText ? m_options.footerText(state) : defaultFooter(state));
+    m_loadMore->setVisible(state.hasMore);
+    m_loadMore->setEnabled(!state.loadingMore);
+    m_loadMore->setText(state.loadingMore ? QStringLiteral("加载中…") : QStringLiteral("加载更多"));
+    m_allLoaded->setVisible(!m_options.allLoadedText.isEmpty() && state.complete && !state.hasMore);
+}
+
+void ErpPagedListBody::reportFailure(const QString &message)
+{
+    // Never silent: where the body does not show the failure, a toast says it and the rows stay.
+    if (m_view != ErpPagedView::error)
+        ErpToast::error(this, message);
+}
+
+void ErpPagedListBody::onScroll(int value)
+{
+    if (m_state.hasMore && m_scroll->maximum() - value < ErpMetrics::loadMoreDistance)
+        Q_EMIT loadMoreRequested(); // the controller ignores it while a page is on its way
+}
+
+bool ErpPagedListBody::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == m_rowsCard && e->type() == QEvent::Resize) {
+        m_progress->setGeometry(1, 0, m_rowsCard->width() - 2, ErpMetrics::progressHeight);
+        m_progress->raise();
+    }
+    return QWidget::eventFilter(o, e);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+
+// Input refused before anything is sent ("请输入分类名称").
+struct FormValidationError {
+    QString message;
+};
+
+// The server refused the request; message is the failure's userMessage.
+struct FormSubmitError {
+    QString message;
+};
+
+// What one save step of an editor dialog answers. Nothing throws: a refusal is one of these values.
+class FormOutcome
+{
+public:
+    enum class Kind { saved, stay, validation, submit, failed };
+
+    FormOutcome()
+        : FormOutcome(Kind::stay, {})
+    {
+    }
+    static FormOutcome saved() { return FormOutcome(Kind::saved, {}); }
+    // Stay open without a message.
+    static FormOutcome stay() { return FormOutcome(Kind::stay, {}); }
+    // Any other failure; the banner reads "保存失败：" and what.
+    static FormOutcome failed(QString what) { return FormOutcome(Kind::failed, std::move(what)); }
+    FormOutcome(FormValidationError e)
+        : FormOutcome(Kind::validation, std::move(e.message))
+    {
+    }
+    FormOutcome(FormSubmitError e)
+        : FormOutcome(Kind::submit, std::move(e.message))
+    {
+    }
+    // The outcome of a server call: saved on success, else its userMessage as a refusal. Result is any type
+    // with ok() and userMessage() (the server client's ApiResult).
+    template <typename Result> static FormOutcome of(const Result &result)
+    {
+        return result.ok() ? saved() : FormOutcome(FormSubmitError{result.userMessage()});
+    }
+
+    Kind kind() const { return m_kind; }
+    QString message() const { return m_message; }
+    // The banner text of a refusal, empty for saved and stay.
+    QString bannerText() const
+    {
+        switch (m_kind) {
+        case Kind::saved:
+        case Kind::stay: return QString();
+        case Kind::validation:
+        case Kind::submit: return m_message;
+        case Kind::failed: return QStringLiteral("保存失败：") + m_message;
+        }
+        return QString();
+    }
+
+private:
+    FormOutcome(Kind kind, QString message)
+        : m_kind(kind)
+        , m_message(std::move(message))
+    {
+    }
+    Kind m_kind;
+    QString m_message;
+};

@@ -1,0 +1,270 @@
+#include "erp_core/util/coro_util.h"
+#include "erp_test_await.h"
+#include "erp_ui/components/erp_banner.h"
+#include "erp_ui/components/erp_dialog_await.h"
+#include "erp_ui/components/erp_dialog_frame.h"
+#include "erp_ui/components/erp_field.h"
+#include "erp_ui/layout/erp_window_shape.h"
+#include "erp_ui/tokens/erp_theme.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <stdexcept>
+
+namespace {
+// A dialog whose save step answers what the test says, after a while.
+class Form : public ErpDialogFrame
+{
+public:
+    explicit Form(QWidget *parent = nullptr)
+        : ErpDialogFrame(480, 600, 20, parent)
+    {
+        addHeader(nullptr, QStringLiteral("新增"));
+        QVBoxLayout *body = addBody(QMargins(16, 16, 16, 16), true);
+        name = new QLineEdit;
+        body->addWidget(new ErpField(QStringLiteral("名称"), name, {.required = true}));
+        const ErpDialogButtons foot = addFoot(QStringLiteral("保存"), 12);
+        connect(foot.submit, &QPushButton::clicked, this, [this] { runSave([this] { return step(); }); });
+    }
+
+    FormOutcome answer = FormOutcome::saved();
+    bool throws = false;
+    int steps = 0;
+    QLineEdit *name;
+
+private:
+    QCoro::Task<FormOutcome> step()
+    {
+        ++steps;
+        // Nothing of the dialog is touched after the wait: it may be gone by then.
+        const FormOutcome outcome = answer;
+        const bool fail = throws;
+        co_await erpSleep(std::chrono::milliseconds(150));
+        if (fail)
+            throw std::runtime_error("磁盘已满");
+        co_return outcome;
+    }
+};
+
+void click(QAbstractButton *b)
+{
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+} // namespace
+
+class TestErpDialogFrame : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { ErpTheme::apply(*qApp, ErpTheme::light()); }
+    void cleanup() { erpSetWindowsCompositedForTesting(std::nullopt); }
+    void busyRefusesEveryDismissal();
+    void outcomes_data();
+    void outcomes();
+    void closedWhileSavingIgnoresTheAnswer();
+    void cornersFollowTheCompositor_data();
+    void cornersFollowTheCompositor();
+    void askDeletesTheDialog();
+    void confirmAnswers();
+    void fieldParts();
+    void bannerTones();
+};
+
+void TestErpDialogFrame::busyRefusesEveryDismissal()
+{
+    QWidget opener;
+    opener.resize(900, 700);
+    opener.show();
+    auto *form = new Form(&opener);
+    form->open();
+    QVERIFY(form->isVisible());
+    QVERIFY(form->width() <= 480 && form->height() <= 700 - 40);
+    click(form->submitButton());
+    QVERIFY(form->isBusy());
+    QVERIFY(form->busyRing()->isVisible());
+    QVERIFY(!form->closeButton()->isEnabled());
+    QVERIFY(!form->cancelButton()->isEnabled());
+    QVERIFY(!form->submitButton()->isEnabled());
+    QTest::keyClick(form, Qt::Key_Escape);
+    form->reject();
+    QVERIFY(!form->close());
+    QVERIFY(form->isVisible());
+    // A second press while busy runs no second step.
+    QMetaObject::invokeMethod(form->submitButton(), "click");
+    QTRY_COMPARE_WITH_TIMEOUT(form->result(), int(QDialog::Accepted), 2000);
+    QCOMPARE(form->steps, 1);
+    QVERIFY(!form->isVisible());
+    delete form;
+}
+
+void TestErpDialogFrame::outcomes_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("banner");
+    QTest::newRow("validation") << int(FormOutcome::Kind::validation) << "请输入分类名称";
+    QTest::newRow("server refusal") << int(FormOutcome::Kind::submit) << "分类名称已存在";
+    QTest::newRow("other failure") << int(FormOutcome::Kind::failed) << "保存失败：名称不可用";
+    QTest::newRow("stay silently") << int(FormOutcome::Kind::stay) << "";
+    QTest::newRow("thrown") << -1 << "保存失败：磁盘已满";
+}
+
+void TestErpDialogFrame::outcomes()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, banner);
+    Form form;
+    form.show();
+    form.name->setText(QStringLiteral("饮料"));
+    switch (kind) {
+    case int(FormOutcome::Kind::validation): form.answer = FormValidationError{QStringLiteral("请输入分类名称")}; break;
+    case int(FormOutcome::Kind::submit): form.answer = FormSubmitError{QStringLiteral("分类名称已存在")}; break;
+    case int(FormOutcome::Kind::failed): form.answer = FormOutcome::failed(QStringLiteral("名称不可用")); break;
+    case int(FormOutcome::Kind::stay): form.answer = FormOutcome::stay(); break;
+    default: form.throws = true;
+    }
+    click(form.submitButton());
+    QTRY_VERIFY_WITH_TIMEOUT(!form.isBusy(), 2000);
+    // The dialog stays with what was typed; the refusal is in the banner.
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.banner()->text(), banner);
+    QCOMPARE(form.banner()->isShowing(), !banner.isEmpty());
+    QCOMPARE(form.name->text(), QStringLiteral("饮料"));
+    QVERIFY(form.submitButton()->isEnabled());
+
+    // The next save clears the banner as it starts, and a success closes.
+    form.throws = false;
+    form.answer = FormOutcome::saved();
+    click(form.submitButton());
+    QVERIFY(!form.banner()->isShowing());
+    QTRY_COMPARE_WITH_TIMEOUT(form.result(), int(QDialog::Accepted), 2000);
+}
+
+void TestErpDialogFrame::closedWhileSavingIgnoresTheAnswer()
+{
+    QPointer<Form> form = new Form;
+    form->show();
+    click(form->submitButton());
+    delete form.data(); // with its opener
+    QTest::qWait(300);  // the step's answer lands on nothing
+    QVERIFY(!form);
+}
+
+void TestErpDialogFrame::cornersFollowTheCompositor_data()
+{
+    QTest::addColumn<bool>("composited");
+    QTest::newRow("compositing window manager") << true;
+    QTest::newRow("no compositor") << false;
+}
+
+void TestErpDialogFrame::cornersFollowTheCompositor()
+{
+    QFETCH(bool, composited);
+    erpSetWindowsCompositedForTesting(composited);
+    Form form;
+    form.resize(400, 300);
+    form.show();
+    QCOMPARE(form.roundedCorners(), composited);
+    QCOMPARE(form.testAttribute(Qt::WA_TranslucentBackground), composited);
+    // The corner pixel: see-through where a compositor draws it, else the card's own colour (never black).
+    const QImage image = form.grab().toImage();
+    const QColor corner = image.pixelColor(1, 1);
+    if (composited) {
+        QCOMPARE(corner.alpha(), 0);
+    } else {
+        QCOMPARE(corner.alpha(), 255);
+        QCOMPARE(corner.rgb(), ErpTheme::current().surface.rgb());
+    }
+}
+
+void TestErpDialogFrame::askDeletesTheDialog()
+{
+    QPointer<Form> form = new Form;
+    form->answer = FormOutcome::saved();
+    QTimer::singleShot(50, form, [f = form.data()] { click(f->submitButton()); });
+    QVERIFY(ERP_AWAIT(erpAskAccepted(form)));
+    QTRY_VERIFY_WITH_TIMEOUT(!form, 2000); // scheduled for deletion once answered
+
+    // A dialog that goes before it answers reads as rejected.
+    auto *opener = new QWidget;
+    QPointer<Form> orphan = new Form(opener);
+    QTimer::singleShot(50, opener, [opener] { delete opener; });
+    QCOMPARE(ERP_AWAIT(erpAsk(orphan)), int(QDialog::Rejected));
+    QVERIFY(!orphan);
+}
+
+void TestErpDialogFrame::confirmAnswers()
+{
+    for (const bool confirm : {true, false}) {
+        auto *dialog = new ErpConfirmDialog(QStringLiteral("退出登录"), QStringLiteral("确定退出当前企业账号？"),
+                                            QStringLiteral("退出"));
+        QTimer::singleShot(50, dialog,
+                           [dialog, confirm] { click(confirm ? dialog->confirmButton() : dialog->cancelButton()); });
+        QCOMPARE(ERP_AWAIT(erpAskAccepted(dialog)), confirm);
+    }
+    // Esc answers no.
+    auto *dialog = new ErpConfirmDialog(QStringLiteral("退出登录"), QStringLiteral("确定？"), QStringLiteral("退出"));
+    QTimer::singleShot(50, dialog, [dialog] { QTest::keyClick(dialog, Qt::Key_Escape); });
+    QVERIFY(!ERP_AWAIT(erpAskAccepted(dialog)));
+}
+
+void TestErpDialogFrame::fieldParts()
+{
+    auto *edit = new QLineEdit;
+    ErpField field(QStringLiteral("商品名称"), edit,
+                   {.required = true, .note = QStringLiteral("必填"), .maxLength = 5});
+    QCOMPARE(field.findChild<QLabel *>("fieldLabel")->text(), QStringLiteral("商品名称"));
+    QCOMPARE(field.findChild<QLabel *>("requiredMark")->text(), QStringLiteral(" *"));
+    QCOMPARE(field.findChild<QLabel *>("fieldHint")->text(), QStringLiteral("必填"));
+    QCOMPARE(field.input(), edit);
+    QVERIFY(!field.error());
+    field.show();
+    QTest::keyClicks(edit, QStringLiteral("abcdefgh"));
+    QCOMPARE(edit->text(), QStringLiteral("abcde"));
+    QVERIFY(!field.checkLength());
+    edit->setText(QStringLiteral("abcdefg")); // from elsewhere: kept, and named by the check
+    QCOMPARE(field.checkLength(), std::optional<QString>(QStringLiteral("不能超过 5 个字符")));
+    QVERIFY(field.findChild<QLabel *>("fieldError")->isVisible());
+    field.setError(std::nullopt);
+    QVERIFY(!field.findChild<QLabel *>("fieldError")->isVisible());
+
+    // Filter and limit together, typed and pasted alike.
+    auto *code = new QLineEdit;
+    ErpField codes(QStringLiteral("条码"), code, {.maxLength = 4});
+    erpFilterInput(code, [](QChar c) { return !c.isSpace(); });
+    codes.show();
+    QTest::keyClicks(code, QStringLiteral("6 9 7 1 2 3"));
+    QCOMPARE(code->text(), QStringLiteral("6971"));
+    code->setText(QStringLiteral("69"));
+    code->insert(QStringLiteral(" 7\t1 2"));
+    QCOMPARE(code->text(), QStringLiteral("6971"));
+}
+
+void TestErpDialogFrame::bannerTones()
+{
+    ErpBanner banner;
+    banner.setObjectName(QStringLiteral("demoBanner"));
+    QVERIFY(!banner.isShowing());
+    banner.showMessage(QStringLiteral("毛利 2.00"), ErpBannerTone::success);
+    QVERIFY(banner.isShowing());
+    QCOMPARE(banner.property("tone").toString(), QStringLiteral("success"));
+    QCOMPARE(banner.findChild<QLabel *>("demoBannerText")->text(), QStringLiteral("毛利 2.00"));
+    QCOMPARE(banner.textLabel()->palette().color(QPalette::WindowText), ErpTheme::semantic().successColor);
+    // A change of tone takes effect at once; markup is shown as text.
+    banner.showMessage(QStringLiteral("<b>拒绝</b>"), ErpBannerTone::danger);
+    QCOMPARE(banner.textLabel()->palette().color(QPalette::WindowText), ErpTheme::semantic().dangerColor);
+    QCOMPARE(banner.textLabel()->textFormat(), Qt::PlainText);
+    banner.clear();
+    QVERIFY(!banner.isShowing());
+    QCOMPARE(banner.text(), QString());
+}
+
+QTEST_MAIN(TestErpDialogFrame)
+#include "tst_erp_dialog_frame.moc"

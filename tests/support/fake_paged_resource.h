@@ -1,0 +1,40 @@
+#pragma once
+
+#include "fake_server.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+
+#include <functional>
+
+// One server-paged list of the fake server: its rows in order, served a page at a time ("page", "per_page"
+// as asked, 20 by default) in the suite's envelope: the rows under "data", the paging under "meta"
+// (current_page, last_page, per_page, total). A filter reads the request's query; failures and delays on
+// demand. The resource must outlive the server's routes (a member of the test or of its fixture).
+//
+//   FakePagedResource products;
+//   products.rows = ...;
+//   products.filter = [](const QJsonObject &row, const FakeRequest &r) { return ...; };
+//   products.install(server, "/products");
+//   products.failNext = 3;               // the next three answers fail with `failure`
+struct FakePagedResource {
+    using Filter = std::function<bool(const QJsonObject &row, const FakeRequest &request)>;
+
+    QList<QJsonObject> rows;
+    Filter filter;
+    int defaultPerPage = 20;
+    int delayMs = 0;
+    int failNext = 0;        // so many next answers fail
+    bool failAlways = false; // every answer fails
+    FakeResponse failure = FakeResponse::json(QJsonObject{{"message", "服务繁忙"}}, 422);
+
+    void install(FakeServer &server, const QString &path, const QString &method = QStringLiteral("GET"));
+    // The answer to one request as install() serves it.
+    FakeResponse answer(const FakeRequest &request);
+
+    // One page of rows in the envelope, the page and its size read from the request (per_page 1..500).
+    static QJsonObject page(const FakeRequest &request, const QList<QJsonObject> &rows, int defaultPerPage = 20);
+    // A page answer as the server sends it, for canned answers.
+    static QJsonObject envelope(const QJsonArray &data, int page, int lastPage, int total);
+};
