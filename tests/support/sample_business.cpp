@@ -32,6 +32,17 @@ FakeResponse unauthorized()
     return FakeResponse::json(QJsonObject{{"message", "Unauthenticated."}}, 401);
 }
 
+std::function<FakeResponse(const FakeRequest &)> signedIn(std::weak_ptr<State> weak,
+                                                          std::function<FakeResponse(const FakeRequest &)> handler)
+{
+    return [weak, handler](const FakeRequest &r) {
+        auto s = weak.lock();
+        if (!s || !s->authorized(r))
+            return unauthorized();
+        return handler(r);
+    };
+}
+
 bool State::authorized(const FakeRequest &r) const
 {
     const QByteArray auth = r.header("authorization");
@@ -45,6 +56,7 @@ std::shared_ptr<State> install(FakeServer &server)
     installDashboard(server, state);
     installProducts(server, state);
     installTill(server, state);
+    installMaster(server, state);
     return state;
 }
 

@@ -2,9 +2,11 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class FakeServer;
@@ -28,6 +30,10 @@ struct State {
 // The answer to a request without a valid token.
 FakeResponse unauthorized();
 
+// A route's handler that answers only a signed-in request.
+std::function<FakeResponse(const FakeRequest &)> signedIn(std::weak_ptr<State> state,
+                                                          std::function<FakeResponse(const FakeRequest &)> handler);
+
 // Installs every route on the server; the state lives as long as the routes.
 std::shared_ptr<State> install(FakeServer &server);
 
@@ -36,4 +42,8 @@ void installSession(FakeServer &server, std::weak_ptr<State> state);
 void installDashboard(FakeServer &server, std::weak_ptr<State> state);
 void installProducts(FakeServer &server, std::weak_ptr<State> state);
 void installTill(FakeServer &server, std::weak_ptr<State> state);
+void installMaster(FakeServer &server, std::weak_ptr<State> state);
+
+// The seeded product catalogue as the products list sends it (before any edit), for the areas that show it.
+QList<QJsonObject> sampleCatalogue();
 } // namespace SampleBusiness

@@ -161,17 +161,6 @@ std::optional<FakeResponse> checkOrder(const QJsonObject &body)
     return std::nullopt;
 }
 
-// A route's handler that answers only a signed-in request.
-FakeServer::Handler signedIn(std::weak_ptr<State> weak, FakeServer::Handler handler)
-{
-    return [weak, handler](const FakeRequest &r) {
-        auto s = weak.lock();
-        if (!s || !s->authorized(r))
-            return unauthorized();
-        return handler(r);
-    };
-}
-
 // The order a request names, or none.
 Trade *tradeOf(Till &till, const FakeRequest &r)
 {
