@@ -1,6 +1,9 @@
 #include "page_table.h"
 
 #include "app/screens/basic/store_switch_page.h"
+#include "app/screens/master/categories_page.h"
+#include "app/screens/master/suppliers_page.h"
+#include "app/screens/master/warehouses_page.h"
 #include "app/screens/pages/dashboard_page.h"
 #include "app/screens/products/products_page.h"
 
@@ -16,6 +19,9 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("dashboard.home"), page<DashboardPage>()},
         {QStringLiteral("dashboard.store"), page<StoreSwitchPage>()},
         {QStringLiteral("basic.products"), page<ProductsPage>()},
+        {QStringLiteral("basic.categories"), page<CategoriesPage>()},
+        {QStringLiteral("basic.suppliers"), page<SuppliersPage>()},
+        {QStringLiteral("basic.warehouses"), page<WarehousesPage>()},
     };
 }
 } // namespace

@@ -22,6 +22,8 @@ private slots:
     void statDelta_data();
     void statDelta();
     void statLoadingAndTap();
+    void statValueBeforeSuffix_data();
+    void statValueBeforeSuffix();
     void badgeColors_data();
     void badgeColors();
     void badgeSizes();
@@ -53,6 +55,31 @@ void TestErpCards::cardHeader()
     // Header insets: 16 left, 12 top.
     const QPoint titlePos = titled.findChild<QWidget *>(QStringLiteral("erpCardTitle"))->mapTo(&titled, QPoint());
     QCOMPARE(titlePos, QPoint(16, 12));
+}
+
+void TestErpCards::statValueBeforeSuffix_data()
+{
+    QTest::addColumn<int>("valueW");
+    QTest::addColumn<int>("suffixW");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("suffix");
+    QTest::newRow("both fit") << 100 << 60 << 200 << 100 << 60;
+    QTest::newRow("suffix cut") << 120 << 90 << 180 << 120 << 60;
+    QTest::newRow("suffix dropped") << 170 << 90 << 190 << 170 << 0;
+    QTest::newRow("value alone too wide") << 260 << 90 << 200 << 200 << 0;
+}
+
+void TestErpCards::statValueBeforeSuffix()
+{
+    QFETCH(int, valueW);
+    QFETCH(int, suffixW);
+    QFETCH(int, width);
+    QFETCH(int, value);
+    QFETCH(int, suffix);
+    const ErpStatCard::ValueRow row = ErpStatCard::valueRow(valueW, suffixW, width);
+    QCOMPARE(row.value, value);
+    QCOMPARE(row.suffix, suffix);
 }
 
 void TestErpCards::cardBodyFillsBoundedHeight()

@@ -126,6 +126,15 @@ int ErpStatCard::contentHeight() const
     return h;
 }
 
+ErpStatCard::ValueRow ErpStatCard::valueRow(int valueW, int suffixW, int width)
+{
+    ValueRow row;
+    row.value = qBound(0, valueW, width);
+    const int rest = width - row.value;
+    row.suffix = rest >= 24 ? qMin(suffixW, rest) : 0;
+    return row;
+}
+
 QSize ErpStatCard::sizeHint() const
 {
     const QFontMetrics lm(ErpText::bodySmall().font()), vm(valueStyle().font());
@@ -182,15 +191,15 @@ void ErpStatCard::paintEvent(QPaintEvent *)
         const QString suffix = m_suffix.isEmpty() ? QString() : QLatin1Char(' ') + m_suffix;
         const QFont sf = ErpText::caption().font();
         const int suffixW = QFontMetrics(sf).horizontalAdvance(suffix);
-        const int valueW = qMin(vm.horizontalAdvance(m_value), qMax(0, w - suffixW));
-        ErpElidedLabel::paintLine(&p, QRect(x0, y, valueW + 1, lh), m_value, vf, t.text);
-        if (!suffix.isEmpty()) {
+        const ValueRow row = valueRow(vm.horizontalAdvance(m_value), suffixW, w);
+        ErpElidedLabel::paintLine(&p, QRect(x0, y, row.value + 1, lh), m_value, vf, t.text);
+        if (!suffix.isEmpty() && row.suffix > 0) {
             // The suffix shares the value's baseline.
             const int baseline = y + (lh - vm.height()) / 2 + vm.ascent();
             p.setFont(sf);
             p.setPen(t.semantic.textFaint);
-            const QString s = QFontMetrics(sf).elidedText(suffix, Qt::ElideRight, w - valueW);
-            p.drawText(QPoint(x0 + valueW, baseline), s);
+            const QString s = QFontMetrics(sf).elidedText(suffix, Qt::ElideRight, row.suffix);
+            p.drawText(QPoint(x0 + row.value, baseline), s);
         }
         y += lh;
     }

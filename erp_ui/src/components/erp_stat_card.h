@@ -38,6 +38,14 @@ public:
     bool deltaRising() const;
     QColor deltaColor() const;
 
+    // How a value row of `width` is shared when the value and its suffix need valueW and suffixW: the value
+    // first (a figure cut short misleads), the suffix in what is left (it is cut, or dropped below 24 px).
+    struct ValueRow {
+        int value = 0;
+        int suffix = 0;
+    };
+    static ValueRow valueRow(int valueW, int suffixW, int width);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

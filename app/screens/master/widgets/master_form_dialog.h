@@ -9,7 +9,9 @@
 
 #include <functional>
 
+class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 // The create / edit dialog of the master records, on the shared dialog frame: header with icon, title and
@@ -62,3 +64,25 @@ public:
                 QWidget *parent = nullptr);
     QWidget *child() const { return input(); }
 };
+
+// A dense switch line of a master form: a title (and an optional faint subtitle) with the switch at the end.
+// The title may follow the switch (setTitles).
+class MasterSwitchRow : public QWidget
+{
+    Q_OBJECT
+public:
+    MasterSwitchRow(const QString &title, const QString &subtitle, bool on, QWidget *parent = nullptr);
+
+    QCheckBox *toggle() const { return m_toggle; }
+    bool isOn() const;
+    QString title() const;
+    // The title reads onTitle while the switch is on and offTitle while it is off.
+    void setTitles(const QString &onTitle, const QString &offTitle);
+
+private:
+    QCheckBox *m_toggle;
+    QLabel *m_title;
+};
+
+// Two fields side by side (the left and the right half of a form row), 12 px apart.
+QWidget *masterFieldPair(QWidget *left, QWidget *right);
