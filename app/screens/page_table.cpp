@@ -1,10 +1,15 @@
 #include "page_table.h"
 
+#include "app/screens/basic/equipment_page.h"
 #include "app/screens/basic/store_switch_page.h"
 #include "app/screens/master/categories_page.h"
 #include "app/screens/master/suppliers_page.h"
 #include "app/screens/master/warehouses_page.h"
 #include "app/screens/pages/dashboard_page.h"
+#include "app/screens/products/barcode_page.h"
+#include "app/screens/products/product_combo_page.h"
+#include "app/screens/products/product_reviews_page.h"
+#include "app/screens/products/product_tag_page.h"
 #include "app/screens/products/products_page.h"
 
 namespace {
@@ -22,6 +27,11 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("basic.categories"), page<CategoriesPage>()},
         {QStringLiteral("basic.suppliers"), page<SuppliersPage>()},
         {QStringLiteral("basic.warehouses"), page<WarehousesPage>()},
+        {QStringLiteral("basic.tags"), page<ProductTagPage>()},
+        {QStringLiteral("basic.combos"), page<ProductComboPage>()},
+        {QStringLiteral("basic.productReviews"), page<ProductReviewsPage>()},
+        {QStringLiteral("basic.equipment"), page<EquipmentPage>()},
+        {QStringLiteral("stock.barcodes"), page<BarcodePage>()},
     };
 }
 } // namespace

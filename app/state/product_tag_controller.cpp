@@ -22,6 +22,7 @@ QCoro::Task<void> ProductTagController::load()
     if (!self)
         co_return;
     m_loading = false;
+    m_answered = true;
     if (result.ok()) {
         QList<ProductTag> tags;
         for (const QJsonObject &o : ErpApiClient::extractList(result.value()))

@@ -20,6 +20,8 @@ public:
 
     QList<ProductTag> tags() const { return m_tags; }
     bool loading() const { return m_loading; }
+    // A request has been answered (success or failure).
+    bool answered() const { return m_answered; }
     std::optional<QString> error() const { return m_error; }
     // The server holds more tags than the one request brought.
     bool capped() const { return m_total > m_tags.size(); }
@@ -37,5 +39,6 @@ private:
     QList<ProductTag> m_tags;
     qint64 m_total = 0;
     bool m_loading = false;
+    bool m_answered = false;
     std::optional<QString> m_error;
 };

@@ -17,6 +17,7 @@
 #include <QCoroTask>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -34,6 +35,8 @@ private slots:
     void flowLayoutWraps();
     void flowLayoutAlignsRight();
     void buttonsShowAFocusRingFromTheKeyboard();
+    void filledButtonTakesItsFill();
+    void framelessFieldPaintsNoPanel();
     void segmentedIsExclusive();
     void segmentedCheckmark();
     void chipGroupChoice();
@@ -56,6 +59,45 @@ private slots:
 void TestErpControls::initTestCase()
 {
     ErpTheme::apply(*qApp, ErpTheme::light());
+}
+
+void TestErpControls::framelessFieldPaintsNoPanel()
+{
+    QWidget host;
+    host.setAutoFillBackground(true);
+    QPalette pal = host.palette();
+    pal.setColor(QPalette::Window, Qt::magenta);
+    host.setPalette(pal);
+    host.resize(200, 40);
+    auto *framed = new QLineEdit(&host);
+    framed->setGeometry(0, 0, 100, 40);
+    auto *bare = new QLineEdit(&host);
+    bare->setFrame(false);
+    bare->setGeometry(100, 0, 100, 40);
+    const QImage shot = host.grab().toImage();
+    QVERIFY(shot.pixelColor(4, 20) != QColor(Qt::magenta));  // the panel's fill
+    QCOMPARE(shot.pixelColor(104, 20), QColor(Qt::magenta)); // what lies under it shows
+}
+
+void TestErpControls::filledButtonTakesItsFill()
+{
+    QPushButton *danger = erpButton(QStringLiteral("删除"), {}, ErpButtonKind::filled);
+    QPushButton *plain = erpButton(QStringLiteral("保存"), {}, ErpButtonKind::filled);
+    const QColor red = QColor::fromRgba(0xFFC62828);
+    erpSetButtonFill(danger, red);
+    QCOMPARE(erpButtonFill(danger), red);
+    QCOMPARE(erpButtonFill(plain), ErpTheme::current().primary);
+    for (QPushButton *b : {danger, plain})
+        b->resize(120, 40);
+    // A corner of the fill, away from the label.
+    const QColor dangerPixel = danger->grab().toImage().pixelColor(8, 20);
+    const QColor plainPixel = plain->grab().toImage().pixelColor(8, 20);
+    QCOMPARE(dangerPixel.rgb(), red.rgb());
+    QCOMPARE(plainPixel.rgb(), ErpTheme::current().primary.rgb());
+    erpSetButtonFill(danger, QColor());
+    QCOMPARE(erpButtonFill(danger), ErpTheme::current().primary);
+    delete danger;
+    delete plain;
 }
 
 namespace {

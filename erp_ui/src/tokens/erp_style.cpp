@@ -43,6 +43,21 @@ void erpSetButtonKind(QAbstractButton *button, ErpButtonKind kind)
     button->update();
 }
 
+void erpSetButtonFill(QAbstractButton *button, const QColor &fill)
+{
+    if (!button)
+        return;
+    button->setProperty("erpButtonFill", fill.isValid() ? QVariant(fill) : QVariant());
+    button->update();
+}
+
+QColor erpButtonFill(const QWidget *button)
+{
+    const QVariant v = button ? button->property("erpButtonFill") : QVariant();
+    const QColor c = v.value<QColor>();
+    return c.isValid() ? c : ErpTheme::current().primary;
+}
+
 bool erpShowsFocusRing(const QWidget *widget)
 {
     return widget && widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
@@ -196,9 +211,10 @@ void ErpStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption *opt, QPain
         const QRectF r = opt->rect;
         switch (erpButtonKind(w)) {
         case ErpButtonKind::filled: {
-            QColor fill = enabled ? t.primary : erpWithOpacity(t.text, 0.12);
+            const QColor base = erpButtonFill(w);
+            QColor fill = enabled ? base : erpWithOpacity(t.text, 0.12);
             if (enabled && (down || hover))
-                fill = down ? t.primary.darker(118) : t.primary.darker(108);
+                fill = down ? base.darker(118) : base.darker(108);
             fillRounded(p, r, ErpMetrics::controlRadius, fill);
             break;
         }
@@ -238,6 +254,9 @@ void ErpStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption *opt, QPain
             (qobject_cast<const QAbstractSpinBox *>(w->parentWidget()) ||
              qobject_cast<const QComboBox *>(w->parentWidget())))
             break; // spin boxes and combo boxes paint their own frame
+        // A frameless field sits inside a control that draws the frame (a rounded search bar).
+        if (const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(opt); frame && frame->lineWidth == 0)
+            return;
         const QColor fill = enabled ? t.inputFill : t.surfaceContainerHigh;
         fillRounded(p, opt->rect, ErpMetrics::controlRadius, fill, focus ? t.inputFocus : t.line, focus ? 1.5 : 1);
         return;

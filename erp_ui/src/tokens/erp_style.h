@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QProxyStyle>
 
 // The console's widget style: Fusion with the theme's shapes painted in code (8-pixel rounded buttons and
@@ -47,6 +48,10 @@ bool erpShowsFocusRing(const QWidget *widget);
 void erpPaintFocusRing(QPainter &p, const QRectF &r, qreal radius, bool overFill = false);
 void erpSetButtonKind(QAbstractButton *button, ErpButtonKind kind);
 ErpButtonKind erpButtonKind(const QWidget *button);
+// The fill of a filled button in place of the primary colour (a destructive confirmation in red); an invalid
+// colour restores the primary one.
+void erpSetButtonFill(QAbstractButton *button, const QColor &fill);
+QColor erpButtonFill(const QWidget *button);
 
 // A button of a kind with an icon (an ErpIcons name, none when empty) before its text, never a default
 // button. The icon is drawn in iconColor, else white on a filled button and the primary colour otherwise.
