@@ -330,6 +330,8 @@ EquipmentPage::EquipmentPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     };
     m_list->setSource(source);
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &EquipmentPage::onScroll);
+    // A page too short to scroll, or a taller window, brings the end near without a movement.
+    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, &EquipmentPage::onScroll);
     auto *listHost = new QWidget;
     auto *lh = new QVBoxLayout(listHost);
     lh->setContentsMargins(24, 8, 24, 12);
@@ -448,15 +450,14 @@ QCoro::Task<void> EquipmentPage::load(bool reset)
         const QJsonValue items = body.value(QStringLiteral("items"));
         // The records at the top; any other envelope as the client reads lists.
         const bool top = items.isArray() && !items.toArray().isEmpty();
+        const int first = int(m_records.size());
         m_records.append(top ? catalog_readers::objectsOf(items) : ErpApiClient::extractList(body));
         const auto total = jsonIntOrNull(body.value(QStringLiteral("total")));
         m_total = total ? int(*total) : int(m_records.size());
         const auto last = jsonIntOrNull(body.value(QStringLiteral("last_page")));
         m_morePages = page < (last ? *last : 1);
         m_nextPage = page + 1;
-        m_list->resetCards();
-        // A short page may leave nothing to scroll: the rule is checked again once it is laid out.
-        QTimer::singleShot(0, this, &EquipmentPage::onScroll);
+        m_list->cardsAppended(first, int(m_records.size()) - first);
     } else {
         m_error = result.userMessage();
         // The cards already shown stay; the failure is said all the same.

@@ -263,6 +263,8 @@ ProductReviewsPage::ProductReviewsPage(ErpApiClient &api, ErpSession &, QWidget 
     };
     m_list->setSource(source);
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &ProductReviewsPage::onScroll);
+    // A page too short to scroll, or a taller window, brings the end near without a movement.
+    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, &ProductReviewsPage::onScroll);
     m_listCard = m_list;
     m_area->addWidget(m_listCard);
 
@@ -378,14 +380,13 @@ QCoro::Task<void> ProductReviewsPage::load(bool reset)
     m_firstLoad = false;
     if (result.ok()) {
         const ReviewPage answer = ReviewPage::fromBody(result.value());
+        const int first = int(m_rows.size());
         m_rows.append(answer.items);
         m_lastPage = answer.lastPage;
         m_avg = answer.avgRating;
         m_count = answer.reviewCount;
         m_page = page + 1;
-        m_list->resetCards();
-        // A short page may leave nothing to scroll: the rule is checked again once it is laid out.
-        QTimer::singleShot(0, this, &ProductReviewsPage::onScroll);
+        m_list->cardsAppended(first, int(answer.items.size()));
     } else {
         m_error = result.userMessage();
         // Rows already shown stay; the failure is said all the same.

@@ -18,19 +18,38 @@ public:
         , m_view(view)
     {
     }
-    int rowCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() ? 0 : m_view->cardCount() + (m_view->m_tail ? 1 : 0);
-    }
+    // The rows as last announced: the records may already have grown when an insertion is announced.
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
     QVariant data(const QModelIndex &, int) const override { return {}; }
     void resetAll()
     {
         beginResetModel();
+        m_rows = m_view->cardCount() + (m_view->m_tail ? 1 : 0);
         endResetModel();
+    }
+    void appended(int first, int count)
+    {
+        beginInsertRows({}, first, first + count - 1);
+        m_rows += count;
+        endInsertRows();
+    }
+    // The ring row comes and goes by itself, so that the cards keep their place.
+    void tailShown(bool on)
+    {
+        if (on) {
+            beginInsertRows({}, m_rows, m_rows);
+            ++m_rows;
+            endInsertRows();
+        } else if (m_rows > 0) {
+            beginRemoveRows({}, m_rows - 1, m_rows - 1);
+            --m_rows;
+            endRemoveRows();
+        }
     }
 
 private:
     CardListView *m_view;
+    int m_rows = 0;
 };
 
 class CardListView::Delegate : public QStyledItemDelegate
@@ -114,17 +133,24 @@ void CardListView::resetCards()
     m_model->resetAll();
 }
 
+void CardListView::cardsAppended(int first, int count)
+{
+    if (count <= 0)
+        return;
+    m_model->appended(first, count);
+}
+
 void CardListView::setTail(bool on, int tailHeight)
 {
-    if (on == m_tail && tailHeight == m_tailHeight)
-        return;
-    m_tail = on;
     m_tailHeight = tailHeight;
+    if (on == m_tail)
+        return;
     if (on)
         m_turn->start();
     else
         m_turn->stop();
-    m_model->resetAll();
+    m_model->tailShown(on);
+    m_tail = on;
 }
 
 QRect CardListView::cardRect(int row) const

@@ -19,7 +19,7 @@ struct CardButton {
 // tail after the last card shows a turning ring (a next page on its way). The view scrolls by pixels.
 //
 //   list->setSource({.count = ..., .height = ..., .paint = ..., .buttons = ...});
-//   list->resetCards();            // after the records changed
+//   list->resetCards();            // after the records changed (cardsAppended after a next page)
 //   list->setTail(loading);        // the ring row at the end
 class CardListView : public QListView
 {
@@ -42,6 +42,8 @@ public:
     void setSource(Source source);
     // The records changed: every card is laid out again.
     void resetCards();
+    // count records were added at first (the end): the cards shown keep their place.
+    void cardsAppended(int first, int count);
     // Shows or hides the ring row at the end (tailHeight high).
     void setTail(bool on, int tailHeight = 52);
     bool hasTail() const { return m_tail; }
