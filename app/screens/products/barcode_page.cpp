@@ -154,7 +154,7 @@ void BarcodePage::rebuild()
     m_coverage->setCurrentIndex(catalogue_parts::choiceIndex(m_coverage, c.barcodeStatus()));
 
     const BarcodeStats s = c.stats();
-    const bool firstLoad = c.loading() && !c.loaded();
+    const bool firstLoad = !c.loaded() && !c.error(); // as long as the skeleton shows
     m_products->setValue(QString::number(s.products));
     m_coverageCard->setValue(QString::number(s.coverage()) + QStringLiteral("%"));
     m_coverageCard->setSuffix(QString::number(s.productsWithBarcode) + QStringLiteral(" / ") +

@@ -189,7 +189,7 @@ void ProductComboPage::rebuild()
     m_clearFilters->setVisible(c.hasFilter());
     m_state->setCurrentIndex(
         catalogue_parts::choiceIndex(m_state, c.activeFilter() ? QVariant(*c.activeFilter()) : QVariant()));
-    const bool firstLoad = c.loading() && !c.loaded();
+    const bool firstLoad = !c.loaded() && !c.error(); // as long as the skeleton shows
     m_total->setValue(QString::number(c.total()));
     m_active->setValue(QString::number(c.activeCount()));
     m_total->setLoading(firstLoad);

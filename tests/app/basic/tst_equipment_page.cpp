@@ -246,6 +246,25 @@ void TestEquipmentPage::addRefusedKeepsTheForm()
     QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("添加设备"));
     QCOMPARE(erpChild<QPushButton>(dialog, "equipmentPurchaseDate")->text(), QStringLiteral("未填写"));
 
+    // The picker opens on today, from 1 January 2000 to ten years ahead; cancelling changes nothing.
+    QTest::mouseClick(erpChild<QPushButton>(dialog, "equipmentPurchaseDate"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(erpShownDialog<ErpDatePickerDialog>(), 2000);
+    auto *picker = erpShownDialog<ErpDatePickerDialog>();
+    QCOMPARE(picker->firstDate(), QDate(2000, 1, 1));
+    QCOMPARE(picker->lastDate(), QDateTime::currentDateTime().addDays(3650).date());
+    QCOMPARE(picker->currentDay(), QDate::currentDate());
+    picker->reject();
+    QTRY_VERIFY_WITH_TIMEOUT(!erpShownDialog<ErpDatePickerDialog>(), 2000);
+    QCOMPARE(erpChild<QPushButton>(dialog, "equipmentPurchaseDate")->text(), QStringLiteral("未填写"));
+    QTest::mouseClick(erpChild<QPushButton>(dialog, "equipmentWarrantyEnd"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(erpShownDialog<ErpDatePickerDialog>(), 2000);
+    picker = erpShownDialog<ErpDatePickerDialog>();
+    QVERIFY(picker->chooseDay(QDate(2027, 5, 1)));
+    picker->accept();
+    QTRY_COMPARE_WITH_TIMEOUT(erpChild<QPushButton>(dialog, "equipmentWarrantyEnd")->text(),
+                              QStringLiteral("2027-05-01"), 2000);
+    QVERIFY(erpChild<QToolButton>(dialog, "equipmentWarrantyEndClear")->isVisible());
+
     // Checked on saving only, the messages under their fields; nothing sent.
     erpChild<QLineEdit>(dialog, "equipmentPrice")->setText("1.2.3");
     QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
@@ -271,7 +290,8 @@ void TestEquipmentPage::addRefusedKeepsTheForm()
                                                              {"serial_no", "HW1900"},
                                                              {"status", "active"},
                                                              {"purchase_price", 0},
-                                                             {"purchase_date", "2024-03-07"}}));
+                                                             {"purchase_date", "2024-03-07"},
+                                                             {"warranty_end", "2027-05-01"}}));
 
     QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(f.toasts()->currentText(), QStringLiteral("设备已添加"), 3000);
