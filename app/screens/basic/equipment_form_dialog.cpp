@@ -9,14 +9,15 @@
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -81,12 +82,10 @@ EquipmentFormDialog::EquipmentFormDialog(ErpApiClient &api, std::optional<QJsonO
     grid->addWidget(new ErpField(QStringLiteral("存放位置"), m_location), 3, 1);
     m_priceField = new ErpField(QStringLiteral("购置金额"), m_price);
     grid->addWidget(m_priceField, 4, 0, Qt::AlignTop);
-    grid->addWidget(new ErpField(QStringLiteral("购置日期"), dateField(QStringLiteral("equipmentPurchaseDate"),
-                                                                       &m_purchaseButton, &m_purchaseClear, true)),
-                    4, 1, Qt::AlignTop);
-    grid->addWidget(new ErpField(QStringLiteral("保修截止"), dateField(QStringLiteral("equipmentWarrantyEnd"),
-                                                                       &m_warrantyButton, &m_warrantyClear, false)),
-                    5, 0, 1, 2);
+    m_purchaseBox = dateField(QStringLiteral("equipmentPurchaseDate"), &m_purchaseClear, true);
+    m_warrantyBox = dateField(QStringLiteral("equipmentWarrantyEnd"), &m_warrantyClear, false);
+    grid->addWidget(new ErpField(QStringLiteral("购置日期"), m_purchaseBox), 4, 1, Qt::AlignTop);
+    grid->addWidget(new ErpField(QStringLiteral("保修截止"), m_warrantyBox), 5, 0, 1, 2);
     grid->addWidget(new ErpField(QStringLiteral("备注（选填）"), m_notes), 6, 0, 1, 2);
     body->addLayout(grid);
     body->addStretch(1);
@@ -97,42 +96,48 @@ EquipmentFormDialog::EquipmentFormDialog(ErpApiClient &api, std::optional<QJsonO
     connect(foot.submit, &QPushButton::clicked, this, [this] { save(); });
 }
 
-QWidget *EquipmentFormDialog::dateField(const QString &name, QPushButton **button, QToolButton **clear, bool purchase)
+QLineEdit *EquipmentFormDialog::dateField(const QString &name, QAction **clear, bool purchase)
 {
     const ErpSemanticColors &sem = ErpTheme::semantic();
-    auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-    auto *b = erpButton(QString(), QStringLiteral("calendar_today"), ErpButtonKind::outlined, box, sem.textMuted, 16);
-    b->setObjectName(name);
-    b->setLayoutDirection(Qt::RightToLeft); // the calendar icon at the end
-    b->setMinimumHeight(ErpMetrics::fieldHeight);
-    b->setFont(ErpText::bodySmall().font());
-    connect(b, &QPushButton::clicked, this, [this, purchase] { pickDate(purchase); });
-    row->addWidget(b, 1);
-    auto *c = new QToolButton(box);
+    auto *box = new QLineEdit;
+    box->setObjectName(name);
+    box->setReadOnly(true);
+    box->setFont(ErpText::bodySmall().font());
+    box->setMinimumHeight(ErpMetrics::fieldHeight);
+    box->setCursor(Qt::PointingHandCursor);
+    box->installEventFilter(this);
+    QAction *pick = box->addAction(ErpIcons::icon(QStringLiteral("calendar_today"), sem.textMuted, 16),
+                                   QLineEdit::TrailingPosition);
+    pick->setToolTip(QStringLiteral("选择日期"));
+    connect(pick, &QAction::triggered, this, [this, purchase] { pickDate(purchase); });
+    QAction *c = box->addAction(ErpIcons::icon(ErpIconName::close, sem.textMuted), QLineEdit::TrailingPosition);
     c->setObjectName(name + QStringLiteral("Clear"));
-    c->setIcon(ErpIcons::icon(ErpIconName::close, sem.textMuted));
-    c->setAutoRaise(true);
     c->setToolTip(QStringLiteral("清除日期"));
-    connect(c, &QToolButton::clicked, this, [this, purchase] {
+    connect(c, &QAction::triggered, this, [this, purchase] {
         if (purchase)
             setPurchaseDate(std::nullopt);
         else
             setWarrantyEnd(std::nullopt);
     });
-    row->addWidget(c);
-    *button = b;
     *clear = c;
     return box;
+}
+
+bool EquipmentFormDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // A click anywhere on a date box opens its picker.
+    if ((watched == m_purchaseBox || watched == m_warrantyBox) && event->type() == QEvent::MouseButtonRelease) {
+        pickDate(watched == m_purchaseBox);
+        return true;
+    }
+    return ErpDialogFrame::eventFilter(watched, event);
 }
 
 void EquipmentFormDialog::showDates()
 {
     auto text = [](const std::optional<QDate> &d) { return d ? equipment::fmt(*d) : QStringLiteral("未填写"); };
-    m_purchaseButton->setText(text(m_purchaseDate));
-    m_warrantyButton->setText(text(m_warrantyEnd));
+    m_purchaseBox->setText(text(m_purchaseDate));
+    m_warrantyBox->setText(text(m_warrantyEnd));
     m_purchaseClear->setVisible(m_purchaseDate.has_value());
     m_warrantyClear->setVisible(m_warrantyEnd.has_value());
 }

@@ -9,11 +9,10 @@
 
 class ErpApiClient;
 class ErpField;
+class QAction;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
-class QToolButton;
 
 // Adds a device (no record) or edits one. It checks the name and the price, then sends the body itself and
 // closes with Accepted only once the server took it: a refusal stays in its banner with everything typed.
@@ -21,7 +20,8 @@ class QToolButton;
 //
 // Names: "equipmentName", "equipmentCategory", "equipmentStatus", "equipmentBrand", "equipmentModel",
 // "equipmentSerial", "equipmentLocation", "equipmentPrice", "equipmentPurchaseDate", "equipmentWarrantyEnd"
-// (date buttons, each with "…Clear"), "equipmentNotes", "equipmentSave".
+// (read-only date boxes that open the picker when clicked, each with a "…Clear" action), "equipmentNotes",
+// "equipmentSave".
 class EquipmentFormDialog : public ErpDialogFrame
 {
     Q_OBJECT
@@ -34,11 +34,14 @@ public:
     void setPurchaseDate(std::optional<QDate> date);
     void setWarrantyEnd(std::optional<QDate> date);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QCoro::Task<void> save();
     QCoro::Task<FormOutcome> send(QJsonObject body);
     QCoro::Task<void> pickDate(bool purchase);
-    QWidget *dateField(const QString &name, QPushButton **button, QToolButton **clear, bool purchase);
+    QLineEdit *dateField(const QString &name, QAction **clear, bool purchase);
     void showDates();
 
     ErpApiClient &m_api;
@@ -54,10 +57,10 @@ private:
     QLineEdit *m_location;
     QLineEdit *m_price;
     QPlainTextEdit *m_notes;
-    QPushButton *m_purchaseButton = nullptr;
-    QToolButton *m_purchaseClear = nullptr;
-    QPushButton *m_warrantyButton = nullptr;
-    QToolButton *m_warrantyClear = nullptr;
+    QLineEdit *m_purchaseBox = nullptr;
+    QAction *m_purchaseClear = nullptr;
+    QLineEdit *m_warrantyBox = nullptr;
+    QAction *m_warrantyClear = nullptr;
     ErpField *m_nameField = nullptr;
     ErpField *m_priceField = nullptr;
 };

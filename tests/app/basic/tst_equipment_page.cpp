@@ -10,6 +10,7 @@
 #include "session_fixture.h"
 #include "widget_finders.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -194,7 +195,7 @@ void TestEquipmentPage::editSendsWhatWasCleared()
     QVERIFY(dialog);
     QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("编辑设备"));
     QCOMPARE(erpChild<QComboBox>(dialog, "equipmentStatus")->currentText(), QStringLiteral("使用中"));
-    QCOMPARE(erpChild<QPushButton>(dialog, "equipmentWarrantyEnd")->text(), QStringLiteral("2026-08-15"));
+    QCOMPARE(erpChild<QLineEdit>(dialog, "equipmentWarrantyEnd")->text(), QStringLiteral("2026-08-15"));
 
     // Letters and a sign do not get into the price.
     auto *price = erpChild<QLineEdit>(dialog, "equipmentPrice");
@@ -202,8 +203,8 @@ void TestEquipmentPage::editSendsWhatWasCleared()
     QTest::keyClicks(price, "-12a.5");
     QCOMPARE(price->text(), QStringLiteral("12.5"));
     erpChild<QLineEdit>(dialog, "equipmentBrand")->clear();
-    QTest::mouseClick(erpChild<QToolButton>(dialog, "equipmentWarrantyEndClear"), Qt::LeftButton);
-    QCOMPARE(erpChild<QPushButton>(dialog, "equipmentWarrantyEnd")->text(), QStringLiteral("未填写"));
+    erpChild<QAction>(dialog, "equipmentWarrantyEndClear")->trigger();
+    QCOMPARE(erpChild<QLineEdit>(dialog, "equipmentWarrantyEnd")->text(), QStringLiteral("未填写"));
     QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(f.toasts()->currentText(), QStringLiteral("设备已更新"), 3000);
 
@@ -244,10 +245,10 @@ void TestEquipmentPage::addRefusedKeepsTheForm()
     QTRY_VERIFY_WITH_TIMEOUT(erpShownDialog<EquipmentFormDialog>(), 2000);
     auto *dialog = erpShownDialog<EquipmentFormDialog>();
     QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("添加设备"));
-    QCOMPARE(erpChild<QPushButton>(dialog, "equipmentPurchaseDate")->text(), QStringLiteral("未填写"));
+    QCOMPARE(erpChild<QLineEdit>(dialog, "equipmentPurchaseDate")->text(), QStringLiteral("未填写"));
 
     // The picker opens on today, from 1 January 2000 to ten years ahead; cancelling changes nothing.
-    QTest::mouseClick(erpChild<QPushButton>(dialog, "equipmentPurchaseDate"), Qt::LeftButton);
+    QTest::mouseClick(erpChild<QLineEdit>(dialog, "equipmentPurchaseDate"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(erpShownDialog<ErpDatePickerDialog>(), 2000);
     auto *picker = erpShownDialog<ErpDatePickerDialog>();
     QCOMPARE(picker->firstDate(), QDate(2000, 1, 1));
@@ -255,15 +256,15 @@ void TestEquipmentPage::addRefusedKeepsTheForm()
     QCOMPARE(picker->currentDay(), QDate::currentDate());
     picker->reject();
     QTRY_VERIFY_WITH_TIMEOUT(!erpShownDialog<ErpDatePickerDialog>(), 2000);
-    QCOMPARE(erpChild<QPushButton>(dialog, "equipmentPurchaseDate")->text(), QStringLiteral("未填写"));
-    QTest::mouseClick(erpChild<QPushButton>(dialog, "equipmentWarrantyEnd"), Qt::LeftButton);
+    QCOMPARE(erpChild<QLineEdit>(dialog, "equipmentPurchaseDate")->text(), QStringLiteral("未填写"));
+    QTest::mouseClick(erpChild<QLineEdit>(dialog, "equipmentWarrantyEnd"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(erpShownDialog<ErpDatePickerDialog>(), 2000);
     picker = erpShownDialog<ErpDatePickerDialog>();
     QVERIFY(picker->chooseDay(QDate(2027, 5, 1)));
     picker->accept();
-    QTRY_COMPARE_WITH_TIMEOUT(erpChild<QPushButton>(dialog, "equipmentWarrantyEnd")->text(),
-                              QStringLiteral("2027-05-01"), 2000);
-    QVERIFY(erpChild<QToolButton>(dialog, "equipmentWarrantyEndClear")->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(erpChild<QLineEdit>(dialog, "equipmentWarrantyEnd")->text(), QStringLiteral("2027-05-01"),
+                              2000);
+    QVERIFY(erpChild<QAction>(dialog, "equipmentWarrantyEndClear")->isVisible());
 
     // Checked on saving only, the messages under their fields; nothing sent.
     erpChild<QLineEdit>(dialog, "equipmentPrice")->setText("1.2.3");
