@@ -67,13 +67,6 @@ QJsonObject CategoryFormDialog::body() const
 
 QCoro::Task<FormOutcome> CategoryFormDialog::onSubmit()
 {
-    if (m_name->text().trimmed().isEmpty())
-        co_return FormValidationError{QStringLiteral("请输入分类名称")};
-    const QJsonObject payload = body();
-    ApiResult result;
-    if (m_category)
-        result = co_await m_controller.update(m_category->id, payload);
-    else
-        result = co_await m_controller.create(payload);
-    co_return FormOutcome::of(result);
+    return saveRecord(m_controller, m_category ? std::optional<qint64>(m_category->id) : std::nullopt, m_name->text(),
+                      QStringLiteral("请输入分类名称"), body());
 }

@@ -59,13 +59,6 @@ QJsonObject SupplierFormDialog::body() const
 
 QCoro::Task<FormOutcome> SupplierFormDialog::onSubmit()
 {
-    if (m_name->text().trimmed().isEmpty())
-        co_return FormValidationError{QStringLiteral("请输入供应商名称")};
-    const QJsonObject payload = body();
-    ApiResult result;
-    if (m_supplier)
-        result = co_await m_controller.update(m_supplier->id, payload);
-    else
-        result = co_await m_controller.create(payload);
-    co_return FormOutcome::of(result);
+    return saveRecord(m_controller, m_supplier ? std::optional<qint64>(m_supplier->id) : std::nullopt, m_name->text(),
+                      QStringLiteral("请输入供应商名称"), body());
 }

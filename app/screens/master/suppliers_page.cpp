@@ -2,6 +2,7 @@
 
 #include "app/screens/master/master_cells.h"
 #include "app/screens/master/supplier_form_dialog.h"
+#include "app/screens/master/widgets/list_page_parts.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/tokens/erp_icons.h"
@@ -14,24 +15,17 @@ SuppliersPage::SuppliersPage(ErpApiClient &api, ErpSession &, QWidget *parent)
 }
 
 namespace {
-ErpStatCard *card(const QString &label, const QString &icon, const QString &name)
-{
-    auto *c = new ErpStatCard(label, QStringLiteral("0"), ErpIcons::icon(icon, ErpTheme::brand(), 18));
-    c->setObjectName(name);
-    return c;
-}
-
 QList<QWidget *> summaryCards(SupplierListController &list)
 {
-    ErpStatCard *total =
-        card(QStringLiteral("供应商总数"), QStringLiteral("local_shipping"), QStringLiteral("supplierTotalCard"));
-    ErpStatCard *active =
-        card(QStringLiteral("启用中"), QStringLiteral("verified_user"), QStringLiteral("supplierActiveCard"));
-    active->setAccent(ErpTheme::good());
-    ErpStatCard *debt =
-        card(QStringLiteral("应付总额"), QStringLiteral("account_balance_wallet"), QStringLiteral("supplierDebtCard"));
-    ErpStatCard *withDebt =
-        card(QStringLiteral("有应付的供应商"), QStringLiteral("receipt_long"), QStringLiteral("supplierWithDebtCard"));
+    using list_parts::statCard;
+    ErpStatCard *total = statCard(QStringLiteral("供应商总数"), QStringLiteral("local_shipping"), std::nullopt,
+                                  QStringLiteral("supplierTotalCard"), nullptr);
+    ErpStatCard *active = statCard(QStringLiteral("启用中"), QStringLiteral("verified_user"), ErpTheme::good(),
+                                   QStringLiteral("supplierActiveCard"), nullptr);
+    ErpStatCard *debt = statCard(QStringLiteral("应付总额"), QStringLiteral("account_balance_wallet"), std::nullopt,
+                                 QStringLiteral("supplierDebtCard"), nullptr);
+    ErpStatCard *withDebt = statCard(QStringLiteral("有应付的供应商"), QStringLiteral("receipt_long"), std::nullopt,
+                                     QStringLiteral("supplierWithDebtCard"), nullptr);
     auto sync = [&list, total, active, debt, withDebt] {
         const MasterSummary s = list.summary();
         const bool firstLoad = !list.loaded() && !list.error(); // as long as the skeleton shows

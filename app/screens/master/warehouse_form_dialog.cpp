@@ -60,13 +60,6 @@ QJsonObject WarehouseFormDialog::body() const
 
 QCoro::Task<FormOutcome> WarehouseFormDialog::onSubmit()
 {
-    if (m_name->text().trimmed().isEmpty())
-        co_return FormValidationError{QStringLiteral("请输入仓库名称")};
-    const QJsonObject payload = body();
-    ApiResult result;
-    if (m_warehouse)
-        result = co_await m_controller.update(m_warehouse->id, payload);
-    else
-        result = co_await m_controller.create(payload);
-    co_return FormOutcome::of(result);
+    return saveRecord(m_controller, m_warehouse ? std::optional<qint64>(m_warehouse->id) : std::nullopt, m_name->text(),
+                      QStringLiteral("请输入仓库名称"), body());
 }

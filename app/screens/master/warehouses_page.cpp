@@ -2,6 +2,7 @@
 
 #include "app/screens/master/master_cells.h"
 #include "app/screens/master/warehouse_form_dialog.h"
+#include "app/screens/master/widgets/list_page_parts.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/tokens/erp_icons.h"
@@ -14,16 +15,11 @@ WarehousesPage::WarehousesPage(ErpApiClient &api, ErpSession &, QWidget *parent)
 }
 
 namespace {
-ErpStatCard *card(const QString &label, const QString &icon, const QString &name, std::optional<QColor> accent)
-{
-    auto *c = new ErpStatCard(label, QStringLiteral("0"), ErpIcons::icon(icon, accent.value_or(ErpTheme::brand()), 18));
-    c->setObjectName(name);
-    c->setAccent(accent);
-    return c;
-}
-
 QList<QWidget *> summaryCards(WarehouseListController &list)
 {
+    const auto card = [](const QString &label, const QString &icon, const QString &name, std::optional<QColor> accent) {
+        return list_parts::statCard(label, icon, accent, name, nullptr);
+    };
     ErpStatCard *total = card(QStringLiteral("仓库总数"), QStringLiteral("warehouse"),
                               QStringLiteral("warehouseTotalCard"), std::nullopt);
     ErpStatCard *active = card(QStringLiteral("启用中"), QStringLiteral("verified_user"),

@@ -1,9 +1,9 @@
 #include "barcode_page.h"
 
 #include "app/screens/master/widgets/erp_data_table.h"
+#include "app/screens/master/widgets/list_page_parts.h"
 #include "app/screens/master/widgets/paged_list_binding.h"
 #include "app/screens/products/barcode_codes_dialog.h"
-#include "app/screens/products/widgets/catalogue_list_parts.h"
 #include "app/state/barcode_list_controller.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_empty_state.h"
@@ -78,7 +78,7 @@ BarcodePage::BarcodePage(ErpApiClient &api, ErpSession &, QWidget *parent)
     : ErpPage(QStringLiteral("条码管理"), QStringLiteral("商品管理"), parent)
     , m_controller(new BarcodeListController(api, this))
 {
-    using namespace catalogue_parts;
+    using namespace list_parts;
     setObjectName(QStringLiteral("barcodePage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("商品管理"), QStringLiteral("条码管理")});
     m_refresh = refreshButton(QStringLiteral("barcodeRefresh"), this);
@@ -100,8 +100,7 @@ BarcodePage::BarcodePage(ErpApiClient &api, ErpSession &, QWidget *parent)
             [this](int index) { m_controller->setBarcodeStatus(m_coverage->itemData(index).toString()); });
     m_clearFilters = clearFiltersButton(QStringLiteral("barcodeClearFilters"), this);
     connect(m_clearFilters, &QPushButton::clicked, this, &BarcodePage::clearFilters);
-    setToolbar(
-        catalogue_parts::toolbar({m_search, m_coverage, m_clearFilters}, QStringLiteral("barcodeToolbar"), this));
+    setToolbar(list_parts::toolbar({m_search, m_coverage, m_clearFilters}, QStringLiteral("barcodeToolbar"), this));
 
     auto *body = new QWidget(this);
     auto *col = new QVBoxLayout(body);
@@ -131,9 +130,7 @@ BarcodePage::BarcodePage(ErpApiClient &api, ErpSession &, QWidget *parent)
     setBody(body);
     setBodyScrollsWhenShort(true);
 
-    connect(m_controller, &PaginatedListBase::rowsReset, m_table, [this] { m_table->setRows(m_controller->items()); });
-    connect(m_controller, &PaginatedListBase::rowsAppended, m_table,
-            [this](int first, int count) { m_table->appendRows(m_controller->items().mid(first, count)); });
+    bindTableRows(m_table, m_controller);
     connect(m_controller, &PaginatedListBase::changed, this, &BarcodePage::rebuild);
     bindPagedList(m_body, m_controller);
     rebuild();
@@ -151,7 +148,7 @@ void BarcodePage::rebuild()
     const BarcodeListController &c = *m_controller;
     m_refresh->setEnabled(!c.loading());
     m_clearFilters->setVisible(c.hasFilter());
-    m_coverage->setCurrentIndex(catalogue_parts::choiceIndex(m_coverage, c.barcodeStatus()));
+    m_coverage->setCurrentIndex(list_parts::choiceIndex(m_coverage, c.barcodeStatus()));
 
     const BarcodeStats s = c.stats();
     const bool firstLoad = !c.loaded() && !c.error(); // as long as the skeleton shows

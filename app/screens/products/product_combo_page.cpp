@@ -1,9 +1,9 @@
 #include "product_combo_page.h"
 
 #include "app/screens/master/widgets/erp_data_table.h"
+#include "app/screens/master/widgets/list_page_parts.h"
 #include "app/screens/master/widgets/paged_list_binding.h"
 #include "app/screens/products/product_combo_detail_dialog.h"
-#include "app/screens/products/widgets/catalogue_list_parts.h"
 #include "app/state/product_combo_list_controller.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_empty_state.h"
@@ -38,7 +38,7 @@ ProductComboPage::ProductComboPage(ErpApiClient &api, ErpSession &, QWidget *par
     : ErpPage(QStringLiteral("组合套餐"), QStringLiteral("商品管理"), parent)
     , m_controller(new ProductComboListController(api, this))
 {
-    using namespace catalogue_parts;
+    using namespace list_parts;
     setObjectName(QStringLiteral("productComboPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("商品管理"), QStringLiteral("组合套餐")});
     m_refresh = refreshButton(QStringLiteral("comboRefresh"), this);
@@ -61,7 +61,7 @@ ProductComboPage::ProductComboPage(ErpApiClient &api, ErpSession &, QWidget *par
     });
     m_clearFilters = clearFiltersButton(QStringLiteral("comboClearFilters"), this);
     connect(m_clearFilters, &QPushButton::clicked, this, &ProductComboPage::clearFilters);
-    setToolbar(catalogue_parts::toolbar({m_search, m_state, m_clearFilters}, QStringLiteral("comboToolbar"), this));
+    setToolbar(list_parts::toolbar({m_search, m_state, m_clearFilters}, QStringLiteral("comboToolbar"), this));
 
     const ErpSemanticColors &sem = ErpTheme::semantic();
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
@@ -148,9 +148,7 @@ ProductComboPage::ProductComboPage(ErpApiClient &api, ErpSession &, QWidget *par
     m_scroll->viewport()->installEventFilter(this);
     setBody(m_scroll);
 
-    connect(m_controller, &PaginatedListBase::rowsReset, m_table, [this] { m_table->setRows(m_controller->items()); });
-    connect(m_controller, &PaginatedListBase::rowsAppended, m_table,
-            [this](int first, int count) { m_table->appendRows(m_controller->items().mid(first, count)); });
+    bindTableRows(m_table, m_controller);
     connect(m_controller, &PaginatedListBase::changed, this, &ProductComboPage::rebuild);
     bindPagedList(m_body, m_controller);
     rebuild();
@@ -188,7 +186,7 @@ void ProductComboPage::rebuild()
     m_refresh->setEnabled(!c.loading());
     m_clearFilters->setVisible(c.hasFilter());
     m_state->setCurrentIndex(
-        catalogue_parts::choiceIndex(m_state, c.activeFilter() ? QVariant(*c.activeFilter()) : QVariant()));
+        list_parts::choiceIndex(m_state, c.activeFilter() ? QVariant(*c.activeFilter()) : QVariant()));
     const bool firstLoad = !c.loaded() && !c.error(); // as long as the skeleton shows
     m_total->setValue(QString::number(c.total()));
     m_active->setValue(QString::number(c.activeCount()));

@@ -1,5 +1,6 @@
 #include "master_form_dialog.h"
 
+#include "app/state/master_list_controllers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_text.h"
@@ -67,6 +68,19 @@ QCoro::Task<FormOutcome> MasterFormDialog::onSubmit()
     if (!m_action)
         return stayOpen();
     return m_action(*this);
+}
+
+QCoro::Task<FormOutcome> MasterFormDialog::saveRecord(MasterListBase &list, std::optional<qint64> id, QString name,
+                                                      QString emptyNameMessage, QJsonObject body)
+{
+    if (name.trimmed().isEmpty())
+        co_return FormValidationError{emptyNameMessage};
+    ApiResult result;
+    if (id)
+        result = co_await list.update(*id, body);
+    else
+        result = co_await list.create(body);
+    co_return FormOutcome::of(result);
 }
 
 void MasterFormDialog::deco(QLineEdit *edit, const QString &hint)

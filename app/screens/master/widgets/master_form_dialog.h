@@ -4,12 +4,15 @@
 #include "erp_ui/components/erp_field.h"
 
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
+class MasterListBase;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -40,6 +43,11 @@ public:
 
     // The banner's text; empty while no banner shows.
     QString errorText() const;
+
+    // The save of a master record form: refused with emptyNameMessage while name is blank, else body created
+    // (no id) or updated (its id) through list, the server's refusal in the banner.
+    static QCoro::Task<FormOutcome> saveRecord(MasterListBase &list, std::optional<qint64> id, QString name,
+                                               QString emptyNameMessage, QJsonObject body);
 
     // The common look of the forms' inputs: hint in the faint colour, 13 px, dense, 10 px inner inset.
     static void deco(QLineEdit *edit, const QString &hint);

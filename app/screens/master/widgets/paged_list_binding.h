@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screens/master/widgets/erp_data_table.h"
 #include "app/state/paginated_list_controller.h"
 #include "erp_ui/components/erp_paged_list.h"
 
@@ -14,3 +15,11 @@ ErpPagedState pagedStateOf(const PaginatedListBase &list, int shownRows);
 //   bindPagedList(body, m_controller);
 //   bindPagedList(body, m_controller, [this] { return m_table->rowCount(); });
 void bindPagedList(ErpPagedListBody *body, PaginatedListBase *list, std::function<int()> shownRows = {});
+
+// A table that shows a controller's records as loaded: replaced by a first page, extended by a next one.
+template <typename T, typename Base> void bindTableRows(ErpDataTable<T> *table, PaginatedListController<T, Base> *list)
+{
+    QObject::connect(list, &PaginatedListBase::rowsReset, table, [table, list] { table->setRows(list->items()); });
+    QObject::connect(list, &PaginatedListBase::rowsAppended, table,
+                     [table, list](int first, int count) { table->appendRows(list->items().mid(first, count)); });
+}

@@ -1,4 +1,4 @@
-#include "catalogue_list_parts.h"
+#include "list_page_parts.h"
 
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/layout/erp_flow_layout.h"
@@ -13,7 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace catalogue_parts {
+namespace list_parts {
 
 QLineEdit *searchField(const QString &name, int width, const QString &hint, QWidget *parent)
 {
@@ -96,4 +96,4 @@ int choiceIndex(const QComboBox *box, const QVariant &value)
     return 0;
 }
 
-} // namespace catalogue_parts
+} // namespace list_parts

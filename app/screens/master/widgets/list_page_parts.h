@@ -14,8 +14,8 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-// The parts the barcode and combination lists share: their toolbar controls, figure cards and card row.
-namespace catalogue_parts {
+// The parts list pages share: toolbar controls, figure cards and their row.
+namespace list_parts {
 // A toolbar search field of the given width with a leading search icon.
 QLineEdit *searchField(const QString &name, int width, const QString &hint, QWidget *parent);
 // A toolbar drop-down of the given width; each choice a label and its value.
@@ -33,4 +33,4 @@ QWidget *cardRow(const QList<ErpStatCard *> &cards, const QString &name, QWidget
 QWidget *toolbar(const QList<QWidget *> &controls, const QString &name, QWidget *parent);
 // The index of the choice whose value equals value (0 when none does).
 int choiceIndex(const QComboBox *box, const QVariant &value);
-} // namespace catalogue_parts
+} // namespace list_parts
