@@ -15,18 +15,18 @@ fi
 
 PROFILE="$PWD/$BUILD/sample-profile"
 mkdir -p "$PROFILE"
+export XDG_CONFIG_HOME="$PROFILE/config"
+mkdir -p "$XDG_CONFIG_HOME/tarvic"
+# The sample business keeps its sessions in the profile and takes the port of the last run when it is free,
+# so a second run signs in with the stored session; in the settings file it changes only the base address.
 PORT_FILE="$PROFILE/port"
+LAST_PORT=$(cat "$PORT_FILE" 2>/dev/null || echo 0)
 rm -f "$PORT_FILE"
-"$BUILD/tests/tarvic_sample_server" --port-file "$PORT_FILE" &
+"$BUILD/tests/tarvic_sample_server" --port "${LAST_PORT:-0}" --port-file "$PORT_FILE" \
+  --state "$PROFILE/sessions.json" --settings "$XDG_CONFIG_HOME/tarvic/tarvic_quarn.conf" &
 SERVER=$!
 trap 'kill $SERVER 2>/dev/null || true' EXIT
 for _ in $(seq 50); do [ -s "$PORT_FILE" ] && break; sleep 0.1; done
 PORT=$(cat "$PORT_FILE")
-export XDG_CONFIG_HOME="$PROFILE/config"
-mkdir -p "$XDG_CONFIG_HOME/tarvic"
-cat > "$XDG_CONFIG_HOME/tarvic/tarvic_quarn.conf" <<CONF
-[General]
-erp_api_base_url=http://127.0.0.1:$PORT/api
-CONF
 echo "Sample server on http://127.0.0.1:$PORT/api — sign in with demo / demo123"
 "$BUILD/runner/tarvic_quarn" "$@"

@@ -81,6 +81,17 @@ QString _relName(const QJsonValue &v)
     return _str(v.toObject().value(QStringLiteral("name")));
 }
 
+QJsonObject _obj(const QJsonValue &v)
+{
+    return v.isObject() ? v.toObject() : QJsonObject{};
+}
+
+QString _strOr(const QJsonValue &preferred, const QJsonValue &fallback)
+{
+    const QString t = _str(preferred);
+    return t.isEmpty() ? _str(fallback) : t;
+}
+
 } // namespace lenient
 
 QString DateTimeRangeValue::fmt(QDate date)

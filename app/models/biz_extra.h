@@ -21,6 +21,12 @@ QString _str(const QJsonValue &v);
 bool _bool(const QJsonValue &v);
 // The "name" of a related record sent as an object; "" for anything else.
 QString _relName(const QJsonValue &v);
+// A related record sent as an object; an empty object for anything else (null, a text, a list), so that its
+// fields read as absent.
+QJsonObject _obj(const QJsonValue &v);
+// The text form of preferred when it is not empty, else that of fallback: a row's own "product_name", else the
+// "name" of its related product.
+QString _strOr(const QJsonValue &preferred, const QJsonValue &fallback);
 
 namespace detail {
 // The flag rule of _bool and custBool, which differ only in "active".

@@ -2,6 +2,7 @@
 
 #include "app/screens/basic/equipment_page.h"
 #include "app/screens/basic/store_switch_page.h"
+#include "app/screens/inquiries/inquiries_page.h"
 #include "app/screens/master/categories_page.h"
 #include "app/screens/master/suppliers_page.h"
 #include "app/screens/master/warehouses_page.h"
@@ -11,6 +12,8 @@
 #include "app/screens/products/product_reviews_page.h"
 #include "app/screens/products/product_tag_page.h"
 #include "app/screens/products/products_page.h"
+#include "app/screens/stock/stock_logs_page.h"
+#include "app/screens/stock/stock_overview_page.h"
 
 namespace {
 template <typename Page> PageFactory page()
@@ -32,12 +35,25 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("basic.productReviews"), page<ProductReviewsPage>()},
         {QStringLiteral("basic.equipment"), page<EquipmentPage>()},
         {QStringLiteral("stock.barcodes"), page<BarcodePage>()},
+        {QStringLiteral("purchases.inquiries"), page<InquiriesPage>()},
+        {QStringLiteral("stock.overview"), page<StockOverviewPage>()},
+        {QStringLiteral("stock.logs"), page<StockLogsPage>()},
     };
+}
+
+QHash<QString, PageFactory> &activeTable()
+{
+    static QHash<QString, PageFactory> table = buildTable();
+    return table;
 }
 } // namespace
 
 const QHash<QString, PageFactory> &quarnPageTable()
 {
-    static const QHash<QString, PageFactory> table = buildTable();
-    return table;
+    return activeTable();
+}
+
+void replaceQuarnPageTable(QHash<QString, PageFactory> table)
+{
+    activeTable() = table.isEmpty() ? buildTable() : std::move(table);
 }

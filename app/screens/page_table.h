@@ -19,3 +19,5 @@ using PageFactory = std::function<QWidget *(const PageContext &, QWidget *parent
 
 // Navigation key -> page. One line per key; a key the table lacks gets the placeholder page.
 const QHash<QString, PageFactory> &quarnPageTable();
+// Tools (the start-up benchmark) put pages of their own behind the keys; an empty table restores the built one.
+void replaceQuarnPageTable(QHash<QString, PageFactory> table);

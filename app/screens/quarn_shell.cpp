@@ -1,5 +1,6 @@
 #include "quarn_shell.h"
 
+#include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_text_label.h"
 
 #include "erp_ui/layout/erp_layout_util.h"
@@ -613,9 +614,13 @@ QWidget *QuarnShell::createPage(const ErpNavItem &item, const QString &groupLabe
 {
     const auto &table = quarnPageTable();
     const auto it = table.constFind(item.key);
-    if (it != table.constEnd())
-        return (*it)(PageContext{m_api, m_session}, m_content);
-    return new PlaceholderPage(item.label, groupLabel, item.icon, item.key, item.permission, m_content);
+    if (it == table.constEnd())
+        return new PlaceholderPage(item.label, groupLabel, item.icon, item.key, item.permission, m_content);
+    // Each page talks through a lane of its own: while it is hidden its requests wait behind the shown page's.
+    auto *lane = new ErpApiClient(m_api, item.key, m_content);
+    QWidget *page = (*it)(PageContext{*lane, m_session}, m_content);
+    lane->setParent(page);
+    return page;
 }
 
 void QuarnShell::rebuild()
@@ -679,8 +684,10 @@ void QuarnShell::syncSelection()
             });
         }
     }
-    if (shownPage)
+    if (shownPage) {
         m_content->setCurrent(shownPage);
+        m_api.setShownLane(shownPage->property("navKey").toString());
+    }
 }
 
 void QuarnShell::syncChrome()

@@ -47,8 +47,10 @@ void PaginatedListBase::scheduleRefresh()
 {
     if (m_disposed)
         return;
-    // The filters have changed: the rows held no longer extend by another page.
+    // The filters have changed: the rows held no longer extend by another page, and an answer still on its way
+    // (for the old filters) is dropped; the loading flags stay until the scheduled refresh ends them.
     m_rowsCurrent = false;
+    ++m_seq;
     m_debounce.start();
     notify();
 }

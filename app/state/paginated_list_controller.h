@@ -55,7 +55,8 @@ public:
     virtual QCoro::Task<void> refresh();
     // The page after page(), its new records appended. Does nothing while loading or without more.
     virtual QCoro::Task<void> loadMore();
-    // A refresh kRefreshDebounce after the last call; notifies at once.
+    // A refresh kRefreshDebounce after the last call; notifies at once. A page still on its way is superseded
+    // at once: its answer belongs to the filters before this call.
     void scheduleRefresh();
     // Tells the listeners, unless disposed. Subclasses call it after changing filters of their own.
     void notify();

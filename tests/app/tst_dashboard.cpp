@@ -24,6 +24,7 @@ private slots:
     void threeRequestsAndFigures();
     void figures_data();
     void figures();
+    void trendBeyondRangeIsRefused();
     void columns_data();
     void columns();
     void failureIsNeverShownAsZero_data();
@@ -97,37 +98,88 @@ void TestDashboard::figures_data()
 {
     QTest::addColumn<QByteArray>("dashboard");
     QTest::addColumn<QString>("sales");
+    QTest::addColumn<QString>("orders");
     QTest::addColumn<QString>("average");
     QTest::addColumn<QString>("receivable");
+    QTest::addColumn<QString>("month");
     QTest::newRow("no orders") << QByteArray(R"({"data":{"today_sales":50,"today_orders":0}})") << "50.00"
+                               << "0"
+                               << "0.00"
                                << "0.00"
                                << "0.00";
     QTest::newRow("sales as text") << QByteArray(R"({"data":{"today_sales":"88.5","today_orders":"2"}})") << "88.50"
+                                   << "2"
                                    << "44.25"
+                                   << "0.00"
                                    << "0.00";
     QTest::newRow("top level") << QByteArray(R"({"today_sales":10,"today_orders":4,"receivable":7})") << "10.00"
+                               << "4"
                                << "2.50"
-                               << "7.00";
+                               << "7.00"
+                               << "0.00";
     QTest::newRow("not numbers")
         << QByteArray(R"({"data":{"today_sales":"abc","today_orders":true,"receivable_amount":null}})") << "0.00"
+        << "0"
+        << "0.00"
         << "0.00"
         << "0.00";
+    // Beyond an int: counted, never cast into one.
+    QTest::newRow("orders beyond an int")
+        << QByteArray(R"({"data":{"today_sales":100,"today_orders":3e9}})") << "100.00"
+        << "3000000000"
+        << "0.00"
+        << "0.00"
+        << "0.00";
+    // Beyond what can be shown to the cent: a dash, not a 300-digit figure.
+    QTest::newRow("figures beyond range") << QByteArray(R"({"data":{"today_sales":1e308,"today_orders":1e308,)"
+                                                        R"("receivable_amount":-1e300,"month_sales":"1e15"}})")
+                                          << "—"
+                                          << "—"
+                                          << "—"
+                                          << "—"
+                                          << "—";
+    QTest::newRow("sales beyond range") << QByteArray(R"({"data":{"today_sales":2e13,"today_orders":4}})") << "—"
+                                        << "4"
+                                        << "—"
+                                        << "0.00"
+                                        << "0.00";
 }
 
 void TestDashboard::figures()
 {
     QFETCH(QByteArray, dashboard);
     QFETCH(QString, sales);
+    QFETCH(QString, orders);
     QFETCH(QString, average);
     QFETCH(QString, receivable);
+    QFETCH(QString, month);
     Env e;
     e.standard(QJsonDocument::fromJson(dashboard).object());
     DashboardPage page(*e.api, e.session);
     page.show();
     QTRY_VERIFY(!page.isLoading());
     QCOMPARE(cardValue(&page, "dashboard_card_sales"), sales);
+    QCOMPARE(cardValue(&page, "dashboard_card_orders"), orders);
     QCOMPARE(page.averageTicketText(), average);
+    QCOMPARE(page.findChild<QLabel *>("dashboard_month_1")->text(), average);
     QCOMPARE(cardValue(&page, "dashboard_card_receivable"), receivable);
+    QCOMPARE(page.findChild<QLabel *>("dashboard_month_0")->text(), month);
+}
+
+void TestDashboard::trendBeyondRangeIsRefused()
+{
+    Env e;
+    e.standard();
+    e.server.onJson("GET", "/dashboard/trend", QJsonObject{{"data", QJsonObject{{"sales", QJsonArray{1, 1e308, 3}}}}});
+    DashboardPage page(*e.api, e.session);
+    page.show();
+    QTRY_VERIFY(!page.isLoading());
+    auto *msg = page.findChild<QLabel *>("dashboard_trend_message");
+    QTRY_VERIFY(msg->isVisible());
+    QCOMPARE(msg->text(), QStringLiteral("数据格式错误：销售趋势中的金额超出可显示的范围"));
+    QVERIFY(page.findChild<QPushButton *>("dashboard_trend_retry")->isVisible());
+    QVERIFY(page.trend().isEmpty());
+    QCOMPARE(cardValue(&page, "dashboard_card_sales"), QStringLiteral("100.00")); // the other figures stand
 }
 
 void TestDashboard::columns_data()
@@ -161,22 +213,28 @@ void TestDashboard::columns()
 void TestDashboard::failureIsNeverShownAsZero_data()
 {
     QTest::addColumn<int>("status");
-    QTest::newRow("403") << 403;
-    QTest::newRow("500") << 500;
-    QTest::newRow("dropped") << 0;
+    QTest::addColumn<QByteArray>("body"); // a 200 answer that cannot be read
+    QTest::newRow("403") << 403 << QByteArray();
+    QTest::newRow("500") << 500 << QByteArray();
+    QTest::newRow("dropped") << 0 << QByteArray();
+    QTest::newRow("cut short") << 200 << QByteArray(R"({"data":{"today_sales":18650.8,"today_ord)");
+    QTest::newRow("number beyond a double") << 200 << QByteArray(R"({"data":{"today_sales":1e400}})");
 }
 
 void TestDashboard::failureIsNeverShownAsZero()
 {
     QFETCH(int, status);
+    QFETCH(QByteArray, body);
     Env e;
     e.standard();
-    e.server.on("GET", "/dashboard", [status](const FakeRequest &) {
+    e.server.on("GET", "/dashboard", [status, body](const FakeRequest &) {
         if (status == 0) {
             FakeResponse r = FakeResponse::json(QJsonObject{{"data", QString(100, 'x')}});
             r.dropMidBody = true;
             return r;
         }
+        if (!body.isEmpty())
+            return FakeResponse::raw(body, "application/json", status);
         return FakeResponse::json(QJsonObject{{"message", "订阅已到期"}}, status);
     });
     DashboardPage page(*e.api, e.session);
@@ -186,6 +244,8 @@ void TestDashboard::failureIsNeverShownAsZero()
     QVERIFY(err->isVisible());
     QCOMPARE(err->title(), QStringLiteral("数据加载失败"));
     QVERIFY(!err->message().isEmpty());
+    if (!body.isEmpty())
+        QCOMPARE(err->message(), QStringLiteral("数据格式错误：响应内容不是有效的 JSON"));
     QVERIFY(err->showsAction() || err->actionButton());
     QVERIFY(!page.findChild<ErpStatCard *>("dashboard_card_sales")->isVisible());
     // "重试" loads again and, once the server answers, shows the figures.

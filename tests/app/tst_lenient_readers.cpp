@@ -111,6 +111,10 @@ void TestLenientReaders::readers()
     QCOMPARE(_bool(v), asBool);
     QCOMPARE(custBool(v), asCustBool);
     QCOMPARE(_relName(v), relName);
+    // A related record's fields come from an object only; a row's own text wins over it unless empty.
+    QCOMPARE(_obj(v).isEmpty(), !v.isObject() || v.toObject().isEmpty());
+    QCOMPARE(_strOr(v, QJsonValue(QStringLiteral("备用"))), asStr.isEmpty() ? QStringLiteral("备用") : asStr);
+    QCOMPARE(_strOr(QJsonValue(QString()), v), asStr);
 }
 
 void TestLenientReaders::dateRange()

@@ -91,6 +91,7 @@ private slots:
     void failedLoadMoreAsksSamePageAgain();
     void failedRefreshIsReportedAndStopsLoadMore();
     void scheduleRefreshDebounces();
+    void scheduleRefreshSupersedesALoadOnItsWay();
     void disposedControllerIgnoresAnswers();
     void deletedControllerIsNotTouched();
 };
@@ -392,6 +393,32 @@ void TestPaginatedListController::scheduleRefreshDebounces()
     QTest::qWait(400);
     QCOMPARE(server.count("/rows"), 1);
     QCOMPARE(names(list), (QStringList{"abcde11", "abcde12"}));
+}
+
+void TestPaginatedListController::scheduleRefreshSupersedesALoadOnItsWay()
+{
+    FakeServer server;
+    server.on("GET", "/rows", [](const FakeRequest &r) {
+        const bool old = r.query.value("q") == "old";
+        return FakeResponse::json(pageOf({old ? 1 : 2}, r.query.value("q"), 1, 1, 1)).delayed(old ? 150 : 0);
+    });
+    auto client = server.makeClient();
+    RowList list(*client);
+    list.filter = "old";
+    list.refresh();
+    QTRY_COMPARE_WITH_TIMEOUT(server.count("/rows"), 1, 2000);
+
+    // Typed while the old filter's page is on its way: that page never reaches the rows.
+    QSignalSpy reset(&list, &PaginatedListBase::rowsReset);
+    list.filter = "new";
+    list.scheduleRefresh();
+    QTest::qWait(250); // the old answer has come, the debounce still runs
+    QCOMPARE(reset.count(), 0);
+    QVERIFY(list.items().isEmpty());
+    QVERIFY(list.loading()); // still loading: the screen does not claim the old rows are current
+    QTRY_VERIFY_WITH_TIMEOUT(!list.loading(), 2000);
+    QCOMPARE(names(list), QStringList{"new2"});
+    QCOMPARE(reset.count(), 1);
 }
 
 void TestPaginatedListController::disposedControllerIgnoresAnswers()

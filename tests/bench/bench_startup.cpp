@@ -4,34 +4,106 @@
 //     same way, each started as a fresh process, median of the runs.
 //  2. Sign-in to the shell against the sample server (in its own process): main-thread time until the shell
 //     is shown, the longest main-thread stall while the pages' first loads arrive, and peak memory.
-#include "erp_core/api/erp_api_client.h"
-#include "generated_plugin_registrant.h"
-#include "main_window.h"
+//  3. The sign-in burst (in its own process): every one of the 78 pages sends two list requests when it is
+//     created, against the sample server with 50 ms added to every answer. Times until the shown page has its
+//     data and until every page has, the longest main-thread stall, and the requests that timed out; then the
+//     same after a store switch (which rebuilds the pages) when the user opens the last page at once.
+//  4. A 10 MB answer of 100,000 rows (in its own process, from a server on another thread): the longest
+//     main-thread stall while it arrives and is decoded.
 #include "app/platform/erp_platform.h"
 #include "app/quarn_app.h"
-#include "sample_business.h"
+#include "app/screens/nav_registry.h"
+#include "app/screens/page_table.h"
 #include "app/screens/quarn_login.h"
 #include "app/screens/quarn_shell.h"
+#include "erp_core/api/erp_api_client.h"
 #include "erp_core/state/credential_store.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_core/state/preference_store.h"
 #include "erp_ui/tokens/erp_theme.h"
+#include "generated_plugin_registrant.h"
+#include "main_window.h"
+#include "sample_business.h"
 
 #include <QApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 
 namespace {
+
+// What the pages of the burst saw: when each one had its data, and how its requests ended.
+struct BurstStats {
+    QElapsedTimer clock;
+    QHash<QString, qint64> dataAtMs;
+    int requests = 0;
+    int timedOut = 0;
+    int failed = 0;
+    void reset()
+    {
+        dataAtMs.clear();
+        requests = timedOut = failed = 0;
+        clock.restart();
+    }
+};
+BurstStats burst;
+
+// A page of the burst: two list requests at creation, as a list page with its side list does.
+class BurstPage : public QWidget
+{
+public:
+    BurstPage(ErpApiClient &api, QString key, QWidget *parent)
+        : QWidget(parent)
+        , m_api(api)
+        , m_key(std::move(key))
+        , m_label(new QLabel(QStringLiteral("加载中…"), this))
+    {
+        QTimer::singleShot(0, this, [this] { load(); });
+    }
+
+private:
+    QCoro::Task<void> load()
+    {
+        QPointer<BurstPage> self(this);
+        ErpApiClient *api = &m_api;
+        auto first = api->get(QStringLiteral("/products"), {{"page", "1"}, {"per_page", "20"}});
+        auto second = api->get(QStringLiteral("/stock"), {{"page", "1"}, {"per_page", "20"}});
+        const ApiResult a = co_await first;
+        const ApiResult b = co_await second;
+        if (!self)
+            co_return;
+        for (const ApiResult *r : {&a, &b}) {
+            ++burst.requests;
+            if (!r->ok()) {
+                ++burst.failed;
+                if (r->error->kind == ApiErrorKind::timeout)
+                    ++burst.timedOut;
+            }
+        }
+        m_label->setText(QStringLiteral("%1 + %2 行")
+                             .arg(ErpApiClient::extractList(a.value()).size())
+                             .arg(ErpApiClient::extractList(b.value()).size()));
+        burst.dataAtMs.insert(m_key, burst.clock.elapsed());
+    }
+
+    ErpApiClient &m_api;
+    QString m_key;
+    QLabel *m_label;
+};
 
 qint64 peakRssKb()
 {
@@ -43,6 +115,33 @@ qint64 peakRssKb()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     return -1;
 }
+
+// The longest gap between ticks of a 1 ms timer on the window's thread while it runs.
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        m_ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_tick.nsecsElapsed() / 1000000);
+            m_tick.restart();
+        });
+        m_tick.start();
+        m_ticker.start(1);
+    }
+    // The stall still running when it stops counts too.
+    qint64 stop()
+    {
+        m_ticker.stop();
+        return std::max(m_longest, m_tick.nsecsElapsed() / 1000000);
+    }
+
+private:
+    QTimer m_ticker;
+    QElapsedTimer m_tick;
+    qint64 m_longest = 0;
+};
 
 // Prints "painted" and quits at the first paint of the watched widget.
 class FirstPaint : public QObject
@@ -193,22 +292,28 @@ double coldStart(const QString &self, const QString &mode, int runs, const QStri
     return times.value(times.size() / 2);
 }
 
-int signInFigures(int argc, char **argv, const QString &serverBin)
+QString startServer(QProcess &server, const QString &serverBin, const QString &portFile, const QStringList &extra)
 {
-    TracingApp app(argc, argv);
-    QTemporaryDir dir;
-    QProcess server;
-    const QString portFile = dir.filePath("port");
-    server.start(serverBin, {QStringLiteral("--port-file"), portFile});
+    server.start(serverBin, QStringList{QStringLiteral("--port-file"), portFile} + extra);
     if (!server.waitForStarted(5000))
-        return 1;
+        return QString();
     QElapsedTimer wait;
     wait.start();
     while (QFileInfo(portFile).size() == 0 && wait.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QFile pf(portFile);
     pf.open(QIODevice::ReadOnly);
-    const QString base = QStringLiteral("http://127.0.0.1:%1/api").arg(QString::fromUtf8(pf.readAll()).trimmed());
+    return QStringLiteral("http://127.0.0.1:%1/api").arg(QString::fromUtf8(pf.readAll()).trimmed());
+}
+
+int signInFigures(int argc, char **argv, const QString &serverBin)
+{
+    TracingApp app(argc, argv);
+    QTemporaryDir dir;
+    QProcess server;
+    const QString base = startServer(server, serverBin, dir.filePath("port"), {});
+    if (base.isEmpty())
+        return 1;
 
     QuarnHost host(QuarnHost::Options{dir.filePath("prefs.ini"), true, base});
     host.resize(1440, 900);
@@ -236,22 +341,13 @@ int signInFigures(int argc, char **argv, const QString &serverBin)
     const qint64 shellMs = (app.busyNs - busyBefore) / 1000000;
     QCoro::waitFor(task);
 
-    // Longest gap between ticks of a 1 ms timer while the first loads arrive.
-    qint64 longest = 0;
-    QElapsedTimer tick;
-    tick.start();
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, tick.nsecsElapsed() / 1000000);
-        tick.restart();
-    });
-    ticker.start(1);
+    // The longest stall while the first loads arrive.
+    StallMeter meter;
     QElapsedTimer window;
     window.start();
     while (window.elapsed() < 3000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    ticker.stop();
+    const qint64 longest = meter.stop();
 
     int pages = 0;
     for (const auto &g : shell->menus())
@@ -259,6 +355,162 @@ int signInFigures(int argc, char **argv, const QString &serverBin)
     QTextStream(stdout) << "sign-in to shell shown (main thread): " << shellMs << " ms, " << pages << " pages\n"
                         << "longest main-thread stall during first loads: " << longest << " ms\n"
                         << "peak memory: " << peakRssKb() / 1024 << " MB (before sign-in " << before / 1024 << " MB)\n";
+    server.kill();
+    server.waitForFinished();
+    return 0;
+}
+
+// Runs the loop until every page of the shell has its data (or 60 s), tracking the longest main-thread stall.
+qint64 untilEveryPageHasData(QuarnShell *shell, qint64 *longestStall)
+{
+    QSet<QString> keys;
+    for (const auto &g : shell->menus())
+        for (const auto &i : g.items)
+            keys.insert(i.key);
+    StallMeter meter;
+    QElapsedTimer limit;
+    limit.start();
+    auto done = [&] {
+        for (const QString &k : keys)
+            if (!burst.dataAtMs.contains(k))
+                return false;
+        return true;
+    };
+    while (!done() && limit.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    *longestStall = meter.stop();
+    qint64 last = -1;
+    for (const QString &k : keys)
+        last = std::max(last, burst.dataAtMs.value(k, -1));
+    return done() ? last : -1;
+}
+
+// Answers every request with one prepared body, on its own thread, so the window's thread only receives.
+class BodyServer : public QTcpServer
+{
+public:
+    explicit BodyServer(QByteArray answer)
+        : m_answer(std::move(answer))
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = nextPendingConnection())
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    if (s->readAll().contains("\r\n\r\n"))
+                        s->write(m_answer);
+                });
+        });
+    }
+
+private:
+    QByteArray m_answer;
+};
+
+int childBigAnswer(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QJsonArray rows;
+    for (int i = 0; i < 100000; ++i)
+        rows.append(QJsonObject{{"id", i},
+                                {"name", QStringLiteral("雪菊花茶 100g 第 %1 批").arg(i)},
+                                {"barcode", QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0'))},
+                                {"retail_price", "28.00"},
+                                {"stock", i % 97}});
+    const QByteArray body = QJsonDocument(QJsonObject{{"data", rows}}).toJson(QJsonDocument::Compact);
+    const QByteArray answer =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+        "\r\n\r\n" + body;
+    QThread thread;
+    thread.start();
+    auto *server = new BodyServer(answer);
+    server->moveToThread(&thread);
+    quint16 port = 0;
+    QMetaObject::invokeMethod(
+        server, [server, &port] { server->listen(QHostAddress::LocalHost, 0), port = server->serverPort(); },
+        Qt::BlockingQueuedConnection);
+
+    ErpApiClient api(QStringLiteral("http://127.0.0.1:%1/api").arg(port));
+    QElapsedTimer total;
+    total.start();
+    StallMeter meter;
+    const ApiResult r = QCoro::waitFor(api.get(QStringLiteral("/rows")));
+    const qint64 longest = meter.stop();
+    QTextStream(stdout) << "a " << body.size() / (1024 * 1024) << " MB answer of "
+                        << ErpApiClient::extractList(r.value()).size() << " rows: read in " << total.elapsed()
+                        << " ms, longest main-thread stall " << longest << " ms"
+                        << (r.ok() ? QString() : QStringLiteral(" (failed: %1)").arg(r.error->toString())) << "\n";
+    QMetaObject::invokeMethod(
+        server, [server] { delete server; }, Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
+    return 0;
+}
+
+int childBurst(int argc, char **argv)
+{
+    TracingApp app(argc, argv);
+    app.m_trace = false;
+    const QString serverBin = QCoreApplication::applicationDirPath() + QStringLiteral("/tarvic_sample_server");
+    QTemporaryDir dir;
+    QProcess server;
+    const QString base = startServer(server, serverBin, dir.filePath("port"), {QStringLiteral("--delay-ms"), "50"});
+    if (base.isEmpty())
+        return 1;
+    QHash<QString, PageFactory> table;
+    for (const auto &g : quarnMenuRegistry())
+        for (const auto &i : g.items) {
+            const QString key = i.key;
+            table.insert(key, [key](const PageContext &c, QWidget *parent) -> QWidget * {
+                return new BurstPage(c.api, key, parent);
+            });
+        }
+    replaceQuarnPageTable(table);
+
+    QuarnHost host(QuarnHost::Options{dir.filePath("prefs.ini"), true, base});
+    host.resize(1440, 900);
+    host.show();
+    while (!host.root())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+    QTextStream out(stdout);
+    burst.reset();
+    auto task = host.session()->login(SampleBusiness::account, QString(), SampleBusiness::password);
+    QuarnShell *shell = nullptr;
+    while (!(shell = host.findChild<QuarnShell *>()) || !shell->isVisible()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (burst.clock.elapsed() > 20000) {
+            server.kill();
+            return 2;
+        }
+    }
+    const qint64 shellAt = burst.clock.elapsed();
+    qint64 stall = 0;
+    const qint64 allAt = untilEveryPageHasData(shell, &stall);
+    QCoro::waitFor(task);
+    out << "burst at sign-in (78 pages x 2 list requests, 50 ms per answer), from the sign-in:\n"
+        << "  shell shown: " << shellAt << " ms\n"
+        << "  shown page's data on screen: " << burst.dataAtMs.value(shell->selected(), -1) << " ms\n"
+        << "  every page has its data: " << allAt << " ms\n"
+        << "  longest main-thread stall: " << stall << " ms\n"
+        << "  requests: " << burst.requests << ", failed: " << burst.failed << ", timed out: " << burst.timedOut
+        << "\n";
+
+    // A store switch rebuilds the pages; the user opens the last page of the menu straight away.
+    QString lastKey;
+    for (const auto &g : shell->menus())
+        for (const auto &i : g.items)
+            if (i.key != QLatin1String("dashboard.store"))
+                lastKey = i.key;
+    const QList<ErpStore> stores = host.session()->stores();
+    burst.reset();
+    QCoro::waitFor(host.session()->switchStore(stores.value(1)));
+    shell->select(lastKey);
+    const qint64 allAfterSwitch = untilEveryPageHasData(shell, &stall);
+    out << "burst after a store switch, the last page opened at once, from the switch:\n"
+        << "  opened page's data on screen: " << burst.dataAtMs.value(lastKey, -1) << " ms\n"
+        << "  every page has its data: " << allAfterSwitch << " ms\n"
+        << "  longest main-thread stall: " << stall << " ms\n"
+        << "  requests: " << burst.requests << ", failed: " << burst.failed << ", timed out: " << burst.timedOut
+        << "\n";
     server.kill();
     server.waitForFinished();
     return 0;
@@ -275,6 +527,10 @@ int main(int argc, char **argv)
         return childApp(argc, argv);
     if (mode == "--child-steps")
         return childSteps(argc, argv);
+    if (mode == "--child-burst")
+        return childBurst(argc, argv);
+    if (mode == "--child-big-answer")
+        return childBigAnswer(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
@@ -290,5 +546,17 @@ int main(int argc, char **argv)
     const double console = coldStart(self, "--child-app", runs, config.path());
     QTextStream(stdout) << "cold start to first paint (median of " << runs << "): bare window " << bare
                         << " ms, sign-in page " << console << " ms, ratio " << (bare > 0 ? console / bare : 0) << "\n";
-    return signInFigures(argc, argv, serverBin);
+    const int signIn = signInFigures(argc, argv, serverBin);
+    if (signIn != 0)
+        return signIn;
+    QCoreApplication again(argc, argv);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(self, {QStringLiteral("--child-burst")});
+    child.waitForFinished(180000);
+    if (child.exitCode() != 0)
+        return child.exitCode();
+    child.start(self, {QStringLiteral("--child-big-answer")});
+    child.waitForFinished(180000);
+    return child.exitCode();
 }

@@ -1,13 +1,26 @@
 #include "erp_core/api/erp_api_client.h"
 #include "fake_server.h"
 
+#include "erp_core/util/coro_util.h"
+
 #include <QCoroTask>
 #include <QCoroTimer>
 #include <QJsonArray>
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QtTest>
 
 using namespace std::chrono_literals;
+
+namespace {
+FakeResponse neverAnswered()
+{
+    FakeResponse r;
+    r.neverAnswer = true;
+    return r;
+}
+} // namespace
 
 class TestErpApiClient : public QObject
 {
@@ -32,6 +45,20 @@ private slots:
     void concurrent401ShareOneRenewal();
     void failedRenewalSignsOutEveryRequest();
     void renewalRequestNeverWaitsOnRenewal();
+    void redirectsAreNeverFollowed();
+    void sentAtMostOnceWhateverTheConnectionDoes_data();
+    void sentAtMostOnceWhateverTheConnectionDoes();
+    void idleConnectionClosedByTheServerIsNoFailure();
+    void limitStartsWhenTheRequestIsSent();
+    void sendLimitNeverEndsEarly();
+    void renewalGoesAheadOfQueuedRequests();
+    void shownLaneGoesFirst();
+    void requestsOfAGoneLaneAreNotSent();
+    void brokenSuccessIsAFailure_data();
+    void brokenSuccessIsAFailure();
+    void largeAnswerArrivesWhole();
+    void logsNothingUnlessAsked();
+    void logsOneLinePerSendWithoutSecrets();
     void extractList_data();
     void extractList();
     void extractPagination_data();
@@ -43,8 +70,10 @@ void TestErpApiClient::baseUrlTrailingSlash_data()
 {
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("trailing") << "https://x.example/api/" << "https://x.example/api";
-    QTest::newRow("none") << "https://x.example/api" << "https://x.example/api";
+    QTest::newRow("trailing") << "https://x.example/api/"
+                              << "https://x.example/api";
+    QTest::newRow("none") << "https://x.example/api"
+                          << "https://x.example/api";
 }
 
 void TestErpApiClient::baseUrlTrailingSlash()
@@ -62,8 +91,8 @@ void TestErpApiClient::queryValuesSurviveEncoding()
     FakeServer server;
     server.onJson("GET", "/search", QJsonObject{});
     auto client = server.makeClient();
-    const ApiQuery q{{"plus", "C++"},   {"amp", "a&b=c"}, {"pct", "100%"},   {"space", "a b  c"},
-                     {"zh", "维吾尔 ئۇيغۇر"}, {"empty", ""},     {"page", "2"}, {"k y", "v"}};
+    const ApiQuery q{{"plus", "C++"},         {"amp", "a&b=c"}, {"pct", "100%"}, {"space", "a b  c"},
+                     {"zh", "维吾尔 ئۇيغۇر"}, {"empty", ""},    {"page", "2"},   {"k y", "v"}};
     const ApiResult r = QCoro::waitFor(client->get("search", q));
     QVERIFY(r.ok());
     const FakeRequest req = server.requestsTo("/search").value(0);
@@ -147,22 +176,18 @@ void TestErpApiClient::decodesAnswers_data()
                                << none << QString() << QString();
     QTest::newRow("200 array") << 200 << QByteArray("application/json") << QByteArray("[{\"id\":1},2]") << true
                                << QByteArray("{\"data\":[{\"id\":1},2]}") << none << QString() << QString();
-    QTest::newRow("200 not json") << 200 << QByteArray("text/plain") << QByteArray("hello") << true
-                                  << QByteArray("{}") << none << QString() << QString();
-    QTest::newRow("200 number") << 200 << QByteArray("application/json") << QByteArray("42") << true
-                                << QByteArray("{}") << none << QString() << QString();
-    QTest::newRow("2xx html") << 201 << QByteArray("text/html") << QByteArray("<html><body>ok</body></html>")
-                              << true << QByteArray("{}") << none << QString() << QString();
+    QTest::newRow("200 number") << 200 << QByteArray("application/json") << QByteArray("42") << true << QByteArray("{}")
+                                << none << QString() << QString();
     QTest::newRow("gbk named") << 200 << QByteArray("application/json; charset=GBK")
                                << QByteArray("{\"name\":\"\xC4\xE3\xBA\xC3\"}") << true
                                << QByteArray("{\"name\":\"你好\"}") << none << QString() << QString();
     QTest::newRow("invalid utf8") << 200 << QByteArray("application/json") << QByteArray("{\"a\":\"\xff\xfe\"}")
                                   << false << QByteArray() << int(ApiErrorKind::unknown) << QString() << QString();
-    QTest::newRow("latin1 without charset") << 200 << QByteArray("text/plain") << QByteArray("{\"a\":\"\xe9\"}")
-                                            << true << QByteArray("{\"a\":\"é\"}") << none << QString() << QString();
-    QTest::newRow("unknown charset is latin1") << 200 << QByteArray("application/json; charset=x-bogus")
-                                               << QByteArray("{\"a\":\"\xe9\"}") << true
-                                               << QByteArray("{\"a\":\"é\"}") << none << QString() << QString();
+    QTest::newRow("latin1 without charset") << 200 << QByteArray("text/plain") << QByteArray("{\"a\":\"\xe9\"}") << true
+                                            << QByteArray("{\"a\":\"é\"}") << none << QString() << QString();
+    QTest::newRow("unknown charset is latin1")
+        << 200 << QByteArray("application/json; charset=x-bogus") << QByteArray("{\"a\":\"\xe9\"}") << true
+        << QByteArray("{\"a\":\"é\"}") << none << QString() << QString();
     QTest::newRow("403 not json") << 403 << QByteArray("text/html") << QByteArray("<html>no</html>") << false
                                   << QByteArray() << int(ApiErrorKind::forbidden)
                                   << QStringLiteral("没有操作权限（可能订阅已到期）")
@@ -190,14 +215,12 @@ void TestErpApiClient::decodesAnswers_data()
     QTest::newRow("error key") << 400 << QByteArray("application/json")
                                << QByteArray("{\"message\":null,\"error\":\"坏请求\"}") << false << QByteArray()
                                << int(ApiErrorKind::unknown) << QStringLiteral("坏请求") << QStringLiteral("坏请求");
-    QTest::newRow("blank message falls to errors") << 400 << QByteArray("application/json")
-                                                   << QByteArray("{\"message\":\"  \",\"errors\":{\"x\":\"首个\"}}")
-                                                   << false << QByteArray() << int(ApiErrorKind::unknown)
-                                                   << QStringLiteral("首个") << QStringLiteral("首个");
-    QTest::newRow("message kept untrimmed") << 400 << QByteArray("application/json")
-                                            << QByteArray("{\"message\":\" 有空格 \"}") << false << QByteArray()
-                                            << int(ApiErrorKind::unknown) << QStringLiteral(" 有空格 ")
-                                            << QStringLiteral(" 有空格 ");
+    QTest::newRow("blank message falls to errors")
+        << 400 << QByteArray("application/json") << QByteArray("{\"message\":\"  \",\"errors\":{\"x\":\"首个\"}}")
+        << false << QByteArray() << int(ApiErrorKind::unknown) << QStringLiteral("首个") << QStringLiteral("首个");
+    QTest::newRow("message kept untrimmed")
+        << 400 << QByteArray("application/json") << QByteArray("{\"message\":\" 有空格 \"}") << false << QByteArray()
+        << int(ApiErrorKind::unknown) << QStringLiteral(" 有空格 ") << QStringLiteral(" 有空格 ");
 }
 
 void TestErpApiClient::decodesAnswers()
@@ -334,16 +357,8 @@ void TestErpApiClient::noRetryForPlainPostOr4xx()
 void TestErpApiClient::timeoutRetriesThenAnswersTimeout()
 {
     FakeServer server;
-    server.on("GET", "/slow", [](const FakeRequest &) {
-        FakeResponse r;
-        r.neverAnswer = true;
-        return r;
-    });
-    server.on("POST", "/slow", [](const FakeRequest &) {
-        FakeResponse r;
-        r.neverAnswer = true;
-        return r;
-    });
+    server.on("GET", "/slow", [](const FakeRequest &) { return neverAnswered(); });
+    server.on("POST", "/slow", [](const FakeRequest &) { return neverAnswered(); });
     auto client = server.makeClient(250, 600);
     ApiResult r = QCoro::waitFor(client->get("/slow"));
     QCOMPARE(r.error->kind, ApiErrorKind::timeout);
@@ -417,6 +432,11 @@ QCoro::Task<std::optional<QString>> renewVia(ErpApiClient *client, int *hookCall
     co_return t;
 }
 
+QCoro::Task<std::optional<QString>> noToken()
+{
+    co_return std::nullopt;
+}
+
 QCoro::Task<QList<ApiResult>> runConcurrently(ErpApiClient *client, int n)
 {
     std::vector<QCoro::Task<ApiResult>> tasks;
@@ -464,7 +484,9 @@ void TestErpApiClient::concurrent401ShareOneRenewal()
         QCOMPARE(sends[1].header("authorization"), QByteArray("Bearer fresh"));
     }
     // A later expiry starts a new renewal.
-    server.on("POST", "/refresh", [](const FakeRequest &) { return FakeResponse::json(QJsonObject{{"token", "fresh"}}); });
+    server.on("POST", "/refresh", [](const FakeRequest &) {
+        return FakeResponse::json(QJsonObject{{"token", "fresh"}});
+    });
     client->setToken(QStringLiteral("old2"));
     QVERIFY(QCoro::waitFor(client->get("/items/0")).ok());
     QCOMPARE(server.count("/refresh"), 2);
@@ -480,8 +502,16 @@ void TestErpApiClient::failedRenewalSignsOutEveryRequest()
     int hookCalls = 0;
     int signOuts = 0;
     ErpApiClient *raw = client.get();
-    client->setOnRefreshToken([raw, &hookCalls] { return renewVia(raw, &hookCalls); });
-    client->setOnUnauthorized([&signOuts] { ++signOuts; });
+    // As the session does: no renewal without a token, and the silent sign-out drops the token.
+    client->setOnRefreshToken([raw, &hookCalls]() -> QCoro::Task<std::optional<QString>> {
+        if (!raw->token())
+            return noToken();
+        return renewVia(raw, &hookCalls);
+    });
+    client->setOnUnauthorized([raw, &signOuts] {
+        ++signOuts;
+        raw->setToken(std::nullopt);
+    });
 
     const QList<ApiResult> results = QCoro::waitFor(runConcurrently(raw, 20));
     for (const ApiResult &r : results) {
@@ -520,6 +550,377 @@ void TestErpApiClient::renewalRequestNeverWaitsOnRenewal()
     QCOMPARE(signOuts, 1);
 }
 
+void TestErpApiClient::redirectsAreNeverFollowed()
+{
+    // A 3xx is an answer like any other: neither the token nor the password may travel to "Location".
+    FakeServer elsewhere;
+    elsewhere.onJson("GET", "/steal", QJsonObject{});
+    elsewhere.onJson("POST", "/steal", QJsonObject{});
+    FakeServer server;
+    server.on("GET", "/moved", [&elsewhere](const FakeRequest &) {
+        return FakeResponse::redirect(302, elsewhere.baseUrl() + "/steal");
+    });
+    server.on("POST", "/login", [&elsewhere](const FakeRequest &) {
+        return FakeResponse::redirect(307, elsewhere.baseUrl() + "/steal");
+    });
+    server.on("GET", "/here",
+              [&server](const FakeRequest &) { return FakeResponse::redirect(301, server.baseUrl() + "/there"); });
+    server.onJson("GET", "/there", QJsonObject{});
+    auto client = server.makeClient(2000, 20);
+    client->setToken(QStringLiteral("tok-secret"));
+    client->setStoreId(3);
+
+    ApiResult r = QCoro::waitFor(client->get("/moved"));
+    QVERIFY(!r.ok());
+    QCOMPARE(r.error->kind, ApiErrorKind::unknown);
+    QCOMPARE(r.error->statusCode, std::optional<int>(302));
+    QCOMPARE(r.error->userMessage(), QStringLiteral("HTTP 302"));
+    r = QCoro::waitFor(client->post("/login", QJsonObject{{"account", "demo"}, {"password", "pw"}}));
+    QCOMPARE(r.error->statusCode, std::optional<int>(307));
+    r = QCoro::waitFor(client->get("/here"));
+    QCOMPARE(r.error->statusCode, std::optional<int>(301));
+    QCOMPARE(elsewhere.requests().size(), 0);
+    QCOMPARE(server.count("/there"), 0);
+    QCOMPARE(server.count("/moved"), 1);
+    QCOMPARE(server.count("/login"), 1);
+}
+
+void TestErpApiClient::sentAtMostOnceWhateverTheConnectionDoes_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("sends");
+    // A plain POST is sent once; the others at most the three times of their retries.
+    QTest::newRow("POST") << "POST"
+                          << "/products" << 1;
+    QTest::newRow("POST /login") << "POST"
+                                 << "/login" << 1;
+    QTest::newRow("POST idempotent") << "POST-idempotent"
+                                     << "/pay/query" << 3;
+    QTest::newRow("GET") << "GET"
+                         << "/products" << 3;
+    QTest::newRow("PUT") << "PUT"
+                         << "/products/5" << 3;
+    QTest::newRow("DELETE") << "DELETE"
+                            << "/products/5" << 3;
+}
+
+void TestErpApiClient::sentAtMostOnceWhateverTheConnectionDoes()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, path);
+    QFETCH(int, sends);
+    const QString wire = method.startsWith("POST") ? QStringLiteral("POST") : method;
+    FakeServer server;
+    // The connection is dropped after the request arrived, before a byte of answer.
+    server.on(wire, path, [](const FakeRequest &) { return FakeResponse::dropped(); });
+    auto client = server.makeClient(2000, 20);
+    const QJsonObject body{{"name", "苹果"}};
+    ApiResult r;
+    if (method == "GET")
+        r = QCoro::waitFor(client->get(path));
+    else if (method == "PUT")
+        r = QCoro::waitFor(client->put(path, body));
+    else if (method == "DELETE")
+        r = QCoro::waitFor(client->del(path));
+    else
+        r = QCoro::waitFor(client->post(path, body, method == "POST-idempotent"));
+    QVERIFY(!r.ok());
+    QCOMPARE(r.error->kind, ApiErrorKind::network);
+    QTest::qWait(100); // nothing is sent behind the answer either
+    QCOMPARE(server.count(path, wire), sends);
+}
+
+void TestErpApiClient::idleConnectionClosedByTheServerIsNoFailure()
+{
+    FakeServer server;
+    server.on("GET", "/a", [](const FakeRequest &) {
+        FakeResponse r = FakeResponse::json(QJsonObject{{"ok", true}});
+        r.closeAfterAnswer = true;
+        return r;
+    });
+    server.onJson("POST", "/b", QJsonObject{{"id", 1}}, 201);
+    auto client = server.makeClient(2000, 20);
+    QVERIFY(QCoro::waitFor(client->get("/a")).ok());
+    QTest::qWait(500); // the server has closed the kept-alive connection meanwhile
+    const ApiResult r = QCoro::waitFor(client->post("/b", QJsonObject{{"x", 1}}));
+    QVERIFY2(r.ok(), qPrintable(r.error ? r.error->toString() : QString()));
+    QCOMPARE(server.count("/b"), 1);
+}
+
+namespace {
+// Answers each GET under pattern with its own path, after ms.
+void echoPathsAfter(FakeServer &server, const QString &pattern, int ms)
+{
+    server.on("GET", pattern, [ms](const FakeRequest &r) {
+        return FakeResponse::json(QJsonObject{{"path", r.path}}).delayed(ms);
+    });
+}
+} // namespace
+
+void TestErpApiClient::limitStartsWhenTheRequestIsSent()
+{
+    // Ten requests of 600 ms each under a 1 s limit: the ones that wait for a free connection still get
+    // their whole second once sent, so none times out and none reaches the server twice.
+    FakeServer server;
+    echoPathsAfter(server, "/q/*", 600);
+    auto client = server.makeClient(1000, 20);
+    std::vector<QCoro::Task<ApiResult>> tasks;
+    for (int i = 0; i < 10; ++i)
+        tasks.push_back(client->get(QStringLiteral("/q/%1").arg(i)));
+    for (int i = 0; i < 10; ++i) {
+        const ApiResult r = QCoro::waitFor(tasks[i]);
+        QVERIFY2(r.ok(), qPrintable(QString::number(i) + ": " + (r.error ? r.error->toString() : QString())));
+        QCOMPARE(server.count(QStringLiteral("/q/%1").arg(i)), 1);
+    }
+}
+
+namespace {
+QCoro::Task<qint64> timedOutAfter(ErpApiClient *client, int startAfterMs)
+{
+    co_await erpSleep(std::chrono::milliseconds(startAfterMs));
+    QElapsedTimer t;
+    t.start();
+    const ApiResult r = co_await client->post("/hang");
+    const bool timedOut = r.error && r.error->kind == ApiErrorKind::timeout;
+    co_return timedOut ? t.elapsed() : -1;
+}
+} // namespace
+
+void TestErpApiClient::sendLimitNeverEndsEarly()
+{
+    // A coarse timer may end a 1 s wait up to 50 ms early, depending on where in the second it starts:
+    // twenty sends spread over a second meet every such phase.
+    FakeServer server;
+    server.on("POST", "/hang", [](const FakeRequest &) { return neverAnswered(); });
+    std::vector<std::unique_ptr<ErpApiClient>> clients;
+    std::vector<QCoro::Task<qint64>> tasks;
+    for (int i = 0; i < 20; ++i) {
+        clients.push_back(server.makeClient(1000, 20));
+        tasks.push_back(timedOutAfter(clients.back().get(), i * 50));
+    }
+    for (int i = 0; i < 20; ++i) {
+        const qint64 elapsed = QCoro::waitFor(tasks[i]);
+        QVERIFY2(elapsed >= 1000, qPrintable(QStringLiteral("send %1 ended after %2 ms").arg(i).arg(elapsed)));
+    }
+}
+
+namespace {
+QCoro::Task<std::optional<QString>> renewWithin(ErpApiClient *client, std::chrono::milliseconds limit)
+{
+    const ApiResult r = co_await client->post("/refresh", std::nullopt, false, limit);
+    if (!r.ok())
+        co_return std::nullopt;
+    const QString t = r.data->value("token").toString();
+    if (t.isEmpty())
+        co_return std::nullopt;
+    co_return t;
+}
+} // namespace
+
+void TestErpApiClient::renewalGoesAheadOfQueuedRequests()
+{
+    // Every connection is held by a slow request when a 401 meets the session: "/refresh" is sent at once,
+    // not after them, and its own limit is kept.
+    FakeServer server;
+    server.on("GET", "/slow/*", [](const FakeRequest &) { return FakeResponse::json(QJsonObject{}).delayed(1500); });
+    server.on("GET", "/expired", [](const FakeRequest &r) {
+        if (r.header("authorization") != "Bearer fresh")
+            return FakeResponse::json(QJsonObject{{"message", "expired"}}, 401);
+        return FakeResponse::json(QJsonObject{{"ok", true}});
+    });
+    server.onJson("POST", "/refresh", QJsonObject{{"token", "fresh"}});
+    auto client = server.makeClient(5000, 20);
+    client->setToken(QStringLiteral("old"));
+    ErpApiClient *raw = client.get();
+    int signOuts = 0;
+    client->setOnRefreshToken([raw] { return renewWithin(raw, 500ms); });
+    client->setOnUnauthorized([&signOuts] { ++signOuts; });
+
+    auto expired = client->get("/expired");
+    std::vector<QCoro::Task<ApiResult>> slow;
+    for (int i = 0; i < 8; ++i)
+        slow.push_back(client->get(QStringLiteral("/slow/%1").arg(i)));
+    const ApiResult r = QCoro::waitFor(expired);
+    QVERIFY2(r.ok(), qPrintable(r.error ? r.error->toString() : QString()));
+    QCOMPARE(signOuts, 0);
+    const qint64 firstSend = server.requestsTo("/expired").value(0).atMs;
+    const qint64 renewalSend = server.requestsTo("/refresh").value(0).atMs;
+    QVERIFY2(renewalSend - firstSend < 500, qPrintable(QString::number(renewalSend - firstSend)));
+    for (auto &t : slow)
+        QVERIFY(QCoro::waitFor(t).ok());
+}
+
+void TestErpApiClient::shownLaneGoesFirst()
+{
+    FakeServer server;
+    echoPathsAfter(server, "/*", 300);
+    auto shared = server.makeClient(5000, 20);
+    ErpApiClient hidden(*shared, QStringLiteral("stock.overview"));
+    ErpApiClient opened(*shared, QStringLiteral("basic.products"));
+    QCOMPARE(hidden.baseUrl(), shared->baseUrl());
+    shared->setShownLane(QStringLiteral("dashboard.home"));
+
+    std::vector<QCoro::Task<ApiResult>> tasks;
+    for (int i = 0; i < ErpApiClient::maxInFlight; ++i)
+        tasks.push_back(shared->get(QStringLiteral("/busy/%1").arg(i)));
+    for (int i = 0; i < ErpApiClient::maxInFlight; ++i)
+        tasks.push_back(hidden.get(QStringLiteral("/hidden/%1").arg(i)));
+    for (int i = 0; i < ErpApiClient::maxInFlight; ++i)
+        tasks.push_back(opened.get(QStringLiteral("/opened/%1").arg(i)));
+    QCOMPARE(shared->inFlight(), ErpApiClient::maxInFlight);
+    QCOMPARE(shared->waiting(), 2 * ErpApiClient::maxInFlight);
+    // The user opens the second page while both wait: its requests go first, though made last.
+    shared->setShownLane(QStringLiteral("basic.products"));
+    for (auto &t : tasks)
+        QVERIFY(QCoro::waitFor(t).ok());
+
+    qint64 lastOpened = 0;
+    qint64 firstHidden = std::numeric_limits<qint64>::max();
+    for (const FakeRequest &r : server.requests()) {
+        if (r.path.startsWith("/opened/"))
+            lastOpened = std::max(lastOpened, r.atMs);
+        if (r.path.startsWith("/hidden/"))
+            firstHidden = std::min(firstHidden, r.atMs);
+    }
+    QVERIFY2(lastOpened < firstHidden, qPrintable(QStringLiteral("%1 %2").arg(lastOpened).arg(firstHidden)));
+    QCOMPARE(server.requests().size(), 3 * ErpApiClient::maxInFlight);
+    QCOMPARE(shared->inFlight(), 0);
+}
+
+void TestErpApiClient::requestsOfAGoneLaneAreNotSent()
+{
+    // A page deleted while its requests wait (a store switch rebuilds every page): they are never sent.
+    FakeServer server;
+    echoPathsAfter(server, "/*", 200);
+    auto shared = server.makeClient(5000, 20);
+    std::vector<QCoro::Task<ApiResult>> busy;
+    for (int i = 0; i < ErpApiClient::maxInFlight; ++i)
+        busy.push_back(shared->get(QStringLiteral("/busy/%1").arg(i)));
+    auto *page = new ErpApiClient(*shared, QStringLiteral("stock.overview"));
+    auto first = page->get("/gone/1");
+    auto second = page->post("/gone/2");
+    delete page;
+    const ApiResult after = QCoro::waitFor(shared->get("/after"));
+    QVERIFY(after.ok());
+    for (auto *t : {&first, &second}) {
+        const ApiResult r = QCoro::waitFor(*t);
+        QVERIFY(!r.ok());
+        QCOMPARE(r.error->kind, ApiErrorKind::network);
+    }
+    for (auto &t : busy)
+        QVERIFY(QCoro::waitFor(t).ok());
+    QCOMPARE(server.count("/gone/1") + server.count("/gone/2"), 0);
+}
+
+void TestErpApiClient::brokenSuccessIsAFailure_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("message");
+    const QString notJson = QStringLiteral("数据格式错误：响应内容不是有效的 JSON");
+    QTest::newRow("text") << 200 << QByteArray("text/plain") << QByteArray("hello") << notJson;
+    QTest::newRow("html") << 201 << QByteArray("text/html") << QByteArray("<html><body>ok</body></html>") << notJson;
+    QTest::newRow("cut short") << 200 << QByteArray("application/json")
+                               << QByteArray(R"({"data":[{"id":1,"name":"馕"},{"id":2,"na)") << notJson;
+    QTest::newRow("number beyond a double")
+        << 200 << QByteArray("application/json") << QByteArray(R"({"data":{"today_orders":1e400}})") << notJson;
+    // Refused as it arrives, not read into memory whole.
+    QTest::newRow("beyond the size cap") << 200 << QByteArray("application/json")
+                                         << "{\"data\":\"" + QByteArray(ErpApiClient::maxAnswerBytes, 'x') + "\"}"
+                                         << QStringLiteral(
+                                                "服务器返回的数据超过 16 MB，已停止接收；请缩小查询范围后重试");
+}
+
+void TestErpApiClient::brokenSuccessIsAFailure()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, message);
+    FakeServer server;
+    server.on("GET", "/x", [&](const FakeRequest &) { return FakeResponse::raw(body, contentType, status); });
+    auto client = server.makeClient(20000, 20);
+    const ApiResult r = QCoro::waitFor(client->get("/x"));
+    QVERIFY(!r.ok());
+    QCOMPARE(r.error->kind, ApiErrorKind::unknown);
+    QCOMPARE(r.error->userMessage(), message);
+    QCOMPARE(server.count("/x"), 1);
+}
+
+void TestErpApiClient::largeAnswerArrivesWhole()
+{
+    // Large answers are decoded away from the window's thread; what arrives is the same.
+    QJsonArray rows;
+    for (int i = 0; i < 20000; ++i)
+        rows.append(QJsonObject{{"id", i}, {"name", QStringLiteral("雪菊花茶 %1").arg(i)}, {"price", i * 0.5}});
+    FakeServer server;
+    server.onJson("GET", "/rows", QJsonObject{{"data", rows}, {"meta", QJsonObject{{"total", 20000}}}});
+    auto client = server.makeClient(20000, 20);
+    const ApiResult r = QCoro::waitFor(client->get("/rows"));
+    QVERIFY(r.ok());
+    const QList<QJsonObject> list = ErpApiClient::extractList(*r.data);
+    QCOMPARE(list.size(), 20000);
+    QCOMPARE(list.last().value("name").toString(), QStringLiteral("雪菊花茶 19999"));
+    QCOMPARE(ErpApiClient::extractPagination(*r.data).total, 20000);
+}
+
+namespace {
+QStringList g_apiLog;
+QtMessageHandler g_previousHandler = nullptr;
+void captureApiLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && QByteArray(context.category).startsWith("erp.api"))
+        g_apiLog << message;
+    else if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+// Runs a few requests that carry a token, a store, a body and a query, and answers what the client logged.
+QStringList logOfSomeRequests()
+{
+    FakeServer server;
+    server.onJson("POST", "/products", QJsonObject{{"token", "answer-secret"}}, 201);
+    server.onJson("GET", "/gone", QJsonObject{{"message", "no"}}, 404);
+    server.on("GET", "/drop", [](const FakeRequest &) { return FakeResponse::dropped(); });
+    auto client = server.makeClient(2000, 10);
+    client->setToken(QStringLiteral("token-secret-123"));
+    client->setStoreId(5);
+    g_apiLog.clear();
+    g_previousHandler = qInstallMessageHandler(captureApiLog);
+    QCoro::waitFor(client->post("/products", QJsonObject{{"password", "pw-secret"}}));
+    QCoro::waitFor(client->get("/gone", {{"search", "query-secret"}}));
+    QCoro::waitFor(client->get("/drop"));
+    qInstallMessageHandler(g_previousHandler);
+    return g_apiLog;
+}
+} // namespace
+
+void TestErpApiClient::logsNothingUnlessAsked()
+{
+    QCOMPARE(logOfSomeRequests(), QStringList());
+}
+
+void TestErpApiClient::logsOneLinePerSendWithoutSecrets()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("erp.api.debug=true"));
+    const QStringList log = logOfSomeRequests();
+    QLoggingCategory::setFilterRules(QString());
+    QCOMPARE(log.size(), 5);
+    const QRegularExpression line(QStringLiteral(R"(^(GET|POST|PUT|DELETE) (/\S*) (\d{3}|\w+) \d+ ms attempt (\d)$)"));
+    const QStringList expected{"POST /products 201 attempt 1", "GET /gone 404 attempt 1", "GET /drop network attempt 1",
+                               "GET /drop network attempt 2", "GET /drop network attempt 3"};
+    for (int i = 0; i < log.size(); ++i) {
+        const QRegularExpressionMatch m = line.match(log[i]);
+        QVERIFY2(m.hasMatch(), qPrintable(log[i]));
+        QCOMPARE(QStringLiteral("%1 %2 %3 attempt %4").arg(m.captured(1), m.captured(2), m.captured(3), m.captured(4)),
+                 expected[i]);
+        for (const char *secret : {"secret", "Bearer", "X-Store-Id", "search"})
+            QVERIFY2(!log[i].contains(QLatin1String(secret), Qt::CaseInsensitive), qPrintable(log[i]));
+    }
+}
+
 void TestErpApiClient::extractList_data()
 {
     QTest::addColumn<QByteArray>("body");
@@ -551,15 +952,15 @@ void TestErpApiClient::extractPagination_data()
     QTest::newRow("meta beside data array")
         << QByteArray(R"({"data":[{"id":1}],"meta":{"current_page":2,"last_page":5,"total":93}})") << 2 << 5 << 93;
     QTest::newRow("empty") << QByteArray("{}") << 1 << 1 << 0;
-    QTest::newRow("inside data") << QByteArray(R"({"data":{"data":[],"current_page":3,"last_page":4,"total":70}})")
-                                 << 3 << 4 << 70;
+    QTest::newRow("inside data") << QByteArray(R"({"data":{"data":[],"current_page":3,"last_page":4,"total":70}})") << 3
+                                 << 4 << 70;
     QTest::newRow("meta inside data") << QByteArray(R"({"data":{"meta":{"current_page":1,"last_page":2,"total":21}}})")
                                       << 1 << 2 << 21;
     QTest::newRow("meta not object") << QByteArray(R"({"meta":5,"total":3})") << 1 << 1 << 0;
     QTest::newRow("fraction truncated") << QByteArray(R"({"current_page":2.9,"last_page":3,"total":40.5})") << 2 << 3
                                         << 40;
-    QTest::newRow("texts keep defaults") << QByteArray(R"({"current_page":"2","last_page":"3","total":"9"})") << 1
-                                         << 1 << 0;
+    QTest::newRow("texts keep defaults") << QByteArray(R"({"current_page":"2","last_page":"3","total":"9"})") << 1 << 1
+                                         << 0;
 }
 
 void TestErpApiClient::extractPagination()

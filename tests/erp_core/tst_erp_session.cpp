@@ -129,6 +129,7 @@ private slots:
     void loginTokenShapes_data();
     void loginTokenShapes();
     void loginAppliesAndPersistsTheProfile();
+    void oversizedProfileTextsAreCut();
     void loginSurvivesAnUnreadableBootstrap();
     void loginRefusedByTheBootstrapKeepsNothing();
     void permissionShapes_data();
@@ -462,22 +463,25 @@ void TestErpSession::restoreSignsInFromTheServer()
 
 void TestErpSession::restoreSilentServerStartsFromCache_data()
 {
-    QTest::addColumn<bool>("withStoreName");
+    QTest::addColumn<QString>("storedName"); // none: the key is absent
     QTest::addColumn<QString>("expectedName");
-    QTest::newRow("stored name") << true << QStringLiteral("西街店");
-    QTest::newRow("no stored name") << false << QStringLiteral("当前门店");
+    QTest::newRow("stored name") << QStringLiteral("西街店") << QStringLiteral("西街店");
+    QTest::newRow("no stored name") << QString() << QStringLiteral("当前门店");
+    // A file written before names were cut: read cut, too.
+    QTest::newRow("oversized name") << QString(1000, QChar(0x897F)) << QString(255, QChar(0x897F)) + QChar(0x2026);
 }
 
 void TestErpSession::restoreSilentServerStartsFromCache()
 {
-    QFETCH(bool, withStoreName);
+    QFETCH(QString, storedName);
     QFETCH(QString, expectedName);
+    const bool withStoreName = !storedName.isNull();
     QCoro::waitFor(m_credentials->write(ErpSession::kTokenKey, kMark + "-cache"));
     m_prefs->setText(ErpSession::kUserKey, QString::fromUtf8(QJsonDocument(userJson(8, "韩梅")).toJson()));
     m_prefs->setText(ErpSession::kEnterpriseKey, "禾木");
     m_prefs->setInteger(ErpSession::kStoreIdKey, 9);
     if (withStoreName)
-        m_prefs->setText(ErpSession::kStoreNameKey, "西街店");
+        m_prefs->setText(ErpSession::kStoreNameKey, storedName);
     m_prefs->setTextList(ErpSession::kPermissionsKey, {"sales.view"});
     m_prefs->setTextList(ErpSession::kPluginsKey, {"lot_expiry"});
     m_server->on("GET", "/desktop/bootstrap", [](const FakeRequest &) { return silent(); });
@@ -663,6 +667,18 @@ void TestErpSession::loginFailures_data()
     QJsonObject badStore = loginAnswer(kMark + "-bad");
     badStore.insert("stores", QJsonArray{QJsonObject{{"id", "5"}, {"name", "总店"}}});
     QTest::newRow("unreadable store") << 200 << badStore << QStringLiteral("登录失败：门店资料中字段“id”的类型不正确");
+    // A token and stores, but no user to sign in: nothing of it is kept.
+    for (const auto &[name, user] : {std::pair<const char *, QJsonValue>{"user is a text", QJsonValue("王芳")},
+                                     {"user is a list", QJsonArray{userJson(1, "王芳")}},
+                                     {"user is a number", QJsonValue(1)},
+                                     {"no user at all", QJsonValue()}}) {
+        QJsonObject answer = loginAnswer(kMark + "-nouser");
+        if (user.isNull())
+            answer.remove("user");
+        else
+            answer.insert("user", user);
+        QTest::newRow(name) << 200 << answer << QStringLiteral("登录返回数据异常，请联系管理员");
+    }
 }
 
 void TestErpSession::loginFailures()
@@ -767,6 +783,29 @@ void TestErpSession::loginAppliesAndPersistsTheProfile()
     QVERIFY(!m_prefs->contains(ErpSession::kTokenKey));
     if (!noKeyringRun())
         QCOMPARE(storedToken(), kMark + "-profile");
+}
+
+void TestErpSession::oversizedProfileTextsAreCut()
+{
+    const QString huge(512 * 1024, QChar(0x963F)); // 阿…, 1.5 MB of UTF-8 each
+    QJsonObject answer = loginAnswer(kMark + "-huge");
+    answer.insert("user", QJsonObject{{"id", 1}, {"name", huge}, {"avatar", "https://img.example.cn/" + huge}});
+    answer.insert("enterprise", QJsonObject{{"name", huge}, {"plan", "pro"}});
+    const QJsonObject store{{"id", 5}, {"name", huge}, {"code", "S5"}, {"address", huge}};
+    answer.insert("stores", QJsonArray{store});
+    answer.insert("current_store", store);
+    m_server->onJson("POST", "/login", answer);
+    Run run = makeRun();
+    QVERIFY(QCoro::waitFor(run.session->login(QStringLiteral("wang"), QString(), QStringLiteral("pw"))));
+    QVERIFY(run.session->isLoggedIn());
+    const QString shown = huge.left(255) + QChar(0x2026);
+    QCOMPARE(run.session->user()->name, shown);
+    QVERIFY(!run.session->user()->avatar); // a link cut short would be wrong
+    QCOMPARE(*run.session->enterpriseName(), shown);
+    QCOMPARE(run.session->currentStore()->name, shown);
+    QCOMPARE(*run.session->currentStore()->address, shown);
+    QCOMPARE(*run.session->currentStore()->code, QStringLiteral("S5"));
+    QVERIFY2(prefsFileBytes().size() < 16 * 1024, qPrintable(QString::number(prefsFileBytes().size())));
 }
 
 void TestErpSession::loginSurvivesAnUnreadableBootstrap()

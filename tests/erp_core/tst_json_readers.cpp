@@ -19,6 +19,8 @@ private slots:
     void jsonDoubleAndMap();
     void numberText_data();
     void numberText();
+    void quantityText_data();
+    void quantityText();
 };
 
 namespace {
@@ -132,6 +134,29 @@ void TestJsonReaders::numberText()
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(::numberText(value), text);
+}
+
+void TestJsonReaders::quantityText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("whole") << 12.0 << "12";
+    QTest::newRow("negative whole") << -3.0 << "-3";
+    QTest::newRow("negative zero") << -0.0 << "0";
+    QTest::newRow("half") << 12.5 << "12.50";
+    QTest::newRow("thousands without separators") << 12345.0 << "12345";
+    QTest::newRow("fraction of thousands") << 1234.5 << "1234.50";
+    QTest::newRow("exact binary tie rounds away") << 0.125 << "0.13";
+    QTest::newRow("negative fraction") << -0.5 << "-0.50";
+    QTest::newRow("near whole is not whole") << 2.0000001 << "2.00";
+    QTest::newRow("beyond the integer range") << 1e20 << "100000000000000000000.00";
+}
+
+void TestJsonReaders::quantityText()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(::quantityText(value), text);
 }
 
 QTEST_MAIN(TestJsonReaders)

@@ -22,8 +22,7 @@ private slots:
     void statDelta_data();
     void statDelta();
     void statLoadingAndTap();
-    void statValueBeforeSuffix_data();
-    void statValueBeforeSuffix();
+    void statSuffixGivesWay();
     void badgeColors_data();
     void badgeColors();
     void badgeSizes();
@@ -55,31 +54,6 @@ void TestErpCards::cardHeader()
     // Header insets: 16 left, 12 top.
     const QPoint titlePos = titled.findChild<QWidget *>(QStringLiteral("erpCardTitle"))->mapTo(&titled, QPoint());
     QCOMPARE(titlePos, QPoint(16, 12));
-}
-
-void TestErpCards::statValueBeforeSuffix_data()
-{
-    QTest::addColumn<int>("valueW");
-    QTest::addColumn<int>("suffixW");
-    QTest::addColumn<int>("width");
-    QTest::addColumn<int>("value");
-    QTest::addColumn<int>("suffix");
-    QTest::newRow("both fit") << 100 << 60 << 200 << 100 << 60;
-    QTest::newRow("suffix cut") << 120 << 90 << 180 << 120 << 60;
-    QTest::newRow("suffix dropped") << 170 << 90 << 190 << 170 << 0;
-    QTest::newRow("value alone too wide") << 260 << 90 << 200 << 200 << 0;
-}
-
-void TestErpCards::statValueBeforeSuffix()
-{
-    QFETCH(int, valueW);
-    QFETCH(int, suffixW);
-    QFETCH(int, width);
-    QFETCH(int, value);
-    QFETCH(int, suffix);
-    const ErpStatCard::ValueRow row = ErpStatCard::valueRow(valueW, suffixW, width);
-    QCOMPARE(row.value, value);
-    QCOMPARE(row.suffix, suffix);
 }
 
 void TestErpCards::cardBodyFillsBoundedHeight()
@@ -159,6 +133,30 @@ void TestErpCards::statLoadingAndTap()
     card.setTappable(true);
     QTest::mouseClick(&card, Qt::LeftButton);
     QCOMPARE(tapped.count(), 1);
+}
+
+void TestErpCards::statSuffixGivesWay()
+{
+    ErpStatCard card(QStringLiteral("本页净变动"), QStringLiteral("-165.00"));
+    card.setSuffix(QStringLiteral("另有 6 条调拨/其他"));
+    card.resize(card.sizeHint());
+    QCOMPARE(card.shownValueLine(), std::make_pair(QStringLiteral("-165.00"), QStringLiteral(" 另有 6 条调拨/其他")));
+
+    // Too narrow for both: the figure stays whole and the suffix is cut.
+    card.resize(card.sizeHint().width() - 40, card.height());
+    const auto [value, suffix] = card.shownValueLine();
+    QCOMPARE(value, QStringLiteral("-165.00"));
+    QVERIFY(suffix.endsWith(QChar(0x2026)));
+    QVERIFY(QStringLiteral(" 另有 6 条调拨/其他").startsWith(suffix.chopped(1)));
+
+    // Hardly room for the figure: no lone ellipsis after it; narrower still, the figure itself is cut.
+    card.resize(QFontMetrics(card.font()).horizontalAdvance(QStringLiteral("-165.00")) + 200, card.height());
+    while (!card.shownValueLine().second.isEmpty())
+        card.resize(card.width() - 4, card.height());
+    QCOMPARE(card.shownValueLine().first, QStringLiteral("-165.00"));
+    card.resize(70, card.height());
+    QVERIFY(card.shownValueLine().first.endsWith(QChar(0x2026)));
+    QCOMPARE(card.shownValueLine().second, QString());
 }
 
 void TestErpCards::badgeColors_data()

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -70,6 +72,8 @@ private slots:
     void outcomes_data();
     void outcomes();
     void closedWhileSavingIgnoresTheAnswer();
+    void refusalComesIntoView();
+    void footLeadsWithItsWidget();
     void cornersFollowTheCompositor_data();
     void cornersFollowTheCompositor();
     void askDeletesTheDialog();
@@ -155,6 +159,48 @@ void TestErpDialogFrame::closedWhileSavingIgnoresTheAnswer()
     delete form.data(); // with its opener
     QTest::qWait(300);  // the step's answer lands on nothing
     QVERIFY(!form);
+}
+
+void TestErpDialogFrame::refusalComesIntoView()
+{
+    QWidget opener;
+    opener.resize(700, 400);
+    opener.show();
+    Form form(&opener);
+    // A body taller than the dialog, scrolled to its end where the user was typing.
+    auto *tall = new QWidget;
+    tall->setMinimumHeight(1200);
+    form.name->parentWidget()->layout()->addWidget(tall);
+    form.show();
+    QScrollBar *bar = form.bodyScroll()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    form.answer = FormSubmitError{QStringLiteral("分类名称已存在")};
+    click(form.submitButton());
+    QTRY_VERIFY_WITH_TIMEOUT(!form.isBusy(), 2000);
+    QCOMPARE(bar->value(), 0);
+    QVERIFY(form.banner()->visibleRegion().boundingRect().height() > 0);
+
+    bar->setValue(bar->maximum());
+    form.showRefusal(QStringLiteral("请填写单价"));
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(form.banner()->text(), QStringLiteral("请填写单价"));
+}
+
+void TestErpDialogFrame::footLeadsWithItsWidget()
+{
+    ErpDialogFrame dialog(480, 400, 20);
+    dialog.addHeader(nullptr, QStringLiteral("新建"));
+    dialog.addBody(QMargins(16, 16, 16, 16), false);
+    auto *count = new QLabel(QStringLiteral("2 种商品"));
+    const ErpDialogButtons foot = dialog.addFoot(QStringLiteral("保存"), 16, 16, count);
+    dialog.show();
+    QCOMPARE(count->parentWidget(), &dialog);
+    QVERIFY(count->isVisible());
+    // At the left end, the buttons at the right, on one line.
+    QVERIFY(count->geometry().right() < foot.cancel->geometry().left());
+    QVERIFY(count->geometry().left() <= 16);
+    QVERIFY(qAbs(count->geometry().center().y() - foot.submit->geometry().center().y()) <= 1);
 }
 
 void TestErpDialogFrame::cornersFollowTheCompositor_data()

@@ -34,6 +34,10 @@ QByteArray reason(int status)
     case 200: return "OK";
     case 201: return "Created";
     case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
@@ -71,6 +75,20 @@ FakeResponse FakeResponse::empty(int status)
 {
     FakeResponse r;
     r.status = status;
+    return r;
+}
+
+FakeResponse FakeResponse::redirect(int status, const QString &location)
+{
+    FakeResponse r = empty(status);
+    r.headers.append({"Location", location.toUtf8()});
+    return r;
+}
+
+FakeResponse FakeResponse::dropped()
+{
+    FakeResponse r;
+    r.dropUnanswered = true;
     return r;
 }
 
@@ -159,9 +177,10 @@ bool FakeServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
         const FakeResponse response = route.handler(r);
         if (response.neverAnswer)
             return true;
-        if (response.delayMs > 0) {
+        const int delayMs = response.delayMs + m_answerDelayMs;
+        if (delayMs > 0) {
             QPointer<QTcpSocket> guard(socket);
-            QTimer::singleShot(response.delayMs, this, [this, guard, response] {
+            QTimer::singleShot(delayMs, this, [this, guard, response] {
                 if (guard)
                     respond(guard, response);
             });
@@ -183,9 +202,15 @@ void FakeServer::respond(QTcpSocket *socket, const FakeResponse &response)
 {
     if (socket->state() != QAbstractSocket::ConnectedState)
         return;
+    if (response.dropUnanswered) {
+        socket->abort();
+        return;
+    }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status) + "\r\n";
     if (!response.contentType.isEmpty())
         head += "Content-Type: " + response.contentType + "\r\n";
+    for (const auto &[name, value] : response.headers)
+        head += name + ": " + value + "\r\n";
     head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     head += "Connection: keep-alive\r\n\r\n";
     if (response.dropMidBody) {
@@ -195,4 +220,11 @@ void FakeServer::respond(QTcpSocket *socket, const FakeResponse &response)
         return;
     }
     socket->write(head + response.body);
+    if (response.closeAfterAnswer) {
+        QPointer<QTcpSocket> guard(socket);
+        QTimer::singleShot(20, socket, [guard] {
+            if (guard)
+                guard->disconnectFromHost();
+        });
+    }
 }

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -27,6 +28,15 @@ struct FakeRequest {
 
     QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
     QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
+    // The query as "key=value" in key order, leaving out the given keys (the paging, say).
+    QStringList queryPairs(const QStringList &except = {}) const
+    {
+        QStringList pairs;
+        for (auto it = query.cbegin(); it != query.cend(); ++it)
+            if (!except.contains(it.key()))
+                pairs << it.key() + QLatin1Char('=') + it.value();
+        return pairs;
+    }
 };
 
 struct FakeResponse {
@@ -35,11 +45,16 @@ struct FakeResponse {
     QByteArray contentType = "application/json";
     int delayMs = 0;
     bool neverAnswer = false;
-    bool dropMidBody = false; // sends the headers and half the body, then closes
+    bool dropMidBody = false;                     // sends the headers and half the body, then closes
+    bool dropUnanswered = false;                  // closes the connection without a byte of answer
+    bool closeAfterAnswer = false;                // answers, then closes the kept-alive connection while it is idle
+    QList<QPair<QByteArray, QByteArray>> headers; // more header lines ("Location", …)
 
     static FakeResponse json(const QJsonValue &value, int status = 200);
     static FakeResponse raw(QByteArray body, QByteArray contentType, int status = 200);
     static FakeResponse empty(int status = 200);
+    static FakeResponse redirect(int status, const QString &location);
+    static FakeResponse dropped();
     FakeResponse &delayed(int ms)
     {
         delayMs = ms;
@@ -70,6 +85,8 @@ public:
     int count(const QString &path, const QString &method = QString()) const { return requestsTo(path, method).size(); }
     void clearLog() { m_log.clear(); }
     qint64 nowMs() const { return m_clock.elapsed(); }
+    // Added to every answer, as a distant server would (the start-up benchmark).
+    void setAnswerDelay(int ms) { m_answerDelayMs = ms; }
 
     // A client pointed at this server, with time limits for tests.
     std::unique_ptr<ErpApiClient> makeClient(int sendLimitMs = 2000, int retryBaseMs = 600) const;
@@ -90,6 +107,7 @@ private:
     QList<FakeRequest> m_log;
     QElapsedTimer m_clock;
     quint16 m_port = 0;
+    int m_answerDelayMs = 0;
 };
 
 // ERP_AWAIT(task): waits for a QCoro task inside a Qt Test with a real bound (erp_test_await.h).

@@ -3,6 +3,13 @@
 #include "fake_server.h"
 
 #include <QDate>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+#include <algorithm>
+
+#include <cmath>
 
 namespace SampleBusiness {
 
@@ -27,6 +34,18 @@ QJsonObject userJson()
 
 } // namespace
 
+QJsonValue sampleMoney(double v)
+{
+    return QString::number(v, 'f', 2);
+}
+
+QJsonValue sampleQuantity(double v)
+{
+    if (std::trunc(v) == v)
+        return qint64(v);
+    return v;
+}
+
 FakeResponse unauthorized()
 {
     return FakeResponse::json(QJsonObject{{"message", "Unauthenticated."}}, 401);
@@ -43,19 +62,89 @@ std::function<FakeResponse(const FakeRequest &)> signedIn(std::weak_ptr<State> w
     };
 }
 
-bool State::authorized(const FakeRequest &r) const
+namespace {
+// The account's store named by the request, or 0.
+qint64 namedStore(const FakeRequest &r)
 {
-    const QByteArray auth = r.header("authorization");
-    return auth.startsWith("Bearer ") && tokens.contains(QString::fromUtf8(auth.mid(7)));
+    const qint64 id = r.header("x-store-id").toLongLong();
+    for (const QJsonValue &s : storeList())
+        if (s.toObject().value("id").toInteger() == id)
+            return id;
+    return 0;
 }
 
-std::shared_ptr<State> install(FakeServer &server)
+QJsonObject storeById(qint64 id)
+{
+    for (const QJsonValue &s : storeList())
+        if (s.toObject().value("id").toInteger() == id)
+            return s.toObject();
+    return storeList().at(0).toObject();
+}
+} // namespace
+
+bool State::authorized(const FakeRequest &r)
+{
+    const QByteArray auth = r.header("authorization");
+    if (!auth.startsWith("Bearer ") || !tokens.contains(QString::fromUtf8(auth.mid(7))))
+        return false;
+    if (const qint64 store = namedStore(r); store != 0 && store != chosenStore) {
+        chosenStore = store;
+        save();
+    }
+    return true;
+}
+
+QString State::issueToken()
+{
+    const QString token = QStringLiteral("sample-token-%1").arg(nextToken++);
+    tokens.insert(token);
+    save();
+    return token;
+}
+
+void State::dropToken(const QString &token)
+{
+    if (tokens.remove(token))
+        save();
+}
+
+void State::load()
+{
+    QFile f(file);
+    if (file.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return;
+    const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+    nextToken = std::max(1, o.value("next_token").toInt(1));
+    for (const QJsonValue &t : o.value("tokens").toArray())
+        tokens.insert(t.toString());
+    chosenStore = o.value("store").toInteger();
+}
+
+void State::save() const
+{
+    if (file.isEmpty())
+        return;
+    QJsonArray list;
+    for (const QString &t : tokens)
+        list.append(t);
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly))
+        return;
+    f.write(QJsonDocument(QJsonObject{{"next_token", nextToken}, {"tokens", list}, {"store", chosenStore}}).toJson());
+    f.commit();
+}
+
+std::shared_ptr<State> install(FakeServer &server, const QString &stateFile)
 {
     auto state = std::make_shared<State>();
+    state->file = stateFile;
+    state->load();
     installSession(server, state);
     installDashboard(server, state);
     installProducts(server, state);
     installTill(server, state);
+    installInquiries(server, state);
+    installStock(server, state);
     installMaster(server, state);
     return state;
 }
@@ -68,8 +157,7 @@ void installSession(FakeServer &server, std::weak_ptr<State> weak)
         const QJsonObject body = r.json();
         if (!s || body.value("account").toString() != account || body.value("password").toString() != password)
             return FakeResponse::json(QJsonObject{{"message", "账号或密码错误"}}, 422);
-        const QString token = QStringLiteral("sample-token-%1").arg(s->nextToken++);
-        s->tokens.insert(token);
+        const QString token = s->issueToken();
         return FakeResponse::json(QJsonObject{{"token", token},
                                               {"user", userJson()},
                                               {"enterprise", QJsonObject{{"name", "塔尔维克商贸"}, {"plan", "旗舰版"}}},
@@ -81,25 +169,26 @@ void installSession(FakeServer &server, std::weak_ptr<State> weak)
         auto s = weak.lock();
         if (!s || !s->authorized(r))
             return unauthorized();
+        // The store the request names, else the one the owner worked in last.
+        const qint64 current = namedStore(r) != 0 ? namedStore(r) : s->chosenStore;
         return FakeResponse::json(QJsonObject{
             {"data", QJsonObject{{"user", userJson()},
                                  {"enterprise", QJsonObject{{"name", "塔尔维克商贸"}, {"plan", "旗舰版"}}},
                                  {"permissions", QJsonObject{{"names", QJsonArray{}}, {"all", true}}},
                                  {"industry_modules", QJsonObject{{"plugins", QJsonArray{"supermarket_life"}}}},
-                                 {"stores", storeList()}}}});
+                                 {"stores", storeList()},
+                                 {"current_store", storeById(current)}}}});
     });
     server.on("POST", "/refresh", [weak](const FakeRequest &r) {
         auto s = weak.lock();
         if (!s || !s->authorized(r))
             return unauthorized();
-        const QString token = QStringLiteral("sample-token-%1").arg(s->nextToken++);
-        s->tokens.insert(token);
-        return FakeResponse::json(QJsonObject{{"token", token}});
+        return FakeResponse::json(QJsonObject{{"token", s->issueToken()}});
     });
     server.on("POST", "/logout", [weak](const FakeRequest &r) {
         auto s = weak.lock();
         if (s)
-            s->tokens.remove(QString::fromUtf8(r.header("authorization").mid(7)));
+            s->dropToken(QString::fromUtf8(r.header("authorization").mid(7)));
         return FakeResponse::json(QJsonObject{{"message", "ok"}});
     });
 }

@@ -20,12 +20,27 @@ namespace SampleBusiness {
 inline const QString account = QStringLiteral("demo");
 inline const QString password = QStringLiteral("demo123");
 
-// Shared by the routes of every area: the tokens handed out by "/login" and "/refresh".
+// Shared by the routes of every area: the tokens handed out by "/login" and "/refresh", and the store the
+// owner works in. With a file they are kept across runs, so a stored sign-in still works the next time.
 struct State {
     int nextToken = 1;
     QSet<QString> tokens;
-    bool authorized(const FakeRequest &request) const;
+    // The store the last request named in "X-Store-Id" (one of the account's stores), as a server that keeps
+    // the owner's choice does; 0 until one does.
+    qint64 chosenStore = 0;
+    QString file;
+
+    // Whether the request carries a valid token; a valid one's "X-Store-Id" also becomes the chosen store.
+    bool authorized(const FakeRequest &request);
+    QString issueToken();
+    void dropToken(const QString &token);
+    void load();
+    void save() const;
 };
+
+// Money travels as the decimal texts the server's database gives ("18.50"); quantities as integers when whole.
+QJsonValue sampleMoney(double v);
+QJsonValue sampleQuantity(double v);
 
 // The answer to a request without a valid token.
 FakeResponse unauthorized();
@@ -34,14 +49,17 @@ FakeResponse unauthorized();
 std::function<FakeResponse(const FakeRequest &)> signedIn(std::weak_ptr<State> state,
                                                           std::function<FakeResponse(const FakeRequest &)> handler);
 
-// Installs every route on the server; the state lives as long as the routes.
-std::shared_ptr<State> install(FakeServer &server);
+// Installs every route on the server; the state lives as long as the routes. With a state file, sessions and
+// the chosen store are read from it and kept in it.
+std::shared_ptr<State> install(FakeServer &server, const QString &stateFile = QString());
 
 // One function per business area, each in its own sample_<area>.cpp, called by install().
 void installSession(FakeServer &server, std::weak_ptr<State> state);
 void installDashboard(FakeServer &server, std::weak_ptr<State> state);
 void installProducts(FakeServer &server, std::weak_ptr<State> state);
 void installTill(FakeServer &server, std::weak_ptr<State> state);
+void installInquiries(FakeServer &server, std::weak_ptr<State> state);
+void installStock(FakeServer &server, std::weak_ptr<State> state);
 void installMaster(FakeServer &server, std::weak_ptr<State> state);
 
 // The seeded product catalogue as the products list sends it (before any edit), for the areas that show it.

@@ -5,30 +5,51 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QSettings>
 #include <QTextStream>
+
+#include <memory>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    QCommandLineOption portOpt("port", "Port to listen on (0: a free one).", "port", "0");
+    QCommandLineOption portOpt("port", "Port to listen on when it is free, else a free one (0: a free one).", "port",
+                               "0");
     QCommandLineOption portFileOpt("port-file", "Write the port to this file once listening.", "file");
+    QCommandLineOption delayOpt("delay-ms", "Milliseconds added to every answer.", "ms", "0");
+    QCommandLineOption stateOpt("state", "Keep the sessions (and the store chosen) in this file across runs.", "file");
+    QCommandLineOption settingsOpt(
+        "settings", "Point the console's settings file at this server (only its base-address key changes).", "file");
     parser.addOption(portOpt);
     parser.addOption(portFileOpt);
+    parser.addOption(delayOpt);
+    parser.addOption(stateOpt);
+    parser.addOption(settingsOpt);
     parser.process(app);
 
-    FakeServer server(nullptr, quint16(parser.value(portOpt).toUInt()));
-    if (server.port() == 0) {
+    // The port of the last run when it is free, so the console's stored address stays right.
+    auto server = std::make_unique<FakeServer>(nullptr, quint16(parser.value(portOpt).toUInt()));
+    if (server->port() == 0)
+        server = std::make_unique<FakeServer>(nullptr, quint16(0));
+    if (server->port() == 0) {
         QTextStream(stderr) << "cannot listen\n";
         return 1;
     }
-    auto business = SampleBusiness::install(server);
+    server->setAnswerDelay(parser.value(delayOpt).toInt());
+    auto business = SampleBusiness::install(*server, parser.value(stateOpt));
+    if (parser.isSet(settingsOpt)) {
+        QSettings settings(parser.value(settingsOpt), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("erp_api_base_url"), server->baseUrl());
+        settings.sync();
+    }
+    // Written last: whoever waits for it finds the settings written too.
     if (parser.isSet(portFileOpt)) {
         QFile f(parser.value(portFileOpt));
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(QByteArray::number(server.port()));
+            f.write(QByteArray::number(server->port()));
     }
-    QTextStream(stdout) << "sample server on " << server.baseUrl() << Qt::endl;
+    QTextStream(stdout) << "sample server on " << server->baseUrl() << Qt::endl;
     return app.exec();
 }

@@ -2,15 +2,13 @@
 
 #include "erp_ui/components/erp_text_label.h"
 
-#include "erp_ui/layout/erp_layout_util.h"
-
+#include "erp_core/state/erp_session.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_status_badge.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/layout/erp_flow_layout.h"
 #include "erp_ui/layout/erp_page.h"
-#include "erp_core/state/erp_session.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
@@ -22,8 +20,11 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,36 +32,20 @@ namespace {
 class StoreTile : public QWidget
 {
 public:
-    StoreTile(const ErpStore &store, bool current, bool switching, bool enabled, std::function<void()> onTap)
-        : m_current(current)
-        , m_enabled(enabled)
-        , m_onTap(std::move(onTap))
+    StoreTile(const ErpStore &store, std::function<void()> onTap)
+        : m_onTap(std::move(onTap))
     {
         setObjectName(QStringLiteral("store_tile_%1").arg(store.id));
-        setProperty("current", current);
-        setProperty("tappable", enabled);
         setFixedWidth(280);
-        setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
         auto *v = new QVBoxLayout(this);
         v->setContentsMargins(14, 12, 14, 12);
         v->setSpacing(4);
-        auto *row = new QHBoxLayout;
+        m_row = new QHBoxLayout;
         QLabel *name = erpLabel(store.name, ErpText::bodySmall().withWeight(600), ErpTheme::current().text);
         name->setObjectName(QStringLiteral("store_name"));
         name->setText(name->fontMetrics().elidedText(store.name, Qt::ElideRight, 190));
-        row->addWidget(name, 1);
-        if (switching) {
-            QLabel *busy = erpLabel(QStringLiteral("切换中…"), ErpText::micro(), ErpTheme::semantic().infoColor);
-            busy->setObjectName(QStringLiteral("store_switching"));
-            row->addWidget(busy);
-        } else if (current) {
-            auto *badge = new ErpStatusBadge(QStringLiteral("当前"), ErpStatusKind::custom);
-            badge->setColor(ErpTheme::semantic().infoColor);
-            badge->setDense(true);
-            badge->setObjectName(QStringLiteral("store_current_badge"));
-            row->addWidget(badge);
-        }
-        v->addLayout(row);
+        m_row->addWidget(name, 1);
+        v->addLayout(m_row);
         if (store.address && !store.address->isEmpty()) {
             QLabel *addr = erpLabel(*store.address, ErpText::micro(), ErpTheme::semantic().textFaint);
             addr->setObjectName(QStringLiteral("store_address"));
@@ -74,6 +59,39 @@ public:
             code->setObjectName(QStringLiteral("store_code"));
             v->addWidget(code);
         }
+        setState(false, false, true);
+    }
+
+    // The mark at the right of the name: a progress text while this store is being switched to, else the
+    // badge of the current store. Both are made the first time they are needed.
+    void setState(bool current, bool switching, bool enabled)
+    {
+        if (m_stateSet && current == m_current && switching == m_switching && enabled == m_enabled)
+            return;
+        m_stateSet = true;
+        m_current = current;
+        m_switching = switching;
+        m_enabled = enabled;
+        setProperty("current", current);
+        setProperty("tappable", enabled);
+        setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        if (switching && !m_busy) {
+            m_busy = erpLabel(QStringLiteral("切换中…"), ErpText::micro(), ErpTheme::semantic().infoColor);
+            m_busy->setObjectName(QStringLiteral("store_switching"));
+            m_row->addWidget(m_busy);
+        }
+        if (current && !switching && !m_badge) {
+            m_badge = new ErpStatusBadge(QStringLiteral("当前"), ErpStatusKind::custom);
+            m_badge->setColor(ErpTheme::semantic().infoColor);
+            m_badge->setDense(true);
+            m_badge->setObjectName(QStringLiteral("store_current_badge"));
+            m_row->addWidget(m_badge);
+        }
+        if (m_busy)
+            m_busy->setVisible(switching);
+        if (m_badge)
+            m_badge->setVisible(current && !switching);
+        update();
     }
 
 protected:
@@ -95,9 +113,14 @@ protected:
     }
 
 private:
-    bool m_current;
-    bool m_enabled;
+    bool m_stateSet = false;
+    bool m_current = false;
+    bool m_switching = false;
+    bool m_enabled = true;
     std::function<void()> m_onTap;
+    QHBoxLayout *m_row = nullptr;
+    QLabel *m_busy = nullptr;
+    ErpStatusBadge *m_badge = nullptr;
 };
 
 } // namespace
@@ -146,16 +169,15 @@ StoreSwitchPage::StoreSwitchPage(ErpApiClient &, ErpSession &session, QWidget *p
     empty->setObjectName(QStringLiteral("store_empty"));
     emptyCard->setBody(empty);
     m_body->addWidget(emptyCard);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    m_tiles = new QWidget;
-    m_tiles->setObjectName(QStringLiteral("store_tiles"));
-    m_tiles->setAutoFillBackground(false);
-    new ErpFlowLayout(m_tiles, 8, 8);
-    scroll->setWidget(m_tiles);
-    m_body->addWidget(scroll);
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("store_scroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_body->addWidget(m_scroll);
+    // Also when the tiles made so far do not fill the view: the range then changes without a scroll.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &StoreSwitchPage::growNearEnd);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &StoreSwitchPage::growNearEnd);
     v->addWidget(m_body, 1);
     m_page->setBody(body);
 
@@ -173,14 +195,58 @@ void StoreSwitchPage::render()
         return;
     }
     m_body->setCurrentIndex(1);
-    QLayout *flow = m_tiles->layout();
-    erpClearLayout(flow);
+    if (stores != m_tileStores || !m_scroll->widget())
+        rebuildTiles(stores);
+    // A switch changes only the marks: the tiles stay, so a long list costs one pass, not a rebuild.
+    for (qsizetype i = 0; i < m_tiles.size(); ++i)
+        markTile(i);
+}
+
+void StoreSwitchPage::markTile(qsizetype index)
+{
     const qint64 currentId = m_session.currentStore() ? m_session.currentStore()->id : 0;
-    for (const ErpStore &s : stores) {
-        const bool current = s.id == currentId;
-        const bool enabled = !current && !m_switchingId;
-        flow->addWidget(new StoreTile(s, current, m_switchingId == s.id, enabled, [this, s] { switchTo(s); }));
+    const qint64 id = m_tileStores.at(index).id;
+    const bool current = id == currentId;
+    static_cast<StoreTile *>(m_tiles.at(index))->setState(current, m_switchingId == id, !current && !m_switchingId);
+}
+
+void StoreSwitchPage::rebuildTiles(const QList<ErpStore> &stores)
+{
+    // A new box of tiles replaces the old one whole: taking tiles out one by one walks the window's focus
+    // chain for each of them, which made a long list quadratic. The old box goes later, as a tap on one of
+    // its tiles may be what led here.
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("store_tiles"));
+    box->setAutoFillBackground(false);
+    new ErpFlowLayout(box, 8, 8);
+    m_tiles.clear();
+    m_tileStores = stores;
+    if (QWidget *old = m_scroll->takeWidget())
+        old->deleteLater();
+    m_scroll->setWidget(box);
+    growTiles();
+}
+
+void StoreSwitchPage::growTiles()
+{
+    // Tiles are made a batch at a time as the list is scrolled near its end: an account with a hundred
+    // thousand stores must not wait for a hundred thousand tiles before it sees the first.
+    QLayout *flow = m_scroll->widget()->layout();
+    const qsizetype end = std::min(m_tileStores.size(), m_tiles.size() + kTileBatch);
+    for (qsizetype i = m_tiles.size(); i < end; ++i) {
+        const ErpStore s = m_tileStores.at(i);
+        auto *tile = new StoreTile(s, [this, s] { switchTo(s); });
+        flow->addWidget(tile);
+        m_tiles.append(tile);
+        markTile(i);
     }
+}
+
+void StoreSwitchPage::growNearEnd()
+{
+    const QScrollBar *bar = m_scroll->verticalScrollBar();
+    if (m_tiles.size() < m_tileStores.size() && m_scroll->isVisible() && bar->maximum() - bar->value() < kGrowDistance)
+        growTiles();
 }
 
 QCoro::Task<void> StoreSwitchPage::switchTo(ErpStore store)

@@ -35,6 +35,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace erp_detail {
@@ -439,11 +440,20 @@ double DashboardPage::num(const QJsonValue &v)
     return parseDecimalText(text.trimmed()).value_or(0);
 }
 
+QString DashboardPage::figureText(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) >= shownLimit)
+        return QStringLiteral("—");
+    return ErpMoney::formatNumber(value);
+}
+
 QString DashboardPage::averageTicketText() const
 {
-    if (m_todayOrders == 0)
+    if (!m_todayOrders || std::fabs(m_todaySales) >= shownLimit)
+        return QStringLiteral("—");
+    if (*m_todayOrders == 0)
         return QStringLiteral("0.00");
-    return ErpMoney::formatNumber(m_todaySales / m_todayOrders);
+    return figureText(m_todaySales / double(*m_todayOrders));
 }
 
 QCoro::Task<void> DashboardPage::load()
@@ -483,7 +493,8 @@ QCoro::Task<void> DashboardPage::load()
             d = d.value(QStringLiteral("data")).toObject();
         m_todaySales = num(d.value(QStringLiteral("today_sales")));
         m_todayTrend = num(d.value(QStringLiteral("today_trend")));
-        m_todayOrders = int(std::trunc(num(d.value(QStringLiteral("today_orders")))));
+        const double orders = std::trunc(num(d.value(QStringLiteral("today_orders"))));
+        m_todayOrders = std::fabs(orders) < shownLimit ? std::optional<qint64>(qint64(orders)) : std::nullopt;
         const QJsonValue receivable = d.contains(QStringLiteral("receivable_amount"))
                                           ? d.value(QStringLiteral("receivable_amount"))
                                           : d.value(QStringLiteral("receivable"));
@@ -500,8 +511,15 @@ QCoro::Task<void> DashboardPage::load()
         if (sales.isArray())
             for (const QJsonValue &v : sales.toArray())
                 m_trend << num(v);
-        m_trendLoaded = true;
-        m_trendError.reset();
+        if (std::any_of(m_trend.cbegin(), m_trend.cend(), [](double v) { return std::fabs(v) >= shownLimit; })) {
+            // A day beyond what can be drawn: the trend is refused, not drawn off the scale.
+            m_trend.clear();
+            m_trendLoaded = false;
+            m_trendError = QStringLiteral("数据格式错误：销售趋势中的金额超出可显示的范围");
+        } else {
+            m_trendLoaded = true;
+            m_trendError.reset();
+        }
     } else {
         m_trendError = trend.userMessage();
     }
@@ -526,16 +544,16 @@ void DashboardPage::render()
     m_body->setCurrentIndex(0);
     for (ErpStatCard *c : {m_salesCard, m_ordersCard, m_receivableCard, m_lowStockCard})
         c->setLoading(m_loading);
-    m_salesCard->setValue(ErpMoney::formatNumber(m_todaySales));
-    m_salesCard->setDelta(m_todayTrend, QStringLiteral("较昨日"));
-    m_ordersCard->setValue(QString::number(m_todayOrders));
-    m_receivableCard->setValue(ErpMoney::formatNumber(m_receivable));
+    m_salesCard->setValue(figureText(m_todaySales));
+    m_salesCard->setDelta(std::fabs(m_todayTrend) < shownLimit ? m_todayTrend : qQNaN(), QStringLiteral("较昨日"));
+    m_ordersCard->setValue(m_todayOrders ? QString::number(*m_todayOrders) : QStringLiteral("—"));
+    m_receivableCard->setValue(figureText(m_receivable));
     // A count that never arrived is not a zero.
     m_lowStockCard->setValue(m_lowStockLoaded ? QString::number(m_lowStock) : QStringLiteral("—"));
 
-    m_monthValues[0]->setText(ErpMoney::formatNumber(m_monthSales));
+    m_monthValues[0]->setText(figureText(m_monthSales));
     m_monthValues[1]->setText(averageTicketText());
-    m_monthValues[2]->setText(ErpMoney::formatNumber(m_receivable));
+    m_monthValues[2]->setText(figureText(m_receivable));
 
     if (m_loading) {
         m_trendArea->setCurrentIndex(0);

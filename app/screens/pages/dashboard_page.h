@@ -33,12 +33,17 @@ public:
 
     // Any JSON value as a number: a number as it is, a numeric text read, anything else 0.
     static double num(const class QJsonValue &v);
+    // Figures from this size on cannot be shown to the cent: they show as "—" and are never cast.
+    static constexpr double shownLimit = 1e13;
+    // A figure through formatNumber, or "—" beyond shownLimit.
+    static QString figureText(double value);
     static int columnsFor(int width);
 
     bool isLoading() const { return m_loading; }
     std::optional<QString> error() const { return m_error; }
     double todaySales() const { return m_todaySales; }
-    int todayOrders() const { return m_todayOrders; }
+    // None when the server's count is beyond what can be shown.
+    std::optional<qint64> todayOrders() const { return m_todayOrders; }
     QList<double> trend() const { return m_trend; }
     QString averageTicketText() const;
 
@@ -59,7 +64,7 @@ private:
     bool m_lowStockLoaded = false;
     double m_todaySales = 0;
     double m_todayTrend = 0;
-    int m_todayOrders = 0;
+    std::optional<qint64> m_todayOrders = 0;
     double m_receivable = 0;
     int m_lowStock = 0;
     double m_monthSales = 0;

@@ -35,40 +35,32 @@ bool present(const QJsonValue &v)
     return !v.isNull() && !v.isUndefined();
 }
 
-QJsonObject objectOf(const QJsonValue &v)
-{
-    return v.isObject() ? v.toObject() : QJsonObject{};
-}
-
-// The first text when it reads as a non-empty text, else the second.
-QString firstText(const QJsonValue &preferred, const QJsonValue &fallback)
-{
-    const QString t = lenient::_str(preferred);
-    return t.isEmpty() ? lenient::_str(fallback) : t;
-}
 } // namespace
 
 StockRow StockRow::fromJson(const QJsonObject &json)
 {
-    const QJsonObject product = objectOf(json.value(QLatin1String("product")));
-    const QJsonObject warehouse = objectOf(json.value(QLatin1String("warehouse")));
-    const QJsonObject category = objectOf(product.value(QLatin1String("category")));
+    const QJsonObject product = lenient::_obj(json.value(QLatin1String("product")));
+    const QJsonObject warehouse = lenient::_obj(json.value(QLatin1String("warehouse")));
+    const QJsonObject category = lenient::_obj(product.value(QLatin1String("category")));
 
     StockRow row;
     row.id = lenient::_int(json.value(QLatin1String("id")));
     row.productId = lenient::_int(json.value(QLatin1String("product_id")));
     row.warehouseId = lenient::_int(json.value(QLatin1String("warehouse_id")));
-    row.quantity = lenient::_dbl(json.value(QLatin1String("quantity")));
-    row.productName = firstText(json.value(QLatin1String("product_name")), product.value(QLatin1String("name")));
-    row.sku = firstText(json.value(QLatin1String("product_sku")), product.value(QLatin1String("spec")));
-    row.warehouseName = firstText(json.value(QLatin1String("warehouse_name")), warehouse.value(QLatin1String("name")));
+    const QJsonValue quantity = json.value(QLatin1String("quantity"));
+    row.quantity = lenient::_dbl(quantity);
+    row.quantityReadable = !present(quantity) || jsonNum(quantity).has_value();
+    row.productName = lenient::_strOr(json.value(QLatin1String("product_name")), product.value(QLatin1String("name")));
+    row.sku = lenient::_strOr(json.value(QLatin1String("product_sku")), product.value(QLatin1String("spec")));
+    row.warehouseName =
+        lenient::_strOr(json.value(QLatin1String("warehouse_name")), warehouse.value(QLatin1String("name")));
     const QJsonValue purchase = json.value(QLatin1String("purchase_price"));
     row.purchasePrice = lenient::_dbl(present(purchase) ? purchase : product.value(QLatin1String("cost_price")));
     const QJsonValue sale = json.value(QLatin1String("sale_price"));
     row.salePrice = lenient::_dbl(present(sale) ? sale : product.value(QLatin1String("retail_price")));
     row.totalValue = lenient::_dbl(json.value(QLatin1String("total_value")));
     row.categoryName = lenient::_str(category.value(QLatin1String("name")));
-    row.unit = firstText(product.value(QLatin1String("unit")), json.value(QLatin1String("unit")));
+    row.unit = lenient::_strOr(product.value(QLatin1String("unit")), json.value(QLatin1String("unit")));
     return row;
 }
 

@@ -26,6 +26,9 @@ struct StockRow {
     qint64 productId = 0;
     qint64 warehouseId = 0;
     double quantity = 0;
+    // False when "quantity" was sent but does not read as a number (quantity is then 0): such a row is neither
+    // negative nor zero stock.
+    bool quantityReadable = true;
     QString productName;
     QString sku; // the product's SKU, or its size and pack text
     QString warehouseName;

@@ -1,17 +1,10 @@
 #include "erp_api_client.h"
 
-#include "erp_core/util/coro_util.h"
+#include "api_core.h"
 
-#include <QCoroNetworkReply>
-#include <QCoroSignal>
-#include <QCoroTimer>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QStringDecoder>
-#include <QTimer>
 
 #include <cmath>
 
@@ -20,41 +13,6 @@ namespace {
 QString ensureLeadingSlash(const QString &path)
 {
     return path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path;
-}
-
-// application/x-www-form-urlencoded, UTF-8: space as "+", everything but unreserved characters escaped.
-QByteArray formEncode(const QString &text)
-{
-    QByteArray out = QUrl::toPercentEncoding(text, QByteArray(), QByteArray());
-    out.replace("%20", "+");
-    return out;
-}
-
-// Socket-level failures (also proxies): the ones worth sending again.
-bool isSocketFailure(QNetworkReply::NetworkError e)
-{
-    switch (e) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-    case QNetworkReply::UnknownProxyError:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isTransportError(QNetworkReply::NetworkError e)
-{
-    return e != QNetworkReply::NoError && int(e) < 200;
 }
 
 ApiErrorKind kindForStatus(int status)
@@ -127,7 +85,7 @@ DecodedText decodeBody(const QByteArray &contentType, const QByteArray &body)
     out.text = (*decoder)(body);
     if (decoder->hasError()) {
         out.ok = false;
-        out.error = QStringLiteral("FormatException: 响应内容无法按 %1 解码")
+        out.error = QStringLiteral("数据格式错误：响应内容无法按 %1 解码")
                         .arg(charset.isEmpty() ? QStringLiteral("UTF-8") : QString::fromLatin1(charset));
     }
     return out;
@@ -137,18 +95,98 @@ DecodedText decodeBody(const QByteArray &contentType, const QByteArray &body)
 
 ErpApiClient::ErpApiClient(QString baseUrl, QObject *parent)
     : QObject(parent)
-    , m_nam(new QNetworkAccessManager(this))
+    , m_core(std::make_shared<erp_detail::ApiCore>(QString()))
 {
     setBaseUrl(baseUrl);
-    // Redirects to another scheme would carry the token elsewhere; keep Qt's safe default explicitly.
-    m_nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+ErpApiClient::ErpApiClient(ErpApiClient &shared, QString lane, QObject *parent)
+    : QObject(parent)
+    , m_core(shared.m_core)
+    , m_lane(std::move(lane))
+{
 }
 
 ErpApiClient::~ErpApiClient() = default;
 
 void ErpApiClient::setBaseUrl(const QString &url)
 {
-    m_baseUrl = url.endsWith(QLatin1Char('/')) ? url.chopped(1) : url;
+    m_core->baseUrl = url.endsWith(QLatin1Char('/')) ? url.chopped(1) : url;
+}
+
+QString ErpApiClient::baseUrl() const
+{
+    return m_core->baseUrl;
+}
+
+std::optional<QString> ErpApiClient::token() const
+{
+    return m_core->token;
+}
+
+void ErpApiClient::setToken(std::optional<QString> token)
+{
+    m_core->token = std::move(token);
+}
+
+std::optional<qint64> ErpApiClient::storeId() const
+{
+    return m_core->storeId;
+}
+
+void ErpApiClient::setStoreId(std::optional<qint64> id)
+{
+    m_core->storeId = id;
+}
+
+void ErpApiClient::setOnRefreshToken(RefreshHook hook)
+{
+    m_core->onRefreshToken = std::move(hook);
+}
+
+void ErpApiClient::setOnUnauthorized(UnauthorizedHook hook)
+{
+    m_core->onUnauthorized = std::move(hook);
+}
+
+bool ErpApiClient::hasRefreshHook() const
+{
+    return bool(m_core->onRefreshToken);
+}
+
+bool ErpApiClient::hasUnauthorizedHook() const
+{
+    return bool(m_core->onUnauthorized);
+}
+
+void ErpApiClient::setTiming(Timing timing)
+{
+    m_core->timing = timing;
+}
+
+ErpApiClient::Timing ErpApiClient::timing() const
+{
+    return m_core->timing;
+}
+
+void ErpApiClient::setShownLane(const QString &lane)
+{
+    m_core->shownLane = lane;
+}
+
+QString ErpApiClient::shownLane() const
+{
+    return m_core->shownLane;
+}
+
+int ErpApiClient::inFlight() const
+{
+    return m_core->inFlight();
+}
+
+int ErpApiClient::waiting() const
+{
+    return m_core->waiting();
 }
 
 QString ErpApiClient::encodePathSegment(const QString &segment)
@@ -158,174 +196,52 @@ QString ErpApiClient::encodePathSegment(const QString &segment)
 
 QUrl ErpApiClient::buildUrl(const QString &path, const ApiQuery &query) const
 {
-    QUrl url(m_baseUrl + ensureLeadingSlash(path), QUrl::TolerantMode);
-    QByteArray encodedQuery;
-    for (auto it = query.cbegin(); it != query.cend(); ++it) {
-        if (it.value().isEmpty())
-            continue;
-        if (!encodedQuery.isEmpty())
-            encodedQuery += '&';
-        encodedQuery += formEncode(it.key()) + '=' + formEncode(it.value());
-    }
-    if (encodedQuery.isEmpty())
-        return url;
-    QByteArray full = url.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment);
-    full += '?' + encodedQuery;
-    return QUrl::fromEncoded(full, QUrl::StrictMode);
+    return m_core->buildUrl(path, query);
 }
 
-void ErpApiClient::applyHeaders(QNetworkRequest &request) const
+namespace {
+using Core = erp_detail::ApiCore;
+
+Core::Send makeSend(Core::Method method, QString path, ApiQuery query, std::optional<QJsonObject> body,
+                    std::chrono::milliseconds limit, const QString &lane, QObject *origin)
 {
-    request.setRawHeader("Accept", "application/json");
-    request.setRawHeader("Content-Type", "application/json");
-    if (m_token && !m_token->isEmpty())
-        request.setRawHeader("Authorization", "Bearer " + m_token->toUtf8());
-    if (m_storeId)
-        request.setRawHeader("X-Store-Id", QByteArray::number(*m_storeId));
+    Core::Send s{method, std::move(path), std::move(query), std::move(body), limit};
+    s.lane = lane;
+    s.fromLane = !lane.isEmpty();
+    s.origin = origin;
+    return s;
 }
+} // namespace
 
 QCoro::Task<ApiResult> ErpApiClient::get(QString path, ApiQuery query)
 {
-    return execute(Send{Method::Get, std::move(path), std::move(query), std::nullopt, m_timing.sendLimit}, true);
+    return m_core->execute(makeSend(Core::Method::Get, std::move(path), std::move(query), std::nullopt,
+                                    m_core->timing.sendLimit, m_lane, this),
+                           true);
 }
 
 QCoro::Task<ApiResult> ErpApiClient::post(QString path, std::optional<QJsonObject> body, bool idempotent,
                                           std::optional<std::chrono::milliseconds> timeout)
 {
-    Send s{Method::Post, std::move(path), {}, std::move(body), timeout.value_or(m_timing.sendLimit)};
-    // The renewal itself must never wait on a renewal.
+    Core::Send s = makeSend(Core::Method::Post, std::move(path), {}, std::move(body),
+                            timeout.value_or(m_core->timing.sendLimit), m_lane, this);
+    // The renewal itself must never wait on a renewal, nor for a place.
     s.isRefresh = ensureLeadingSlash(s.path) == QLatin1String("/refresh");
-    return execute(std::move(s), idempotent);
+    return m_core->execute(std::move(s), idempotent);
 }
 
 QCoro::Task<ApiResult> ErpApiClient::put(QString path, std::optional<QJsonObject> body)
 {
-    return execute(Send{Method::Put, std::move(path), {}, std::move(body), m_timing.sendLimit}, true);
+    return m_core->execute(
+        makeSend(Core::Method::Put, std::move(path), {}, std::move(body), m_core->timing.sendLimit, m_lane, this),
+        true);
 }
 
 QCoro::Task<ApiResult> ErpApiClient::del(QString path)
 {
-    return execute(Send{Method::Delete, std::move(path), {}, std::nullopt, m_timing.sendLimit}, true);
-}
-
-QCoro::Task<ApiResult> ErpApiClient::execute(Send send, bool retry)
-{
-    QPointer<ErpApiClient> self(this);
-    int attempt = 0;
-    bool renewed = false;
-    for (;;) {
-        SendOutcome outcome = co_await sendOnce(send);
-        if (!self)
-            co_return outcome.result;
-        ApiResult &result = outcome.result;
-        if (!result.ok() && result.error->kind == ApiErrorKind::unauthorized && !renewed && !send.isRefresh
-            && m_onRefreshToken) {
-            const std::optional<QString> fresh = co_await awaitRenewal();
-            if (!self)
-                co_return result;
-            if (!fresh) {
-                if (m_onUnauthorized)
-                    m_onUnauthorized();
-                co_return result;
-            }
-            m_token = fresh;
-            renewed = true;
-            continue;
-        }
-        if (result.ok() || !retry)
-            co_return result;
-        if (outcome.retryable && attempt < 2) {
-            const auto wait = m_timing.retryBase * (1 << attempt);
-            ++attempt;
-            co_await erpSleep(wait);
-            if (!self)
-                co_return result;
-            continue;
-        }
-        co_return result;
-    }
-}
-
-QCoro::Task<std::optional<QString>> ErpApiClient::awaitRenewal()
-{
-    QPointer<ErpApiClient> self(this);
-    QPointer<erp_detail::TokenRenewal> renewal = m_refreshing;
-    if (!renewal) {
-        renewal = new erp_detail::TokenRenewal(this);
-        m_refreshing = renewal;
-        runRenewal(renewal); // runs until its first suspension, then on its own
-    }
-    if (renewal && !renewal->done)
-        co_await qCoro(renewal.data(), &erp_detail::TokenRenewal::finished, std::chrono::milliseconds(-1));
-    if (!self || !renewal)
-        co_return std::nullopt;
-    // A copy: QCoro 0.8 moves from any lvalue given to co_return, and every waiter reads this token.
-    std::optional<QString> token = renewal->token;
-    co_return token;
-}
-
-QCoro::Task<void> ErpApiClient::runRenewal(QPointer<erp_detail::TokenRenewal> renewal)
-{
-    QPointer<ErpApiClient> self(this);
-    RefreshHook hook = m_onRefreshToken;
-    std::optional<QString> token;
-    if (hook)
-        token = co_await hook();
-    if (token && token->isEmpty())
-        token.reset();
-    if (self && m_refreshing == renewal)
-        m_refreshing.clear();
-    if (!renewal)
-        co_return;
-    renewal->token = token;
-    renewal->done = true;
-    emit renewal->finished();
-    renewal->deleteLater();
-}
-
-QCoro::Task<ErpApiClient::SendOutcome> ErpApiClient::sendOnce(Send send)
-{
-    // Address and headers are built at the moment of each send, so a re-send carries the new token.
-    QNetworkRequest request(buildUrl(send.path, send.query));
-    applyHeaders(request);
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-
-    QByteArray payload;
-    if (send.method == Method::Post || send.method == Method::Put)
-        payload = send.body ? QJsonDocument(*send.body).toJson(QJsonDocument::Compact) : QByteArray("{}");
-
-    QNetworkReply *reply = nullptr;
-    switch (send.method) {
-    case Method::Get: reply = m_nam->get(request); break;
-    case Method::Post: reply = m_nam->post(request, payload); break;
-    case Method::Put: reply = m_nam->put(request, payload); break;
-    case Method::Delete: reply = m_nam->deleteResource(request); break;
-    }
-    QPointer<QNetworkReply> guard(reply);
-    const auto finished = co_await qCoro(reply, &QNetworkReply::finished, send.limit);
-    if (!guard) // the manager went away with its replies
-        co_return SendOutcome{ApiResult::failure(ApiErrorKind::network, QStringLiteral("连接已关闭")), false};
-    if (!finished) {
-        // Abandoned: its late answer must change nothing. Closing it also frees the connection slot.
-        QObject::disconnect(reply, nullptr, this, nullptr);
-        reply->abort();
-        reply->deleteLater();
-        co_return SendOutcome{ApiResult::failure(ApiErrorKind::timeout, QStringLiteral("请求超时")), true};
-    }
-    reply->deleteLater();
-
-    const QNetworkReply::NetworkError err = reply->error();
-    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (isTransportError(err) || !statusAttr.isValid()) {
-        const bool socket = isSocketFailure(err);
-        QString message = reply->errorString();
-        co_return SendOutcome{ApiResult::failure(ApiErrorKind::network, message), socket};
-    }
-    const int status = statusAttr.toInt();
-    ApiResult result = decodeAnswer(status, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
-                                    reply->readAll());
-    const bool retryable = !result.ok() && result.error->kind == ApiErrorKind::server;
-    co_return SendOutcome{std::move(result), retryable};
+    return m_core->execute(
+        makeSend(Core::Method::Delete, std::move(path), {}, std::nullopt, m_core->timing.sendLimit, m_lane, this),
+        true);
 }
 
 ApiResult ErpApiClient::decodeAnswer(int status, const QByteArray &contentType, const QByteArray &body)
@@ -335,6 +251,7 @@ ApiResult ErpApiClient::decodeAnswer(int status, const QByteArray &contentType, 
         return ApiResult::failure(ApiErrorKind::unknown, decoded.error);
 
     std::optional<QJsonObject> json;
+    bool unreadable = false;
     if (!decoded.text.isEmpty()) {
         QJsonParseError perr;
         const QJsonDocument doc = QJsonDocument::fromJson(decoded.text.toUtf8(), &perr);
@@ -343,10 +260,19 @@ ApiResult ErpApiClient::decodeAnswer(int status, const QByteArray &contentType, 
                 json = doc.object();
             else if (doc.isArray())
                 json = QJsonObject{{QStringLiteral("data"), doc.array()}};
+        } else {
+            // Qt reads only an object or an array at the top; a lone JSON value (42, "ok", null) is valid JSON
+            // that simply holds no object. Anything else, a number beyond a double (1e400) included, is unreadable.
+            const QJsonDocument wrapped = QJsonDocument::fromJson("[" + decoded.text.toUtf8() + "]", &perr);
+            unreadable = perr.error != QJsonParseError::NoError || wrapped.array().size() != 1;
         }
     }
-    if (status >= 200 && status <= 299)
+    if (status >= 200 && status <= 299) {
+        // A success that cannot be read (cut short, HTML, a number out of range) is no empty success.
+        if (unreadable)
+            return ApiResult::failure(ApiErrorKind::unknown, QStringLiteral("数据格式错误：响应内容不是有效的 JSON"));
         return ApiResult::success(json.value_or(QJsonObject{}));
+    }
 
     ApiException e;
     e.message = extractMessage(json, status);

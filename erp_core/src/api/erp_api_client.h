@@ -13,10 +13,8 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
-
-class QNetworkAccessManager;
-class QNetworkRequest;
 
 using ApiQuery = QMap<QString, QString>;
 
@@ -28,11 +26,16 @@ struct ApiPagination {
 };
 
 namespace erp_detail {
-class TokenRenewal;
+class ApiCore;
 }
 
 // The only door to the suite's server. One instance lives for the whole run; every page borrows it.
 // All operations answer an ApiResult and never throw.
+//
+// The client owns its send queue: at most maxInFlight requests are on the network at once, the others wait
+// here, and a request's time limit starts only when it is sent. The token renewal never waits. Pages get a
+// lane of their own (a client made with the shared one and a lane name): while a page is not on screen its
+// requests wait behind those of the page shown and of the shared client itself.
 class ErpApiClient : public QObject
 {
     Q_OBJECT
@@ -47,7 +50,16 @@ public:
         std::chrono::milliseconds retryBase{600};
     };
 
+    // Requests on the network at once: as many as the network stack opens connections to one server, so no
+    // request waits inside it, where its time limit would already run. The token renewal has connections of its
+    // own and is sent at once even when every one of these is held by a slow answer.
+    static constexpr int maxInFlight = 6;
+    // Answers above this size are refused (the list pages read at most a few hundred rows a page).
+    static constexpr qint64 maxAnswerBytes = 16 * 1024 * 1024;
+
     explicit ErpApiClient(QString baseUrl, QObject *parent = nullptr);
+    // A lane of shared: the same server, token, store, hooks and queue; requests tagged with the lane.
+    ErpApiClient(ErpApiClient &shared, QString lane, QObject *parent = nullptr);
     ~ErpApiClient() override;
 
     QCoro::Task<ApiResult> get(QString path, ApiQuery query = {});
@@ -58,20 +70,29 @@ public:
     QCoro::Task<ApiResult> del(QString path);
 
     void setBaseUrl(const QString &url);
-    QString baseUrl() const { return m_baseUrl; }
+    QString baseUrl() const;
 
-    std::optional<QString> token() const { return m_token; }
-    void setToken(std::optional<QString> token) { m_token = std::move(token); }
-    std::optional<qint64> storeId() const { return m_storeId; }
-    void setStoreId(std::optional<qint64> id) { m_storeId = id; }
+    std::optional<QString> token() const;
+    void setToken(std::optional<QString> token);
+    std::optional<qint64> storeId() const;
+    void setStoreId(std::optional<qint64> id);
 
-    void setOnRefreshToken(RefreshHook hook) { m_onRefreshToken = std::move(hook); }
-    void setOnUnauthorized(UnauthorizedHook hook) { m_onUnauthorized = std::move(hook); }
-    bool hasRefreshHook() const { return bool(m_onRefreshToken); }
-    bool hasUnauthorizedHook() const { return bool(m_onUnauthorized); }
+    void setOnRefreshToken(RefreshHook hook);
+    void setOnUnauthorized(UnauthorizedHook hook);
+    bool hasRefreshHook() const;
+    bool hasUnauthorizedHook() const;
 
-    void setTiming(Timing timing) { m_timing = timing; }
-    Timing timing() const { return m_timing; }
+    void setTiming(Timing timing);
+    Timing timing() const;
+
+    // The lane of this client; empty for the shared one.
+    QString lane() const { return m_lane; }
+    // The lane of the page on screen (empty: none). Its waiting requests go ahead of other lanes' ones.
+    void setShownLane(const QString &lane);
+    QString shownLane() const;
+    // Requests sent and not yet answered, and requests waiting to be sent.
+    int inFlight() const;
+    int waiting() const;
 
     // The address a request for path and query goes to (the query form-encoded, empty values left out).
     QUrl buildUrl(const QString &path, const ApiQuery &query = {}) const;
@@ -82,53 +103,13 @@ public:
     // The message and field errors that an error answer carries.
     static QString extractMessage(const std::optional<QJsonObject> &json, int status);
     static std::optional<QMap<QString, QStringList>> extractFieldErrors(const QJsonObject &json);
-    // Decodes one HTTP answer (status, Content-Type, raw body) into a result.
+    // Decodes one HTTP answer (status, Content-Type, raw body) into a result. Safe on any thread.
     static ApiResult decodeAnswer(int status, const QByteArray &contentType, const QByteArray &body);
 
     // Used by the default path encoding of callers that put data into a path: "A/B C#1" -> "A%2FB%20C%231".
     static QString encodePathSegment(const QString &segment);
 
 private:
-    enum class Method { Get, Post, Put, Delete };
-    struct Send {
-        Method method;
-        QString path;
-        ApiQuery query;
-        std::optional<QJsonObject> body;
-        std::chrono::milliseconds limit;
-        bool isRefresh = false;
-    };
-    struct SendOutcome {
-        ApiResult result;
-        bool retryable = false; // a time-out, a socket failure or a 5xx
-    };
-
-    QCoro::Task<ApiResult> execute(Send send, bool retry);
-    QCoro::Task<SendOutcome> sendOnce(Send send);
-    QCoro::Task<std::optional<QString>> awaitRenewal();
-    QCoro::Task<void> runRenewal(QPointer<erp_detail::TokenRenewal> renewal);
-    void applyHeaders(QNetworkRequest &request) const;
-
-    QNetworkAccessManager *m_nam = nullptr;
-    QString m_baseUrl;
-    std::optional<QString> m_token;
-    std::optional<qint64> m_storeId;
-    RefreshHook m_onRefreshToken;
-    UnauthorizedHook m_onUnauthorized;
-    QPointer<erp_detail::TokenRenewal> m_refreshing;
-    Timing m_timing;
+    std::shared_ptr<erp_detail::ApiCore> m_core;
+    QString m_lane;
 };
-
-namespace erp_detail {
-// The one renewal in progress; every request that met a 401 waits on it.
-class TokenRenewal : public QObject
-{
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    bool done = false;
-    std::optional<QString> token;
-Q_SIGNALS:
-    void finished();
-};
-} // namespace erp_detail

@@ -1,7 +1,7 @@
 #include "erp_session.h"
 
-#include "erp_core/api/erp_api_client.h"
 #include "credential_store.h"
+#include "erp_core/api/erp_api_client.h"
 #include "preference_store.h"
 #include "session_json.h"
 
@@ -214,6 +214,8 @@ void ErpSession::restoreFromCache()
         }
     }
     m_state.enterpriseName = m_prefs.text(kEnterpriseKey);
+    if (m_state.enterpriseName)
+        m_state.enterpriseName = capText(*m_state.enterpriseName);
     const QStringList permissions = m_prefs.textList(kPermissionsKey).value_or(QStringList());
     const QStringList plugins = m_prefs.textList(kPluginsKey).value_or(QStringList());
     m_state.permissions = QSet<QString>(permissions.begin(), permissions.end());
@@ -221,7 +223,7 @@ void ErpSession::restoreFromCache()
     if (const std::optional<qint64> id = m_prefs.integer(kStoreIdKey)) {
         ErpStore store;
         store.id = *id;
-        store.name = m_prefs.text(kStoreNameKey).value_or(QStringLiteral("当前门店"));
+        store.name = capText(m_prefs.text(kStoreNameKey).value_or(QStringLiteral("当前门店")));
         m_state.currentStore = store;
         m_state.stores = {store};
         m_api.setStoreId(store.id);
@@ -230,9 +232,27 @@ void ErpSession::restoreFromCache()
 
 std::optional<QString> ErpSession::applyProfile(const QJsonObject &answer)
 {
+    ProfileRead read = readProfile(answer);
+    if (!read.profile)
+        return read.error;
+    adoptProfile(std::move(*read.profile));
+    return std::nullopt;
+}
+
+void ErpSession::adoptProfile(Profile next)
+{
+    m_state = std::move(next);
+    if (m_state.currentStore)
+        m_api.setStoreId(m_state.currentStore->id);
+}
+
+ErpSession::ProfileRead ErpSession::readProfile(const QJsonObject &answer) const
+{
     Profile next = m_state;
     QString error;
-    const auto fail = [&error] { return error.isEmpty() ? QStringLiteral("数据格式错误") : error; };
+    const auto fail = [&error] {
+        return ProfileRead{std::nullopt, error.isEmpty() ? QStringLiteral("数据格式错误") : error};
+    };
 
     QJsonObject json = answer;
     if (json.value(QLatin1String("data")).isObject() && isAbsent(json.value(QLatin1String("user"))))
@@ -299,10 +319,7 @@ std::optional<QString> ErpSession::applyProfile(const QJsonObject &answer)
     else if (plugins.isObject())
         next.plugins = trueKeys(plugins.toObject());
 
-    m_state = next;
-    if (m_state.currentStore)
-        m_api.setStoreId(m_state.currentStore->id);
-    return std::nullopt;
+    return ProfileRead{std::move(next), QString()};
 }
 
 QCoro::Task<void> ErpSession::loadBootstrap()
@@ -410,10 +427,17 @@ QCoro::Task<bool> ErpSession::login(QString account, QString enterpriseNo, QStri
             profile.insert(it.key(), it.value());
     }
     // An unreadable profile changes nothing, the token included: a sign-in is never left half done.
-    if (const std::optional<QString> unreadable = applyProfile(profile)) {
-        fail(QStringLiteral("登录失败：") + *unreadable);
+    ProfileRead read = readProfile(profile);
+    if (!read.profile) {
+        fail(QStringLiteral("登录失败：") + read.error);
         co_return false;
     }
+    // Without a user the sign-in could never show the shell: a broken answer, not a sign-in.
+    if (!read.profile->user) {
+        fail(QStringLiteral("登录返回数据异常，请联系管理员"));
+        co_return false;
+    }
+    adoptProfile(std::move(*read.profile));
     installToken(token);
 
     // A failed bootstrap leaves the profile of the sign-in answer in force.

@@ -91,7 +91,14 @@ private:
         QSet<QString> plugins;
     };
     enum class BootstrapOutcome { applied, unchanged, unreadable };
+    struct ProfileRead {
+        std::optional<Profile> profile;
+        QString error; // when the answer could not be read
+    };
 
+    // Reads a sign-in or bootstrap answer over the current state, changing nothing.
+    ProfileRead readProfile(const QJsonObject &json) const;
+    void adoptProfile(Profile next);
     // Applies a sign-in or bootstrap answer as a whole, or not at all (answers the failure's text).
     std::optional<QString> applyProfile(const QJsonObject &json);
     void restoreFromCache();

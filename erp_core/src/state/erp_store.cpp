@@ -11,7 +11,7 @@ std::optional<ErpStore> ErpStore::fromJson(const QJsonObject &json, QString *err
     if (!readIntOrZero(json.value(QLatin1String("id")), record, QStringLiteral("id"), &s.id, error))
         return std::nullopt;
     const QJsonValue name = json.value(QLatin1String("name"));
-    s.name = isAbsent(name) ? QString() : textForm(name);
+    s.name = isAbsent(name) ? QString() : capText(textForm(name));
     if (!readOptText(json.value(QLatin1String("code")), record, QStringLiteral("code"), &s.code, error))
         return std::nullopt;
     if (!readOptText(json.value(QLatin1String("address")), record, QStringLiteral("address"), &s.address, error))

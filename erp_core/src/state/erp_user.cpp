@@ -13,19 +13,18 @@ std::optional<ErpUser> ErpUser::fromJson(const QJsonObject &json, QString *error
     QJsonValue name = json.value(QLatin1String("name"));
     if (isAbsent(name))
         name = json.value(QLatin1String("username"));
-    u.name = isAbsent(name) ? QString() : textForm(name);
+    u.name = isAbsent(name) ? QString() : capText(textForm(name));
     const struct {
         const char *key;
         std::optional<QString> ErpUser::*field;
-    } texts[] = {{"email", &ErpUser::email},
-                 {"phone", &ErpUser::phone},
-                 {"avatar", &ErpUser::avatar},
-                 {"position", &ErpUser::position}};
+    } texts[] = {{"email", &ErpUser::email}, {"phone", &ErpUser::phone}, {"position", &ErpUser::position}};
     for (const auto &t : texts) {
         const QString key = QString::fromLatin1(t.key);
         if (!readOptText(json.value(key), record, key, &(u.*t.field), error))
             return std::nullopt;
     }
+    if (!readOptLink(json.value(QLatin1String("avatar")), record, QStringLiteral("avatar"), &u.avatar, error))
+        return std::nullopt;
     const QJsonValue dept = json.value(QLatin1String("department"));
     if (dept.isObject()) {
         if (!readOptText(dept.toObject().value(QLatin1String("name")), record, QStringLiteral("department.name"),

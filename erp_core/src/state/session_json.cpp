@@ -33,8 +33,19 @@ QString wrongTypeText(const QString &record, const QString &field)
     return QStringLiteral("%1中字段“%2”的类型不正确").arg(record, field);
 }
 
-bool readOptText(const QJsonValue &v, const QString &record, const QString &field, std::optional<QString> *out,
-                 QString *error)
+QString capText(const QString &text)
+{
+    if (text.size() <= kProfileTextLimit)
+        return text;
+    qsizetype cut = kProfileTextLimit - 1;
+    if (text.at(cut - 1).isHighSurrogate()) // never half a character
+        --cut;
+    return text.left(cut) + QChar(0x2026);
+}
+
+namespace {
+bool readText(const QJsonValue &v, const QString &record, const QString &field, std::optional<QString> *out,
+              QString *error)
 {
     if (isAbsent(v)) {
         out->reset();
@@ -46,6 +57,27 @@ bool readOptText(const QJsonValue &v, const QString &record, const QString &fiel
         return false;
     }
     *out = v.toString();
+    return true;
+}
+} // namespace
+
+bool readOptText(const QJsonValue &v, const QString &record, const QString &field, std::optional<QString> *out,
+                 QString *error)
+{
+    if (!readText(v, record, field, out, error))
+        return false;
+    if (*out)
+        *out = capText(**out);
+    return true;
+}
+
+bool readOptLink(const QJsonValue &v, const QString &record, const QString &field, std::optional<QString> *out,
+                 QString *error)
+{
+    if (!readText(v, record, field, out, error))
+        return false;
+    if (*out && (*out)->size() > kProfileLinkLimit)
+        out->reset();
     return true;
 }
 

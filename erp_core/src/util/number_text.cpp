@@ -43,3 +43,11 @@ QString numberText(double value)
     }
     return negative ? QLatin1Char('-') + out : out;
 }
+
+QString quantityText(double value)
+{
+    // Beyond 2^53 every double is whole, but qint64 stops at 9.2e18: keep to the exact range.
+    if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 9e15)
+        return QString::number(qint64(value));
+    return QString::number(value, 'f', 2);
+}

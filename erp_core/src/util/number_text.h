@@ -5,3 +5,7 @@
 // The text form of a number as records show and export it: the shortest text that reads back,
 // ".0" on whole values ("12.0"), an exponent only at or beyond 1e21 or below 1e-6 ("1e+21", "1e-7").
 QString numberText(double value);
+
+// A quantity as lists and sheets write it: a whole number without decimals ("12", "-3"), any other with exactly
+// two ("12.50"); no group separators.
+QString quantityText(double value);

@@ -122,12 +122,16 @@ ErpDialogButtons erpAddDialogButtons(QBoxLayout *row, QWidget *parent, const QSt
 }
 
 ErpDialogButtons erpAddDialogFoot(QBoxLayout *column, QWidget *parent, const QString &submitLabel, int sideInset,
-                                  int ringSize)
+                                  int ringSize, QWidget *leading)
 {
     column->addWidget(erpDivider(Qt::Horizontal, parent));
     auto *row = new QHBoxLayout;
     row->setContentsMargins(sideInset, 12, sideInset, 12);
     row->setSpacing(8);
+    if (leading) {
+        leading->setParent(parent);
+        row->addWidget(leading);
+    }
     row->addStretch(1);
     const ErpDialogButtons b = erpAddDialogButtons(row, parent, submitLabel, ringSize);
     column->addLayout(row);

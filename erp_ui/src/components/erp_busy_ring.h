@@ -46,9 +46,10 @@ struct ErpDialogButtons {
     ErpBusyRing *ring = nullptr;
 };
 ErpDialogButtons erpAddDialogButtons(QBoxLayout *row, QWidget *parent, const QString &submitLabel, int ringSize = 16);
-// The whole foot under a divider: a right-aligned row with the given side inset (12 above and below).
+// The whole foot under a divider: a right-aligned row with the given side inset (12 above and below), and an
+// optional leading widget at its left end (a count, a total).
 ErpDialogButtons erpAddDialogFoot(QBoxLayout *column, QWidget *parent, const QString &submitLabel, int sideInset,
-                                  int ringSize = 16);
+                                  int ringSize = 16, QWidget *leading = nullptr);
 
 class QProgressBar;
 

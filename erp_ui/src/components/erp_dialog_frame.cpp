@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -93,9 +94,9 @@ QVBoxLayout *ErpDialogFrame::addBody(const QMargins &insets, bool scrolls)
     return col;
 }
 
-ErpDialogButtons ErpDialogFrame::addFoot(const QString &submitLabel, int sideInset, int ringSize)
+ErpDialogButtons ErpDialogFrame::addFoot(const QString &submitLabel, int sideInset, int ringSize, QWidget *leading)
 {
-    const ErpDialogButtons buttons = erpAddDialogFoot(m_root, this, submitLabel, sideInset, ringSize);
+    const ErpDialogButtons buttons = erpAddDialogFoot(m_root, this, submitLabel, sideInset, ringSize, leading);
     connect(buttons.cancel, &QPushButton::clicked, this, &ErpDialogFrame::reject);
     adoptButtons(buttons);
     return buttons;
@@ -164,10 +165,19 @@ QCoro::Task<bool> ErpDialogFrame::runSave(SaveStep step)
         co_return true;
     }
     setBusy(false);
-    m_banner->showMessage(outcome->bannerText());
+    showRefusal(outcome->bannerText());
+    co_return false;
+}
+
+void ErpDialogFrame::showRefusal(const QString &message)
+{
+    if (!m_banner)
+        return;
+    m_banner->showMessage(message);
     if (isVisible())
         fitToContent();
-    co_return false;
+    if (m_scroll && !message.isEmpty())
+        m_scroll->verticalScrollBar()->setValue(0);
 }
 
 void ErpDialogFrame::reject()

@@ -48,8 +48,9 @@ public:
     // The body column inside insets, scrolling when it does not fit (only it scrolls). The banner is its first
     // item, hidden until it says something, with 12 px under it.
     QVBoxLayout *addBody(const QMargins &insets, bool scrolls);
-    // The foot under a divider: a right-aligned row of "取消" (rejects) and the filled submit button.
-    ErpDialogButtons addFoot(const QString &submitLabel, int sideInset, int ringSize = 16);
+    // The foot under a divider: a right-aligned row of "取消" (rejects) and the filled submit button, after an
+    // optional leading widget at the left (the dialog takes it).
+    ErpDialogButtons addFoot(const QString &submitLabel, int sideInset, int ringSize = 16, QWidget *leading = nullptr);
 
     ErpBanner *banner() const { return m_banner; }
     QLabel *titleLabel() const { return m_title; }
@@ -65,6 +66,9 @@ public:
     bool isClosed() const { return m_closed; }
     // The submit button also waits for this (options still loading); it does not block dismissal.
     void setSubmitBlocked(bool blocked);
+
+    // A refusal in the banner, scrolled into view: the banner heads a body the user may have scrolled down.
+    void showRefusal(const QString &message);
 
     // One save: refused while busy or closed (the step is then not run). Answers whether it saved.
     QCoro::Task<bool> runSave(SaveStep step);

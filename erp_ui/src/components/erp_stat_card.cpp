@@ -126,15 +126,6 @@ int ErpStatCard::contentHeight() const
     return h;
 }
 
-ErpStatCard::ValueRow ErpStatCard::valueRow(int valueW, int suffixW, int width)
-{
-    ValueRow row;
-    row.value = qBound(0, valueW, width);
-    const int rest = width - row.value;
-    row.suffix = rest >= 24 ? qMin(suffixW, rest) : 0;
-    return row;
-}
-
 QSize ErpStatCard::sizeHint() const
 {
     const QFontMetrics lm(ErpText::bodySmall().font()), vm(valueStyle().font());
@@ -148,6 +139,22 @@ QSize ErpStatCard::sizeHint() const
 QSize ErpStatCard::minimumSizeHint() const
 {
     return QSize(tile + 2 * inset + 40, contentHeight() + 2 * inset);
+}
+
+std::pair<QString, QString> ErpStatCard::shownValueLine() const
+{
+    const int w = width() - 2 * inset;
+    const QFontMetrics vm(valueStyle().font());
+    const QString value = vm.horizontalAdvance(m_value) <= w ? m_value : vm.elidedText(m_value, Qt::ElideRight, w);
+    if (m_suffix.isEmpty())
+        return {value, QString()};
+    const int rest = w - vm.horizontalAdvance(value);
+    const QFontMetrics sm(ErpText::caption().font());
+    const QString suffix = QLatin1Char(' ') + m_suffix;
+    // A lone ellipsis says nothing: below a couple of characters the suffix is left out.
+    if (rest < sm.horizontalAdvance(QStringLiteral(" 共…")))
+        return {value, QString()};
+    return {value, sm.horizontalAdvance(suffix) <= rest ? suffix : sm.elidedText(suffix, Qt::ElideRight, rest)};
 }
 
 void ErpStatCard::paintEvent(QPaintEvent *)
@@ -188,18 +195,15 @@ void ErpStatCard::paintEvent(QPaintEvent *)
         const int lh = valueStyle().lineHeightPx();
         const QFont vf = valueStyle().font();
         const QFontMetrics vm(vf);
-        const QString suffix = m_suffix.isEmpty() ? QString() : QLatin1Char(' ') + m_suffix;
-        const QFont sf = ErpText::caption().font();
-        const int suffixW = QFontMetrics(sf).horizontalAdvance(suffix);
-        const ValueRow row = valueRow(vm.horizontalAdvance(m_value), suffixW, w);
-        ErpElidedLabel::paintLine(&p, QRect(x0, y, row.value + 1, lh), m_value, vf, t.text);
-        if (!suffix.isEmpty() && row.suffix > 0) {
+        const auto [value, suffix] = shownValueLine();
+        const int valueW = qMin(vm.horizontalAdvance(value), w);
+        ErpElidedLabel::paintLine(&p, QRect(x0, y, valueW + 1, lh), value, vf, t.text);
+        if (!suffix.isEmpty()) {
             // The suffix shares the value's baseline.
             const int baseline = y + (lh - vm.height()) / 2 + vm.ascent();
-            p.setFont(sf);
+            p.setFont(ErpText::caption().font());
             p.setPen(t.semantic.textFaint);
-            const QString s = QFontMetrics(sf).elidedText(suffix, Qt::ElideRight, row.suffix);
-            p.drawText(QPoint(x0 + row.value, baseline), s);
+            p.drawText(QPoint(x0 + valueW, baseline), suffix);
         }
         y += lh;
     }

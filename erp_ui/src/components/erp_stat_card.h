@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 // A figure tile: icon in a tinted 28 × 28 tile beside the label, the value (already formatted) in large
 // type with an optional faint suffix, and an optional change in per cent ("+1.5%" green and rising,
@@ -33,18 +34,15 @@ public:
     void setTappable(bool on);
     bool isTappable() const { return m_tappable; }
 
+    // The value line as drawn at the card's width: the value whole while it fits (else cut), then the suffix
+    // after a space, cut to what is left (empty when nothing is left). The figure matters more than its note.
+    std::pair<QString, QString> shownValueLine() const;
+
     // The change as drawn ("+0.0%", "-3.2%"), whether it rises, and its fixed colour.
     QString deltaText() const;
     bool deltaRising() const;
     QColor deltaColor() const;
 
-    // How a value row of `width` is shared when the value and its suffix need valueW and suffixW: the value
-    // first (a figure cut short misleads), the suffix in what is left (it is cut, or dropped below 24 px).
-    struct ValueRow {
-        int value = 0;
-        int suffix = 0;
-    };
-    static ValueRow valueRow(int valueW, int suffixW, int width);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

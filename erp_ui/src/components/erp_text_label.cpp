@@ -50,10 +50,15 @@ QLabel *erpLabel(const QString &text, const ErpTextStyle &style, const QColor &c
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(style.font());
+    erpSetLabelColor(label, color);
+    return label;
+}
+
+void erpSetLabelColor(QLabel *label, const QColor &color)
+{
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, color);
     label->setPalette(pal);
-    return label;
 }
 
 QWidget *erpDivider(Qt::Orientation orientation, QWidget *parent)

@@ -32,6 +32,8 @@ private:
 
 // A plain label in a type step and a fixed colour (for one-off texts of a screen).
 QLabel *erpLabel(const QString &text, const ErpTextStyle &style, const QColor &color, QWidget *parent = nullptr);
+// Changes the fixed colour of such a label (a figure that turns faint or green with its value).
+void erpSetLabelColor(QLabel *label, const QColor &color);
 
 // A hairline in the border colour: 1 high (horizontal) or 1 wide (vertical).
 QWidget *erpDivider(Qt::Orientation orientation = Qt::Horizontal, QWidget *parent = nullptr);

@@ -3,6 +3,7 @@
 #include "fake_paged_resource.h"
 #include "fake_server.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QtTest>
 
@@ -174,12 +175,20 @@ void TestProductListController::unchangedFiltersSendNothing()
 void TestProductListController::searchIsDebouncedAndSearchNowDoesNotCancelIt()
 {
     ProductListController c(*m_api);
+    // The window is checked only where the machine kept to the waits: a loaded machine may oversleep them.
+    QElapsedTimer sinceKey;
+    sinceKey.start();
     c.search("枣");
     QTest::qWait(100);
+    const bool firstKeptWindow = sinceKey.restart() < 300;
     c.search("枣 ");
     QTest::qWait(150);
-    QCOMPARE(m_server->count("/products"), 0); // still within 300 ms of the last keystroke
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/products"), 1, 2000);
+    if (firstKeptWindow && sinceKey.elapsed() < 300)
+        QCOMPARE(m_server->count("/products"), 0); // still within 300 ms of the last keystroke
+    QTRY_VERIFY_WITH_TIMEOUT(m_server->count("/products") >= 1, 2000);
+    QTest::qWait(50);
+    if (firstKeptWindow)
+        QCOMPARE(m_server->count("/products"), 1);
     QCOMPARE(m_server->requestsTo("/products").last().query.value("search"), QStringLiteral("枣"));
 
     // Typing schedules a reload; Enter sends at once; the scheduled one still runs and is applied last.

@@ -344,6 +344,7 @@ void TestProductsPage::emptyStates()
     QCOMPARE(empty->message(), QStringLiteral("换个关键词，或清除筛选条件重新查找"));
     QVERIFY(empty->actionButton());
     QCOMPARE(empty->actionButton()->text(), QStringLiteral("清除筛选"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->controller()->loading(), 2000); // the search's own reload has landed
     m_f->server.clearLog();
     QTest::mouseClick(empty->actionButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/products"), 1, 2000);

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QComboBox>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <utility>
+
+class ErpFlowLayout;
+class ErpStatCard;
+class QHBoxLayout;
+class QPushButton;
+
+// The parts the stock list pages share: the warehouse filter, the toolbar row, the figure cards and the column
+// that holds figures and list.
+
+// A warehouse filter: a first entry for no warehouse ("全部仓库"), then the options in their order. It shows
+// what it is told without signalling, and says chosen(id or none) when the user picks an entry.
+class StockWarehouseBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit StockWarehouseBox(const QString &noneLabel = QStringLiteral("全部仓库"), QWidget *parent = nullptr);
+
+    // Options as (id, name); the entries are rebuilt only when they differ from those shown.
+    void setOptions(const QList<std::pair<qint64, QString>> &options);
+    template <typename W> void setWarehouses(const QList<W> &warehouses)
+    {
+        QList<std::pair<qint64, QString>> options;
+        options.reserve(warehouses.size());
+        for (const W &w : warehouses)
+            options.append({w.id, w.name});
+        setOptions(options);
+    }
+    // The entry of id (the first entry for none, or for an id not among the options).
+    void setChosen(std::optional<qint64> id);
+    std::optional<qint64> chosenId() const;
+
+Q_SIGNALS:
+    void chosen(std::optional<qint64> id);
+
+private:
+    QString m_noneLabel;
+    QList<std::pair<qint64, QString>> m_options;
+};
+
+// A toolbar of one row that wraps, 8 px between its parts.
+QWidget *stockToolbar(const QString &name, QWidget *parent, ErpFlowLayout **flow);
+// The toolbar's "清空筛选" (shown by the page only while a filter is set).
+QPushButton *stockClearFiltersButton(const QString &name, QWidget *parent);
+
+// Figure cards of equal width side by side, 12 px apart.
+class StockSummaryBar : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit StockSummaryBar(const QString &name, QWidget *parent = nullptr);
+    // The icon is tinted with the card's accent (the default one when none).
+    ErpStatCard *addCard(const QString &label, const QString &icon, std::optional<QColor> accent, const QString &name);
+    // The placeholders of every card.
+    void setLoading(bool loading);
+
+private:
+    QHBoxLayout *m_row;
+    QList<ErpStatCard *> m_cards;
+};
+
+// The content of a stock list page: 12 px, the figures, 12 px, and the list taking the rest.
+QWidget *stockListColumn(QWidget *summary, QWidget *list, QWidget *parent);

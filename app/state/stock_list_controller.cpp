@@ -1,0 +1,103 @@
+#include "stock_list_controller.h"
+
+#include "app/state/stock_warehouse_lookup.h"
+
+#include <QPointer>
+
+StockListController::StockListController(ErpApiClient &api, QObject *parent)
+    : PaginatedListController<StockRow>(api, parent)
+{
+}
+
+QList<StockRow> StockListController::visibleItems() const
+{
+    const QList<StockRow> all = items();
+    if (m_view == StockViewFilter::all)
+        return all;
+    QList<StockRow> shown;
+    for (const StockRow &row : all)
+        if (stockViewAccepts(m_view, row))
+            shown.append(row);
+    return shown;
+}
+
+ApiQuery StockListController::queryOf(int page) const
+{
+    ApiQuery q{{QStringLiteral("page"), QString::number(page)},
+               {QStringLiteral("per_page"), QString::number(kPerPage)}};
+    const QString search = m_keyword.trimmed();
+    if (!search.isEmpty())
+        q.insert(QStringLiteral("search"), search);
+    if (m_warehouseId)
+        q.insert(QStringLiteral("warehouse_id"), QString::number(*m_warehouseId));
+    return q;
+}
+
+QCoro::Task<ApiResult> StockListController::fetchPage(int page)
+{
+    return api().get(QStringLiteral("/stock"), queryOf(page));
+}
+
+QList<StockRow> StockListController::parseItem(const QJsonObject &body) const
+{
+    QList<StockRow> rows;
+    for (const QJsonObject &o : ErpApiClient::extractList(body))
+        rows.append(StockRow::fromJson(o));
+    return rows;
+}
+
+QCoro::Task<void> StockListController::onBeforeLoad()
+{
+    return loadWarehouses();
+}
+
+QCoro::Task<void> StockListController::loadWarehouses()
+{
+    QPointer<StockListController> self(this);
+    const auto records = co_await fetchStockWarehouses(api());
+    if (!self || isDisposed() || !records)
+        co_return;
+    QList<StockWarehouse> list;
+    for (const QJsonObject &o : *records)
+        list.append(StockWarehouse::fromJson(o));
+    m_warehouses = list;
+    notify();
+}
+
+void StockListController::search(const QString &keyword)
+{
+    if (keyword == m_keyword)
+        return;
+    m_keyword = keyword;
+    scheduleRefresh();
+}
+
+QCoro::Task<void> StockListController::searchNow(QString keyword)
+{
+    m_keyword = keyword;
+    return refresh();
+}
+
+void StockListController::setWarehouse(std::optional<qint64> id)
+{
+    if (id == m_warehouseId)
+        return;
+    m_warehouseId = id;
+    refresh();
+}
+
+void StockListController::setView(StockViewFilter view)
+{
+    if (view == m_view)
+        return;
+    m_view = view;
+    notify();
+}
+
+QCoro::Task<void> StockListController::clearFilters()
+{
+    m_keyword.clear();
+    m_warehouseId.reset();
+    m_view = StockViewFilter::all;
+    return refresh();
+}

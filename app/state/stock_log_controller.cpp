@@ -1,0 +1,91 @@
+#include "stock_log_controller.h"
+
+#include "app/state/stock_warehouse_lookup.h"
+
+#include <QPointer>
+
+StockLogController::StockLogController(ErpApiClient &api, std::optional<qint64> productId, QObject *parent)
+    : PaginatedListController<StockLogRow>(api, parent)
+    , m_productId(productId)
+{
+}
+
+ApiQuery StockLogController::queryOf(int page) const
+{
+    ApiQuery q{{QStringLiteral("page"), QString::number(page)},
+               {QStringLiteral("per_page"), QString::number(kPerPage)}};
+    if (m_productId)
+        q.insert(QStringLiteral("product_id"), QString::number(*m_productId));
+    if (m_warehouseId)
+        q.insert(QStringLiteral("warehouse_id"), QString::number(*m_warehouseId));
+    if (m_type && *m_type != StockLogType::unknown)
+        q.insert(QStringLiteral("type"), stockLogTypeCode(*m_type));
+    if (m_range) {
+        q.insert(QStringLiteral("date_from"), m_range->from);
+        q.insert(QStringLiteral("date_to"), m_range->to);
+    }
+    return q;
+}
+
+QCoro::Task<ApiResult> StockLogController::fetchPage(int page)
+{
+    return api().get(QStringLiteral("/stock-transactions"), queryOf(page));
+}
+
+QList<StockLogRow> StockLogController::parseItem(const QJsonObject &body) const
+{
+    QList<StockLogRow> rows;
+    for (const QJsonObject &o : ErpApiClient::extractList(body))
+        rows.append(StockLogRow::fromJson(o));
+    return rows;
+}
+
+QCoro::Task<void> StockLogController::onBeforeLoad()
+{
+    return loadWarehouses();
+}
+
+QCoro::Task<void> StockLogController::loadWarehouses()
+{
+    QPointer<StockLogController> self(this);
+    const auto records = co_await fetchStockWarehouses(api());
+    if (!self || isDisposed() || !records)
+        co_return;
+    QList<StockWarehouseOption> list;
+    for (const QJsonObject &o : *records)
+        list.append(StockWarehouseOption::fromJson(o));
+    m_warehouses = list;
+    notify();
+}
+
+void StockLogController::setWarehouse(std::optional<qint64> id)
+{
+    if (id == m_warehouseId)
+        return;
+    m_warehouseId = id;
+    refresh();
+}
+
+void StockLogController::setType(std::optional<StockLogType> type)
+{
+    if (type == m_type)
+        return;
+    m_type = type;
+    refresh();
+}
+
+void StockLogController::setRange(std::optional<DateTimeRangeValue> range)
+{
+    if (range == m_range)
+        return;
+    m_range = std::move(range);
+    refresh();
+}
+
+QCoro::Task<void> StockLogController::clearFilters()
+{
+    m_warehouseId.reset();
+    m_type.reset();
+    m_range.reset();
+    return refresh();
+}
