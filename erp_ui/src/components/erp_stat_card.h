@@ -43,7 +43,6 @@ public:
     bool deltaRising() const;
     QColor deltaColor() const;
 
-
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
