@@ -182,13 +182,15 @@ void seedWarehouses(Master &m)
                            {"status", enabled},
                            {"stock_qty", s.qty},
                            {"stock_value", QString::number(s.value, 'f', 2)},
-                           {"sku_count", s.skus}};
+                           {"sku_count", s.skus},
+                           // As the products' sample sends them, for the pages that pick a warehouse.
+                           {"code", QStringLiteral("WH-%1").arg(id, 2, 10, QLatin1Char('0'))},
+                           {"is_default", id == 1}};
     };
     m.warehouses = {
         row(1, "米东总仓", "مىچۈەن ئامبىرى", "乌鲁木齐市米东区古牧地东路 16 号", "艾力·买买提", "13899001122", "", true,
             true),
-        row(2, "旗舰店前仓", "", "乌鲁木齐市天山区解放北路 88 号", "", "0991-2310088", "阿依古丽", false, true),
-        row(3, "喀什古城店仓", "قەشقەر ئامبىرى", "喀什市艾提尕尔广场东侧", "阿不力克木", "", "", false, false)};
+        row(2, "旗舰店前仓", "", "乌鲁木齐市天山区解放北路 88 号", "", "0991-2310088", "阿依古丽", false, true)};
 }
 
 void seedReviews(Master &m)
