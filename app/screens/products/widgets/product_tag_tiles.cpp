@@ -105,7 +105,8 @@ void ProductTagTiles::paintEvent(QPaintEvent *event)
                           ErpMetrics::smallRadius);
         p.setPen(Qt::NoPen);
         p.setBrush(dotColor(m_tags.at(i)));
-        p.drawEllipse(QRectF(tile.left() + kInset, tile.center().y() - kDot / 2.0 + 0.5, kDot, kDot));
+        // On the text's visual middle: CJK glyphs sit a little below the line box's centre.
+        p.drawEllipse(QRectF(tile.left() + kInset, tile.center().y() - kDot / 2.0 + 2, kDot, kDot));
         p.setFont(nameFont);
         p.setPen(t.text);
         p.drawText(nameRect(tile, i), Qt::AlignLeft | Qt::AlignVCenter, shownName(i));
