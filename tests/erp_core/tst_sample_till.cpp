@@ -121,8 +121,9 @@ void TestSampleTill::wechatPaymentCodes()
     QVERIFY(paid.transactionId);
 
     const WechatPayResult paying = QCoro::waitFor(api.micropay("134567890123450000", QStringLiteral("销售单"), 48));
-    QCOMPARE(paying.state, WechatPayState::failed);
-    QCOMPARE(paying.message, std::optional<QString>("等待顾客输入支付密码"));
+    // The server gave up waiting for the customer's password: unknown until checked, and then paid.
+    QCOMPARE(paying.state, WechatPayState::unknown);
+    QCOMPARE(paying.errorKind, std::optional<ApiErrorKind>(ApiErrorKind::server));
     QCOMPARE(QCoro::waitFor(api.resync(paying.outTradeNo)).state, WechatPayState::paid);
 
     const WechatPayResult refused = QCoro::waitFor(api.micropay("6971234500011", QStringLiteral("销售单"), 48));

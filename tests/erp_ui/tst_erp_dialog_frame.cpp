@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -80,6 +81,7 @@ private slots:
     void confirmAnswers();
     void fieldParts();
     void bannerTones();
+    void closableBannerAndHeaderTrailing();
 };
 
 void TestErpDialogFrame::busyRefusesEveryDismissal()
@@ -310,6 +312,32 @@ void TestErpDialogFrame::bannerTones()
     banner.clear();
     QVERIFY(!banner.isShowing());
     QCOMPARE(banner.text(), QString());
+}
+
+void TestErpDialogFrame::closableBannerAndHeaderTrailing()
+{
+    ErpBanner banner;
+    QVERIFY(!banner.findChild<QToolButton *>("closeBannerButton"));
+    banner.setClosable(true);
+    banner.showMessage(QStringLiteral("请选择仓库"));
+    banner.show();
+    QSignalSpy dismissed(&banner, &ErpBanner::dismissed);
+    click(banner.findChild<QToolButton *>("closeBannerButton"));
+    QCOMPARE(dismissed.count(), 1);
+    QVERIFY(!banner.isShowing());
+    banner.setClosable(false);
+    QVERIFY(!banner.findChild<QToolButton *>("closeBannerButton"));
+
+    // A trailing widget stands between the title and the close button.
+    Form form;
+    auto *amount = new QLabel(QStringLiteral("¥99.50"));
+    form.setHeaderTrailing(amount);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(amount->parentWidget(), static_cast<QWidget *>(&form));
+    QVERIFY(amount->geometry().left() > form.titleLabel()->geometry().left());
+    QVERIFY(amount->geometry().right() < form.closeButton()->geometry().left());
+    form.reject();
 }
 
 QTEST_MAIN(TestErpDialogFrame)

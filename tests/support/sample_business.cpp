@@ -146,6 +146,7 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile)
     installInquiries(server, state);
     installStock(server, state);
     installMaster(server, state);
+    installOrders(server, state);
     return state;
 }
 

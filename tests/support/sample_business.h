@@ -45,7 +45,7 @@ QJsonValue sampleQuantity(double v);
 // The answer to a request without a valid token.
 FakeResponse unauthorized();
 
-// A route's handler that answers only a signed-in request.
+// A route's handler that answers only a signed-in request (unauthorized() otherwise).
 std::function<FakeResponse(const FakeRequest &)> signedIn(std::weak_ptr<State> state,
                                                           std::function<FakeResponse(const FakeRequest &)> handler);
 
@@ -64,4 +64,5 @@ void installMaster(FakeServer &server, std::weak_ptr<State> state);
 
 // The seeded product catalogue as the products list sends it (before any edit), for the areas that show it.
 QList<QJsonObject> sampleCatalogue();
+void installOrders(FakeServer &server, std::weak_ptr<State> state);
 } // namespace SampleBusiness

@@ -63,9 +63,18 @@ QLabel *ErpDialogFrame::addHeader(QWidget *leading, const QString &title, const 
     m_close->setToolTip(QStringLiteral("关闭"));
     connect(m_close, &QToolButton::clicked, this, &ErpDialogFrame::reject);
     row->addWidget(m_close, 0, Qt::AlignTop);
+    m_headerRow = row;
     m_root->addLayout(row);
     m_root->addWidget(erpDivider(Qt::Horizontal, this));
     return m_title;
+}
+
+void ErpDialogFrame::setHeaderTrailing(QWidget *trailing)
+{
+    if (!m_headerRow || !trailing)
+        return;
+    trailing->setParent(this);
+    m_headerRow->insertWidget(m_headerRow->indexOf(m_close), trailing, 0, Qt::AlignVCenter);
 }
 
 QVBoxLayout *ErpDialogFrame::addBody(const QMargins &insets, bool scrolls)

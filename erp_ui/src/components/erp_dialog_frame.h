@@ -10,6 +10,7 @@
 #include <functional>
 
 class ErpBanner;
+class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QToolButton;
@@ -45,6 +46,8 @@ public:
     // The header row (leading widget, title in titleLarge, a close button) and the divider under it.
     QLabel *addHeader(QWidget *leading, const QString &title, const QMargins &insets = {20, 16, 12, 14},
                       int spacing = 12);
+    // A widget at the end of the header row, before the close button (an amount, a badge).
+    void setHeaderTrailing(QWidget *trailing);
     // The body column inside insets, scrolling when it does not fit (only it scrolls). The banner is its first
     // item, hidden until it says something, with 12 px under it.
     QVBoxLayout *addBody(const QMargins &insets, bool scrolls);
@@ -108,6 +111,7 @@ private:
     QVBoxLayout *m_root;
     QLabel *m_title = nullptr;
     QToolButton *m_close = nullptr;
+    QHBoxLayout *m_headerRow = nullptr;
     ErpBanner *m_banner = nullptr;
     QScrollArea *m_scroll = nullptr;
     ErpDialogButtons m_foot;
