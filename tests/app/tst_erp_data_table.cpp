@@ -85,6 +85,7 @@ private slots:
     void fixedHeights();
     void cellsAreReadFromTheModel();
     void rowTapsAndActions();
+    void labelledActionsAndStruckText();
     void appendingKeepsWidgetCount();
     void fadedRowsPaintTheirCellsFainter();
 };
@@ -258,6 +259,52 @@ void TestErpDataTable::rowTapsAndActions()
     // Three buttons of 28 end at the right inset of the 104 column.
     QCOMPARE(table.actionRect(0, 5, 2).right() + 1, table.visualRect(table.model()->index(0, 5)).right() + 1 - 8);
     QCOMPARE(table.actionRect(0, 5, 0).width(), 28);
+}
+
+void TestErpDataTable::labelledActionsAndStruckText()
+{
+    QStringList done;
+    QList<ErpColumn<Item>> cols;
+    cols.append({"原价", 110,
+                 [](const Item &i) {
+                     ErpCell c = ErpCell::mono(QString::number(i.id * 10));
+                     c.strikeOut = i.active;
+                     return c;
+                 },
+                 Qt::AlignRight | Qt::AlignVCenter});
+    cols.append(
+        {"操作", 160,
+         [&done](const Item &i) {
+             ErpCellAction detail{"detail", "明细", {}, {}, [&done, i] { done << "明细" + QString::number(i.id); }};
+             detail.label = "明细";
+             ErpCellAction off{"toggle", "下架", {}, Qt::red, [&done, i] { done << "下架" + QString::number(i.id); }};
+             off.label = "下架";
+             return ErpCell::buttons({detail, off});
+         },
+         Qt::AlignRight | Qt::AlignVCenter});
+    ErpDataTable<Item> table(cols);
+    table.setRows({{1, "甲", {}, true}, {1, "乙", {}, false}});
+    table.show();
+    setViewportWidth(table, 270);
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+
+    // A labelled button is as wide as its label; the pair ends at the right inset.
+    const QRect detail = table.actionRect(0, 1, 0), off = table.actionRect(0, 1, 1);
+    QCOMPARE(detail.width(), ErpDataTableView::actionWidth(table.cellAt(0, 1).actions.at(0)));
+    QVERIFY(detail.width() > 28 && detail.width() < 60);
+    QCOMPARE(off.left(), detail.right() + 1);
+    QCOMPARE(off.right() + 1, table.visualRect(table.model()->index(0, 1)).right() + 1 - 8);
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, off.center());
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, detail.center());
+    QCOMPARE(done, (QStringList{"下架1", "明细1"}));
+
+    // The same figure struck through paints differently from the plain one.
+    const QRect struck = table.visualRect(table.model()->index(0, 0));
+    const QRect plain = table.visualRect(table.model()->index(1, 0));
+    const QImage shot = table.viewport()->grab().toImage();
+    QVERIFY(shot.copy(struck) != shot.copy(plain));
+    ErpCell same = table.cellAt(1, 0);
+    QVERIFY(!same.strikeOut);
 }
 
 void TestErpDataTable::appendingKeepsWidgetCount()

@@ -17,6 +17,7 @@
 #include <QCoroTask>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -35,6 +36,7 @@ private slots:
     void flowLayoutAlignsRight();
     void buttonsShowAFocusRingFromTheKeyboard();
     void filledButtonInAColourOfItsOwn();
+    void framelessFieldPaintsNoPanel();
     void segmentedIsExclusive();
     void segmentedCheckmark();
     void chipGroupChoice();
@@ -57,6 +59,24 @@ private slots:
 void TestErpControls::initTestCase()
 {
     ErpTheme::apply(*qApp, ErpTheme::light());
+}
+
+void TestErpControls::framelessFieldPaintsNoPanel()
+{
+    QWidget host;
+    host.setAutoFillBackground(true);
+    QPalette pal = host.palette();
+    pal.setColor(QPalette::Window, Qt::magenta);
+    host.setPalette(pal);
+    host.resize(200, 40);
+    auto *framed = new QLineEdit(&host);
+    framed->setGeometry(0, 0, 100, 40);
+    auto *bare = new QLineEdit(&host);
+    bare->setFrame(false);
+    bare->setGeometry(100, 0, 100, 40);
+    const QImage shot = host.grab().toImage();
+    QVERIFY(shot.pixelColor(4, 20) != QColor(Qt::magenta));  // the panel's fill
+    QCOMPARE(shot.pixelColor(104, 20), QColor(Qt::magenta)); // what lies under it shows
 }
 
 namespace {

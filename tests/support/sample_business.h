@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QSet>
 #include <QString>
 
@@ -68,6 +69,10 @@ void installTill(FakeServer &server, std::weak_ptr<State> state);
 void installPurchases(FakeServer &server, std::weak_ptr<State> state);
 void installInquiries(FakeServer &server, std::weak_ptr<State> state);
 void installStock(FakeServer &server, std::weak_ptr<State> state);
+void installMaster(FakeServer &server, std::weak_ptr<State> state);
+
+// The seeded product catalogue as the products list sends it (before any edit), for the areas that show it.
+QList<QJsonObject> sampleCatalogue();
 void installOrders(FakeServer &server, std::weak_ptr<State> state);
 void installSales(FakeServer &server, std::weak_ptr<State> state);
 void installStockChecks(FakeServer &server, std::weak_ptr<State> state);

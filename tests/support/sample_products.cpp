@@ -563,4 +563,14 @@ void installProducts(FakeServer &server, std::weak_ptr<State> weak)
     }
 }
 
+QList<QJsonObject> sampleCatalogue()
+{
+    Catalogue c;
+    seed(c);
+    QList<QJsonObject> out;
+    for (const SampleProduct &p : c.products)
+        out.append(productJson(c, p));
+    return out;
+}
+
 } // namespace SampleBusiness

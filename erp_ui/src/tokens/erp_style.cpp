@@ -266,6 +266,9 @@ void ErpStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption *opt, QPain
             (qobject_cast<const QAbstractSpinBox *>(w->parentWidget()) ||
              qobject_cast<const QComboBox *>(w->parentWidget())))
             break; // spin boxes and combo boxes paint their own frame
+        // A frameless field sits inside a control that draws the frame (a rounded search bar).
+        if (const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(opt); frame && frame->lineWidth == 0)
+            return;
         const QColor fill = enabled ? t.inputFill : t.surfaceContainerHigh;
         fillRounded(p, opt->rect, ErpMetrics::controlRadius, fill, focus ? t.inputFocus : t.line, focus ? 1.5 : 1);
         return;

@@ -302,7 +302,8 @@ private:
     void paintText(QPainter &p, const QRect &box, Qt::Alignment alignment, const ErpCell &cell,
                    const ErpTableColors &colors) const
     {
-        const QFont font = cellFont(cell.size, cell.weight, cell.monospace);
+        QFont font = cellFont(cell.size, cell.weight, cell.monospace);
+        font.setStrikeOut(cell.strikeOut);
         const QFontMetrics fm(font);
         const int iconW = cell.icon.isEmpty() ? 0 : cell.iconSize + 6;
         QFont markFont;
@@ -386,7 +387,7 @@ private:
     void paintActions(QPainter &p, const QRect &box, Qt::Alignment alignment, const ErpCell &cell,
                       const QModelIndex &index) const
     {
-        const QList<QRect> rects = ErpDataTableView::actionRects(box, int(cell.actions.size()), alignment);
+        const QList<QRect> rects = ErpDataTableView::actionRects(box, cell.actions, alignment);
         for (qsizetype i = 0; i < rects.size(); ++i) {
             const ErpCellAction &a = cell.actions[i];
             QColor color = a.color.isValid() ? a.color : m_view->m_paintColors.muted;
@@ -399,7 +400,16 @@ private:
                 halo.setAlphaF(0.10);
                 p.setPen(Qt::NoPen);
                 p.setBrush(halo);
-                p.drawEllipse(QRectF(rects[i]).adjusted(2, 2, -2, -2));
+                if (a.label.isEmpty())
+                    p.drawEllipse(QRectF(rects[i]).adjusted(2, 2, -2, -2));
+                else
+                    p.drawRoundedRect(QRectF(rects[i]).adjusted(0, 3, 0, -3), 6, 6);
+            }
+            if (!a.label.isEmpty()) {
+                p.setFont(cellFont(12, 500, false));
+                p.setPen(color);
+                p.drawText(rects[i], Qt::AlignCenter, a.label);
+                continue;
             }
             const QRectF icon(rects[i].center().x() - 7.5, rects[i].center().y() - 7.5, 16, 16);
             ErpIcons::paint(p, icon, a.icon, color);
@@ -579,14 +589,32 @@ bool ErpDataTableView::viewportEvent(QEvent *event)
 
 QList<QRect> ErpDataTableView::actionRects(const QRect &content, int count, Qt::Alignment alignment)
 {
-    QList<QRect> out;
-    const int total = count * kActionSize;
+    return actionRects(content, QList<ErpCellAction>(qMax(0, count)), alignment);
+}
+
+int ErpDataTableView::actionWidth(const ErpCellAction &action)
+{
+    if (action.label.isEmpty())
+        return kActionSize;
+    return QFontMetrics(cellFont(12, 500, false)).horizontalAdvance(action.label) + 16;
+}
+
+QList<QRect> ErpDataTableView::actionRects(const QRect &content, const QList<ErpCellAction> &actions,
+                                           Qt::Alignment alignment)
+{
+    int total = 0;
+    for (const ErpCellAction &a : actions)
+        total += actionWidth(a);
     int x = alignedX(content, total, alignment);
     if (alignment & Qt::AlignRight)
         x = qMax(content.left(), x);
     const int y = content.center().y() + 1 - kActionSize / 2;
-    for (int i = 0; i < count; ++i)
-        out.append(QRect(x + i * kActionSize, y, kActionSize, kActionSize));
+    QList<QRect> out;
+    for (const ErpCellAction &a : actions) {
+        const int w = actionWidth(a);
+        out.append(QRect(x, y, w, kActionSize));
+        x += w;
+    }
     return out;
 }
 
@@ -597,7 +625,7 @@ QRect ErpDataTableView::actionRect(int row, int column, int action) const
     const QRect cellRect = visualRect(m_model->index(row, column));
     const QRect content = cellRect.adjusted(kCellInset, 0, -kCellInset, 0);
     const ErpCell cell = cellAt(row, column);
-    return actionRects(content, int(cell.actions.size()), m_model->columnSpecs().value(column).alignment).value(action);
+    return actionRects(content, cell.actions, m_model->columnSpecs().value(column).alignment).value(action);
 }
 
 ErpDataTableView::Hit ErpDataTableView::hitAt(const QPoint &pos) const
@@ -612,7 +640,7 @@ ErpDataTableView::Hit ErpDataTableView::hitAt(const QPoint &pos) const
     if (cell.kind == ErpCell::Kind::Actions) {
         const QRect content = visualRect(index).adjusted(kCellInset, 0, -kCellInset, 0);
         const QList<QRect> rects =
-            actionRects(content, int(cell.actions.size()), m_model->columnSpecs().value(hit.column).alignment);
+            actionRects(content, cell.actions, m_model->columnSpecs().value(hit.column).alignment);
         for (qsizetype i = 0; i < rects.size(); ++i)
             if (rects[i].contains(pos))
                 hit.action = int(i);

@@ -13,6 +13,7 @@
 class QPainter;
 
 // A button drawn inside a cell (row actions). name becomes part of the action's identity for tests.
+// With a label it is a small text button ("明细", "下架") as wide as its label; else a 28 px icon button.
 struct ErpCellAction {
     QString name;    // "edit", "toggle", "delete" …
     QString toolTip; // "编辑"
@@ -20,6 +21,7 @@ struct ErpCellAction {
     QColor color;
     std::function<void()> onClick;
     bool enabled = true;
+    QString label;
 };
 
 // What one cell shows. Built by the column for a record when the row is painted, never stored: a table
@@ -36,6 +38,7 @@ struct ErpCell {
     int weight = 400;
     qreal secondSize = 11;
     bool monospace = false;
+    bool strikeOut = false; // the text struck through (a price before its discount)
 
     // Decorations around the text: an indent, a leading icon and a small trailing mark ("空").
     int indent = 0;
@@ -248,6 +251,9 @@ public:
 
     // The content rect of a cell (inset on both sides) and the action rects within it.
     static QList<QRect> actionRects(const QRect &content, int count, Qt::Alignment alignment);
+    static QList<QRect> actionRects(const QRect &content, const QList<ErpCellAction> &actions, Qt::Alignment alignment);
+    // The width of a labelled action's button.
+    static int actionWidth(const ErpCellAction &action);
 
 protected:
     void setTableModel(ErpTableModelBase *model);
