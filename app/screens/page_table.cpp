@@ -1,9 +1,21 @@
 #include "page_table.h"
 
+#include "app/screens/basic/equipment_page.h"
 #include "app/screens/basic/store_switch_page.h"
 #include "app/screens/inquiries/inquiries_page.h"
+#include "app/screens/master/categories_page.h"
+#include "app/screens/master/suppliers_page.h"
+#include "app/screens/master/warehouses_page.h"
 #include "app/screens/pages/dashboard_page.h"
+#include "app/screens/products/barcode_page.h"
+#include "app/screens/products/product_combo_page.h"
+#include "app/screens/products/product_reviews_page.h"
+#include "app/screens/products/product_tag_page.h"
 #include "app/screens/products/products_page.h"
+#include "app/screens/sales/sales_page.h"
+#include "app/screens/purchases/purchase_budgets_page.h"
+#include "app/screens/purchases/purchases_page.h"
+#include "app/screens/stock/stock_checks_page.h"
 #include "app/screens/stock/stock_logs_page.h"
 #include "app/screens/stock/stock_overview_page.h"
 #include "app/screens/stock/stock_transfers_page.h"
@@ -20,10 +32,22 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("dashboard.home"), page<DashboardPage>()},
         {QStringLiteral("dashboard.store"), page<StoreSwitchPage>()},
         {QStringLiteral("basic.products"), page<ProductsPage>()},
+        {QStringLiteral("purchases.orders"), page<PurchasesPage>()},
+        {QStringLiteral("purchases.budgets"), page<PurchaseBudgetsPage>()},
+        {QStringLiteral("basic.categories"), page<CategoriesPage>()},
+        {QStringLiteral("basic.suppliers"), page<SuppliersPage>()},
+        {QStringLiteral("basic.warehouses"), page<WarehousesPage>()},
+        {QStringLiteral("basic.tags"), page<ProductTagPage>()},
+        {QStringLiteral("basic.combos"), page<ProductComboPage>()},
+        {QStringLiteral("basic.productReviews"), page<ProductReviewsPage>()},
+        {QStringLiteral("basic.equipment"), page<EquipmentPage>()},
+        {QStringLiteral("stock.barcodes"), page<BarcodePage>()},
         {QStringLiteral("purchases.inquiries"), page<InquiriesPage>()},
+        {QStringLiteral("stock.checks"), page<StockChecksPage>()},
         {QStringLiteral("stock.overview"), page<StockOverviewPage>()},
         {QStringLiteral("stock.logs"), page<StockLogsPage>()},
         {QStringLiteral("stock.transfers"), page<StockTransfersPage>()},
+        {QStringLiteral("sales.orders"), page<SalesPage>()},
     };
 }
 

@@ -1,6 +1,10 @@
 #include "master_list_controllers.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QSet>
+
+#include <algorithm>
 
 MasterListBase::MasterListBase(ErpApiClient &api, QString basePath, bool pagesBeyondFirst, QObject *parent)
     : PaginatedListBase(api, parent)
@@ -70,4 +74,101 @@ QCoro::Task<void> MasterListBase::clearFilters()
     m_keyword.clear();
     m_status.reset();
     co_await refresh();
+}
+
+MasterSummary WarehouseListController::summary() const
+{
+    MasterSummary s;
+    s.total = total();
+    for (const Warehouse &w : items()) {
+        if (w.status)
+            ++s.active;
+        s.amountSum += w.stockValue;
+    }
+    return s;
+}
+
+qint64 WarehouseListController::skuSum() const
+{
+    qint64 sum = 0;
+    for (const Warehouse &w : items())
+        sum += w.skuCount;
+    return sum;
+}
+
+double WarehouseListController::stockQtySum() const
+{
+    double sum = 0;
+    for (const Warehouse &w : items())
+        sum += w.stockQty;
+    return sum;
+}
+
+MasterSummary SupplierListController::summary() const
+{
+    MasterSummary s;
+    s.total = total();
+    for (const Supplier &sup : items()) {
+        if (sup.status)
+            ++s.active;
+        if (sup.debt > 0)
+            ++s.withDebt;
+        s.debtSum += sup.debt;
+        s.amountSum += sup.purchaseAmount;
+    }
+    return s;
+}
+
+QList<CategoryNode> CategoryListController::tree() const
+{
+    const QList<Category> all = items();
+    QHash<qint64, QList<Category>> children;
+    for (const Category &c : all)
+        children[c.parentId].append(c);
+    for (QList<Category> &list : children)
+        std::stable_sort(list.begin(), list.end(), [](const Category &a, const Category &b) {
+            return a.sort != b.sort ? a.sort < b.sort : a.id < b.id;
+        });
+
+    QList<CategoryNode> out;
+    out.reserve(all.size());
+    QSet<qint64> placed;
+    // An explicit stack: the data may nest deeper than a call stack should.
+    struct Frame {
+        const QList<Category> *list;
+        qsizetype next;
+    };
+    static const QList<Category> none;
+    QList<Frame> stack{{children.contains(0) ? &children[0] : &none, 0}};
+    while (!stack.isEmpty()) {
+        Frame &top = stack.last();
+        if (top.next >= top.list->size()) {
+            stack.removeLast();
+            continue;
+        }
+        const Category &c = top.list->at(top.next++);
+        if (placed.contains(c.id))
+            continue;
+        placed.insert(c.id);
+        out.append({c});
+        const auto kids = children.constFind(c.id);
+        if (kids != children.cend())
+            stack.append({&kids.value(), 0});
+    }
+    for (const Category &c : all) {
+        if (placed.contains(c.id))
+            continue;
+        placed.insert(c.id);
+        out.append({c});
+    }
+    return out;
+}
+
+QList<Category> CategoryListController::parentsFor(qint64 id) const
+{
+    QList<Category> out;
+    for (const Category &c : items())
+        if (c.id != id)
+            out.append(c);
+    return out;
 }

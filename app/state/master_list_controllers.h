@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/models/category.h"
+#include "app/models/supplier.h"
+#include "app/models/warehouse.h"
 #include "app/state/paginated_list_controller.h"
 
 #include <optional>
@@ -80,4 +83,60 @@ protected:
         return out;
     }
     qint64 idOf(const T &record) const override { return record.id; }
+};
+
+// The figures behind the summary cards of the supplier and warehouse pages, over the records loaded.
+struct MasterSummary {
+    int total = 0;        // the server's count
+    int active = 0;       // enabled records among those loaded
+    int withDebt = 0;     // suppliers owed more than 0 (0 for warehouses)
+    double debtSum = 0;   // amounts owed (0 for warehouses)
+    double amountSum = 0; // stock value of warehouses, purchase amount of suppliers
+};
+
+// The warehouses: the first page only (20, in the server's order for the current search).
+class WarehouseListController : public MasterListController<Warehouse>
+{
+public:
+    explicit WarehouseListController(ErpApiClient &api, QObject *parent = nullptr)
+        : MasterListController(api, QStringLiteral("/master/warehouses"), false, parent)
+    {
+    }
+    Warehouse parse(const QJsonObject &map) const override { return Warehouse::fromJson(map); }
+    // total, enabled and stock value of the loaded records; no debts.
+    MasterSummary summary() const;
+    // Sums over the loaded records.
+    qint64 skuSum() const;
+    double stockQtySum() const;
+};
+
+// The suppliers, page by page.
+class SupplierListController : public MasterListController<Supplier>
+{
+public:
+    explicit SupplierListController(ErpApiClient &api, QObject *parent = nullptr)
+        : MasterListController(api, QStringLiteral("/master/suppliers"), true, parent)
+    {
+    }
+    Supplier parse(const QJsonObject &map) const override { return Supplier::fromJson(map); }
+    // total, enabled, owed and purchased over the loaded records (negative debts lower the sum).
+    MasterSummary summary() const;
+};
+
+// The product categories, page by page, shown as a tree.
+class CategoryListController : public MasterListController<Category>
+{
+public:
+    explicit CategoryListController(ErpApiClient &api, QObject *parent = nullptr)
+        : MasterListController(api, QStringLiteral("/master/categories"), true, parent)
+    {
+    }
+    Category parse(const QJsonObject &map) const override { return Category::fromJson(map); }
+
+    // Depth first from the top level, siblings by sort then id, each category followed by its
+    // sub-categories; then, in loaded order, those whose parent is not loaded (or that sit in a cycle).
+    // No category appears twice.
+    QList<CategoryNode> tree() const;
+    // The loaded categories other than id, in loaded order: the parent choices of that category.
+    QList<Category> parentsFor(qint64 id) const;
 };

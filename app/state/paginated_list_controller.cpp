@@ -21,6 +21,11 @@ QCoro::Task<void> PaginatedListBase::onBeforeLoad()
     co_return;
 }
 
+QCoro::Task<void> PaginatedListBase::beforeFirstPage(quint64)
+{
+    co_return;
+}
+
 ApiPagination PaginatedListBase::parsePagination(const QJsonObject &body) const
 {
     return ErpApiClient::extractPagination(body);
@@ -74,6 +79,9 @@ QCoro::Task<void> PaginatedListBase::refresh()
         co_return;
     const quint64 seq = ++m_seq;
 
+    co_await beforeFirstPage(seq);
+    if (!self || m_disposed || seq != m_seq)
+        co_return;
     const ApiResult result = co_await fetchPage(1);
     if (!self || m_disposed || seq != m_seq)
         co_return;

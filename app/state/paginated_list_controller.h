@@ -75,6 +75,11 @@ protected:
     // The request for one page (1-based) with the current filters. Never throws.
     virtual QCoro::Task<ApiResult> fetchPage(int page) = 0;
     virtual QCoro::Task<void> onBeforeLoad();
+    // A step of every refresh that runs before its first page is asked for, while the list already shows
+    // it loading (figures that go with the list). seq numbers the refresh: what it fetched is applied only
+    // while isCurrent(seq), so a step of a superseded refresh changes nothing.
+    virtual QCoro::Task<void> beforeFirstPage(quint64 seq);
+    bool isCurrent(quint64 seq) const { return !m_disposed && seq == m_seq; }
     virtual ApiPagination parsePagination(const QJsonObject &body) const;
 
     // Implemented by PaginatedListController<T>: replace the rows by those of a first page, and append

@@ -87,6 +87,7 @@ private slots:
     void rowTapsAndActions();
     void labelledActionsAndStruckText();
     void appendingKeepsWidgetCount();
+    void fadedRowsPaintTheirCellsFainter();
 };
 
 void TestErpDataTable::columnLayout_data()
@@ -96,18 +97,31 @@ void TestErpDataTable::columnLayout_data()
     QTest::addColumn<double>("available");
     QTest::addColumn<QList<double>>("widths");
     QTest::addColumn<double>("tableWidth");
+    QTest::addColumn<QList<double>>("weights");
     const QList<double> category{280, 160, 80, 64, 76, 104};
     const QList<bool> nameFlex{true, false, false, false, false, false};
-    QTest::newRow("1000 wide") << category << nameFlex << 1000.0 << QList<double>{516, 160, 80, 64, 76, 104} << 1000.0;
-    QTest::newRow("exactly the sum") << category << nameFlex << 764.0 << category << 764.0;
-    QTest::newRow("narrower than the sum") << category << nameFlex << 600.0 << category << 764.0;
+    QTest::newRow("1000 wide") << category << nameFlex << 1000.0 << QList<double>{516, 160, 80, 64, 76, 104} << 1000.0
+                               << QList<double>{};
+    QTest::newRow("exactly the sum") << category << nameFlex << 764.0 << category << 764.0 << QList<double>{};
+    QTest::newRow("narrower than the sum") << category << nameFlex << 600.0 << category << 764.0 << QList<double>{};
     QTest::newRow("two flexible, 100 spare") << QList<double>{200, 100, 200} << QList<bool>{true, false, true} << 600.0
-                                             << QList<double>{250, 100, 250} << 600.0;
+                                             << QList<double>{250, 100, 250} << 600.0 << QList<double>{};
     QTest::newRow("odd spare shared") << QList<double>{100, 100} << QList<bool>{true, true} << 301.0
-                                      << QList<double>{150.5, 150.5} << 301.0;
-    QTest::newRow("spare, nothing flexible")
-        << QList<double>{100, 50} << QList<bool>{false, false} << 400.0 << QList<double>{100, 50} << 400.0;
-    QTest::newRow("no columns") << QList<double>{} << QList<bool>{} << 300.0 << QList<double>{} << 300.0;
+                                      << QList<double>{150.5, 150.5} << 301.0 << QList<double>{};
+    QTest::newRow("spare, nothing flexible") << QList<double>{100, 50} << QList<bool>{false, false} << 400.0
+                                             << QList<double>{100, 50} << 400.0 << QList<double>{};
+    QTest::newRow("no columns") << QList<double>{} << QList<bool>{} << 300.0 << QList<double>{} << 300.0
+                                << QList<double>{};
+    // Weighted shares: a name column taking twice what each figure column takes.
+    QTest::newRow("weights 4:2:2:2") << QList<double>{0, 0, 0, 0} << QList<bool>{true, true, true, true} << 500.0
+                                     << QList<double>{200, 100, 100, 100} << 500.0 << QList<double>{4, 2, 2, 2};
+    QTest::newRow("weights beside fixed columns")
+        << QList<double>{100, 80, 50} << QList<bool>{true, false, true} << 530.0 << QList<double>{300, 80, 150} << 530.0
+        << QList<double>{4, 9, 2};
+    QTest::newRow("a weight of 0 counts as 1") << QList<double>{100, 100} << QList<bool>{true, true} << 400.0
+                                               << QList<double>{200, 200} << 400.0 << QList<double>{0, 1};
+    QTest::newRow("no room: weights change nothing") << QList<double>{200, 100} << QList<bool>{true, true} << 250.0
+                                                     << QList<double>{200, 100} << 300.0 << QList<double>{4, 2};
 }
 
 void TestErpDataTable::columnLayout()
@@ -117,7 +131,8 @@ void TestErpDataTable::columnLayout()
     QFETCH(double, available);
     QFETCH(QList<double>, widths);
     QFETCH(double, tableWidth);
-    const ErpColumnLayout layout = erpColumnLayout(base, flex, available);
+    QFETCH(QList<double>, weights);
+    const ErpColumnLayout layout = erpColumnLayout(base, flex, available, weights);
     QCOMPARE(layout.widths, widths);
     QCOMPARE(layout.tableWidth, tableWidth);
 }
@@ -197,6 +212,17 @@ void TestErpDataTable::cellsAreReadFromTheModel()
     });
     QCOMPARE(table.tableModel()->rowColorAt(0), std::optional<QColor>());
     QCOMPARE(table.tableModel()->rowColorAt(1), std::optional<QColor>(QColor(Qt::yellow)));
+
+    // A running number follows the rows as they grow.
+    QList<ErpColumn<Item>> numbered = categoryColumns();
+    ErpColumn<Item> position{"#", 44, {}, Qt::AlignCenter};
+    position.cellAtRow = [](const Item &, int row) { return ErpCell::plain(QString::number(row + 1)); };
+    numbered.prepend(position);
+    table.setColumns(numbered);
+    table.appendRows(itemsUpTo(3).mid(2));
+    QCOMPARE(m->data(m->index(0, 0)).toString(), QStringLiteral("1"));
+    QCOMPARE(m->data(m->index(2, 0)).toString(), QStringLiteral("3"));
+    QCOMPARE(m->data(m->index(2, 1)).toString(), QStringLiteral("分类3\nئۇيغۇر 3"));
 }
 
 void TestErpDataTable::rowTapsAndActions()
@@ -302,6 +328,35 @@ void TestErpDataTable::appendingKeepsWidgetCount()
     table.verticalScrollBar()->setValue(table.verticalScrollBar()->maximum());
     QVERIFY(!table.grab().isNull());
     QCOMPARE(int(QApplication::allWidgets().size()), widgets);
+}
+
+void TestErpDataTable::fadedRowsPaintTheirCellsFainter()
+{
+    // Two rows that read the same; the second is faded.
+    QList<ErpColumn<Item>> cols{
+        {"名称", 200, [](const Item &) { return ErpCell::plain(QStringLiteral("████"), Qt::black, 16, 700); }}};
+    ErpDataTable<Item> table(cols);
+    table.setRows(itemsUpTo(2));
+    table.setRowOpacity([](const Item &i) { return i.id == 2 ? 0.55 : 1.0; });
+    QCOMPARE(table.tableModel()->rowOpacityAt(0), 1.0);
+    QCOMPARE(table.tableModel()->rowOpacityAt(1), 0.55);
+    QCOMPARE(table.tableModel()->rowOpacityAt(5), 1.0);
+    table.show();
+    setViewportWidth(table, 300);
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    const QImage shot = table.viewport()->grab().toImage();
+    auto darkest = [&shot, &table](int row) {
+        const QRect r = table.visualRect(table.model()->index(row, 0));
+        int least = 255;
+        for (int y = r.top() + 4; y < r.bottom() - 4; ++y)
+            for (int x = r.left(); x < r.right(); ++x)
+                least = std::min(least, qGray(shot.pixel(x, y)));
+        return least;
+    };
+    const int full = darkest(0);
+    const int faded = darkest(1);
+    QVERIFY2(full < 60, qPrintable(QString::number(full)));
+    QVERIFY2(faded > full + 60, qPrintable(QStringLiteral("%1 / %2").arg(full).arg(faded)));
 }
 
 QTEST_MAIN(TestErpDataTable)

@@ -66,6 +66,8 @@ private slots:
     void extractPagination_data();
     void extractPagination();
     void exceptionTexts();
+    void outcomeUnknownOnlyWithoutARefusal_data();
+    void outcomeUnknownOnlyWithoutARefusal();
 };
 
 void TestErpApiClient::baseUrlTrailingSlash_data()
@@ -108,6 +110,12 @@ void TestErpApiClient::queryValuesSurviveEncoding()
     QCOMPARE(req.query.value("page"), QStringLiteral("2"));
     QVERIFY(!req.query.contains("empty"));
     QCOMPARE(req.query.size(), 7);
+    // Keys go out in the order they were given (a key given again keeps its place).
+    QCOMPARE(req.wireKeys(), (QStringList{"plus", "amp", "pct", "space", "zh", "page", "k y"}));
+    ApiQuery again{{"b", "1"}, {"a", "2"}, {"b", "3"}};
+    QCOMPARE(again.keys(), (QStringList{"b", "a"}));
+    QCOMPARE(again.value("b"), QStringLiteral("3"));
+    QVERIFY((again == ApiQuery{{"a", "2"}, {"b", "3"}})); // the same query, whatever the order
 }
 
 void TestErpApiClient::pathsAreEncodedOnTheWire()
@@ -1014,6 +1022,34 @@ void TestErpApiClient::exceptionTexts()
     QCOMPARE(e.userMessage(), QStringLiteral("填写内容有误"));
     e = ApiException{ApiErrorKind::unknown, QString(), std::nullopt, std::nullopt};
     QCOMPARE(e.userMessage(), QStringLiteral("操作失败"));
+}
+
+void TestErpApiClient::outcomeUnknownOnlyWithoutARefusal_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("status"); // 0: none
+    QTest::addColumn<bool>("unknown");
+    QTest::newRow("time-out") << int(ApiErrorKind::timeout) << 0 << true;
+    QTest::newRow("lost connection") << int(ApiErrorKind::network) << 0 << true;
+    QTest::newRow("server failure") << int(ApiErrorKind::server) << 502 << true;
+    QTest::newRow("unreadable success") << int(ApiErrorKind::unknown) << 200 << true;
+    QTest::newRow("no status at all") << int(ApiErrorKind::unknown) << 0 << true;
+    QTest::newRow("odd refusal") << int(ApiErrorKind::unknown) << 409 << false;
+    QTest::newRow("validation") << int(ApiErrorKind::validation) << 422 << false;
+    QTest::newRow("not found") << int(ApiErrorKind::notFound) << 404 << false;
+    QTest::newRow("forbidden") << int(ApiErrorKind::forbidden) << 403 << false;
+    QTest::newRow("signed out") << int(ApiErrorKind::unauthorized) << 401 << false;
+    QTest::newRow("rate limited") << int(ApiErrorKind::rateLimited) << 429 << false;
+}
+
+void TestErpApiClient::outcomeUnknownOnlyWithoutARefusal()
+{
+    QFETCH(int, kind);
+    QFETCH(int, status);
+    QFETCH(bool, unknown);
+    const ApiException e{ApiErrorKind(kind), QString(), status ? std::optional<int>(status) : std::nullopt,
+                         std::nullopt};
+    QCOMPARE(e.outcomeUnknown(), unknown);
 }
 
 QTEST_MAIN(TestErpApiClient)

@@ -55,8 +55,8 @@ void TestJsonReaders::jsonNum_data()
     QTest::newRow("hex text") << QByteArray("\"0x1F\"") << true << true << 31.0;
     QTest::newRow("leading zero is decimal") << QByteArray("\"010\"") << true << true << 10.0;
     QTest::newRow("exponent text") << QByteArray("\"1e3\"") << true << false << 1000.0;
-    QTest::newRow("huge text out of range is a double") << QByteArray("\"99999999999999999999\"") << true << false
-                                                        << 1e20;
+    QTest::newRow("huge text out of range is a double")
+        << QByteArray("\"99999999999999999999\"") << true << false << 1e20;
     QTest::newRow("overflowing exponent") << QByteArray("\"1e999\"") << false << false << 0.0;
 }
 
@@ -150,6 +150,7 @@ void TestJsonReaders::quantityText_data()
     QTest::newRow("negative fraction") << -0.5 << "-0.50";
     QTest::newRow("near whole is not whole") << 2.0000001 << "2.00";
     QTest::newRow("beyond the integer range") << 1e20 << "100000000000000000000.00";
+    QTest::newRow("below a hundredth") << 0.001 << "0.00";
 }
 
 void TestJsonReaders::quantityText()

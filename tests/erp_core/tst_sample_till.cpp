@@ -32,11 +32,8 @@ private:
 void TestSampleTill::initTestCase()
 {
     m_business = SampleBusiness::install(m_server);
-    m_client = m_server.makeClient();
-    const ApiResult login = QCoro::waitFor(m_client->post(
-        "/login", QJsonObject{{"account", SampleBusiness::account}, {"password", SampleBusiness::password}}));
-    QVERIFY(login.ok());
-    m_client->setToken(login.value().value("token").toString());
+    m_client = SampleBusiness::signedInClient(m_server);
+    QVERIFY(m_client);
 }
 
 void TestSampleTill::barcodes()
@@ -121,8 +118,9 @@ void TestSampleTill::wechatPaymentCodes()
     QVERIFY(paid.transactionId);
 
     const WechatPayResult paying = QCoro::waitFor(api.micropay("134567890123450000", QStringLiteral("销售单"), 48));
-    QCOMPARE(paying.state, WechatPayState::failed);
-    QCOMPARE(paying.message, std::optional<QString>("等待顾客输入支付密码"));
+    // The server gave up waiting for the customer's password: unknown until checked, and then paid.
+    QCOMPARE(paying.state, WechatPayState::unknown);
+    QCOMPARE(paying.errorKind, std::optional<ApiErrorKind>(ApiErrorKind::server));
     QCOMPARE(QCoro::waitFor(api.resync(paying.outTradeNo)).state, WechatPayState::paid);
 
     const WechatPayResult refused = QCoro::waitFor(api.micropay("6971234500011", QStringLiteral("销售单"), 48));

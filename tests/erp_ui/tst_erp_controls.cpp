@@ -17,6 +17,7 @@
 #include <QCoroTask>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -34,6 +35,8 @@ private slots:
     void flowLayoutWraps();
     void flowLayoutAlignsRight();
     void buttonsShowAFocusRingFromTheKeyboard();
+    void filledButtonInAColourOfItsOwn();
+    void framelessFieldPaintsNoPanel();
     void segmentedIsExclusive();
     void segmentedCheckmark();
     void chipGroupChoice();
@@ -56,6 +59,24 @@ private slots:
 void TestErpControls::initTestCase()
 {
     ErpTheme::apply(*qApp, ErpTheme::light());
+}
+
+void TestErpControls::framelessFieldPaintsNoPanel()
+{
+    QWidget host;
+    host.setAutoFillBackground(true);
+    QPalette pal = host.palette();
+    pal.setColor(QPalette::Window, Qt::magenta);
+    host.setPalette(pal);
+    host.resize(200, 40);
+    auto *framed = new QLineEdit(&host);
+    framed->setGeometry(0, 0, 100, 40);
+    auto *bare = new QLineEdit(&host);
+    bare->setFrame(false);
+    bare->setGeometry(100, 0, 100, 40);
+    const QImage shot = host.grab().toImage();
+    QVERIFY(shot.pixelColor(4, 20) != QColor(Qt::magenta));  // the panel's fill
+    QCOMPARE(shot.pixelColor(104, 20), QColor(Qt::magenta)); // what lies under it shows
 }
 
 namespace {
@@ -154,6 +175,30 @@ void TestErpControls::buttonsShowAFocusRingFromTheKeyboard()
     QCOMPARE(QApplication::focusWidget(), buttons[1]);
     QTest::mouseMove(&window, QPoint(window.width() - 1, window.height() - 1));
     QTRY_COMPARE(FocusRingProbe::edgeChange(before, buttons[1]->grab().toImage()), 0);
+}
+
+void TestErpControls::filledButtonInAColourOfItsOwn()
+{
+    const QColor red = QColor::fromRgba(0xFFC62828);
+    QPushButton own(QStringLiteral("确认作废")), plain(QStringLiteral("保存"));
+    for (QPushButton *b : {&own, &plain}) {
+        erpSetButtonKind(b, ErpButtonKind::filled);
+        b->resize(120, 40);
+    }
+    erpSetButtonFill(&own, red);
+    QCOMPARE(erpButtonFill(&own), red);
+    QCOMPARE(erpButtonFill(&plain), ErpTheme::current().primary);
+    // A pixel of the panel away from the label and the rounded corner.
+    const auto fillOf = [](QPushButton &b) { return QColor(b.grab().toImage().pixel(6, 20)); };
+    QCOMPARE(fillOf(own), red);
+    QCOMPARE(fillOf(plain), ErpTheme::current().primary);
+    erpSetButtonFill(&own, QColor());
+    QCOMPARE(fillOf(own), ErpTheme::current().primary);
+    // Disabled, it looks like any disabled filled button.
+    own.setEnabled(false);
+    plain.setEnabled(false);
+    erpSetButtonFill(&own, red);
+    QCOMPARE(fillOf(own), fillOf(plain));
 }
 
 void TestErpControls::segmentedIsExclusive()

@@ -4,6 +4,7 @@
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_field.h"
+#include "erp_ui/layout/erp_flow_layout.h"
 #include "erp_ui/layout/erp_window_shape.h"
 #include "erp_ui/tokens/erp_theme.h"
 
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -78,8 +80,14 @@ private slots:
     void cornersFollowTheCompositor();
     void askDeletesTheDialog();
     void confirmAnswers();
+    void confirmTakesContentUnderItsMessage();
+    void clickOutside();
     void fieldParts();
+    void decimalInput_data();
+    void decimalInput();
     void bannerTones();
+    void closableBannerAndHeaderTrailing();
+    void wrappingContentIsShownWhole();
 };
 
 void TestErpDialogFrame::busyRefusesEveryDismissal()
@@ -261,6 +269,75 @@ void TestErpDialogFrame::confirmAnswers()
     QVERIFY(!ERP_AWAIT(erpAskAccepted(dialog)));
 }
 
+void TestErpDialogFrame::confirmTakesContentUnderItsMessage()
+{
+    auto *dialog = new ErpConfirmDialog(QStringLiteral("取消采购单"), QStringLiteral("确定取消「<b>PO-1</b>」吗？"),
+                                        QStringLiteral("确认取消"));
+    auto *reason = new QLineEdit;
+    dialog->addContent(reason);
+    QTimer::singleShot(50, dialog, [dialog, reason] {
+        QCOMPARE(dialog->messageLabel()->textFormat(), Qt::PlainText);
+        QVERIFY(reason->geometry().top() > dialog->messageLabel()->geometry().bottom());
+        QVERIFY(reason->geometry().bottom() < dialog->confirmButton()->geometry().top());
+        reason->insert(QStringLiteral("缺货"));
+        click(dialog->confirmButton());
+    });
+    QVERIFY(ERP_AWAIT(erpAwaitDialog(dialog)) == QDialog::Accepted);
+    QCOMPARE(reason->text(), QStringLiteral("缺货")); // read after the answer, before the deletion
+    QCOMPARE(dialog->messageLabel()->text(), QStringLiteral("确定取消「<b>PO-1</b>」吗？"));
+    dialog->deleteLater();
+}
+
+void TestErpDialogFrame::clickOutside()
+{
+    QWidget opener;
+    opener.resize(900, 700);
+    opener.show();
+
+    // Outside it, a click dismisses; inside, it does nothing.
+    auto *form = new Form(&opener);
+    form->setClosesOnClickOutside(true);
+    QVERIFY(form->closesOnClickOutside());
+    auto asked = erpAsk(form);
+    QTRY_VERIFY(form->isVisible());
+    QTest::mouseClick(form, Qt::LeftButton, {}, QPoint(form->width() / 2, 5));
+    QVERIFY(form->isVisible());
+
+    // A question asked over it is a popup as well, so that its buttons get their clicks; a click outside the
+    // question answers no and leaves the dialog under it.
+    auto *question =
+        new ErpConfirmDialog(QStringLiteral("确定？"), QStringLiteral("确定继续吗？"), QStringLiteral("确定"), form);
+    auto answered = erpAskAccepted(question);
+    QTRY_VERIFY(question->isVisible());
+    QCOMPARE(question->windowType(), Qt::Popup);
+    QTest::mousePress(question, Qt::LeftButton, {}, QPoint(-20, -20));
+    QVERIFY(!ERP_AWAIT(std::move(answered)));
+    QVERIFY(form->isVisible());
+
+    // Busy: the click outside is refused.
+    click(form->submitButton());
+    QVERIFY(form->isBusy());
+    QTest::mousePress(form, Qt::LeftButton, {}, QPoint(-20, -20));
+    QVERIFY(form->isVisible());
+    QCOMPARE(ERP_AWAIT(std::move(asked)), int(QDialog::Accepted));
+
+    auto *again = new Form(&opener);
+    again->setClosesOnClickOutside(true);
+    auto dismissed = erpAsk(again);
+    QTRY_VERIFY(again->isVisible());
+    QTest::mousePress(again, Qt::LeftButton, {}, QPoint(again->width() + 30, 10));
+    QCOMPARE(ERP_AWAIT(std::move(dismissed)), int(QDialog::Rejected));
+
+    // A dialog that no popup stands under stays a dialog.
+    auto *plain =
+        new ErpConfirmDialog(QStringLiteral("退出"), QStringLiteral("确定？"), QStringLiteral("退出"), &opener);
+    QTimer::singleShot(50, plain, [plain] {
+        QCOMPARE(plain->windowType(), Qt::Dialog);
+        click(plain->cancelButton());
+    });
+    QVERIFY(!ERP_AWAIT(erpAskAccepted(plain)));
+}
+
 void TestErpDialogFrame::fieldParts()
 {
     auto *edit = new QLineEdit;
@@ -293,6 +370,45 @@ void TestErpDialogFrame::fieldParts()
     QCOMPARE(code->text(), QStringLiteral("6971"));
 }
 
+void TestErpDialogFrame::decimalInput_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("pasted");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("typed number") << "" << 0 << "12.5" << false << "12.5";
+    QTest::newRow("typed second dot") << "" << 0 << "1.2.3" << false << "1.23";
+    QTest::newRow("typed letters") << "" << 0 << "12kg" << false << "12";
+    QTest::newRow("pasted unit") << "" << 0 << "12个" << true << "12";
+    QTest::newRow("typed comma") << "" << 0 << "1,5" << false << "15";
+    QTest::newRow("pasted second dot") << "" << 0 << "1.2.3" << true << "1.23";
+    QTest::newRow("pasted with blanks and unit") << "" << 0 << " 7.5 kg" << true << "7.5";
+    QTest::newRow("dot before the old one") << "12.5" << 0 << "." << false << "12.5";
+    QTest::newRow("pasted after a dot") << "12.5" << 4 << "3.4" << true << "12.534";
+    QTest::newRow("first dot anywhere") << "125" << 1 << "." << false << "1.25";
+    QTest::newRow("minus sign") << "" << 0 << "-3" << false << "3";
+}
+
+void TestErpDialogFrame::decimalInput()
+{
+    QFETCH(QString, before);
+    QFETCH(int, cursor);
+    QFETCH(QString, input);
+    QFETCH(bool, pasted);
+    QFETCH(QString, after);
+    QLineEdit edit;
+    erpDecimalInput(&edit);
+    edit.setText(before);
+    edit.setCursorPosition(cursor);
+    edit.show();
+    if (pasted)
+        edit.insert(input);
+    else
+        QTest::keyClicks(&edit, input);
+    QCOMPARE(edit.text(), after);
+}
+
 void TestErpDialogFrame::bannerTones()
 {
     ErpBanner banner;
@@ -310,6 +426,58 @@ void TestErpDialogFrame::bannerTones()
     banner.clear();
     QVERIFY(!banner.isShowing());
     QCOMPARE(banner.text(), QString());
+}
+
+void TestErpDialogFrame::closableBannerAndHeaderTrailing()
+{
+    ErpBanner banner;
+    QVERIFY(!banner.findChild<QToolButton *>("closeBannerButton"));
+    banner.setClosable(true);
+    banner.showMessage(QStringLiteral("请选择仓库"));
+    banner.show();
+    QSignalSpy dismissed(&banner, &ErpBanner::dismissed);
+    click(banner.findChild<QToolButton *>("closeBannerButton"));
+    QCOMPARE(dismissed.count(), 1);
+    QVERIFY(!banner.isShowing());
+    banner.setClosable(false);
+    QVERIFY(!banner.findChild<QToolButton *>("closeBannerButton"));
+
+    // A trailing widget stands between the title and the close button.
+    Form form;
+    auto *amount = new QLabel(QStringLiteral("¥99.50"));
+    form.setHeaderTrailing(amount);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(amount->parentWidget(), static_cast<QWidget *>(&form));
+    QVERIFY(amount->geometry().left() > form.titleLabel()->geometry().left());
+    QVERIFY(amount->geometry().right() < form.closeButton()->geometry().left());
+    form.reject();
+}
+
+void TestErpDialogFrame::wrappingContentIsShownWhole()
+{
+    // Twelve 200-px pairs that flow into rows: one row in their size hint, four at the dialog's width.
+    QWidget opener;
+    opener.resize(1200, 1000);
+    opener.show();
+    ErpDialogFrame frame(920, 900, 24, &opener);
+    frame.addHeader(nullptr, QStringLiteral("单据"));
+    QVBoxLayout *body = frame.addBody(QMargins(20, 16, 20, 16), true);
+    auto *cells = new QWidget;
+    auto *flow = new ErpFlowLayout(cells, 20, 12);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < 12; ++i) {
+        auto *cell = new QLabel(QStringLiteral("客户 %1").arg(i));
+        cell->setFixedSize(200, 40);
+        flow->addWidget(cell);
+    }
+    body->addWidget(cells);
+    frame.show();
+    QTRY_VERIFY(frame.isVisible());
+    QVERIFY(cells->sizeHint().height() < 100);
+    QTRY_COMPARE(frame.bodyScroll()->verticalScrollBar()->maximum(), 0);
+    QVERIFY(cells->height() >= 3 * 40 + 2 * 12);
+    QVERIFY(frame.height() < 900); // as tall as the rows, not the cap
 }
 
 QTEST_MAIN(TestErpDialogFrame)

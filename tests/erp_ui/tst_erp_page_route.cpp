@@ -1,5 +1,7 @@
 #include "erp_ui/layout/erp_page_route.h"
 
+#include "route_probe.h"
+
 #include <QCoroTask>
 #include <QLineEdit>
 #include <QPointer>
@@ -11,17 +13,6 @@
 #include <optional>
 
 namespace {
-// Runs a push to its end in the background; the test drives the route meanwhile.
-struct PushProbe {
-    std::optional<QVariant> answer;
-};
-
-QCoro::Task<void> runPush(QWidget *opener, QWidget *page, PushProbe *probe)
-{
-    const QVariant result = co_await ErpPageRoute::push(opener, page);
-    probe->answer = result;
-}
-
 struct Window {
     QWidget window;
     QWidget *root = nullptr;

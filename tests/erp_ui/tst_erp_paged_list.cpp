@@ -56,6 +56,7 @@ private slots:
     void stateRule();
     void footer_data();
     void footer();
+    void footerHint();
     void failureSaidOnceWhereItShows();
     void scrollNearTheEndAsksForMore();
     void progressWhileTheNextPageLoads_data();
@@ -125,6 +126,19 @@ void TestErpPagedList::footer_data()
     QTest::newRow("empty, footer with rows")
         << true << state(false, true, {}, 0) << false << false << false << "共 0 条 · 已加载 0";
     QTest::newRow("rows, footer with rows") << true << more << true << true << false << "共 45 条 · 已加载 20";
+}
+
+void TestErpPagedList::footerHint()
+{
+    // A page's note stands beside the count while the footer shows, and is absent when the page gives none.
+    Body with({.footerHint = QStringLiteral("点击任意行查看明细")});
+    ErpPagedState s = state(false, true, {}, 3);
+    with.body->setState(s);
+    QCOMPARE(with.part<QLabel>("demoFooterHint")->text(), QStringLiteral("点击任意行查看明细"));
+    QVERIFY(with.part<QLabel>("demoFooterHint")->isVisible());
+    Body without;
+    without.body->setState(s);
+    QVERIFY(!without.part<QLabel>("demoFooterHint")->isVisibleTo(without.body));
 }
 
 void TestErpPagedList::footer()

@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
+#include <QUrl>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,15 @@ struct FakeRequest {
 
     QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
     QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
+    // The query's keys in the order they came on the wire.
+    QStringList wireKeys() const
+    {
+        QStringList keys;
+        if (!rawQuery.isEmpty())
+            for (const QByteArray &pair : rawQuery.split('&'))
+                keys << QUrl::fromPercentEncoding(pair.left(pair.indexOf('=')).replace('+', ' '));
+        return keys;
+    }
     // The query as "key=value" in key order, leaving out the given keys (the paging, say).
     QStringList queryPairs(const QStringList &except = {}) const
     {

@@ -2,6 +2,8 @@
 
 #include "fake_server.h"
 
+#include "erp_core/api/erp_api_client.h"
+
 #include <QDate>
 #include <QFile>
 #include <QJsonDocument>
@@ -49,6 +51,28 @@ QJsonValue sampleQuantity(double v)
 FakeResponse unauthorized()
 {
     return FakeResponse::json(QJsonObject{{"message", "Unauthenticated."}}, 401);
+}
+
+std::unique_ptr<ErpApiClient> signedInClient(FakeServer &server)
+{
+    std::unique_ptr<ErpApiClient> client = server.makeClient();
+    const ApiResult login =
+        QCoro::waitFor(client->post("/login", QJsonObject{{"account", account}, {"password", password}}));
+    if (!login.ok())
+        return nullptr;
+    client->setToken(login.value().value("token").toString());
+    return client;
+}
+
+std::function<FakeResponse(const FakeRequest &)> signedIn(std::weak_ptr<State> weak,
+                                                          std::function<FakeResponse(const FakeRequest &)> handler)
+{
+    return [weak, handler](const FakeRequest &r) {
+        auto s = weak.lock();
+        if (!s || !s->authorized(r))
+            return unauthorized();
+        return handler(r);
+    };
 }
 
 namespace {
@@ -132,9 +156,14 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile)
     installDashboard(server, state);
     installProducts(server, state);
     installTill(server, state);
+    installPurchases(server, state);
     installInquiries(server, state);
     installStock(server, state);
     installStockTransfers(server, state);
+    installMaster(server, state);
+    installOrders(server, state);
+    installSales(server, state);
+    installStockChecks(server, state);
     return state;
 }
 

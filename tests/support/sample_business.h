@@ -2,11 +2,14 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
+class ErpApiClient;
 class FakeServer;
 struct FakeRequest;
 struct FakeResponse;
@@ -34,6 +37,9 @@ struct State {
     void dropToken(const QString &token);
     void load();
     void save() const;
+    // The catalogue's product record by id, as "/products" lists it (an empty object when there is none), for
+    // the areas whose records name products.
+    std::function<QJsonObject(qint64)> product;
 };
 
 // Money travels as the decimal texts the server's database gives ("18.50"); quantities as integers when whole.
@@ -43,16 +49,32 @@ QJsonValue sampleQuantity(double v);
 // The answer to a request without a valid token.
 FakeResponse unauthorized();
 
+// A route's handler that answers only a signed-in request (unauthorized() otherwise).
+std::function<FakeResponse(const FakeRequest &)> signedIn(std::weak_ptr<State> state,
+                                                          std::function<FakeResponse(const FakeRequest &)> handler);
+
 // Installs every route on the server; the state lives as long as the routes. With a state file, sessions and
 // the chosen store are read from it and kept in it.
 std::shared_ptr<State> install(FakeServer &server, const QString &stateFile = QString());
+
+// A client of the server signed in with the sample's account, for the sample's own checks; none when the
+// sign-in is refused.
+std::unique_ptr<ErpApiClient> signedInClient(FakeServer &server);
 
 // One function per business area, each in its own sample_<area>.cpp, called by install().
 void installSession(FakeServer &server, std::weak_ptr<State> state);
 void installDashboard(FakeServer &server, std::weak_ptr<State> state);
 void installProducts(FakeServer &server, std::weak_ptr<State> state);
 void installTill(FakeServer &server, std::weak_ptr<State> state);
+void installPurchases(FakeServer &server, std::weak_ptr<State> state);
 void installInquiries(FakeServer &server, std::weak_ptr<State> state);
 void installStock(FakeServer &server, std::weak_ptr<State> state);
 void installStockTransfers(FakeServer &server, std::weak_ptr<State> state);
+void installMaster(FakeServer &server, std::weak_ptr<State> state);
+
+// The seeded product catalogue as the products list sends it (before any edit), for the areas that show it.
+QList<QJsonObject> sampleCatalogue();
+void installOrders(FakeServer &server, std::weak_ptr<State> state);
+void installSales(FakeServer &server, std::weak_ptr<State> state);
+void installStockChecks(FakeServer &server, std::weak_ptr<State> state);
 } // namespace SampleBusiness

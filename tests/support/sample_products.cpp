@@ -464,6 +464,7 @@ void installProducts(FakeServer &server, std::weak_ptr<State> weak)
                                     {"name", p.name},
                                     {"spec", p.spec},
                                     {"unit", p.unit},
+                                    {"barcode", p.barcode},
                                     {"cost_price", money(p.cost)},
                                     {"retail_price", money(p.retail)}};
                 if (p.categoryId > 0)
@@ -550,6 +551,26 @@ void installProducts(FakeServer &server, std::weak_ptr<State> weak)
             catalogue->images.insert(n, pictureFor(n));
         return FakeResponse::raw(catalogue->images.value(n), "image/png");
     });
+
+    if (auto s = weak.lock()) {
+        s->product = [held = std::weak_ptr<Catalogue>(catalogue)](qint64 id) {
+            if (auto c = held.lock())
+                for (const SampleProduct &p : c->products)
+                    if (p.id == id)
+                        return productJson(*c, p);
+            return QJsonObject{};
+        };
+    }
+}
+
+QList<QJsonObject> sampleCatalogue()
+{
+    Catalogue c;
+    seed(c);
+    QList<QJsonObject> out;
+    for (const SampleProduct &p : c.products)
+        out.append(productJson(c, p));
+    return out;
 }
 
 } // namespace SampleBusiness

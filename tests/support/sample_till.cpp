@@ -161,17 +161,6 @@ std::optional<FakeResponse> checkOrder(const QJsonObject &body)
     return std::nullopt;
 }
 
-// A route's handler that answers only a signed-in request.
-FakeServer::Handler signedIn(std::weak_ptr<State> weak, FakeServer::Handler handler)
-{
-    return [weak, handler](const FakeRequest &r) {
-        auto s = weak.lock();
-        if (!s || !s->authorized(r))
-            return unauthorized();
-        return handler(r);
-    };
-}
-
 // The order a request names, or none.
 Trade *tradeOf(Till &till, const FakeRequest &r)
 {
@@ -309,10 +298,11 @@ void installTill(FakeServer &server, std::weak_ptr<State> weak)
                       t.transactionId = transactionId(*till);
                   }
                   till->trades.insert(t.outTradeNo, t);
-                  QJsonObject o = tradeState(t);
+                  // The customer is still entering the password when the server gives up waiting for WeChat:
+                  // the charge's outcome is unknown to the console until it checks.
                   if (t.state == QLatin1String("USERPAYING"))
-                      o.insert("message", "等待顾客输入支付密码");
-                  return FakeResponse::json(o);
+                      return FakeResponse::json(QJsonObject{{"message", "微信支付响应超时"}}, 504);
+                  return FakeResponse::json(tradeState(t));
               }));
 
     server.on("POST", "/pos/wechat/query", signedIn(weak, [till](const FakeRequest &r) {

@@ -6,9 +6,13 @@
 #include "app/quarn_app.h"
 #include "app/screens/master/widgets/master_page_scaffold.h"
 #include "app/screens/nav_registry.h"
+#include "app/screens/orders/order_create_page.h"
+#include "app/screens/orders/widgets/order_product_finder.h"
+#include "app/screens/pos/quarn_wechat_pay_dialog.h"
 #include "app/screens/quarn_shell.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_ui/components/erp_toast.h"
+#include "erp_ui/layout/erp_page_route.h"
 #include "fake_server.h"
 #include "sample_business.h"
 
@@ -16,6 +20,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -95,6 +100,10 @@ WarehousePage::Config warehouseConfig()
     c.showSummary = true;
     return c;
 }
+QCoro::Task<void> pushOrderPage(QWidget *opener, QWidget *page)
+{
+    co_await ErpPageRoute::push(opener, page);
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -165,6 +174,46 @@ int main(int argc, char **argv)
             window.resize(size);
             pump(450);
             save(&window, QStringLiteral("%1/master.scaffold%2.png").arg(out, suffixOf(size)));
+        }
+    }
+    if (prefix.isEmpty() || QStringLiteral("orders").startsWith(prefix) ||
+        prefix.startsWith(QStringLiteral("orders"))) {
+        // The order entry pushed over the shell: a sale with scanned and searched lines, a purchase, and the
+        // WeChat Pay dialog in both modes.
+        for (const QSize size : sizes) {
+            host.resize(size);
+            for (const OrderKind kind : {OrderKind::sale, OrderKind::purchase}) {
+                auto *page = new OrderCreatePage(*host.api(), *host.session(), kind);
+                pushOrderPage(shell, page);
+                pump(500);
+                page->finder()->scanAdd(QStringLiteral("6971234500011"));
+                pump(200);
+                page->finder()->scanAdd(QStringLiteral("26971234500219"));
+                pump(200);
+                page->finder()->scanAdd(QStringLiteral("6971234500172"));
+                pump(200);
+                page->finder()->doSearch(QStringLiteral("枣"));
+                pump(400);
+                const QString name =
+                    kind == OrderKind::sale ? QStringLiteral("orders.sale") : QStringLiteral("orders.purchase");
+                save(&host, QStringLiteral("%1/%2%3.png").arg(out, name, suffixOf(size)));
+                if (kind == OrderKind::sale && size == sizes.first()) {
+                    auto *pay = new QuarnWechatPayDialog(*host.api(), QStringLiteral("商品消费"), 99.5,
+                                                         QuarnWechatPayMode::customerScan, page);
+                    pay->open();
+                    pump(300);
+                    save(pay, QStringLiteral("%1/orders.wechat.scan.png").arg(out));
+                    pay->setMode(QuarnWechatPayMode::merchantQr);
+                    pump(200);
+                    if (auto *create = pay->findChild<QPushButton *>(QStringLiteral("wechatPayCreateQr")))
+                        create->click();
+                    pump(600);
+                    save(pay, QStringLiteral("%1/orders.wechat.qr.png").arg(out));
+                    delete pay;
+                }
+                ErpPageRoute::pop(page, false);
+                pump(200);
+            }
         }
     }
     return 0;

@@ -99,14 +99,7 @@ InquiriesPage::InquiriesPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     setBody(buildBody());
     setBodyScrollsWhenShort(true);
 
-    connect(m_c, &PaginatedListBase::rowsReset, this, [this] { m_table->setRows(m_c->items()); });
-    connect(m_c, &PaginatedListBase::rowsAppended, this,
-            [this](int first, int count) { m_table->appendRows(m_c->items().mid(first, count)); });
-    connect(m_c, &PaginatedListBase::changed, this, &InquiriesPage::rebuild);
-    bindPagedList(m_body, m_c);
-    rebuild();
-    // Every page the shell creates loads, shown or not; after the first turn of the event loop.
-    QTimer::singleShot(0, this, [this] { m_c->load(); });
+    bindPagedTable(this, m_c, m_table, m_body, [this] { rebuild(); });
 }
 
 InquiriesPage::~InquiriesPage()

@@ -148,14 +148,7 @@ StockLogsPage::StockLogsPage(ErpApiClient &api, std::optional<qint64> productId,
     setBody(buildBody());
     setBodyScrollsWhenShort(true);
 
-    connect(m_controller, &PaginatedListBase::rowsReset, this, [this] { m_table->setRows(m_controller->items()); });
-    connect(m_controller, &PaginatedListBase::rowsAppended, this,
-            [this](int first, int count) { m_table->appendRows(m_controller->items().mid(first, count)); });
-    connect(m_controller, &PaginatedListBase::changed, this, &StockLogsPage::rebuild);
-    bindPagedList(m_body, m_controller);
-
-    rebuild();
-    QTimer::singleShot(0, this, [this] { m_controller->load(); });
+    bindPagedTable(this, m_controller, m_table, m_body, [this] { rebuild(); });
 }
 
 StockLogsPage::~StockLogsPage()

@@ -1,5 +1,6 @@
 #include "stock_overview_page.h"
 
+#include "app/screens/master/widgets/list_search_field.h"
 #include "app/screens/master/widgets/paged_list_binding.h"
 #include "app/screens/stock/stock_logs_page.h"
 #include "app/screens/stock/stock_page_parts.h"
@@ -17,7 +18,6 @@
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_theme.h"
 
-#include <QAction>
 #include <QCoroTask>
 #include <QLineEdit>
 #include <QPushButton>
@@ -87,31 +87,13 @@ StockOverviewPage::~StockOverviewPage()
 
 QWidget *StockOverviewPage::buildToolbar()
 {
-    const ErpSemanticColors &c = ErpTheme::semantic();
     ErpFlowLayout *flow = nullptr;
     QWidget *toolbar = stockToolbar(QStringLiteral("stockOverviewToolbar"), this, &flow);
 
-    m_search = new QLineEdit(toolbar);
-    m_search->setObjectName(QStringLiteral("stockOverviewSearch"));
-    m_search->setPlaceholderText(QStringLiteral("搜索商品名 / 规格（不支持条码）"));
-    m_search->setFixedSize(280, ErpMetrics::toolbarControlHeight);
-    QFont searchFont = m_search->font();
-    searchFont.setPixelSize(13);
-    m_search->setFont(searchFont);
-    m_search->addAction(ErpIcons::icon(QStringLiteral("search"), c.textFaint, 18), QLineEdit::LeadingPosition);
-    m_searchClear =
-        m_search->addAction(ErpIcons::icon(QStringLiteral("close"), c.textFaint, 16), QLineEdit::TrailingPosition);
-    m_searchClear->setObjectName(QStringLiteral("stockOverviewSearchClear"));
-    m_searchClear->setToolTip(QStringLiteral("清除"));
-    m_searchClear->setVisible(false);
-    connect(m_searchClear, &QAction::triggered, this, [this] {
-        m_search->clear();
-        m_controller->search(QString());
-    });
-    connect(m_search, &QLineEdit::textChanged, this,
-            [this](const QString &text) { m_searchClear->setVisible(!text.isEmpty()); });
-    connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) { m_controller->search(text); });
-    connect(m_search, &QLineEdit::returnPressed, this, [this] { m_controller->searchNow(m_search->text()); });
+    m_search = listSearchField(
+        QStringLiteral("stockOverviewSearch"), QStringLiteral("搜索商品名 / 规格（不支持条码）"), toolbar,
+        [this](const QString &text) { m_controller->search(text); },
+        [this](const QString &text) { m_controller->searchNow(text); });
     flow->addWidget(m_search);
 
     m_warehouse = new StockWarehouseBox(QStringLiteral("全部仓库"), toolbar);

@@ -10,7 +10,6 @@ class ErpPagedListBody;
 class ErpSegmentedButton;
 class ErpSession;
 class ErpStatCard;
-class QAction;
 class QLineEdit;
 class QPushButton;
 class StockListController;
@@ -48,7 +47,6 @@ private:
     QPushButton *m_adjust = nullptr;
     QPushButton *m_refresh = nullptr;
     QLineEdit *m_search = nullptr;
-    QAction *m_searchClear = nullptr;
     StockWarehouseBox *m_warehouse = nullptr;
     ErpSegmentedButton *m_view = nullptr;
     QPushButton *m_clearFilters = nullptr;

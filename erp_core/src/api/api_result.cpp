@@ -32,6 +32,17 @@ QString ApiException::userMessage() const
     return message;
 }
 
+bool ApiException::outcomeUnknown() const
+{
+    switch (kind) {
+    case ApiErrorKind::network:
+    case ApiErrorKind::timeout:
+    case ApiErrorKind::server: return true;
+    case ApiErrorKind::unknown: return !statusCode || (*statusCode >= 200 && *statusCode < 300);
+    default: return false;
+    }
+}
+
 QString ApiException::toString() const
 {
     QString head = QStringLiteral("ApiException(") + apiErrorKindName(kind);

@@ -21,6 +21,10 @@ struct ApiException {
 
     // The Chinese text to show the user.
     QString userMessage() const;
+    // Whether a state-changing request that failed this way may still have been carried out: no answer (a
+    // time-out, a lost connection), a server failure, or an answer that could not be read. A refusal (4xx)
+    // was not carried out.
+    bool outcomeUnknown() const;
     QString toString() const;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api_query.h"
 #include "api_result.h"
 
 #include <QCoroTask>
@@ -16,7 +17,6 @@
 #include <memory>
 #include <optional>
 
-using ApiQuery = QMap<QString, QString>;
 
 struct ApiPagination {
     int currentPage = 1;

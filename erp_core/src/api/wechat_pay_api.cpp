@@ -194,14 +194,5 @@ bool WechatPayApi::readPaid(const QJsonObject &a)
 
 bool WechatPayApi::outcomeUncertain(const ApiException &error)
 {
-    switch (error.kind) {
-    case ApiErrorKind::network:
-    case ApiErrorKind::timeout:
-    case ApiErrorKind::server: return true;
-    case ApiErrorKind::unknown:
-        // An answer that could not be read (no status, or a success whose body did not decode) may still be a
-        // charge; a refusal of the request (4xx) is not.
-        return !error.statusCode || (*error.statusCode >= 200 && *error.statusCode < 300);
-    default: return false;
-    }
+    return error.outcomeUnknown();
 }

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QToolButton>
 
 namespace {
 QString defaultIcon(ErpBannerTone tone)
@@ -83,6 +84,28 @@ void ErpBanner::setToneColors(ErpBannerTone tone, const QColor &foreground, cons
     restyle();
 }
 
+void ErpBanner::setClosable(bool closable)
+{
+    if (closable == bool(m_close))
+        return;
+    if (!closable) {
+        delete m_close;
+        m_close = nullptr;
+        return;
+    }
+    m_close = new QToolButton(this);
+    m_close->setObjectName(QStringLiteral("closeBannerButton"));
+    m_close->setAutoRaise(true);
+    m_close->setToolTip(QStringLiteral("关闭"));
+    m_close->setFocusPolicy(Qt::TabFocus);
+    static_cast<QHBoxLayout *>(layout())->addWidget(m_close, 0, Qt::AlignTop);
+    connect(m_close, &QToolButton::clicked, this, [this] {
+        clear();
+        Q_EMIT dismissed();
+    });
+    restyle();
+}
+
 void ErpBanner::setBorderOpacity(double opacity)
 {
     m_borderOpacity = opacity;
@@ -132,6 +155,10 @@ void ErpBanner::restyle()
     m_text->setPalette(pal);
     m_iconLabel->setFixedSize(m_iconSize, m_iconSize);
     m_iconLabel->setPixmap(ErpIcons::pixmap(m_icon, colors.foreground, m_iconSize, devicePixelRatioF()));
+    if (m_close) {
+        m_close->setIcon(ErpIcons::icon(ErpIconName::close, colors.foreground));
+        m_close->setIconSize(QSize(m_iconSize, m_iconSize));
+    }
     update();
 }
 

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QLabel;
+class QToolButton;
 
 // The tone of an inline banner: its colours and its default icon.
 enum class ErpBannerTone { danger, warning, success, info };
@@ -40,11 +41,16 @@ public:
     void setBorderOpacity(double opacity);
     void setIconSize(int size);
     void setInsets(const QMargins &insets, int spacing = 8);
+    // A close button at the end ("closeBannerButton"): it hides the banner and emits dismissed().
+    void setClosable(bool closable);
     // Space kept free under the box while it shows (the gap to the next item of a form).
     void setSpacingBelow(int px);
 
     // As tall as the message wraps at the banner's width.
     QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void dismissed();
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -69,4 +75,5 @@ private:
     QMargins m_insets{10, 8, 10, 8};
     QLabel *m_iconLabel;
     QLabel *m_text;
+    QToolButton *m_close = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "erp_dialog_await.h"
 
+#include <QApplication>
 #include <QCoroSignal>
 #include <QDialog>
 #include <QPointer>
@@ -38,7 +39,11 @@ QCoro::Task<int> erpAwaitDialog(QDialog *dialog)
         co_return QDialog::Rejected;
     DialogEnd end(dialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    if (dialog->windowFlags().testFlag(Qt::Popup))
+    // Over a popup (a dialog that a click outside closes) another dialog is a popup too: the popup under it
+    // would take its clicks otherwise, and close.
+    if (dialog->windowType() != Qt::Popup && QApplication::activePopupWidget())
+        dialog->setWindowFlags((dialog->windowFlags() & ~Qt::WindowType_Mask) | Qt::Popup);
+    if (dialog->windowType() == Qt::Popup)
         dialog->show();
     else
         dialog->open();

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -52,9 +53,17 @@ QLabel *ErpDialogFrame::addHeader(QWidget *leading, const QString &title, const 
         leading->setParent(this);
         row->addWidget(leading, 0, Qt::AlignVCenter);
     }
+    auto *titles = new QVBoxLayout;
+    titles->setContentsMargins(0, 0, 0, 0);
+    titles->setSpacing(2);
     m_title = erpLabel(title, ErpText::titleLarge(), ErpTheme::current().text, this);
     m_title->setObjectName(QStringLiteral("dialogTitle"));
-    row->addWidget(m_title, 1);
+    titles->addWidget(m_title);
+    m_subtitle = erpLabel(QString(), ErpText::caption(), ErpTheme::semantic().textFaint, this);
+    m_subtitle->setObjectName(QStringLiteral("dialogSubtitle"));
+    m_subtitle->hide();
+    titles->addWidget(m_subtitle);
+    row->addLayout(titles, 1);
     m_close = new QToolButton(this);
     m_close->setObjectName(QStringLiteral("closeButton"));
     m_close->setIcon(ErpIcons::icon(ErpIconName::close, ErpTheme::semantic().textMuted));
@@ -63,9 +72,26 @@ QLabel *ErpDialogFrame::addHeader(QWidget *leading, const QString &title, const 
     m_close->setToolTip(QStringLiteral("关闭"));
     connect(m_close, &QToolButton::clicked, this, &ErpDialogFrame::reject);
     row->addWidget(m_close, 0, Qt::AlignTop);
+    m_headerRow = row;
     m_root->addLayout(row);
     m_root->addWidget(erpDivider(Qt::Horizontal, this));
     return m_title;
+}
+
+void ErpDialogFrame::setHeaderSubtitle(const QString &text)
+{
+    if (!m_subtitle)
+        return;
+    m_subtitle->setText(text);
+    m_subtitle->setVisible(!text.isEmpty());
+}
+
+void ErpDialogFrame::setHeaderTrailing(QWidget *trailing)
+{
+    if (!m_headerRow || !trailing)
+        return;
+    trailing->setParent(this);
+    m_headerRow->insertWidget(m_headerRow->indexOf(m_close), trailing, 0, Qt::AlignVCenter);
 }
 
 QVBoxLayout *ErpDialogFrame::addBody(const QMargins &insets, bool scrolls)
@@ -212,6 +238,21 @@ void ErpDialogFrame::keyPressEvent(QKeyEvent *e)
     QDialog::keyPressEvent(e);
 }
 
+void ErpDialogFrame::setClosesOnClickOutside(bool on)
+{
+    setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | (on ? Qt::Popup : Qt::Dialog));
+}
+
+void ErpDialogFrame::mousePressEvent(QMouseEvent *e)
+{
+    if (closesOnClickOutside() && !rect().contains(e->position().toPoint())) {
+        e->accept();
+        reject();
+        return;
+    }
+    QDialog::mousePressEvent(e);
+}
+
 void ErpDialogFrame::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -252,8 +293,15 @@ void ErpDialogFrame::fitToContent()
     // As tall as the content asks, up to the cap (only the body scrolls beyond it).
     int wanted = std::max(heightForWidth(w), sizeHint().height());
     if (m_scroll && m_scroll->widget()) {
+        QWidget *content = m_scroll->widget();
         const int chrome = layout()->sizeHint().height() - m_scroll->sizeHint().height();
-        wanted = std::max(wanted, chrome + m_scroll->widget()->sizeHint().height());
+        int contentHeight = content->sizeHint().height();
+        // Content that wraps (flowing pairs, wrapped text) is as tall as it is at the width it gets; a
+        // one-row size hint would cut it.
+        if (content->hasHeightForWidth())
+            contentHeight =
+                std::max(contentHeight, content->heightForWidth(w - m_scroll->verticalScrollBar()->sizeHint().width()));
+        wanted = std::max(wanted, chrome + contentHeight);
     }
     const int h = std::min(cap, wanted);
     if (!m_placed) {
@@ -273,9 +321,10 @@ ErpConfirmDialog::ErpConfirmDialog(const QString &title, const QString &message,
     v->setContentsMargins(24, 20, 24, 16);
     v->setSpacing(16);
     v->addWidget(erpLabel(title, ErpText::titleMedium(), ErpTheme::current().text, this));
-    auto *text = erpLabel(message, ErpText::body(), ErpTheme::semantic().textMuted, this);
-    text->setWordWrap(true);
-    v->addWidget(text);
+    m_message = erpLabel(message, ErpText::body(), ErpTheme::semantic().textMuted, this);
+    m_message->setObjectName(QStringLiteral("dialogMessage"));
+    m_message->setWordWrap(true);
+    v->addWidget(m_message);
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     row->addStretch(1);
@@ -284,4 +333,10 @@ ErpConfirmDialog::ErpConfirmDialog(const QString &title, const QString &message,
     connect(buttons.cancel, &QPushButton::clicked, this, &ErpDialogFrame::reject);
     connect(buttons.submit, &QPushButton::clicked, this, &ErpDialogFrame::accept);
     adoptButtons(buttons);
+}
+
+void ErpConfirmDialog::addContent(QWidget *widget)
+{
+    // The buttons' row stays last.
+    rootLayout()->insertWidget(rootLayout()->count() - 1, widget);
 }

@@ -10,6 +10,7 @@
 #include <functional>
 
 class ErpBanner;
+class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QToolButton;
@@ -45,6 +46,10 @@ public:
     // The header row (leading widget, title in titleLarge, a close button) and the divider under it.
     QLabel *addHeader(QWidget *leading, const QString &title, const QMargins &insets = {20, 16, 12, 14},
                       int spacing = 12);
+    // A small faint line under the header's title (an empty text hides it): "dialogSubtitle".
+    void setHeaderSubtitle(const QString &text);
+    // A widget at the end of the header row, before the close button (an amount, a badge).
+    void setHeaderTrailing(QWidget *trailing);
     // The body column inside insets, scrolling when it does not fit (only it scrolls). The banner is its first
     // item, hidden until it says something, with 12 px under it.
     QVBoxLayout *addBody(const QMargins &insets, bool scrolls);
@@ -73,6 +78,11 @@ public:
     // One save: refused while busy or closed (the step is then not run). Answers whether it saved.
     QCoro::Task<bool> runSave(SaveStep step);
 
+    // A click outside the dialog dismisses it as Esc does (refused while busy). Set before the dialog shows: it
+    // is then a popup window, which sees a click outside it first.
+    void setClosesOnClickOutside(bool on);
+    bool closesOnClickOutside() const { return windowType() == Qt::Popup; }
+
     bool roundedCorners() const { return m_rounded; }
     int radius() const { return m_rounded ? 16 : 0; }
 
@@ -84,6 +94,7 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
     void paintEvent(QPaintEvent *) override;
     void showEvent(QShowEvent *e) override;
     void done(int result) override;
@@ -107,7 +118,9 @@ private:
     QString m_submitLabel;
     QVBoxLayout *m_root;
     QLabel *m_title = nullptr;
+    QLabel *m_subtitle = nullptr;
     QToolButton *m_close = nullptr;
+    QHBoxLayout *m_headerRow = nullptr;
     ErpBanner *m_banner = nullptr;
     QScrollArea *m_scroll = nullptr;
     ErpDialogButtons m_foot;
@@ -122,4 +135,11 @@ public:
     ErpConfirmDialog(const QString &title, const QString &message, const QString &confirmLabel,
                      QWidget *parent = nullptr);
     QPushButton *confirmButton() const { return submitButton(); }
+    // The message, as plain text ("dialogMessage").
+    QLabel *messageLabel() const { return m_message; }
+    // A widget of the question's own (a reason to give) under the message, above the buttons.
+    void addContent(QWidget *widget);
+
+private:
+    QLabel *m_message = nullptr;
 };

@@ -2,9 +2,11 @@
 
 #include "erp_text_label.h"
 
+#include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +29,7 @@ public:
 
     std::function<bool(QChar)> keep;
     int maxLength = 0;
+    bool oneDot = false;
 
 private:
     static QString name() { return QStringLiteral("erpInputRules"); }
@@ -55,6 +58,8 @@ private:
             }
             text = kept;
         }
+        if (oneDot)
+            text = singleDot(text, pos);
         // Beyond the limit only what the text held before the edit stays (a longer stored value may shrink).
         if (maxLength > 0 && text.size() > maxLength && text.size() > m_before.size())
             text.truncate(std::max<qsizetype>(maxLength, m_before.size()));
@@ -63,6 +68,42 @@ private:
             m_edit->setCursorPosition(std::clamp(pos, 0, int(text.size())));
         }
         m_before = m_edit->text();
+    }
+
+    // Drops the dots an edit brought beyond the one the text may hold: a dot that was there before the edit
+    // stays, else the first dot the edit brought.
+    QString singleDot(const QString &text, int &pos) const
+    {
+        if (text.count(QLatin1Char('.')) <= 1)
+            return text;
+        // The edit replaced the part between the text's common prefix and common suffix with the old text.
+        const QString &before = m_before;
+        qsizetype prefix = 0;
+        while (prefix < text.size() && prefix < before.size() && text.at(prefix) == before.at(prefix))
+            ++prefix;
+        qsizetype suffix = 0;
+        while (suffix < text.size() - prefix && suffix < before.size() - prefix &&
+               text.at(text.size() - 1 - suffix) == before.at(before.size() - 1 - suffix))
+            ++suffix;
+        const qsizetype end = text.size() - suffix;
+        bool dotKept = text.left(prefix).contains(QLatin1Char('.')) || text.mid(end).contains(QLatin1Char('.'));
+        QString out;
+        out.reserve(text.size());
+        const int cursor = pos;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar ch = text.at(i);
+            const bool inserted = i >= prefix && i < end;
+            if (ch == QLatin1Char('.') && inserted) {
+                if (dotKept) {
+                    if (i < cursor)
+                        --pos;
+                    continue;
+                }
+                dotKept = true;
+            }
+            out.append(ch);
+        }
+        return out;
     }
 
     QLineEdit *m_edit;
@@ -85,6 +126,31 @@ void erpFilterInput(QLineEdit *edit, std::function<bool(QChar)> keep)
 {
     if (edit)
         InputRules::of(edit)->keep = std::move(keep);
+}
+
+ErpSearchField erpSearchField(const QString &placeholder, const QString &area, QWidget *parent)
+{
+    const QColor faint = ErpTheme::semantic().textFaint;
+    ErpSearchField f;
+    f.edit = new QLineEdit(parent);
+    f.edit->setObjectName(area + QStringLiteral("Search"));
+    f.edit->setPlaceholderText(placeholder);
+    f.edit->setFixedHeight(ErpMetrics::toolbarControlHeight);
+    f.edit->addAction(ErpIcons::icon(QStringLiteral("search"), faint, 18), QLineEdit::LeadingPosition);
+    f.clear = f.edit->addAction(ErpIcons::icon(QStringLiteral("close"), faint, 18), QLineEdit::TrailingPosition);
+    f.clear->setObjectName(area + QStringLiteral("SearchClear"));
+    f.clear->setToolTip(QStringLiteral("清除"));
+    f.clear->setVisible(false);
+    return f;
+}
+
+void erpDecimalInput(QLineEdit *edit)
+{
+    if (!edit)
+        return;
+    InputRules *rules = InputRules::of(edit);
+    rules->keep = [](QChar ch) { return (ch >= u'0' && ch <= u'9') || ch == u'.'; };
+    rules->oneDot = true;
 }
 
 ErpField::ErpField(const QString &label, QWidget *input, const ErpFieldOptions &options, QWidget *parent)

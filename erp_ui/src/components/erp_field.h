@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 
@@ -58,6 +59,20 @@ void erpLimitLength(QLineEdit *edit, int maxLength);
 
 // Keeps only the characters keep() accepts, in typed and pasted text alike; the cursor stays where it was.
 void erpFilterInput(QLineEdit *edit, std::function<bool(QChar)> keep);
+
+// The search field of a list page's toolbar: the search icon in front and a clear icon at the end, which the
+// page shows while a keyword is stored; as high as the toolbar's controls. Named "<area>Search" and
+// "<area>SearchClear" (tool tip "清除"). The page connects typing, Enter and the clear icon to its list.
+struct ErpSearchField {
+    QLineEdit *edit = nullptr;
+    QAction *clear = nullptr;
+};
+ErpSearchField erpSearchField(const QString &placeholder, const QString &area, QWidget *parent = nullptr);
+
+// Digits and at most one ".", in typed and pasted text alike: a dot the text holds stays and the edit's extra
+// dots are dropped ("12.5" with "." typed before the "1" stays "12.5"; "1.2.3" pasted into nothing gives
+// "1.23"). What remains may still not read as a number ("", "."): the form's check says so.
+void erpDecimalInput(QLineEdit *edit);
 
 // The text of a refused length: "不能超过 255 个字符".
 QString erpTooLongMessage(int maxLength);

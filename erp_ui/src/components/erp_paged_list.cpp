@@ -19,6 +19,24 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+ErpPagedListOptions ErpPagedListOptions::tablePage(const QString &area)
+{
+    ErpPagedListOptions o;
+    o.area = area;
+    o.carded = false;
+    o.skeletonRowHeight = 44;
+    o.errorRule = ErpPagedErrorRule::noRows;
+    o.retryLabel = QStringLiteral("重新加载");
+    o.retryKind = ErpButtonKind::filled;
+    o.retryIcon = QStringLiteral("refresh");
+    o.errorMaxWidth = 380;
+    o.loadMoreKind = ErpButtonKind::text;
+    o.progressOnTop = true;
+    o.footerNeedsRows = true;
+    o.allLoadedText = QStringLiteral("已加载全部");
+    return o;
+}
+
 ErpPagedView erpPagedViewFor(const ErpPagedState &s, ErpPagedErrorRule rule)
 {
     if (!s.loaded && !s.error)
@@ -118,6 +136,11 @@ ErpPagedListBody::ErpPagedListBody(QWidget *rows, QScrollBar *scroll, ErpPagedLi
     m_footerText = erpLabel(QString(), ErpText::caption(), c.textFaint, m_footer);
     m_footerText->setObjectName(area + QStringLiteral("FooterText"));
     foot->addWidget(m_footerText);
+    m_footerHint = erpLabel(m_options.footerHint, ErpText::micro().withWeight(400), c.textFaint, m_footer);
+    m_footerHint->setObjectName(area + QStringLiteral("FooterHint"));
+    m_footerHint->setVisible(!m_options.footerHint.isEmpty());
+    foot->addSpacing(12);
+    foot->addWidget(m_footerHint);
     foot->addStretch(1);
     m_loadMore = erpButton(QStringLiteral("加载更多"), QString(), m_options.loadMoreKind, m_footer);
     m_loadMore->setObjectName(area + QStringLiteral("LoadMore"));

@@ -57,8 +57,14 @@ struct ErpPagedListOptions {
     bool progressOnTop = false;   // the 2-px bar over the rows' top edge (else under the rows)
     bool footerNeedsRows = false; // the footer only once loaded with at least one row
     QString allLoadedText;        // said in place of "加载更多" once complete (none: nothing)
+    QString footerHint;           // a small faint note after the count ("点击任意行查看…"; none: nothing)
     // The footer's count; default "共 <total> 条 · 已加载 <held>".
     std::function<QString(const ErpPagedState &)> footerText;
+
+    // The business list pages whose table stands in its own bordered box: a bare 12-row skeleton of 44 px,
+    // a failure in place of a list that shows no row (max. 380 wide, a filled "重新加载" with its icon), the
+    // 2-px bar over the rows, a text "加载更多", and the footer only under rows, ending in "已加载全部".
+    static ErpPagedListOptions tablePage(const QString &area);
 };
 
 // The body of every server-paged list page: the rows view inside a card, the skeleton while the first page
@@ -75,7 +81,7 @@ struct ErpPagedListOptions {
 //
 // Names: "<area>Body" (the stack), "<area>Skeleton", "<area>Error", "<area>ErrorText", "<area>Retry",
 // "<area>Empty", "<area>Rows", "<area>LoadingMore", "<area>Footer", "<area>FooterText", "<area>LoadMore",
-// "<area>AllLoaded".
+// "<area>AllLoaded", "<area>FooterHint".
 class ErpPagedListBody : public QWidget
 {
     Q_OBJECT
@@ -94,6 +100,7 @@ public:
     QWidget *rowsView() const { return m_rowsView; }
     QWidget *footer() const { return m_footer; }
     QLabel *footerLabel() const { return m_footerText; }
+    QLabel *footerHintLabel() const { return m_footerHint; }
     QPushButton *loadMoreButton() const { return m_loadMore; }
     QPushButton *retryButton() const { return m_retry; }
     QProgressBar *progressBar() const { return m_progress; }
@@ -125,6 +132,7 @@ private:
     QProgressBar *m_progress = nullptr;
     QWidget *m_footer = nullptr;
     QLabel *m_footerText = nullptr;
+    QLabel *m_footerHint = nullptr;
     QPushButton *m_loadMore = nullptr;
     QLabel *m_allLoaded = nullptr;
 };

@@ -15,9 +15,11 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTabBar>
+#include <QToolButton>
 
 namespace {
 const char *const kindProperty = "erpButton";
+const char *const fillProperty = "erpButtonFill";
 
 void fillRounded(QPainter *p, const QRectF &r, qreal radius, const QColor &fill, const QColor &border = {},
                  qreal borderWidth = 1)
@@ -41,6 +43,20 @@ void erpSetButtonKind(QAbstractButton *button, ErpButtonKind kind)
     button->setProperty(kindProperty, QString::fromLatin1(name));
     button->updateGeometry();
     button->update();
+}
+
+void erpSetButtonFill(QAbstractButton *button, const QColor &fill)
+{
+    if (!button)
+        return;
+    button->setProperty(fillProperty, fill.isValid() ? QVariant(fill) : QVariant());
+    button->update();
+}
+
+QColor erpButtonFill(const QWidget *button)
+{
+    const QVariant v = button ? button->property(fillProperty) : QVariant();
+    return v.isValid() ? v.value<QColor>() : ErpTheme::current().primary;
 }
 
 bool erpShowsFocusRing(const QWidget *widget)
@@ -87,6 +103,17 @@ QPushButton *erpButton(const QString &text, const QString &icon, ErpButtonKind k
     }
     erpSetButtonKind(b, kind);
     b->setAutoDefault(false);
+    return b;
+}
+
+QToolButton *erpIconButton(const QString &icon, const QString &toolTip, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setToolTip(toolTip);
+    b->setIcon(ErpIcons::icon(icon, ErpTheme::semantic().textMuted, 20));
+    b->setIconSize(QSize(20, 20));
+    b->setAutoRaise(true);
+    b->setFixedSize(ErpMetrics::toolbarControlHeight, ErpMetrics::toolbarControlHeight);
     return b;
 }
 
@@ -196,9 +223,10 @@ void ErpStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption *opt, QPain
         const QRectF r = opt->rect;
         switch (erpButtonKind(w)) {
         case ErpButtonKind::filled: {
-            QColor fill = enabled ? t.primary : erpWithOpacity(t.text, 0.12);
+            const QColor own = erpButtonFill(w);
+            QColor fill = enabled ? own : erpWithOpacity(t.text, 0.12);
             if (enabled && (down || hover))
-                fill = down ? t.primary.darker(118) : t.primary.darker(108);
+                fill = down ? own.darker(118) : own.darker(108);
             fillRounded(p, r, ErpMetrics::controlRadius, fill);
             break;
         }
@@ -238,6 +266,9 @@ void ErpStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption *opt, QPain
             (qobject_cast<const QAbstractSpinBox *>(w->parentWidget()) ||
              qobject_cast<const QComboBox *>(w->parentWidget())))
             break; // spin boxes and combo boxes paint their own frame
+        // A frameless field sits inside a control that draws the frame (a rounded search bar).
+        if (const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(opt); frame && frame->lineWidth == 0)
+            return;
         const QColor fill = enabled ? t.inputFill : t.surfaceContainerHigh;
         fillRounded(p, opt->rect, ErpMetrics::controlRadius, fill, focus ? t.inputFocus : t.line, focus ? 1.5 : 1);
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QProxyStyle>
 
 // The console's widget style: Fusion with the theme's shapes painted in code (8-pixel rounded buttons and
@@ -38,6 +39,7 @@ enum class ErpButtonKind { outlined, filled, text };
 class QAbstractButton;
 class QPainter;
 class QPushButton;
+class QToolButton;
 class QRectF;
 
 // The keyboard focus ring of buttons and tiles: shown while the widget holds the focus and the focus got
@@ -47,8 +49,15 @@ bool erpShowsFocusRing(const QWidget *widget);
 void erpPaintFocusRing(QPainter &p, const QRectF &r, qreal radius, bool overFill = false);
 void erpSetButtonKind(QAbstractButton *button, ErpButtonKind kind);
 ErpButtonKind erpButtonKind(const QWidget *button);
+// A filled button in a colour of its own in place of the primary one (a red "确认作废"); an invalid colour gives
+// the primary colour back. Hover and press darken it as they darken the primary.
+void erpSetButtonFill(QAbstractButton *button, const QColor &fill);
+QColor erpButtonFill(const QWidget *button);
 
 // A button of a kind with an icon (an ErpIcons name, none when empty) before its text, never a default
 // button. The icon is drawn in iconColor, else white on a filled button and the primary colour otherwise.
 QPushButton *erpButton(const QString &text, const QString &icon, ErpButtonKind kind, QWidget *parent = nullptr,
                        const QColor &iconColor = {}, int iconSize = 18);
+// A square, flat icon button of a toolbar ("刷新", "清除日期"): the icon (20 px) in the muted text colour, the
+// tool tip saying what it does, as high as the toolbar's controls.
+QToolButton *erpIconButton(const QString &icon, const QString &toolTip, QWidget *parent = nullptr);

@@ -134,6 +134,9 @@ void TestStockLogController::queryCarriesOnlyWhatIsSet()
     ERP_AWAIT(c.refresh());
     const FakeRequest last = m_server->requestsTo("/stock-transactions").last();
     QCOMPARE(filterKeys(last), expected);
+    if (product && warehouse && type >= 0 && range) // in the ledger's own order on the wire
+        QCOMPARE(last.wireKeys(), (QStringList{"page", "per_page", "product_id", "warehouse_id", "type", "date_from",
+                                               "date_to"}));
     QCOMPARE(last.query.value("page"), QStringLiteral("1"));
     QCOMPARE(last.query.value("per_page"), QStringLiteral("20"));
 }

@@ -119,19 +119,23 @@ ErpCell &ErpCell::withToolTip(QString tip)
 
 // ---- layout -----------------------------------------------------------------------------------------
 
-ErpColumnLayout erpColumnLayout(const QList<double> &baseWidths, const QList<bool> &flex, double available)
+ErpColumnLayout erpColumnLayout(const QList<double> &baseWidths, const QList<bool> &flex, double available,
+                                const QList<double> &weights)
 {
+    auto weightOf = [&weights](qsizetype i) { return i < weights.size() && weights[i] > 0 ? weights[i] : 1.0; };
     double sum = 0;
-    int flexCount = 0;
+    double flexWeights = 0;
     for (qsizetype i = 0; i < baseWidths.size(); ++i) {
         sum += baseWidths[i];
         if (flex.value(i))
-            ++flexCount;
+            flexWeights += weightOf(i);
     }
     const double spare = available > sum ? available - sum : 0;
     ErpColumnLayout out;
-    for (qsizetype i = 0; i < baseWidths.size(); ++i)
-        out.widths.append(flex.value(i) && flexCount > 0 ? baseWidths[i] + spare / flexCount : baseWidths[i]);
+    for (qsizetype i = 0; i < baseWidths.size(); ++i) {
+        const bool takes = flex.value(i) && flexWeights > 0;
+        out.widths.append(takes ? baseWidths[i] + spare * weightOf(i) / flexWeights : baseWidths[i]);
+    }
     out.tableWidth = sum + spare;
     return out;
 }
@@ -278,6 +282,7 @@ public:
         painter->save();
         painter->setClipRect(option.rect);
         painter->setRenderHint(QPainter::Antialiasing);
+        painter->setOpacity(model->rowOpacityAt(index.row()));
         switch (cell.kind) {
         case ErpCell::Kind::Empty: break;
         case ErpCell::Kind::Text:
@@ -553,11 +558,13 @@ void ErpDataTableView::relayoutColumns()
     m_lastLayoutWidth = available;
     QList<double> base;
     QList<bool> flex;
+    QList<double> weights;
     for (const auto &spec : m_model->columnSpecs()) {
         base << spec.width;
         flex << spec.flex;
+        weights << spec.flexWeight;
     }
-    const ErpColumnLayout layout = erpColumnLayout(base, flex, available);
+    const ErpColumnLayout layout = erpColumnLayout(base, flex, available, weights);
     // Whole pixels: each edge rounded from the running sum, so the columns fill the width exactly.
     double edge = 0;
     int left = 0;

@@ -75,24 +75,28 @@ struct ErpCell {
 };
 
 // One column of ErpDataTable<T>: header label, base width, the cell of a record, alignment of label and
-// cell (texts left, numbers and amounts right, badges and short codes centred), and whether the column
-// takes a share of the spare width.
+// cell (texts left, numbers and amounts right, badges and short codes centred), whether the column
+// takes a share of the spare width, and how large a share (flexWeight against the other flexible columns).
 template <typename T> struct ErpColumn {
     QString label;
     double width = 100;
     std::function<ErpCell(const T &)> cell;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool flex = false;
+    double flexWeight = 1;
+    // In place of cell, for a column that also shows where the row stands (a running number from 1).
+    std::function<ErpCell(const T &, int row)> cellAtRow;
 };
 
 // The widths of the columns for an available width: the spare width beyond the sum of the base widths
-// goes in equal shares to the flexible columns; without spare width every column keeps its base width
-// and the table (sum wide) scrolls sideways.
+// goes to the flexible columns in proportion to their weights (equal shares without weights); without
+// spare width every column keeps its base width and the table (sum wide) scrolls sideways.
 struct ErpColumnLayout {
     QList<double> widths;
     double tableWidth = 0;
 };
-ErpColumnLayout erpColumnLayout(const QList<double> &baseWidths, const QList<bool> &flex, double available);
+ErpColumnLayout erpColumnLayout(const QList<double> &baseWidths, const QList<bool> &flex, double available,
+                                const QList<double> &weights = {});
 
 // The typed-free side of a table's model: what the view and its delegate need.
 class ErpTableModelBase : public QAbstractTableModel
@@ -104,6 +108,7 @@ public:
         double width = 100;
         Qt::Alignment alignment;
         bool flex = false;
+        double flexWeight = 1;
     };
 
     using QAbstractTableModel::QAbstractTableModel;
@@ -117,6 +122,9 @@ public:
     const QList<ColumnSpec> &columnSpecs() const { return m_specs; }
     virtual ErpCell cellAt(int row, int column) const = 0;
     virtual std::optional<QColor> rowColorAt(int row) const = 0;
+    // The opacity a row's cells are painted at (1: fully); its surface and border stay as they are.
+    // Opaque unless a table says otherwise (closed records drawn faded).
+    virtual qreal rowOpacityAt(int /*row*/) const { return 1.0; }
     virtual bool rowsTappable() const = 0;
     virtual void tapRow(int row) = 0;
 
@@ -143,7 +151,7 @@ public:
         m_columns = std::move(columns);
         QList<ColumnSpec> specs;
         for (const ErpColumn<T> &c : m_columns)
-            specs.append({c.label, c.width, c.alignment, c.flex});
+            specs.append({c.label, c.width, c.alignment, c.flex, c.flexWeight});
         setColumnSpecs(std::move(specs));
         endResetModel();
     }
@@ -164,19 +172,29 @@ public:
     const QList<T> &rows() const { return m_rows; }
 
     std::function<std::optional<QColor>(const T &)> rowColor;
+    std::function<qreal(const T &)> rowOpacity;
     std::function<void(const T &)> onRowTap;
 
     ErpCell cellAt(int row, int column) const override
     {
-        if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns.size() || !m_columns[column].cell)
+        if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns.size())
             return {};
-        return m_columns[column].cell(m_rows[row]);
+        const ErpColumn<T> &c = m_columns[column];
+        if (c.cellAtRow)
+            return c.cellAtRow(m_rows[row], row);
+        return c.cell ? c.cell(m_rows[row]) : ErpCell{};
     }
     std::optional<QColor> rowColorAt(int row) const override
     {
         if (!rowColor || row < 0 || row >= m_rows.size())
             return std::nullopt;
         return rowColor(m_rows[row]);
+    }
+    qreal rowOpacityAt(int row) const override
+    {
+        if (!rowOpacity || row < 0 || row >= m_rows.size())
+            return 1.0;
+        return rowOpacity(m_rows[row]);
     }
     bool rowsTappable() const override { return bool(onRowTap); }
     void tapRow(int row) override
@@ -291,6 +309,12 @@ public:
     void setRowColor(std::function<std::optional<QColor>(const T &)> f)
     {
         m_typed->rowColor = std::move(f);
+        viewport()->update();
+    }
+    // Closed records (cancelled, returned) drawn faded, e.g. [](const Order &o) { return o.closed ? 0.55 : 1.0; }.
+    void setRowOpacity(std::function<qreal(const T &)> f)
+    {
+        m_typed->rowOpacity = std::move(f);
         viewport()->update();
     }
     void setOnRowTap(std::function<void(const T &)> f)

@@ -1,11 +1,16 @@
 #include "master_form_dialog.h"
 
+#include "app/state/master_list_controllers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
+#include "erp_ui/components/erp_text_label.h"
+
+#include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -65,6 +70,19 @@ QCoro::Task<FormOutcome> MasterFormDialog::onSubmit()
     return m_action(*this);
 }
 
+QCoro::Task<FormOutcome> MasterFormDialog::saveRecord(MasterListBase &list, std::optional<qint64> id, QString name,
+                                                      QString emptyNameMessage, QJsonObject body)
+{
+    if (name.trimmed().isEmpty())
+        co_return FormValidationError{emptyNameMessage};
+    ApiResult result;
+    if (id)
+        result = co_await list.update(*id, body);
+    else
+        result = co_await list.create(body);
+    co_return FormOutcome::of(result);
+}
+
 void MasterFormDialog::deco(QLineEdit *edit, const QString &hint)
 {
     edit->setPlaceholderText(hint);
@@ -82,4 +100,58 @@ void MasterFormDialog::deco(QComboBox *box)
 MasterField::MasterField(const QString &label, QWidget *child, const QString &hint, bool required, QWidget *parent)
     : ErpField(label, child, ErpFieldOptions{.required = required, .note = hint}, parent)
 {
+}
+
+MasterSwitchRow::MasterSwitchRow(const QString &title, const QString &subtitle, bool on, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 2, 0, 2);
+    row->setSpacing(12);
+    auto *text = new QVBoxLayout;
+    text->setSpacing(2);
+    m_title = erpLabel(title, ErpText::bodySmall(), ErpTheme::current().text, this);
+    m_title->setObjectName(QStringLiteral("switchTitle"));
+    text->addWidget(m_title);
+    if (!subtitle.isEmpty()) {
+        QLabel *sub = erpLabel(subtitle, ErpText::micro().withWeight(500), ErpTheme::semantic().textFaint, this);
+        sub->setObjectName(QStringLiteral("switchSubtitle"));
+        sub->setWordWrap(true);
+        text->addWidget(sub);
+    }
+    row->addLayout(text, 1);
+    m_toggle = new QCheckBox(this);
+    m_toggle->setObjectName(QStringLiteral("switchToggle"));
+    m_toggle->setChecked(on);
+    m_toggle->setAccessibleName(title);
+    row->addWidget(m_toggle, 0, Qt::AlignVCenter);
+}
+
+bool MasterSwitchRow::isOn() const
+{
+    return m_toggle->isChecked();
+}
+
+QString MasterSwitchRow::title() const
+{
+    return m_title->text();
+}
+
+void MasterSwitchRow::setTitles(const QString &onTitle, const QString &offTitle)
+{
+    auto follow = [this, onTitle, offTitle](bool on) { m_title->setText(on ? onTitle : offTitle); };
+    connect(m_toggle, &QCheckBox::toggled, this, follow);
+    follow(m_toggle->isChecked());
+}
+
+QWidget *masterFieldPair(QWidget *left, QWidget *right)
+{
+    auto *pair = new QWidget;
+    auto *row = new QHBoxLayout(pair);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    // Top-aligned: a hint under one half must not push the other half's label down.
+    row->addWidget(left, 1, Qt::AlignTop);
+    row->addWidget(right, 1, Qt::AlignTop);
+    return pair;
 }

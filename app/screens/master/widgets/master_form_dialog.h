@@ -4,12 +4,17 @@
 #include "erp_ui/components/erp_field.h"
 
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
+class QCheckBox;
+class MasterListBase;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 // The create / edit dialog of the master records, on the shared dialog frame: header with icon, title and
@@ -39,6 +44,11 @@ public:
     // The banner's text; empty while no banner shows.
     QString errorText() const;
 
+    // The save of a master record form: refused with emptyNameMessage while name is blank, else body created
+    // (no id) or updated (its id) through list, the server's refusal in the banner.
+    static QCoro::Task<FormOutcome> saveRecord(MasterListBase &list, std::optional<qint64> id, QString name,
+                                               QString emptyNameMessage, QJsonObject body);
+
     // The common look of the forms' inputs: hint in the faint colour, 13 px, dense, 10 px inner inset.
     static void deco(QLineEdit *edit, const QString &hint);
     static void deco(QComboBox *box);
@@ -62,3 +72,25 @@ public:
                 QWidget *parent = nullptr);
     QWidget *child() const { return input(); }
 };
+
+// A dense switch line of a master form: a title (and an optional faint subtitle) with the switch at the end.
+// The title may follow the switch (setTitles).
+class MasterSwitchRow : public QWidget
+{
+    Q_OBJECT
+public:
+    MasterSwitchRow(const QString &title, const QString &subtitle, bool on, QWidget *parent = nullptr);
+
+    QCheckBox *toggle() const { return m_toggle; }
+    bool isOn() const;
+    QString title() const;
+    // The title reads onTitle while the switch is on and offTitle while it is off.
+    void setTitles(const QString &onTitle, const QString &offTitle);
+
+private:
+    QCheckBox *m_toggle;
+    QLabel *m_title;
+};
+
+// Two fields side by side (the left and the right half of a form row), 12 px apart.
+QWidget *masterFieldPair(QWidget *left, QWidget *right);

@@ -239,6 +239,25 @@ void MasterPageScaffoldBase::runRowWrite(qint64 rowId, std::function<QCoro::Task
     });
 }
 
+void MasterPageScaffoldBase::toggleRecord(qint64 id, bool active)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("status"), !active);
+    runRowWrite(
+        id, [this, id, body] { return m_list->update(id, body); },
+        active ? QStringLiteral("已停用") : QStringLiteral("已启用"));
+}
+
+void MasterPageScaffoldBase::deleteRecord(qint64 id, const QString &refusal)
+{
+    if (!refusal.isEmpty()) {
+        ErpToast::warning(this, refusal);
+        return;
+    }
+    runRowWrite(
+        id, [this, id] { return m_list->remove(id); }, QStringLiteral("已删除"));
+}
+
 void MasterPageScaffoldBase::endRowWrite(qint64 rowId)
 {
     m_busyRows.remove(rowId);

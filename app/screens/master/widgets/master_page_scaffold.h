@@ -19,15 +19,6 @@ class ErpStatCard;
 class QLineEdit;
 class QPushButton;
 
-// The figures behind the summary cards of the supplier and warehouse pages, over the records loaded.
-struct MasterSummary {
-    int total = 0;        // the server's count
-    int active = 0;       // enabled records among those loaded
-    int withDebt = 0;     // suppliers owed more than 0 (0 for warehouses)
-    double debtSum = 0;   // amounts owed (0 for warehouses)
-    double amountSum = 0; // stock value of warehouses, purchase amount of suppliers
-};
-
 // The edit / enable-disable / delete buttons of a row: "编辑", "停用" or "启用" (by active), "删除" in the
 // danger colour. The buttons ask nothing; the page's actions decide. enabled false greys them all (a
 // request for the row is running).
@@ -61,6 +52,11 @@ public:
     bool isRowBusy(qint64 rowId) const { return m_busyRows.contains(rowId); }
     // Shows a form dialog; when it closes with success, refreshes and then shows successMessage.
     void runForm(MasterFormDialog *dialog, QString successMessage);
+    // Enables or disables a record with an update whose body holds only "status" (the opposite of active);
+    // the toast names the state before: "已停用" for a record that was enabled, "已启用" otherwise.
+    void toggleRecord(qint64 id, bool active);
+    // Deletes a record at once, unless refusal says why it must not be (a warning toast, nothing sent).
+    void deleteRecord(qint64 id, const QString &refusal);
 
 protected:
     struct Texts {
@@ -175,6 +171,21 @@ public:
     {
         MasterFormDialog *dialog = m_config.formBuilder ? m_config.formBuilder(*this, std::move(record)) : nullptr;
         runForm(dialog, std::move(successMessage));
+    }
+
+    // The edit / enable-disable / delete buttons of a record with an id and a status: edit through the form
+    // (editedMessage after a save), the status switch, and a delete that deleteRefusal may refuse (its text
+    // is the warning; empty allows it). The buttons are disabled while a write of the row runs.
+    ErpCell standardRowActions(const T &record, QString editedMessage,
+                               std::function<QString(const T &)> deleteRefusal = {})
+    {
+        return MasterRowActions::cell(
+            record.status, [this, record, editedMessage] { editRecord(record, editedMessage); },
+            [this, id = record.id, active = record.status] { toggleRecord(id, active); },
+            [this, record, deleteRefusal] {
+                deleteRecord(record.id, deleteRefusal ? deleteRefusal(record) : QString());
+            },
+            !isRowBusy(record.id));
     }
 
 protected:

@@ -16,17 +16,23 @@ ErpPagedState pagedStateOf(const PaginatedListBase &list, int shownRows);
 //   bindPagedList(body, m_controller, [this] { return m_table->rowCount(); });
 void bindPagedList(ErpPagedListBody *body, PaginatedListBase *list, std::function<int()> shownRows = {});
 
-// A list page's table of its controller's records: the rows when a first page replaces them and when a next page
-// adds some, the body's state (bindPagedList), the page's own rebuild on every change and once now, and the first
-// load after the first turn of the event loop (every page the shell creates loads, shown or not).
+// A table that shows a controller's records as loaded: replaced by a first page, extended by a next one.
+template <typename T, typename Base> void bindTableRows(ErpDataTable<T> *table, PaginatedListController<T, Base> *list)
+{
+    QObject::connect(list, &PaginatedListBase::rowsReset, table, [table, list] { table->setRows(list->items()); });
+    QObject::connect(list, &PaginatedListBase::rowsAppended, table,
+                     [table, list](int first, int count) { table->appendRows(list->items().mid(first, count)); });
+}
+
+// A list page's table of its controller's records: its rows (bindTableRows), the body's state (bindPagedList),
+// the page's own rebuild on every change and once now, and the first load after the first turn of the event
+// loop (every page the shell creates loads, shown or not).
 //   bindPagedTable(this, m_controller, m_table, m_body, [this] { rebuild(); });
 template <typename T, typename Base>
 void bindPagedTable(QObject *page, PaginatedListController<T, Base> *list, ErpDataTable<T> *table,
                     ErpPagedListBody *body, std::function<void()> rebuild)
 {
-    QObject::connect(list, &PaginatedListBase::rowsReset, table, [list, table] { table->setRows(list->items()); });
-    QObject::connect(list, &PaginatedListBase::rowsAppended, table,
-                     [list, table](int first, int count) { table->appendRows(list->items().mid(first, count)); });
+    bindTableRows(table, list);
     QObject::connect(list, &PaginatedListBase::changed, page, rebuild);
     bindPagedList(body, list);
     rebuild();

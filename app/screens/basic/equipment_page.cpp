@@ -1,0 +1,512 @@
+#include "equipment_page.h"
+
+#include "app/models/barcode_combo.h"
+#include "app/models/equipment.h"
+#include "app/screens/basic/equipment_form_dialog.h"
+#include "app/screens/master/widgets/card_list_view.h"
+#include "erp_core/api/erp_api_client.h"
+#include "erp_core/util/json_readers.h"
+#include "erp_ui/components/erp_dialog_await.h"
+#include "erp_ui/components/erp_dialog_frame.h"
+#include "erp_ui/components/erp_text_label.h"
+#include "erp_ui/components/erp_toast.h"
+#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_style.h"
+#include "erp_ui/tokens/erp_text.h"
+#include "erp_ui/tokens/erp_theme.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const int kInset = 14;
+
+// The rounded field of the search row: its own frame (radius 22) around a frameless line edit.
+class RoundField : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ErpThemeData &t = ErpTheme::current();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(hasFocusInside() ? t.inputFocus : t.outlineVariant, hasFocusInside() ? 1.5 : 1));
+        p.setBrush(t.surfaceContainerLowest);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 22, 22);
+    }
+
+private:
+    bool hasFocusInside() const
+    {
+        const QWidget *f = QApplication::focusWidget();
+        return f && isAncestorOf(f);
+    }
+};
+
+QList<QString> factsOf(const QJsonObject &r)
+{
+    QList<QString> facts;
+    const QString serial = equipment::text(r, "serial_no");
+    const QString location = equipment::text(r, "location");
+    const double price = jsonDouble(r.value(QStringLiteral("purchase_price")));
+    if (!serial.isEmpty())
+        facts << QStringLiteral("序列号 ") + serial;
+    if (!location.isEmpty())
+        facts << QStringLiteral("位置 ") + location;
+    if (price > 0)
+        facts << QStringLiteral("原值 ¥") + QString::number(price, 'f', 2);
+    return facts;
+}
+
+QString secondLineOf(const QJsonObject &r)
+{
+    QStringList parts;
+    for (const char *key : {"category", "brand", "model"}) {
+        const QString v = equipment::text(r, key);
+        if (!v.isEmpty())
+            parts << v;
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+// Where the parts of a device card stand.
+struct CardLayout {
+    QRect title;
+    QList<QRect> facts;
+    QRect second;
+    QRect edit;
+    QRect remove;
+    int height = 0;
+};
+
+QFont titleFont()
+{
+    return ErpText::titleSmall().font();
+}
+QFont tagFont()
+{
+    return ErpText::caption().withWeight(600).font();
+}
+QFont factFont()
+{
+    return ErpText::micro().font();
+}
+QFont buttonFont()
+{
+    return ErpText::bodySmall().withWeight(500).font();
+}
+
+int tagWidth(const QString &label)
+{
+    return QFontMetrics(tagFont()).horizontalAdvance(label) + 16;
+}
+
+CardLayout layoutOf(const QJsonObject &r, const QRect &card)
+{
+    CardLayout l;
+    const int left = card.left() + kInset;
+    const int right = card.right() - kInset;
+    int y = card.top() + kInset;
+    l.title = QRect(left, y, right - left + 1, 24);
+    y += 24 + 4;
+    l.second = QRect(left, y, right - left + 1, 18);
+    y += 18;
+    const QList<QString> facts = factsOf(r);
+    if (!facts.isEmpty()) {
+        y += 6;
+        const QFontMetrics fm(factFont());
+        int x = left;
+        const int lineH = fm.height();
+        for (const QString &f : facts) {
+            const int w = fm.horizontalAdvance(f) + 2; // a little slack: the painter must not elide a fact that fits
+            if (x > left && x + w > right) {
+                x = left;
+                y += lineH + 2;
+            }
+            l.facts.append(QRect(x, y, qMin(w, right - left + 1), lineH));
+            x += w + 12;
+        }
+        y += lineH;
+    }
+    y += 6;
+    const QFontMetrics bm(buttonFont());
+    const int editW = bm.horizontalAdvance(QStringLiteral("编辑")) + 16 + 20;
+    const int removeW = bm.horizontalAdvance(QStringLiteral("删除")) + 16 + 20;
+    l.edit = QRect(left - 8, y, editW, 32);
+    l.remove = QRect(l.edit.right() + 5, y, removeW, 32);
+    y += 32;
+    l.height = y + kInset - 4 - card.top();
+    return l;
+}
+
+void paintTag(QPainter &p, QRect &at, const equipment::Tag &tag)
+{
+    const int w = tagWidth(tag.label);
+    const QRect r(at.left(), at.center().y() - 10, w, 20);
+    p.setPen(Qt::NoPen);
+    p.setBrush(erpWithOpacity(tag.color, 0.12));
+    p.drawRoundedRect(QRectF(r), 4, 4);
+    p.setFont(tagFont());
+    p.setPen(tag.color);
+    p.drawText(r, Qt::AlignCenter, tag.label);
+    at.setLeft(r.right() + 7);
+}
+
+void paintButton(QPainter &p, const QRect &r, const QString &icon, const QString &label, const QColor &color,
+                 bool hovered)
+{
+    if (hovered) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(erpWithOpacity(color, 0.08));
+        p.drawRoundedRect(QRectF(r), 8, 8);
+    }
+    ErpIcons::paint(p, QRectF(r.left() + 8, r.center().y() - 8, 16, 16), icon, color);
+    p.setFont(buttonFont());
+    p.setPen(color);
+    p.drawText(r.adjusted(28, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, label);
+}
+
+void paintCard(QPainter &p, const QRect &card, const QJsonObject &r, int hovered)
+{
+    const ErpThemeData &t = ErpTheme::current();
+    p.setPen(QPen(t.outlineVariant, 1));
+    p.setBrush(t.surface);
+    p.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    const CardLayout l = layoutOf(r, card);
+
+    // The tags keep their room; the name is cut before them.
+    const auto status = equipment::statusTag(equipment::text(r, "status"));
+    const QString warrantyText = equipment::text(r, "warranty_end");
+    const auto warranty =
+        warrantyText.isEmpty() ? std::nullopt : equipment::warrantyTag(warrantyText, QDateTime::currentDateTime());
+    int tagsW = 0;
+    if (status)
+        tagsW += 8 + tagWidth(status->label);
+    if (warranty)
+        tagsW += 6 + tagWidth(warranty->label);
+    const QFontMetrics tm(titleFont());
+    const QString name = equipment::text(r, "name");
+    const int nameW = qMin(tm.horizontalAdvance(name), qMax(0, l.title.width() - tagsW));
+    p.setFont(titleFont());
+    p.setPen(t.text);
+    p.drawText(QRect(l.title.left(), l.title.top(), nameW + 1, l.title.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               tm.elidedText(name, Qt::ElideRight, nameW));
+    QRect at = l.title;
+    at.setLeft(l.title.left() + nameW + 8);
+    if (status)
+        paintTag(p, at, *status);
+    if (warranty)
+        paintTag(p, at, *warranty);
+
+    p.setFont(ErpText::caption().font());
+    p.setPen(t.onSurfaceVariant);
+    p.drawText(l.second, Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetrics(ErpText::caption().font()).elidedText(secondLineOf(r), Qt::ElideRight, l.second.width()));
+
+    const QList<QString> facts = factsOf(r);
+    p.setFont(factFont());
+    p.setPen(t.semantic.textFaint);
+    for (qsizetype i = 0; i < facts.size(); ++i)
+        p.drawText(l.facts.at(i), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(factFont()).elidedText(facts.at(i), Qt::ElideRight, l.facts.at(i).width()));
+
+    paintButton(p, l.edit, QStringLiteral("edit"), QStringLiteral("编辑"), t.primary, hovered == 0);
+    paintButton(p, l.remove, QStringLiteral("delete"), QStringLiteral("删除"), ErpTheme::bad(), hovered == 1);
+}
+
+QToolButton *barButton(const QString &icon, const QString &tip, const QString &name, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setIcon(ErpIcons::icon(icon, ErpTheme::current().text, 22));
+    b->setIconSize(QSize(22, 22));
+    b->setAutoRaise(true);
+    b->setToolTip(tip);
+    b->setFixedSize(40, 40);
+    return b;
+}
+
+} // namespace
+
+EquipmentPage::EquipmentPage(ErpApiClient &api, ErpSession &, QWidget *parent)
+    : QWidget(parent)
+    , m_api(api)
+{
+    setObjectName(QStringLiteral("equipmentPage"));
+    const ErpThemeData &t = ErpTheme::current();
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    auto *bar = new QWidget(this);
+    bar->setFixedHeight(ErpMetrics::appBarHeight + 4);
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(24, 8, 16, 0);
+    m_title = erpLabel(QStringLiteral("设备管理"), ErpText::titleLarge(), t.text, bar);
+    m_title->setObjectName(QStringLiteral("equipmentTitle"));
+    barRow->addWidget(m_title, 1);
+    QToolButton *refresh =
+        barButton(QStringLiteral("refresh"), QStringLiteral("刷新"), QStringLiteral("equipmentRefresh"), bar);
+    connect(refresh, &QToolButton::clicked, this, [this] { load(true); });
+    barRow->addWidget(refresh);
+    QToolButton *add =
+        barButton(QStringLiteral("add"), QStringLiteral("添加设备"), QStringLiteral("equipmentAdd"), bar);
+    connect(add, &QToolButton::clicked, this, [this] { edit(std::nullopt); });
+    barRow->addWidget(add);
+    col->addWidget(bar);
+    col->addWidget(buildSearch());
+
+    m_body = new QStackedWidget(this);
+    m_body->setObjectName(QStringLiteral("equipmentBody"));
+
+    m_errorView = new QWidget;
+    m_errorView->setObjectName(QStringLiteral("equipmentError"));
+    auto *ev = new QVBoxLayout(m_errorView);
+    ev->addStretch(1);
+    auto *cloud = new QLabel;
+    cloud->setPixmap(ErpIcons::pixmap(QStringLiteral("cloud_off"), t.outline, 44, devicePixelRatioF()));
+    cloud->setAlignment(Qt::AlignCenter);
+    ev->addWidget(cloud);
+    m_errorText = erpLabel(QString(), ErpText::body(), t.text);
+    m_errorText->setObjectName(QStringLiteral("equipmentErrorText"));
+    m_errorText->setAlignment(Qt::AlignCenter);
+    m_errorText->setWordWrap(true);
+    ev->addWidget(m_errorText);
+    QPushButton *retry = erpButton(QStringLiteral("重试"), {}, ErpButtonKind::outlined);
+    retry->setObjectName(QStringLiteral("equipmentRetry"));
+    connect(retry, &QPushButton::clicked, this, [this] { load(true); });
+    ev->addWidget(retry, 0, Qt::AlignHCenter);
+    ev->addStretch(1);
+    m_body->addWidget(m_errorView);
+
+    m_empty = new QWidget;
+    m_empty->setObjectName(QStringLiteral("equipmentEmpty"));
+    auto *emptyCol = new QVBoxLayout(m_empty);
+    auto *gap = new QWidget;
+    gap->setObjectName(QStringLiteral("equipmentEmptyGap"));
+    emptyCol->addWidget(gap);
+    auto *devices = new QLabel;
+    devices->setPixmap(ErpIcons::pixmap(QStringLiteral("devices"), t.outline, 48, devicePixelRatioF()));
+    devices->setAlignment(Qt::AlignCenter);
+    emptyCol->addWidget(devices);
+    QLabel *none = erpLabel(QStringLiteral("还没有登记设备"), ErpText::body(), t.onSurfaceVariant);
+    none->setAlignment(Qt::AlignCenter);
+    emptyCol->addWidget(none);
+    QLabel *how = erpLabel(QStringLiteral("点击右上角 + 登记收银机、打印机、扫码枪等"), ErpText::caption(), t.outline);
+    how->setAlignment(Qt::AlignCenter);
+    emptyCol->addWidget(how);
+    emptyCol->addStretch(1);
+    m_body->addWidget(m_empty);
+
+    m_list = new CardListView;
+    m_list->setObjectName(QStringLiteral("equipmentList"));
+    CardListView::Source source;
+    source.count = [this] { return int(m_records.size()); };
+    source.height = [this](int row, int width) { return layoutOf(m_records.at(row), QRect(0, 0, width, 0)).height; };
+    source.paint = [this](QPainter &p, const QRect &rect, int row, int hovered) {
+        paintCard(p, rect, m_records.at(row), hovered);
+    };
+    source.buttons = [this](int row, const QRect &rect) -> QList<CardButton> {
+        const QJsonObject r = m_records.at(row);
+        const CardLayout l = layoutOf(r, rect);
+        return {CardButton{l.edit, [this, r] { edit(r); }}, CardButton{l.remove, [this, r] { remove(r); }}};
+    };
+    m_list->setSource(source);
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &EquipmentPage::onScroll);
+    // A page too short to scroll, or a taller window, brings the end near without a movement.
+    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, &EquipmentPage::onScroll);
+    auto *listHost = new QWidget;
+    auto *lh = new QVBoxLayout(listHost);
+    lh->setContentsMargins(24, 8, 24, 12);
+    lh->addWidget(m_list);
+    m_body->addWidget(listHost);
+    col->addWidget(m_body, 1);
+
+    rebuild();
+    // This page asks for its first page as soon as it exists.
+    load(true);
+}
+
+QWidget *EquipmentPage::buildSearch()
+{
+    const ErpThemeData &t = ErpTheme::current();
+    auto *host = new QWidget(this);
+    auto *hl = new QHBoxLayout(host);
+    hl->setContentsMargins(24, 4, 24, 8);
+    auto *field = new RoundField(host);
+    field->setFixedHeight(44);
+    auto *row = new QHBoxLayout(field);
+    row->setContentsMargins(14, 0, 6, 0);
+    row->setSpacing(6);
+    auto *icon = new QLabel(field);
+    icon->setPixmap(ErpIcons::pixmap(QStringLiteral("search"), t.semantic.textFaint, 20, devicePixelRatioF()));
+    row->addWidget(icon);
+    m_search = new QLineEdit(field);
+    m_search->setObjectName(QStringLiteral("equipmentSearch"));
+    m_search->setFrame(false);
+    m_search->setPlaceholderText(QStringLiteral("搜索名称 / 品牌 / 型号 / 序列号"));
+    m_search->setFont(ErpText::bodySmall().font());
+    row->addWidget(m_search, 1);
+    m_searchClear = new QToolButton(field);
+    m_searchClear->setObjectName(QStringLiteral("equipmentSearchClear"));
+    m_searchClear->setIcon(ErpIcons::icon(ErpIconName::close, t.semantic.textMuted));
+    m_searchClear->setAutoRaise(true);
+    m_searchClear->setToolTip(QStringLiteral("清除"));
+    row->addWidget(m_searchClear);
+    auto *go = new QToolButton(field);
+    go->setObjectName(QStringLiteral("equipmentSearchGo"));
+    go->setIcon(ErpIcons::icon(QStringLiteral("arrow_forward"), t.primary, 20));
+    go->setAutoRaise(true);
+    go->setToolTip(QStringLiteral("搜索"));
+    row->addWidget(go);
+    hl->addWidget(field);
+
+    // No search while typing: Enter, the arrow or the clear button ask.
+    connect(m_search, &QLineEdit::returnPressed, this, [this] { load(true); });
+    connect(go, &QToolButton::clicked, this, [this] { load(true); });
+    connect(m_searchClear, &QToolButton::clicked, this, [this] {
+        m_search->clear();
+        load(true);
+    });
+    connect(m_search, &QLineEdit::textChanged, this, [this] { rebuild(); });
+    connect(qApp, &QApplication::focusChanged, field, [field] { field->update(); });
+    return host;
+}
+
+QString EquipmentPage::bodyState() const
+{
+    QWidget *w = m_body->currentWidget();
+    if (w == m_errorView)
+        return QStringLiteral("error");
+    if (w == m_empty)
+        return QStringLiteral("empty");
+    return QStringLiteral("list");
+}
+
+void EquipmentPage::rebuild()
+{
+    m_title->setText(m_total >= 1 ? QStringLiteral("设备管理（") + QString::number(m_total) + QStringLiteral("）")
+                                  : QStringLiteral("设备管理"));
+    m_searchClear->setVisible(!m_search->text().isEmpty());
+    if (m_error && m_records.isEmpty()) {
+        m_errorText->setText(*m_error);
+        m_body->setCurrentWidget(m_errorView);
+    } else if (m_records.isEmpty() && !m_loading && !m_error) {
+        if (QWidget *gap = m_empty->findChild<QWidget *>(QStringLiteral("equipmentEmptyGap")))
+            gap->setFixedHeight(window() ? int(window()->height() * 0.24) : 120);
+        m_body->setCurrentWidget(m_empty);
+    } else {
+        m_body->setCurrentWidget(m_list->parentWidget());
+    }
+    m_list->setTail(m_morePages, 48);
+}
+
+QCoro::Task<void> EquipmentPage::load(bool reset)
+{
+    QPointer<EquipmentPage> self(this);
+    // A further page waits for the load running; a reload (search, refresh, retry) supersedes it.
+    if (m_loading && !reset)
+        co_return;
+    m_loading = true;
+    if (reset) {
+        m_error.reset();
+        m_nextPage = 1;
+        m_morePages = true;
+        m_records.clear();
+        m_list->resetCards();
+    }
+    rebuild();
+    const quint64 seq = ++m_seq;
+    const int page = m_nextPage;
+    ApiQuery query;
+    query.insert(QStringLiteral("page"), QString::number(page));
+    query.insert(QStringLiteral("per_page"), QString::number(kPerPage));
+    const QString search = m_search->text().trimmed();
+    if (!search.isEmpty())
+        query.insert(QStringLiteral("search"), search);
+    const ApiResult result = co_await m_api.get(QStringLiteral("/equipment"), query);
+    if (!self || seq != m_seq)
+        co_return;
+    m_loading = false;
+    if (result.ok()) {
+        const QJsonObject body = result.value();
+        const QJsonValue items = body.value(QStringLiteral("items"));
+        // The records at the top; any other envelope as the client reads lists.
+        const bool top = items.isArray() && !items.toArray().isEmpty();
+        const int first = int(m_records.size());
+        m_records.append(top ? catalog_readers::objectsOf(items) : ErpApiClient::extractList(body));
+        const auto total = jsonIntOrNull(body.value(QStringLiteral("total")));
+        m_total = total ? int(*total) : int(m_records.size());
+        const auto last = jsonIntOrNull(body.value(QStringLiteral("last_page")));
+        m_morePages = page < (last ? *last : 1);
+        m_nextPage = page + 1;
+        m_list->cardsAppended(first, int(m_records.size()) - first);
+    } else {
+        m_error = result.userMessage();
+        // The cards already shown stay; the failure is said all the same.
+        if (!m_records.isEmpty())
+            ErpToast::snack(this, *m_error);
+    }
+    rebuild();
+}
+
+void EquipmentPage::onScroll()
+{
+    const QScrollBar *bar = m_list->verticalScrollBar();
+    if (m_loading || !m_morePages || m_records.isEmpty())
+        return;
+    if (bar->value() >= bar->maximum() - kLoadMoreDistance)
+        load(false);
+}
+
+QCoro::Task<void> EquipmentPage::edit(std::optional<QJsonObject> record)
+{
+    QPointer<EquipmentPage> self(this);
+    const bool adding = !record.has_value();
+    const bool saved = co_await erpAskAccepted(new EquipmentFormDialog(m_api, std::move(record), this));
+    if (!self || !saved)
+        co_return;
+    ErpToast::snack(this, adding ? QStringLiteral("设备已添加") : QStringLiteral("设备已更新"));
+    co_await load(true);
+}
+
+QCoro::Task<void> EquipmentPage::remove(QJsonObject record)
+{
+    QPointer<EquipmentPage> self(this);
+    auto *question = new ErpConfirmDialog(QStringLiteral("删除设备"),
+                                          QStringLiteral("确定删除「") + equipment::text(record, "name") +
+                                              QStringLiteral("」吗？删除后设备台账里不再显示该记录。"),
+                                          QStringLiteral("删除"), this);
+    question->setObjectName(QStringLiteral("equipmentDeleteQuestion"));
+    erpSetButtonFill(question->confirmButton(), ErpTheme::bad());
+    const bool yes = co_await erpAskAccepted(question);
+    if (!self || !yes)
+        co_return;
+    const QString path = QStringLiteral("/equipment/") + ErpApiClient::encodePathSegment(equipment::text(record, "id"));
+    const ApiResult result = co_await m_api.del(path);
+    if (!self)
+        co_return;
+    if (!result.ok()) {
+        ErpToast::snack(this, result.userMessage());
+        co_return;
+    }
+    ErpToast::snack(this, QStringLiteral("已删除"));
+    co_await load(true);
+}

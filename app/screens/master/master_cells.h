@@ -1,0 +1,20 @@
+#pragma once
+
+#include "app/screens/master/widgets/erp_data_table.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QString>
+
+// The cells and inputs the category, supplier and warehouse pages share.
+namespace master_cells {
+// "启用" in the success colour, "停用" in the faint colour: a dense badge.
+ErpCell enabledBadge(bool enabled);
+// text in color, or "—" in the faint colour when it is empty.
+ErpCell textOrDash(const QString &text, const QColor &color, bool monospace = false, qreal size = 13);
+// A one-line text input of a master form: the common look, the placeholder and at most maxLength characters
+// (0: no limit), starting with text.
+QLineEdit *input(const QString &text, const QString &placeholder, int maxLength, const QString &name);
+// A two-line text input (an address) of at most maxLength characters, typed or pasted.
+QPlainTextEdit *textArea(const QString &text, const QString &placeholder, int maxLength, const QString &name);
+} // namespace master_cells

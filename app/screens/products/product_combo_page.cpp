@@ -1,0 +1,250 @@
+#include "product_combo_page.h"
+
+#include "app/screens/master/widgets/erp_data_table.h"
+#include "app/screens/master/widgets/list_page_parts.h"
+#include "app/screens/master/widgets/paged_list_binding.h"
+#include "app/screens/products/product_combo_detail_dialog.h"
+#include "app/state/product_combo_list_controller.h"
+#include "erp_ui/components/erp_dialog_await.h"
+#include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_money.h"
+#include "erp_ui/components/erp_paged_list.h"
+#include "erp_ui/components/erp_stat_card.h"
+#include "erp_ui/components/erp_toast.h"
+#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_theme.h"
+
+#include <QComboBox>
+#include <QCoroTask>
+#include <QEvent>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+ErpCell monoCell(const QString &text, const QColor &color, qreal size, int weight = 400)
+{
+    ErpCell c = ErpCell::mono(text, color, size);
+    c.weight = weight;
+    return c;
+}
+} // namespace
+
+ProductComboPage::ProductComboPage(ErpApiClient &api, ErpSession &, QWidget *parent)
+    : ErpPage(QStringLiteral("组合套餐"), QStringLiteral("商品管理"), parent)
+    , m_controller(new ProductComboListController(api, this))
+{
+    using namespace list_parts;
+    setObjectName(QStringLiteral("productComboPage"));
+    setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("商品管理"), QStringLiteral("组合套餐")});
+    m_refresh = refreshButton(QStringLiteral("comboRefresh"), this);
+    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->refresh(); });
+    setActions({m_refresh});
+
+    m_search = searchField(QStringLiteral("comboSearch"), 240, QStringLiteral("搜索套餐名称"), this);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_controller->setKeyword(text);
+        rebuild();
+    });
+    connect(m_search, &QLineEdit::returnPressed, this, [this] { m_controller->refresh(); });
+    m_state = filterBox(
+        QStringLiteral("comboState"), 140,
+        {{QStringLiteral("全部状态"), QVariant()}, {QStringLiteral("上架中"), true}, {QStringLiteral("已下架"), false}},
+        this);
+    connect(m_state, &QComboBox::activated, this, [this](int index) {
+        const QVariant v = m_state->itemData(index);
+        m_controller->setActiveFilter(v.isValid() ? std::optional<bool>(v.toBool()) : std::nullopt);
+    });
+    m_clearFilters = clearFiltersButton(QStringLiteral("comboClearFilters"), this);
+    connect(m_clearFilters, &QPushButton::clicked, this, &ProductComboPage::clearFilters);
+    setToolbar(list_parts::toolbar({m_search, m_state, m_clearFilters}, QStringLiteral("comboToolbar"), this));
+
+    const ErpSemanticColors &sem = ErpTheme::semantic();
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    QList<ErpColumn<ProductCombo>> columns{
+        {QStringLiteral("套餐名称"), 240,
+         [sem](const ProductCombo &c) {
+             return ErpCell::twoLine(c.name,
+                                     QString::number(c.items.size()) + QStringLiteral(" 件商品 · ") + c.limitLabel(),
+                                     ErpTheme::current().text, sem.textFaint);
+         },
+         Qt::AlignLeft | Qt::AlignVCenter, true},
+        {QStringLiteral("原价"), 110,
+         [sem](const ProductCombo &c) {
+             ErpCell cell = monoCell(ErpMoney::formatNumber(c.totalPrice), sem.textFaint, 11.5);
+             cell.strikeOut = true;
+             return cell;
+         },
+         right},
+        {QStringLiteral("套餐价"), 110,
+         [](const ProductCombo &c) {
+             return monoCell(ErpMoney::formatNumber(c.comboPrice), ErpTheme::current().text, 12, 600);
+         },
+         right},
+        {QStringLiteral("省"), 100,
+         [sem](const ProductCombo &c) {
+             return c.saveAmount > 0 ? monoCell(ErpMoney::formatNumber(c.saveAmount), ErpTheme::good(), 11.5, 600)
+                                     : monoCell(QStringLiteral("—"), sem.textFaint, 11.5, 600);
+         },
+         right},
+        {QStringLiteral("折扣"), 80,
+         [sem](const ProductCombo &c) { return monoCell(c.discountLabel(), sem.textMuted, 11.5); }, Qt::AlignCenter},
+        {QStringLiteral("状态"), 84,
+         [sem](const ProductCombo &c) {
+             return c.active ? ErpCell::badge(QStringLiteral("上架中"), sem.successColor)
+                             : ErpCell::badge(QStringLiteral("已下架"), sem.textFaint);
+         },
+         Qt::AlignCenter},
+        {QStringLiteral("操作"), 130,
+         [this](const ProductCombo &c) {
+             ErpCellAction detail{
+                 QStringLiteral("detail"), QStringLiteral("明细"), {}, ErpTheme::current().primary, [this, c] {
+                     showDetail(c);
+                 }};
+             detail.label = QStringLiteral("明细");
+             ErpCellAction flip{QStringLiteral("toggle"),
+                                c.active ? QStringLiteral("下架") : QStringLiteral("上架"),
+                                {},
+                                c.active ? ErpTheme::bad() : ErpTheme::good(),
+                                [this, c] { toggle(c); },
+                                !m_switching.contains(c.id)};
+             flip.label = flip.toolTip;
+             return ErpCell::buttons({detail, flip});
+         },
+         right},
+    };
+    m_table = new ErpDataTable<ProductCombo>(columns);
+    m_table->setObjectName(QStringLiteral("comboTable"));
+
+    m_column = new QWidget;
+    auto *col = new QVBoxLayout(m_column);
+    col->setContentsMargins(0, 12, 0, 0);
+    col->setSpacing(12);
+    m_total = statCard(QStringLiteral("套餐总数"), QStringLiteral("layers"), std::nullopt,
+                       QStringLiteral("comboTotalCard"), m_column);
+    m_active = statCard(QStringLiteral("本页在售"), QStringLiteral("storefront"), ErpTheme::good(),
+                        QStringLiteral("comboActiveCard"), m_column);
+    col->addWidget(cardRow({m_total, m_active}, QStringLiteral("comboStats"), m_column));
+    ErpPagedListOptions options;
+    options.area = QStringLiteral("combo");
+    options.skeletonRows = 10;
+    options.footerText = [](const ErpPagedState &s) {
+        return QStringLiteral("共 %1 个套餐 · 已加载 %2").arg(s.total).arg(s.held);
+    };
+    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, m_column);
+    m_body->emptyState()->setIcon(ErpIcons::icon(QStringLiteral("layers"), sem.textFaint, 36));
+    col->addWidget(m_body, 1);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("comboScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(m_column);
+    m_scroll->viewport()->installEventFilter(this);
+    setBody(m_scroll);
+
+    bindTableRows(m_table, m_controller);
+    connect(m_controller, &PaginatedListBase::changed, this, &ProductComboPage::rebuild);
+    bindPagedList(m_body, m_controller);
+    rebuild();
+    QTimer::singleShot(0, this, [this] { m_controller->load(); });
+}
+
+ProductComboPage::~ProductComboPage()
+{
+    m_controller->dispose();
+}
+
+bool ProductComboPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        fitHeight();
+    return ErpPage::eventFilter(watched, event);
+}
+
+void ProductComboPage::fitHeight()
+{
+    m_short = m_scroll->viewport()->height() < kFillFrom;
+    if (m_short) {
+        // The table card keeps its height; the footer stands under it.
+        const int footer = m_body->footer()->sizeHint().height() + 8;
+        m_body->setFixedHeight(kShortTableHeight + footer);
+    } else {
+        m_body->setMinimumHeight(0);
+        m_body->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+}
+
+void ProductComboPage::rebuild()
+{
+    const ProductComboListController &c = *m_controller;
+    m_refresh->setEnabled(!c.loading());
+    m_clearFilters->setVisible(c.hasFilter());
+    m_state->setCurrentIndex(
+        list_parts::choiceIndex(m_state, c.activeFilter() ? QVariant(*c.activeFilter()) : QVariant()));
+    const bool firstLoad = !c.loaded() && !c.error(); // as long as the skeleton shows
+    m_total->setValue(QString::number(c.total()));
+    m_active->setValue(QString::number(c.activeCount()));
+    m_total->setLoading(firstLoad);
+    m_active->setLoading(firstLoad);
+
+    ErpEmptyState *empty = m_body->emptyState();
+    if (c.hasFilter()) {
+        empty->setTitle(QStringLiteral("没有符合条件的套餐"));
+        empty->setMessage(QStringLiteral("放宽状态或清空关键词再试"));
+        empty->setAction(QStringLiteral("清空筛选"), [this] { clearFilters(); });
+    } else {
+        empty->setTitle(QStringLiteral("还没有组合套餐"));
+        empty->setMessage(QStringLiteral("在 Web 端「商品管理 → 组合商品」中搭配套餐后，这里会显示"));
+        empty->setAction(QString(), {});
+    }
+    m_table->viewport()->update(); // switch buttons follow the rows in flight
+}
+
+void ProductComboPage::clearFilters()
+{
+    {
+        const QSignalBlocker block(m_search);
+        m_search->clear();
+    }
+    m_controller->clearFilters();
+    rebuild();
+}
+
+void ProductComboPage::showDetail(const ProductCombo &combo)
+{
+    QCoro::connect(erpAskAccepted(new ProductComboDetailDialog(combo, this)), this, [this, combo](bool flip) {
+        if (flip)
+            toggle(combo);
+    });
+}
+
+void ProductComboPage::toggle(const ProductCombo &combo)
+{
+    if (m_switching.contains(combo.id))
+        return; // one request per row: its answer and the reload after it come first
+    m_switching.insert(combo.id);
+    m_table->viewport()->update();
+    const QString name = QStringLiteral("「") + combo.name + QStringLiteral("」");
+    const bool wasActive = combo.active;
+    QCoro::connect(m_controller->setActive(combo.id, !wasActive), this,
+                   [this, id = combo.id, name, wasActive](const ProductComboListController::SwitchOutcome &o) {
+                       m_switching.remove(id);
+                       m_table->viewport()->update();
+                       QString text;
+                       if (o.unknown)
+                           text = o.error.value_or(QString()) + QStringLiteral("：") + name +
+                                  (wasActive ? QStringLiteral("是否已下架未知，列表已刷新")
+                                             : QStringLiteral("是否已上架未知，列表已刷新"));
+                       else if (o.error)
+                           text = *o.error;
+                       else
+                           text = name + (wasActive ? QStringLiteral("已下架") : QStringLiteral("已上架"));
+                       ErpToast::snack(this, text);
+                   });
+}

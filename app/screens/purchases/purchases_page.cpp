@@ -1,0 +1,343 @@
+#include "purchases_page.h"
+
+#include "app/screens/master/widgets/list_search_field.h"
+#include "app/screens/master/widgets/paged_list_binding.h"
+#include "app/screens/orders/order_create_page.h"
+#include "app/screens/purchases/widgets/purchase_table.h"
+#include "app/state/purchase_list_controller.h"
+#include "erp_core/api/erp_api_client.h"
+#include "erp_core/util/coro_util.h"
+#include "erp_ui/components/erp_date_picker.h"
+#include "erp_ui/components/erp_dialog_await.h"
+#include "erp_ui/components/erp_dialog_frame.h"
+#include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_field.h"
+#include "erp_ui/components/erp_money.h"
+#include "erp_ui/components/erp_paged_list.h"
+#include "erp_ui/components/erp_stat_card.h"
+#include "erp_ui/components/erp_toast.h"
+#include "erp_ui/layout/erp_flow_layout.h"
+#include "erp_ui/layout/erp_page_route.h"
+#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_style.h"
+#include "erp_ui/tokens/erp_theme.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+QPushButton *button(const QString &text, const QString &icon, ErpButtonKind kind, const QString &name, QWidget *parent)
+{
+    QPushButton *b = erpButton(text, icon, kind, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+// A time-out or a dropped connection leaves open whether the server acted.
+bool outcomeUnknown(const ApiResult &result)
+{
+    return !result.ok() && (result.error->kind == ApiErrorKind::timeout || result.error->kind == ApiErrorKind::network);
+}
+} // namespace
+
+PurchasesPage::PurchasesPage(ErpApiClient &api, ErpSession &session, QWidget *parent)
+    : ErpPage(QStringLiteral("采购单"), QStringLiteral("采购管理"), parent)
+    , m_api(api)
+    , m_session(session)
+    , m_controller(new PurchaseListController(api, this))
+{
+    setObjectName(QStringLiteral("purchasesPage"));
+    setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("采购管理"), QStringLiteral("采购单")});
+
+    m_refresh = button(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined,
+                       QStringLiteral("purchaseRefresh"), this);
+    auto *create = button(QStringLiteral("新建采购单"), QStringLiteral("add"), ErpButtonKind::filled,
+                          QStringLiteral("purchaseCreate"), this);
+    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->refresh(); });
+    connect(create, &QPushButton::clicked, this, [this] { createPurchase(); });
+    setActions({m_refresh, create});
+
+    setToolbar(buildToolbar());
+    setBody(buildBody());
+    setBodyScrollsWhenShort(true);
+
+    connect(m_controller, &PaginatedListBase::rowsReset, this,
+            [this] { m_table->setPurchases(m_controller->items()); });
+    connect(m_controller, &PaginatedListBase::rowsAppended, this,
+            [this](int first, int count) { m_table->appendPurchases(m_controller->items().mid(first, count)); });
+    connect(m_controller, &PaginatedListBase::changed, this, &PurchasesPage::rebuild);
+    bindPagedList(m_body, m_controller);
+    connect(m_table, &PurchaseTable::confirmRequested, this, [this](const Purchase &p) { confirmFlow(p); });
+    connect(m_table, &PurchaseTable::cancelRequested, this, [this](const Purchase &p) { cancelFlow(p); });
+
+    rebuild();
+    QTimer::singleShot(0, this, [this] { m_controller->load(); });
+}
+
+PurchasesPage::~PurchasesPage()
+{
+    m_controller->dispose();
+}
+
+QString PurchasesPage::rangeLabel(const std::optional<std::pair<QDate, QDate>> &range)
+{
+    if (!range)
+        return QStringLiteral("全部日期");
+    const QString format = QStringLiteral("MM-dd");
+    return range->first.toString(format) + QStringLiteral(" ~ ") + range->second.toString(format);
+}
+
+QWidget *PurchasesPage::buildToolbar()
+{
+    const ErpSemanticColors &c = ErpTheme::semantic();
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("purchaseToolbar"));
+    auto *flow = new ErpFlowLayout(bar, 8, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    m_search = listSearchField(
+        QStringLiteral("purchaseSearch"), QStringLiteral("搜索单号 / 供应商 / 商品"), bar,
+        [this](const QString &text) { m_controller->search(text); },
+        [this](const QString &text) { m_controller->searchNow(text); });
+    flow->addWidget(m_search);
+
+    m_status = new QComboBox(bar);
+    m_status->setObjectName(QStringLiteral("purchaseStatus"));
+    m_status->setFixedSize(150, ErpMetrics::toolbarControlHeight);
+    for (PurchaseFilter f : purchase_filter::all())
+        m_status->addItem(purchase_filter::label(f), int(f));
+    connect(m_status, &QComboBox::activated, this,
+            [this](int index) { m_controller->setStatus(PurchaseFilter(m_status->itemData(index).toInt())); });
+    flow->addWidget(m_status);
+
+    m_dateButton = button(rangeLabel(std::nullopt), QStringLiteral("calendar_today"), ErpButtonKind::outlined,
+                          QStringLiteral("purchaseDateRange"), bar);
+    m_dateButton->setFixedHeight(ErpMetrics::toolbarControlHeight);
+    connect(m_dateButton, &QPushButton::clicked, this, [this] { pickRange(); });
+    flow->addWidget(m_dateButton);
+
+    m_dateClear = new QToolButton(bar);
+    m_dateClear->setObjectName(QStringLiteral("purchaseDateClear"));
+    m_dateClear->setToolTip(QStringLiteral("清除日期"));
+    m_dateClear->setIcon(ErpIcons::icon(QStringLiteral("event_busy"), c.textMuted, 20));
+    m_dateClear->setAutoRaise(true);
+    m_dateClear->setFixedSize(ErpMetrics::toolbarControlHeight, ErpMetrics::toolbarControlHeight);
+    connect(m_dateClear, &QToolButton::clicked, this, [this] { m_controller->setRange(std::nullopt); });
+    flow->addWidget(m_dateClear);
+
+    m_clearFilters = button(QStringLiteral("清空筛选"), QStringLiteral("filter_alt_off"), ErpButtonKind::text,
+                            QStringLiteral("purchaseClearFilters"), bar);
+    connect(m_clearFilters, &QPushButton::clicked, this, &PurchasesPage::clearFiltersAndField);
+    flow->addWidget(m_clearFilters);
+    return bar;
+}
+
+QWidget *PurchasesPage::buildBody()
+{
+    auto *body = new QWidget(this);
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addSpacing(12);
+
+    auto *summary = new QWidget(body);
+    summary->setObjectName(QStringLiteral("purchaseSummary"));
+    auto *row = new QHBoxLayout(summary);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    auto stat = [&](const QString &label, const QString &icon, std::optional<QColor> accent, const QString &name) {
+        auto *card = new ErpStatCard(label, QStringLiteral("0"),
+                                     ErpIcons::icon(icon, accent.value_or(ErpTheme::brand()), 18), summary);
+        card->setObjectName(name);
+        card->setAccent(accent);
+        row->addWidget(card, 1);
+        return card;
+    };
+    m_statCount = stat(QStringLiteral("本页单据"), QStringLiteral("local_shipping"), std::nullopt,
+                       QStringLiteral("purchaseStatCount"));
+    m_statTotal = stat(QStringLiteral("本页采购额"), QStringLiteral("shopping_cart"), std::nullopt,
+                       QStringLiteral("purchaseStatTotal"));
+    m_statPaid = stat(QStringLiteral("本页已付"), QStringLiteral("payments"), QColor::fromRgba(0xFF15803D),
+                      QStringLiteral("purchaseStatPaid"));
+    m_statDebt = stat(QStringLiteral("本页应付余额"), QStringLiteral("account_balance"), std::nullopt,
+                      QStringLiteral("purchaseStatDebt"));
+    col->addWidget(summary);
+    col->addSpacing(12);
+
+    m_table = new PurchaseTable;
+    ErpPagedListOptions options;
+    options.area = QStringLiteral("purchase");
+    options.skeletonRows = 12;
+    options.skeletonRowHeight = 46;
+    options.errorMaxWidth = 400;
+    // A loaded empty list whose reload fails says so in place rather than claim there are no orders.
+    options.errorRule = ErpPagedErrorRule::noRows;
+    options.footerText = [](const ErpPagedState &s) {
+        return QStringLiteral("共 %1 单 · 已加载 %2").arg(s.total).arg(s.held);
+    };
+    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, body);
+    col->addWidget(m_body, 1);
+    return body;
+}
+
+void PurchasesPage::rebuild()
+{
+    const PurchaseListController &c = *m_controller;
+    m_refresh->setEnabled(!c.loading());
+
+    {
+        const QSignalBlocker block(m_status);
+        m_status->setCurrentIndex(std::max(0, m_status->findData(int(c.status()))));
+    }
+    m_dateButton->setText(rangeLabel(c.range()));
+    m_dateClear->setVisible(c.range().has_value());
+    m_clearFilters->setVisible(c.hasFilter());
+
+    // Over every row loaded so far; placeholders only while nothing was ever loaded.
+    const PurchaseSummary s = c.summary();
+    const bool first = c.loading() && !c.loaded();
+    m_statCount->setValue(QString::number(s.count));
+    m_statCount->setSuffix(QStringLiteral("共 %1 单").arg(c.total()));
+    m_statTotal->setValue(ErpMoney::formatNumber(s.totalAmount));
+    m_statPaid->setValue(ErpMoney::formatNumber(s.paidAmount));
+    m_statDebt->setValue(ErpMoney::formatNumber(s.debtAmount));
+    m_statDebt->setAccent(s.debtAmount > 0 ? std::optional<QColor>(QColor::fromRgba(0xFFB45309)) : std::nullopt);
+    for (ErpStatCard *card : {m_statCount, m_statTotal, m_statPaid, m_statDebt})
+        card->setLoading(first);
+
+    ErpEmptyState *empty = m_body->emptyState();
+    empty->setIcon(ErpIcons::icon(QStringLiteral("local_shipping"), ErpTheme::semantic().textFaint, 40));
+    if (c.hasFilter()) {
+        empty->setTitle(QStringLiteral("没有符合条件的采购单"));
+        empty->setMessage(QStringLiteral("试试放宽筛选条件，或清空搜索关键词"));
+        empty->setAction(QStringLiteral("清空筛选"), [this] { clearFiltersAndField(); });
+    } else {
+        empty->setTitle(QStringLiteral("还没有采购单"));
+        empty->setMessage(QStringLiteral("在 Web 端或收银台下单后，采购记录会汇总到这里"));
+        empty->setAction(QString(), {});
+    }
+}
+
+void PurchasesPage::clearFiltersAndField()
+{
+    m_search->clear();
+    m_controller->clearFilters();
+}
+
+void PurchasesPage::setBusy(qint64 id, bool busy)
+{
+    if (busy)
+        m_busy.insert(id);
+    else
+        m_busy.remove(id);
+    m_table->setBusy(m_busy);
+}
+
+QCoro::Task<void> PurchasesPage::pickRange()
+{
+    QPointer<PurchasesPage> self(this);
+    const QDate last = QDateTime::currentDateTime().addSecs(86400).date();
+    auto *dialog = new ErpDateRangePickerDialog(this, QDate(2020, 1, 1), last, m_controller->range());
+    dialog->setObjectName(QStringLiteral("purchaseRangePicker"));
+    QPointer<ErpDateRangePickerDialog> guard(dialog);
+    const int code = co_await erpAwaitDialog(dialog);
+    if (!guard)
+        co_return;
+    const auto picked = guard->selectedRange();
+    guard->deleteLater();
+    if (self && code == QDialog::Accepted && picked)
+        m_controller->setRange(*picked);
+}
+
+QCoro::Task<void> PurchasesPage::confirmFlow(Purchase purchase)
+{
+    QPointer<PurchasesPage> self(this);
+    if (m_busy.contains(purchase.id))
+        co_return;
+    auto *dialog = new ErpConfirmDialog(QStringLiteral("确认入库"),
+                                        QStringLiteral("确认采购单「%1」的 %2 项商品已到货？\n"
+                                                       "确认后商品数量会立即计入库存，且不可撤销。")
+                                            .arg(purchase.orderNo, QString::number(purchase.itemCount)),
+                                        QStringLiteral("确认入库"), this);
+    dialog->setObjectName(QStringLiteral("purchaseConfirmDialog"));
+    const bool yes = co_await erpAskAccepted(dialog);
+    // One request per row: a second dialog of the same row may have been answered meanwhile.
+    if (!self || !yes || m_busy.contains(purchase.id))
+        co_return;
+    setBusy(purchase.id, true);
+    const ApiResult result = co_await m_controller->confirm(purchase.id);
+    if (!self)
+        co_return;
+    co_await settle(purchase, result, QStringLiteral("入库"), QStringLiteral("已入库"));
+}
+
+QCoro::Task<void> PurchasesPage::cancelFlow(Purchase purchase)
+{
+    QPointer<PurchasesPage> self(this);
+    if (m_busy.contains(purchase.id))
+        co_return;
+    auto *dialog = new ErpConfirmDialog(
+        QStringLiteral("取消采购单"), QStringLiteral("确定取消采购单「%1」吗？此操作不可撤销。").arg(purchase.orderNo),
+        QStringLiteral("确认取消"), this);
+    dialog->setObjectName(QStringLiteral("purchaseCancelDialog"));
+    dialog->cancelButton()->setText(QStringLiteral("再想想"));
+    erpSetButtonFill(dialog->confirmButton(), ErpTheme::current().error);
+    auto *reasonEdit = new QLineEdit;
+    reasonEdit->setObjectName(QStringLiteral("purchaseCancelReason"));
+    reasonEdit->setFixedHeight(ErpMetrics::fieldHeight);
+    dialog->addContent(new ErpField(QStringLiteral("取消原因（选填）"), reasonEdit, {.maxLength = 200}));
+    // The text as the dialog closes; the dialog itself is gone once answered.
+    auto reason = std::make_shared<QString>();
+    connect(reasonEdit, &QLineEdit::textChanged, dialog, [reason](const QString &text) { *reason = text; });
+    const bool yes = co_await erpAskAccepted(dialog);
+    if (!self || !yes || m_busy.contains(purchase.id))
+        co_return;
+    setBusy(purchase.id, true);
+    const ApiResult result = co_await m_controller->cancel(purchase.id, *reason);
+    if (!self)
+        co_return;
+    co_await settle(purchase, result, QStringLiteral("取消"), QStringLiteral("已取消"));
+}
+
+QCoro::Task<void> PurchasesPage::settle(Purchase purchase, ApiResult result, QString action, QString done)
+{
+    QPointer<PurchasesPage> self(this);
+    if (result.ok() || outcomeUnknown(result)) {
+        if (!result.ok())
+            ErpToast::warning(this,
+                              QStringLiteral("采购单 %1 的%2结果未知（网络中断或超时），正在刷新列表，请核对其状态")
+                                  .arg(purchase.orderNo, action));
+        // The row offers nothing until the list shows what the server now holds, also when a filter changed
+        // meanwhile and a later load took the place of this one.
+        co_await m_controller->refresh();
+        while (self && m_controller->loading())
+            co_await erpSleep(std::chrono::milliseconds(40));
+        if (!self)
+            co_return;
+        setBusy(purchase.id, false);
+        if (result.ok())
+            ErpToast::success(this, QStringLiteral("采购单 %1 %2").arg(purchase.orderNo, done));
+        co_return;
+    }
+    setBusy(purchase.id, false);
+    ErpToast::error(this, result.userMessage());
+}
+
+QCoro::Task<void> PurchasesPage::createPurchase()
+{
+    QPointer<PurchasesPage> self(this);
+    co_await ErpPageRoute::push(this, new OrderCreatePage(m_api, m_session, OrderKind::purchase));
+    if (self)
+        co_await m_controller->refresh();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/models/sale.h"
+#include "erp_ui/layout/erp_page.h"
+
+#include <QCoroTask>
+
+class ErpApiClient;
+class ErpPagedListBody;
+class ErpSession;
+class ErpStatCard;
+class SaleListController;
+class SaleTable;
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+// "sales.orders": the store's sales, 20 a page, with a keyword, a status filter (profit-counting sales
+// first) and a date range, four figures, the table, a CSV export of the loaded rows, the detail of one sale
+// and the order entry for a new one. The list is read again whenever the detail or the order entry closes.
+class SalesPage : public ErpPage
+{
+    Q_OBJECT
+public:
+    SalesPage(ErpApiClient &api, ErpSession &session, QWidget *parent = nullptr);
+    ~SalesPage() override;
+
+    SaleListController *controller() const { return m_controller; }
+    ErpPagedListBody *listBody() const { return m_body; }
+    SaleTable *table() const { return m_table; }
+
+    // The date button's text: "全部日期", "截至 03-05", "03-01 起" or "03-01 ~ 03-05".
+    static QString dateLabel(std::optional<QDate> start, std::optional<QDate> end);
+    // The days the picker offers: from 1 January 2020 to tomorrow.
+    static QDate firstPickableDay();
+    static QDate lastPickableDay();
+
+private:
+    QWidget *buildToolbar();
+    QWidget *buildBody();
+    void rebuild();
+    void clearFiltersAndField();
+    QCoro::Task<void> pickDates();
+    QCoro::Task<void> openSale(Sale sale);
+    QCoro::Task<void> openOrderEntry();
+    void exportCsv();
+
+    ErpApiClient &m_api;
+    ErpSession &m_session;
+    SaleListController *m_controller;
+
+    QLineEdit *m_search = nullptr;
+    QAction *m_searchClear = nullptr;
+    QComboBox *m_status = nullptr;
+    QPushButton *m_dates = nullptr;
+    QToolButton *m_clearDates = nullptr;
+    QPushButton *m_clearFilters = nullptr;
+    QToolButton *m_refresh = nullptr;
+
+    ErpStatCard *m_statCount = nullptr;
+    ErpStatCard *m_statAmount = nullptr;
+    ErpStatCard *m_statProfit = nullptr;
+    ErpStatCard *m_statDebt = nullptr;
+
+    SaleTable *m_table = nullptr;
+    ErpPagedListBody *m_body = nullptr;
+    bool m_datesOpen = false;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "erp_ui/components/erp_dialog_frame.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+
+#include <optional>
+
+template <typename T> class ErpDataTable;
+class ErpApiClient;
+class ErpBusyRing;
+class QLineEdit;
+class QStackedWidget;
+
+// "添加商品": a product search over the catalogue (the first 50 matches of the name or barcode typed, searched on
+// Enter or the search button, and once when the dialog opens). A click on a result closes the dialog with it;
+// "取消" or any other way out closes it with nothing. A failed search shows no result.
+class ProductPickDialog : public ErpDialogFrame
+{
+    Q_OBJECT
+public:
+    static constexpr int kResultLimit = 50;
+
+    explicit ProductPickDialog(ErpApiClient &api, QWidget *parent = nullptr);
+    ~ProductPickDialog() override;
+
+    // Opens the dialog over parent and answers the picked product as {"product": …}, or none.
+    static QCoro::Task<std::optional<QJsonObject>> ask(QWidget *parent, ErpApiClient &api);
+
+    bool isLoading() const { return m_loading; }
+    QList<QJsonObject> results() const { return m_results; }
+    std::optional<QJsonObject> picked() const { return m_picked; }
+
+private:
+    QCoro::Task<void> search();
+    void redraw();
+
+    ErpApiClient &m_api;
+    QList<QJsonObject> m_results;
+    std::optional<QJsonObject> m_picked;
+    bool m_loading = false;
+    quint64 m_seq = 0;
+
+    QLineEdit *m_search = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    QWidget *m_spinner = nullptr;
+    ErpDataTable<QJsonObject> *m_list = nullptr;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/models/stock_check.h"
+#include "erp_ui/layout/erp_page.h"
+
+template <typename T> class ErpDataTable;
+class ErpApiClient;
+class ErpPagedListBody;
+class ErpSession;
+class ErpStatCard;
+class ErpTintBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class StockCheckController;
+class StockSummaryBar;
+class StockWarehouseBox;
+
+// "stock.checks": the stock counts as a server-paged table narrowed by warehouse and status, four figures over
+// what is loaded, a notice while counts hold warehouses frozen, the create dialog and, from a row, the count's
+// detail with its workflow. Created once by the shell; it reloads only when asked, after a filter change, and
+// after a dialog that changed a count.
+class StockChecksPage : public ErpPage
+{
+    Q_OBJECT
+public:
+    StockChecksPage(ErpApiClient &api, ErpSession &session, QWidget *parent = nullptr);
+    ~StockChecksPage() override;
+
+    StockCheckController *controller() const { return m_controller; }
+    ErpPagedListBody *listBody() const { return m_body; }
+
+private:
+    QWidget *buildToolbar();
+    QWidget *buildBody();
+    void rebuild();
+    void openCreate();
+    void openDetail(const StockCheckRow &row);
+
+    ErpApiClient &m_api;
+    StockCheckController *m_controller;
+
+    QPushButton *m_refresh = nullptr;
+    StockWarehouseBox *m_warehouse = nullptr;
+    QComboBox *m_status = nullptr;
+    QPushButton *m_clearFilters = nullptr;
+
+    StockSummaryBar *m_summary = nullptr;
+    ErpStatCard *m_statTotal = nullptr;
+    ErpStatCard *m_statSubmitted = nullptr;
+    ErpStatCard *m_statApproval = nullptr;
+    ErpStatCard *m_statFrozen = nullptr;
+    ErpTintBox *m_frozenNotice = nullptr;
+    QLabel *m_frozenText = nullptr;
+
+    ErpDataTable<StockCheckRow> *m_table = nullptr;
+    ErpPagedListBody *m_body = nullptr;
+};

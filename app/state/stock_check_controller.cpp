@@ -1,0 +1,148 @@
+#include "stock_check_controller.h"
+
+#include "app/state/stock_warehouse_lookup.h"
+
+#include <QPointer>
+
+StockCheckController::StockCheckController(ErpApiClient &api, QObject *parent)
+    : PaginatedListController<StockCheckRow>(api, parent)
+{
+}
+
+ApiQuery StockCheckController::queryOf(int page) const
+{
+    ApiQuery q{{QStringLiteral("page"), QString::number(page)},
+               {QStringLiteral("per_page"), QString::number(kPerPage)}};
+    if (m_warehouseId)
+        q.insert(QStringLiteral("warehouse_id"), QString::number(*m_warehouseId));
+    if (m_status && *m_status != StockCheckStatus::unknown)
+        q.insert(QStringLiteral("status"), stockCheckStatusCode(*m_status));
+    return q;
+}
+
+QCoro::Task<ApiResult> StockCheckController::fetchPage(int page)
+{
+    return api().get(QStringLiteral("/stock-counts"), queryOf(page));
+}
+
+QList<StockCheckRow> StockCheckController::parseItem(const QJsonObject &body) const
+{
+    QList<StockCheckRow> out;
+    for (const QJsonObject &o : ErpApiClient::extractList(body))
+        out.append(StockCheckRow::fromJson(o));
+    return out;
+}
+
+QCoro::Task<void> StockCheckController::onBeforeLoad()
+{
+    QPointer<StockCheckController> self(this);
+    const auto records = co_await fetchStockWarehouses(api());
+    if (!self || isDisposed() || !records)
+        co_return; // the options stay as they were; the list loads all the same
+    QList<StockWarehouseOption> options;
+    for (const QJsonObject &o : *records)
+        options.append(StockWarehouseOption::fromJson(o));
+    m_warehouses = options;
+    notify();
+}
+
+void StockCheckController::setWarehouse(std::optional<qint64> id)
+{
+    if (id == m_warehouseId)
+        return;
+    m_warehouseId = id;
+    refresh();
+}
+
+void StockCheckController::setStatus(std::optional<StockCheckStatus> status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    refresh();
+}
+
+QCoro::Task<void> StockCheckController::clearFilters()
+{
+    m_warehouseId.reset();
+    m_status.reset();
+    return refresh();
+}
+
+int StockCheckController::frozenCount() const
+{
+    int n = 0;
+    for (int i = 0; i < count(); ++i)
+        n += at(i).frozen ? 1 : 0;
+    return n;
+}
+
+int StockCheckController::pendingApprovalCount() const
+{
+    int n = 0;
+    for (int i = 0; i < count(); ++i)
+        n += at(i).approval == StockCheckApproval::pending ? 1 : 0;
+    return n;
+}
+
+int StockCheckController::submittedCount() const
+{
+    int n = 0;
+    for (int i = 0; i < count(); ++i)
+        n += at(i).status == StockCheckStatus::submitted ? 1 : 0;
+    return n;
+}
+
+QCoro::Task<ApiResult> StockCheckController::step(qint64 id, const char *name)
+{
+    return api().post(QStringLiteral("/stock-counts/%1/%2").arg(id).arg(QLatin1String(name)), std::nullopt, false);
+}
+
+QCoro::Task<ApiResult> StockCheckController::submit(qint64 id)
+{
+    return step(id, "submit");
+}
+
+QCoro::Task<ApiResult> StockCheckController::approve(qint64 id)
+{
+    return step(id, "approve");
+}
+
+QCoro::Task<ApiResult> StockCheckController::reject(qint64 id)
+{
+    return step(id, "reject");
+}
+
+QCoro::Task<ApiResult> StockCheckController::cancel(qint64 id)
+{
+    return step(id, "cancel");
+}
+
+QCoro::Task<ApiResult> StockCheckController::run(StockCheckAction action, qint64 id)
+{
+    switch (action) {
+    case StockCheckAction::cancel: return cancel(id);
+    case StockCheckAction::submit: return submit(id);
+    case StockCheckAction::reject: return reject(id);
+    case StockCheckAction::approveDiff:
+    case StockCheckAction::approve: break;
+    }
+    return approve(id);
+}
+
+QCoro::Task<ApiResult> StockCheckController::fetchDetail(qint64 id)
+{
+    return api().get(QStringLiteral("/stock-counts/") + QString::number(id));
+}
+
+QCoro::Task<ApiResult> StockCheckController::create(QString checkMode, QJsonArray items, QString notes, QString status,
+                                                    qint64 warehouseId)
+{
+    QJsonObject body{{QStringLiteral("warehouse_id"), QJsonValue(warehouseId)},
+                     {QStringLiteral("status"), status},
+                     {QStringLiteral("check_mode"), checkMode},
+                     {QStringLiteral("items"), items}};
+    if (!notes.isEmpty())
+        body.insert(QStringLiteral("notes"), notes);
+    return api().post(QStringLiteral("/stock-counts"), body, false);
+}
