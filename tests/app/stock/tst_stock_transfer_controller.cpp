@@ -147,6 +147,9 @@ void TestStockTransferController::queryCarriesOnlyWhatIsSet()
     QCOMPARE(filterKeys(m_server->requestsTo("/stock-transfers").last()), filters);
     QCOMPARE(m_server->requestsTo("/stock-transfers").last().query.value("per_page"), QStringLiteral("20"));
     QVERIFY(m_list->hasFilter());
+    if (status == TransferStatus::pending && from) // in the list's own order on the wire
+        QCOMPARE(m_server->requestsTo("/stock-transfers").last().wireKeys(),
+                 (QStringList{"page", "per_page", "status", "from_warehouse_id"}));
 }
 
 void TestStockTransferController::unchangedFiltersSendNothing()
