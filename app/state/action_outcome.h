@@ -4,8 +4,8 @@
 
 #include <QString>
 
-// A write that timed out or lost its connection may or may not have been taken by the server: it is not sent
-// again, what the server holds is read again, and the user is told so. The message names what was read again:
-// "请求超时，不确定操作是否成功，" + readAgain + "，请核对后再操作" ("网络连接中断" for a lost connection).
-bool outcomeUnknown(const ApiException &error);
+// A write sent once whose outcome the failure leaves open (ApiException::outcomeUnknown: no answer, a server
+// failure, an unreadable answer) is not sent again: what the server holds is read again and the user is told so.
+// The message names the cause and what was read again: "请求超时，不确定操作是否成功，" + readAgain +
+// "，请核对后再操作" ("网络连接中断" for a lost connection, "服务器没有给出明确答复" otherwise).
 QString outcomeUnknownMessage(const ApiException &error, const QString &readAgain);

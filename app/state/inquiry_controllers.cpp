@@ -151,7 +151,7 @@ QCoro::Task<std::optional<QString>> InquiryDetailController::settle(ApiResult re
         co_return std::nullopt;
     }
     const ApiException error = *result.error;
-    if (!outcomeUnknown(error))
+    if (!error.outcomeUnknown())
         co_return error.userMessage();
     co_await fetch();
     co_return outcomeUnknownMessage(error, QStringLiteral("已重新读取询价单"));

@@ -141,7 +141,7 @@ QCoro::Task<std::optional<QString>> TransferListController::act(qint64 id, QStri
         kPath + QLatin1Char('/') + QString::number(id) + QLatin1Char('/') + action, QJsonObject{}, false);
     if (!self || isDisposed())
         co_return result.ok() ? std::nullopt : std::optional<QString>(result.userMessage());
-    if (!result.ok() && !outcomeUnknown(*result.error)) {
+    if (!result.ok() && !result.error->outcomeUnknown()) {
         // Refused: nothing changed on the server, so the list stays and the order may be tried again.
         m_busy.remove(id);
         notify();

@@ -356,7 +356,7 @@ QCoro::Task<FormOutcome> InquiryCreateDialog::send()
         co_return FormOutcome::stay(); // gone with its opener: nothing more to do
     if (!result.ok()) {
         const ApiException error = *result.error;
-        if (!outcomeUnknown(error))
+        if (!error.outcomeUnknown())
             co_return FormOutcome(FormSubmitError{error.userMessage()});
         // The draft may exist: the list shows what the server holds before anything is sent again.
         co_await list->refresh();

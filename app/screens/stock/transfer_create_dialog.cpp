@@ -420,7 +420,7 @@ QCoro::Task<FormOutcome> TransferCreateDialog::send()
     if (result.ok())
         co_return FormOutcome::saved();
     const ApiException error = *result.error;
-    if (!outcomeUnknown(error))
+    if (!error.outcomeUnknown())
         co_return FormOutcome(FormSubmitError{error.userMessage()});
     // The order may exist: the list shows what the server holds before anything is sent again.
     co_await list->refresh();

@@ -269,9 +269,11 @@ void TestStockTransferController::failedStepIsSentOnce_data()
     // A refusal changed nothing: the list stays and the order may be tried again.
     QTest::newRow("refused") << "422"
                              << "米东总仓库存不足：哈密瓜 可用 3" << false;
+    // A server failure or no answer: it may have gone through, so it is not sent again and the list shows what
+    // the server holds.
     QTest::newRow("server failure") << "503"
-                                    << "服务暂时不可用，请稍后重试" << false;
-    // No answer: it may have gone through, so it is not sent again and the list shows what the server holds.
+                                    << "服务器没有给出明确答复，不确定操作是否成功，已刷新调拨单列表，请核对后再操作"
+                                    << true;
     QTest::newRow("time-out") << "never"
                               << "请求超时，不确定操作是否成功，已刷新调拨单列表，请核对后再操作" << true;
     QTest::newRow("dropped") << "drop"
