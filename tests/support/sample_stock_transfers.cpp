@@ -6,7 +6,6 @@
 #include "sample_business.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QJsonArray>
 #include <QList>
 
@@ -16,39 +15,21 @@ namespace SampleBusiness {
 
 namespace {
 
-struct Product {
-    int id;
-    const char *name;
-    double cost;
-};
-
-// Ids, names and costs as the sample catalogue has them.
-// clang-format off
-const Product products[] = {
-    {1, "若羌灰枣", 18.5}, {2, "吐鲁番无核白葡萄干", 15}, {3, "阿克苏纸皮核桃", 32}, {7, "库尔勒香梨", 3.2},
-    {8, "阿克苏冰糖心苹果", 4.5}, {9, "哈密瓜", 12}, {12, "红花籽油", 98}, {17, "天润浓缩酸奶", 3.6},
-    {19, "卡瓦斯", 5.2}, {20, "乌苏啤酒", 4.8}, {22, "玫瑰花馕", 2.5}, {24, "昆仑雪菊", 22}, {30, "购物袋", 0.125},
-};
-// clang-format on
-
 const char *warehouseNames[] = {"", "米东总仓", "旗舰店前仓"};
 
-// What each warehouse holds of the products moved here (the catalogue's stock), for the confirm's check.
-double available(int warehouse, int product)
+// The catalogue's record of a product (empty when there is none).
+QJsonObject productOf(const State *s, qint64 id)
 {
-    static const QHash<int, double> main{{1, 46},  {2, 30},  {3, 18},  {7, 86.5}, {8, 120}, {9, 3},    {12, 11},
-                                         {17, 60}, {19, 48}, {20, 96}, {22, 0},   {24, 15}, {30, 2400}};
-    static const QHash<int, double> shop{{1, 12},  {2, 8},   {3, 4},   {7, 23.5}, {8, 15.5}, {9, 1},   {12, 3},
-                                         {17, 24}, {19, 12}, {20, 36}, {22, 18},  {24, 4},   {30, 600}};
-    return (warehouse == 1 ? main : shop).value(product, 0);
+    return s && s->product ? s->product(id) : QJsonObject{};
 }
 
-const Product *productOf(qint64 id)
+// What a warehouse holds of a product, as the catalogue's stock says.
+double available(const QJsonObject &product, int warehouse)
 {
-    for (const Product &p : products)
-        if (p.id == id)
-            return &p;
-    return nullptr;
+    for (const QJsonValue &v : product.value("stock").toArray())
+        if (v.toObject().value("warehouse_id").toInteger() == warehouse)
+            return v.toObject().value("quantity").toDouble();
+    return 0;
 }
 
 struct Seed {
@@ -81,22 +62,22 @@ struct Book {
     int nextItem = 1;
 };
 
-QJsonArray itemsOf(Book &book, const QList<std::pair<qint64, double>> &lines, const QList<double> &costs)
+QJsonArray itemsOf(Book &book, const State *s, const QList<std::pair<qint64, double>> &lines,
+                   const QList<double> &costs)
 {
     QJsonArray items;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const Product *p = productOf(lines[i].first);
         items.append(QJsonObject{{"id", book.nextItem++},
                                  {"product_id", lines[i].first},
                                  {"variant_id", 0},
-                                 {"product_name", p ? QJsonValue(p->name) : QJsonValue()},
+                                 {"product_name", productOf(s, lines[i].first).value("name")},
                                  {"quantity", sampleQuantity(lines[i].second)},
                                  {"cost_price", sampleMoney(costs.value(i))}});
     }
     return items;
 }
 
-QJsonObject orderJson(Book &book, int from, const QString &status, const QDateTime &at,
+QJsonObject orderJson(Book &book, const State *s, int from, const QString &status, const QDateTime &at,
                       const QList<std::pair<qint64, double>> &lines, const QList<double> &costs)
 {
     const int to = from == 1 ? 2 : 1;
@@ -108,7 +89,7 @@ QJsonObject orderJson(Book &book, int from, const QString &status, const QDateTi
         {"from_warehouse_id", from},
         {"to_warehouse_id", to},
         {"status", status},
-        {"items", itemsOf(book, lines, costs)},
+        {"items", itemsOf(book, s, lines, costs)},
         {"created_at", at.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.000000Z"))}};
     // Older orders carry the warehouses only as objects, as the server sent them before it added the names.
     if (at.daysTo(QDateTime::currentDateTime()) >= 10) {
@@ -121,7 +102,7 @@ QJsonObject orderJson(Book &book, int from, const QString &status, const QDateTi
     return o;
 }
 
-void seed(Book &book)
+void seed(Book &book, const State *s)
 {
     const QDate today = QDate::currentDate();
     // Oldest first, so that ids grow with time; listed newest first.
@@ -130,10 +111,10 @@ void seed(Book &book)
         QList<double> costs;
         for (const auto &[product, quantity] : it->lines) {
             lines.append({product, quantity});
-            costs.append(productOf(product)->cost);
+            costs.append(productOf(s, product).value("cost_price").toString().toDouble());
         }
         const QDateTime at(today.addDays(-it->day), QTime(8, 0).addSecs(it->minute * 60));
-        book.orders.prepend(orderJson(book, it->from, QString::fromLatin1(it->status), at, lines, costs));
+        book.orders.prepend(orderJson(book, s, it->from, QString::fromLatin1(it->status), at, lines, costs));
     }
 }
 
@@ -142,7 +123,7 @@ FakeResponse refusal(const QString &message, int status = 422)
     return FakeResponse::json(QJsonObject{{"message", message}}, status);
 }
 
-FakeResponse create(Book &book, const QJsonObject &body)
+FakeResponse create(Book &book, const State *s, const QJsonObject &body)
 {
     const qint64 from = body.value("from_warehouse_id").toInteger();
     const qint64 to = body.value("to_warehouse_id").toInteger();
@@ -159,7 +140,7 @@ FakeResponse create(Book &book, const QJsonObject &body)
         const QJsonObject line = v.toObject();
         const qint64 product = line.value("product_id").toInteger();
         const double quantity = line.value("quantity").toDouble();
-        if (!productOf(product))
+        if (productOf(s, product).isEmpty())
             return refusal(QStringLiteral("商品不存在：#%1").arg(product));
         if (quantity < 0.01)
             return refusal(QStringLiteral("调拨数量必须大于 0"));
@@ -167,12 +148,12 @@ FakeResponse create(Book &book, const QJsonObject &body)
         costs.append(line.value("cost_price").toDouble());
     }
     const QJsonObject order =
-        orderJson(book, int(from), QStringLiteral("pending"), QDateTime::currentDateTime(), lines, costs);
+        orderJson(book, s, int(from), QStringLiteral("pending"), QDateTime::currentDateTime(), lines, costs);
     book.orders.prepend(order);
     return FakeResponse::json(QJsonObject{{"message", "调拨单已创建"}, {"data", order}}, 201);
 }
 
-FakeResponse act(Book &book, const FakeRequest &r)
+FakeResponse act(Book &book, const State *s, const FakeRequest &r)
 {
     // "/stock-transfers/<id>/confirm" or "/cancel"
     const QStringList parts = r.path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -189,8 +170,7 @@ FakeResponse act(Book &book, const FakeRequest &r)
             const int from = int(order.value("from_warehouse_id").toInteger());
             for (const QJsonValue &v : order.value("items").toArray()) {
                 const QJsonObject line = v.toObject();
-                const int product = int(line.value("product_id").toInteger());
-                const double have = available(from, product);
+                const double have = available(productOf(s, line.value("product_id").toInteger()), from);
                 if (line.value("quantity").toDouble() > have)
                     return refusal(QStringLiteral("%1库存不足：%2 可用 %3")
                                        .arg(warehouseNames[from], line.value("product_name").toString())
@@ -219,7 +199,7 @@ bool passes(const QJsonObject &order, const FakeRequest &r)
 void installStockTransfers(FakeServer &server, std::weak_ptr<State> weak)
 {
     auto book = std::make_shared<Book>();
-    seed(*book);
+    seed(*book, weak.lock().get());
 
     server.on("GET", "/stock-transfers", [weak, book](const FakeRequest &r) {
         auto s = weak.lock();
@@ -235,13 +215,13 @@ void installStockTransfers(FakeServer &server, std::weak_ptr<State> weak)
         auto s = weak.lock();
         if (!s || !s->authorized(r))
             return unauthorized();
-        return create(*book, r.json());
+        return create(*book, s.get(), r.json());
     });
     server.on("PUT", "/stock-transfers/*", [weak, book](const FakeRequest &r) {
         auto s = weak.lock();
         if (!s || !s->authorized(r))
             return unauthorized();
-        return act(*book, r);
+        return act(*book, s.get(), r);
     });
 }
 

@@ -24,11 +24,8 @@ private:
 void TestStockTransferSample::initTestCase()
 {
     m_business = SampleBusiness::install(m_server);
-    m_client = m_server.makeClient();
-    const ApiResult login = ERP_AWAIT(m_client->post(
-        "/login", QJsonObject{{"account", SampleBusiness::account}, {"password", SampleBusiness::password}}));
-    QVERIFY(login.ok());
-    m_client->setToken(login.value().value("token").toString());
+    m_client = SampleBusiness::signedInClient(m_server);
+    QVERIFY(m_client);
 }
 
 void TestStockTransferSample::ordersOfEveryStateKeepToTheFilters()
