@@ -18,6 +18,7 @@
 #include "app/screens/stock/stock_checks_page.h"
 #include "app/screens/stock/stock_logs_page.h"
 #include "app/screens/stock/stock_overview_page.h"
+#include "app/screens/stock/stock_transfers_page.h"
 
 namespace {
 template <typename Page> PageFactory page()
@@ -45,6 +46,7 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("stock.checks"), page<StockChecksPage>()},
         {QStringLiteral("stock.overview"), page<StockOverviewPage>()},
         {QStringLiteral("stock.logs"), page<StockLogsPage>()},
+        {QStringLiteral("stock.transfers"), page<StockTransfersPage>()},
         {QStringLiteral("sales.orders"), page<SalesPage>()},
     };
 }

@@ -18,18 +18,6 @@ QJsonValue payloadOf(const QJsonObject &body)
 
 } // namespace
 
-bool inquiryOutcomeUnknown(const ApiException &error)
-{
-    return error.kind == ApiErrorKind::timeout || error.kind == ApiErrorKind::network;
-}
-
-QString inquiryOutcomeUnknownMessage(const ApiException &error, const QString &readAgain)
-{
-    const QString cause =
-        error.kind == ApiErrorKind::timeout ? QStringLiteral("请求超时") : QStringLiteral("网络连接中断");
-    return cause + QStringLiteral("，不确定操作是否成功，") + readAgain + QStringLiteral("，请核对后再操作");
-}
-
 // ---------------------------------------------------------------------------------------------------------
 
 InquiryListController::InquiryListController(ErpApiClient &api, QObject *parent)
@@ -104,10 +92,7 @@ QCoro::Task<ApiResult> InquiryListController::fetchPage(int page)
 
 QList<InquiryRow> InquiryListController::parseItem(const QJsonObject &body) const
 {
-    QList<InquiryRow> out;
-    for (const QJsonObject &o : ErpApiClient::extractList(body))
-        out.append(InquiryRow::fromJson(o));
-    return out;
+    return erpRecordsOf<InquiryRow>(body);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -166,10 +151,10 @@ QCoro::Task<std::optional<QString>> InquiryDetailController::settle(ApiResult re
         co_return std::nullopt;
     }
     const ApiException error = *result.error;
-    if (!inquiryOutcomeUnknown(error))
+    if (!error.outcomeUnknown())
         co_return error.userMessage();
     co_await fetch();
-    co_return inquiryOutcomeUnknownMessage(error, QStringLiteral("已重新读取询价单"));
+    co_return outcomeUnknownMessage(error, QStringLiteral("已重新读取询价单"));
 }
 
 QCoro::Task<std::optional<QString>> InquiryDetailController::act(QString tail, std::optional<QJsonObject> body)

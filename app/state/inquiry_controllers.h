@@ -1,17 +1,13 @@
 #pragma once
 
 #include "app/models/inquiry.h"
+#include "app/state/action_outcome.h"
 #include "app/state/paginated_list_controller.h"
 
 #include <QCoroTask>
 #include <QObject>
 
 #include <optional>
-
-// A write that timed out or lost its connection may or may not have been taken by the server: it is not sent
-// again, what the server holds is read again, and the user is told so. The message names what was read again.
-bool inquiryOutcomeUnknown(const ApiException &error);
-QString inquiryOutcomeUnknownMessage(const ApiException &error, const QString &readAgain);
 
 // The inquiries list: server-paged rows with a keyword and a status filter, and the creation of a draft.
 class InquiryListController : public PaginatedListController<InquiryRow>

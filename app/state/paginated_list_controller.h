@@ -167,3 +167,13 @@ private:
     // The ids held, kept with the rows so that a next page costs its own size, not the list's.
     QSet<qint64> m_ids;
 };
+
+// The records of a list answer (ErpApiClient::extractList), each read by T::fromJson, in the server's order:
+// the parseItem of most lists.
+template <typename T> QList<T> erpRecordsOf(const QJsonObject &body)
+{
+    QList<T> records;
+    for (const QJsonObject &o : ErpApiClient::extractList(body))
+        records.append(T::fromJson(o));
+    return records;
+}

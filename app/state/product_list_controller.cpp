@@ -29,10 +29,7 @@ QCoro::Task<ApiResult> ProductListController::fetchPage(int page)
 
 QList<Product> ProductListController::parseItem(const QJsonObject &body) const
 {
-    QList<Product> out;
-    for (const QJsonObject &o : ErpApiClient::extractList(body))
-        out.append(Product::fromJson(o));
-    return out;
+    return erpRecordsOf<Product>(body);
 }
 
 QCoro::Task<void> ProductListController::onBeforeLoad()

@@ -40,10 +40,7 @@ QCoro::Task<ApiResult> StockListController::fetchPage(int page)
 
 QList<StockRow> StockListController::parseItem(const QJsonObject &body) const
 {
-    QList<StockRow> rows;
-    for (const QJsonObject &o : ErpApiClient::extractList(body))
-        rows.append(StockRow::fromJson(o));
-    return rows;
+    return erpRecordsOf<StockRow>(body);
 }
 
 QCoro::Task<void> StockListController::onBeforeLoad()

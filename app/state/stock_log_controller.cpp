@@ -34,10 +34,7 @@ QCoro::Task<ApiResult> StockLogController::fetchPage(int page)
 
 QList<StockLogRow> StockLogController::parseItem(const QJsonObject &body) const
 {
-    QList<StockLogRow> rows;
-    for (const QJsonObject &o : ErpApiClient::extractList(body))
-        rows.append(StockLogRow::fromJson(o));
-    return rows;
+    return erpRecordsOf<StockLogRow>(body);
 }
 
 QCoro::Task<void> StockLogController::onBeforeLoad()

@@ -159,6 +159,7 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile)
     installPurchases(server, state);
     installInquiries(server, state);
     installStock(server, state);
+    installStockTransfers(server, state);
     installMaster(server, state);
     installOrders(server, state);
     installSales(server, state);

@@ -356,11 +356,11 @@ QCoro::Task<FormOutcome> InquiryCreateDialog::send()
         co_return FormOutcome::stay(); // gone with its opener: nothing more to do
     if (!result.ok()) {
         const ApiException error = *result.error;
-        if (!inquiryOutcomeUnknown(error))
+        if (!error.outcomeUnknown())
             co_return FormOutcome(FormSubmitError{error.userMessage()});
         // The draft may exist: the list shows what the server holds before anything is sent again.
         co_await list->refresh();
-        co_return FormOutcome(FormSubmitError{inquiryOutcomeUnknownMessage(error, QStringLiteral("已刷新询价单列表"))});
+        co_return FormOutcome(FormSubmitError{outcomeUnknownMessage(error, QStringLiteral("已刷新询价单列表"))});
     }
     co_await list->refresh();
     co_return FormOutcome::saved();

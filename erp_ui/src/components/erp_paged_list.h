@@ -43,8 +43,9 @@ ErpPagedView erpPagedViewFor(const ErpPagedState &state, ErpPagedErrorRule rule)
 
 // The small choices of a page; the defaults are those of the master list pages.
 struct ErpPagedListOptions {
-    QString area;       // objectName prefix: "<area>Body", "<area>Skeleton", … (see ErpPagedListBody)
-    bool carded = true; // skeleton, error and empty state each in a card (else bare)
+    QString area;          // objectName prefix: "<area>Body", "<area>Skeleton", … (see ErpPagedListBody)
+    bool carded = true;    // skeleton, error and empty state each in a card (else bare)
+    bool hasFooter = true; // false: no count and no "加载更多" (a page that pages by scrolling only)
     int skeletonRows = 12;
     qreal skeletonRowHeight = 46;
     ErpPagedErrorRule errorRule = ErpPagedErrorRule::nothingLoaded;

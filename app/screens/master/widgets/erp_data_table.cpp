@@ -393,6 +393,18 @@ private:
             QColor color = a.color.isValid() ? a.color : m_view->m_paintColors.muted;
             if (!a.enabled)
                 color.setAlphaF(0.38);
+            if (i == cell.filledAction && !a.label.isEmpty()) {
+                const QRectF pill = QRectF(rects[i]).adjusted(1, 0, -1, 0);
+                const bool over = a.enabled && m_view->m_hover.row == index.row() &&
+                                  m_view->m_hover.column == index.column() && m_view->m_hover.action == i;
+                p.setPen(Qt::NoPen);
+                p.setBrush(over ? color.darker(110) : color);
+                p.drawRoundedRect(pill, 6, 6);
+                p.setFont(cellFont(12, 500, false));
+                p.setPen(a.enabled ? QColor(Qt::white) : erpWithOpacity(Qt::white, 0.8));
+                p.drawText(pill, Qt::AlignCenter, a.label);
+                continue;
+            }
             const bool hovered = a.enabled && m_view->m_hover.row == index.row() &&
                                  m_view->m_hover.column == index.column() && m_view->m_hover.action == i;
             if (hovered) {

@@ -53,6 +53,7 @@ struct ErpCell {
     bool dense = true; // Badge
 
     QList<ErpCellAction> actions;
+    int filledAction = -1; // a labelled action drawn filled in its colour, white label (the row's main step)
     std::function<void(QPainter &, const QRect &)> paint; // Custom
     QString toolTip;
 

@@ -1,0 +1,248 @@
+#include "stock_transfers_page.h"
+
+#include "app/screens/master/widgets/paged_list_binding.h"
+#include "app/screens/stock/stock_page_parts.h"
+#include "app/screens/stock/transfer_create_dialog.h"
+#include "app/screens/stock/transfer_table.h"
+#include "app/state/transfer_list_controller.h"
+#include "erp_ui/components/erp_card.h"
+#include "erp_ui/components/erp_dialog_await.h"
+#include "erp_ui/components/erp_dialog_frame.h"
+#include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_money.h"
+#include "erp_ui/components/erp_paged_list.h"
+#include "erp_ui/components/erp_stat_card.h"
+#include "erp_ui/components/erp_text_label.h"
+#include "erp_ui/components/erp_toast.h"
+#include "erp_ui/layout/erp_flow_layout.h"
+#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_style.h"
+#include "erp_ui/tokens/erp_text.h"
+#include "erp_ui/tokens/erp_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+constexpr QRgb kAmber = 0xFFB45309;
+
+QPushButton *button(const QString &text, const QString &icon, ErpButtonKind kind, const QString &name, QWidget *parent)
+{
+    QPushButton *b = erpButton(text, icon, kind, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+StockWarehouseBox *filterBox(const QString &noneLabel, int width, const QString &name, QWidget *parent)
+{
+    auto *box = new StockWarehouseBox(noneLabel, parent);
+    box->setObjectName(name);
+    box->setFixedWidth(width);
+    QFont font = box->font();
+    font.setPixelSize(13);
+    box->setFont(font);
+    return box;
+}
+
+// The value of a figure: a dash until a first page was read (a failed first load is no zero).
+QString figure(bool loaded, const QString &value)
+{
+    return loaded ? value : QStringLiteral("—");
+}
+} // namespace
+
+StockTransfersPage::StockTransfersPage(ErpApiClient &api, ErpSession &, QWidget *parent)
+    : ErpPage(QStringLiteral("库存调拨"), QStringLiteral("库存管理"), parent)
+    , m_api(api)
+    , m_controller(new TransferListController(api, this))
+{
+    setObjectName(QStringLiteral("stockTransfersPage"));
+    setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("库存管理"), QStringLiteral("调拨")});
+
+    m_refresh = button(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined,
+                       QStringLiteral("stockTransferRefresh"), this);
+    m_create = button(QStringLiteral("新建调拨"), QStringLiteral("swap_horiz"), ErpButtonKind::filled,
+                      QStringLiteral("stockTransferNew"), this);
+    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->reload(); });
+    connect(m_create, &QPushButton::clicked, this, &StockTransfersPage::openCreate);
+    setActions({m_refresh, m_create});
+
+    setToolbar(buildToolbar());
+    setBody(buildBody());
+    setBodyScrollsWhenShort(true);
+
+    bindPagedTable(this, m_controller, m_table, m_body, [this] { rebuild(); });
+}
+
+StockTransfersPage::~StockTransfersPage()
+{
+    m_controller->dispose();
+}
+
+QString StockTransfersPage::confirmQuestion(const StockTransfer &order)
+{
+    return QStringLiteral("确认后将立即把 ") + QString::number(order.totalQuantity(), 'f', 0) +
+           QStringLiteral(" 件商品\n从「") + order.fromWarehouseName + QStringLiteral("」移到「") +
+           order.toWarehouseName + QStringLiteral("」。\n\n确认后不可撤销，源仓库存不足会失败。");
+}
+
+QWidget *StockTransfersPage::buildToolbar()
+{
+    ErpFlowLayout *flow = nullptr;
+    QWidget *toolbar = stockToolbar(QStringLiteral("stockTransferToolbar"), this, &flow);
+
+    m_from = filterBox(QStringLiteral("全部调出仓"), 180, QStringLiteral("stockTransferFrom"), toolbar);
+    connect(m_from, &StockWarehouseBox::chosen, this,
+            [this](std::optional<qint64> id) { m_controller->setFromWarehouse(id); });
+    flow->addWidget(m_from);
+
+    m_status = filterBox(QStringLiteral("全部状态"), 140, QStringLiteral("stockTransferStatus"), toolbar);
+    QList<std::pair<qint64, QString>> statuses;
+    for (TransferStatus s : transferFilterStatuses())
+        statuses.append({qint64(s), transferStatusLabel(s)});
+    m_status->setOptions(statuses);
+    connect(m_status, &StockWarehouseBox::chosen, this, [this](std::optional<qint64> code) {
+        m_controller->setStatus(code ? std::optional<TransferStatus>(TransferStatus(*code)) : std::nullopt);
+    });
+    flow->addWidget(m_status);
+
+    m_clearFilters = stockClearFiltersButton(QStringLiteral("stockTransferClearFilters"), toolbar);
+    connect(m_clearFilters, &QPushButton::clicked, this, [this] { m_controller->clearFilters(); });
+    flow->addWidget(m_clearFilters);
+    return toolbar;
+}
+
+QWidget *StockTransfersPage::buildBody()
+{
+    const ErpSemanticColors &c = ErpTheme::semantic();
+    auto *figures = new QWidget(this);
+    auto *col = new QVBoxLayout(figures);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    m_summary = new StockSummaryBar(QStringLiteral("stockTransferSummary"), figures);
+    m_statPending = m_summary->addCard(QStringLiteral("待确认"), QStringLiteral("pending_actions"), std::nullopt,
+                                       QStringLiteral("stockTransferStatPending"));
+    m_statTotal = m_summary->addCard(QStringLiteral("调拨单总数"), QStringLiteral("swap_horiz"), std::nullopt,
+                                     QStringLiteral("stockTransferStatTotal"));
+    m_statPieces = m_summary->addCard(QStringLiteral("本页调拨件数"), QStringLiteral("inventory_2"), std::nullopt,
+                                      QStringLiteral("stockTransferStatPieces"));
+    col->addWidget(m_summary);
+
+    auto *hint = new ErpCard(figures);
+    hint->setObjectName(QStringLiteral("stockTransferHint"));
+    auto *hintRow = new QWidget(hint);
+    auto *row = new QHBoxLayout(hintRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    auto *icon = new QLabel(hintRow);
+    icon->setPixmap(ErpIcons::pixmap(QStringLiteral("info_outline"), c.warningColor, 18, devicePixelRatioF()));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    m_hintText = erpLabel(QString(), ErpText::bodySmall(), c.textMuted, hintRow);
+    m_hintText->setObjectName(QStringLiteral("stockTransferHintText"));
+    m_hintText->setWordWrap(true);
+    row->addWidget(m_hintText, 1);
+    hint->setBody(hintRow);
+    m_hint = hint;
+    col->addWidget(m_hint);
+
+    m_table = new TransferTable([this](const StockTransfer &t) { confirmOrder(t); },
+                                [this](const StockTransfer &t) { cancelOrder(t); },
+                                [this](qint64 id) { return m_controller->isBusy(id); });
+    ErpPagedListOptions options;
+    options.area = QStringLiteral("stockTransfer");
+    options.hasFooter = false;
+    options.skeletonRows = 10;
+    options.skeletonRowHeight = 52;
+    options.errorRule = ErpPagedErrorRule::nothingLoaded;
+    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options);
+    return stockListColumn(figures, m_body, this);
+}
+
+void StockTransfersPage::rebuild()
+{
+    TransferListController &c = *m_controller;
+    const ErpSemanticColors &colors = ErpTheme::semantic();
+
+    m_refresh->setEnabled(!c.loading());
+    m_create->setEnabled(c.canTransfer());
+
+    m_from->setWarehouses(c.warehouses());
+    m_from->setChosen(c.fromWarehouseId());
+    m_status->setChosen(c.status() ? std::optional<qint64>(qint64(*c.status())) : std::nullopt);
+    m_clearFilters->setVisible(c.hasFilter());
+
+    // Figures with two warehouses; without, the hint says why nothing can be transferred.
+    m_summary->setVisible(c.canTransfer());
+    m_hint->setVisible(!c.canTransfer());
+    m_hintText->setText(c.warehousesFailed()
+                            ? QStringLiteral("仓库列表没有加载成功，点「刷新」再试一次。")
+                            : QStringLiteral("调拨需要至少两个仓库。请先在「仓库管理」里再建一个仓库。"));
+
+    m_summary->setLoading(c.loading() && !c.loaded());
+    const int pending = c.pendingCount();
+    m_statPending->setValue(figure(c.loaded(), QString::number(pending)));
+    m_statPending->setSuffix(pending >= 1 ? QStringLiteral("库存尚未移动") : QString());
+    m_statPending->setAccent(pending >= 1 ? std::optional<QColor>(QColor::fromRgba(kAmber)) : std::nullopt);
+    m_statTotal->setValue(figure(c.loaded(), QString::number(c.total())));
+    m_statPieces->setValue(figure(c.loaded(), ErpMoney::formatNumber(c.loadedQuantity(), 0)));
+
+    ErpEmptyState *empty = m_body->emptyState();
+    empty->setIcon(ErpIcons::icon(QStringLiteral("swap_horiz"), colors.textFaint, 40));
+    if (c.hasFilter()) {
+        empty->setTitle(QStringLiteral("没有符合条件的调拨单"));
+        empty->setMessage(QStringLiteral("换个仓库或状态再看看"));
+        empty->setAction(QStringLiteral("清空筛选"), [this] { m_controller->clearFilters(); });
+    } else {
+        empty->setTitle(QStringLiteral("还没有调拨记录"));
+        empty->setMessage(QStringLiteral("仓库之间转移货物时，先建调拨单再确认出库"));
+        empty->setAction(QString(), {});
+    }
+    // The row steps follow the busy orders.
+    m_table->viewport()->update();
+}
+
+void StockTransfersPage::openCreate()
+{
+    if (!m_controller->canTransfer())
+        return;
+    auto *dialog = new TransferCreateDialog(m_api, *m_controller, this);
+    QCoro::connect(erpAskAccepted(dialog), this, [this](bool created) {
+        // Said once the server holds the order; the list is read again by the user's next refresh.
+        if (created)
+            ErpToast::snack(this, QStringLiteral("调拨单已创建，确认后才会实际移动库存"));
+    });
+}
+
+QCoro::Task<void> StockTransfersPage::confirmOrder(StockTransfer order)
+{
+    QPointer<StockTransfersPage> self(this);
+    if (m_controller->isBusy(order.id))
+        co_return;
+    auto *question =
+        new ErpConfirmDialog(QStringLiteral("确认调拨？"), confirmQuestion(order), QStringLiteral("确认调拨"), this);
+    question->setObjectName(QStringLiteral("stockTransferConfirmDialog"));
+    const bool yes = co_await erpAskAccepted(question);
+    if (!self || !yes)
+        co_return;
+    const std::optional<QString> failure = co_await m_controller->confirm(order.id);
+    if (!self)
+        co_return;
+    if (!failure)
+        ErpToast::snack(this, QStringLiteral("调拨已确认，库存已更新"));
+    else
+        ErpToast::snack(this, *failure, {.color = ErpTheme::current().error});
+}
+
+void StockTransfersPage::cancelOrder(const StockTransfer &order)
+{
+    if (m_controller->isBusy(order.id))
+        return;
+    QCoro::connect(m_controller->cancel(order.id), this, [this](const std::optional<QString> &failure) {
+        ErpToast::snack(this, failure.value_or(QStringLiteral("调拨单已取消")));
+    });
+}
