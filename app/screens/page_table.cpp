@@ -12,18 +12,26 @@
 #include "app/screens/products/product_reviews_page.h"
 #include "app/screens/products/product_tag_page.h"
 #include "app/screens/products/products_page.h"
-#include "app/screens/sales/sales_page.h"
 #include "app/screens/purchases/purchase_budgets_page.h"
 #include "app/screens/purchases/purchases_page.h"
+#include "app/screens/sales/sales_page.h"
 #include "app/screens/stock/stock_checks_page.h"
 #include "app/screens/stock/stock_logs_page.h"
 #include "app/screens/stock/stock_overview_page.h"
+#include "app/screens/stock/stock_reports_page.h"
 #include "app/screens/stock/stock_transfers_page.h"
 
 namespace {
 template <typename Page> PageFactory page()
 {
     return [](const PageContext &c, QWidget *parent) -> QWidget * { return new Page(c.api, c.session, parent); };
+}
+
+// A page that several keys open, each on its own tab: every key gets its own page P(api, session, tab).
+template <typename Page> PageFactory pageOnTab(int tab)
+{
+    return
+        [tab](const PageContext &c, QWidget *parent) -> QWidget * { return new Page(c.api, c.session, tab, parent); };
 }
 
 QHash<QString, PageFactory> buildTable()
@@ -47,6 +55,9 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("stock.overview"), page<StockOverviewPage>()},
         {QStringLiteral("stock.logs"), page<StockLogsPage>()},
         {QStringLiteral("stock.transfers"), page<StockTransfersPage>()},
+        {QStringLiteral("stock.abc"), pageOnTab<StockReportsPage>(StockReportsPage::abcTab)},
+        {QStringLiteral("stock.turnover"), pageOnTab<StockReportsPage>(StockReportsPage::turnoverTab)},
+        {QStringLiteral("stock.dead"), pageOnTab<StockReportsPage>(StockReportsPage::deadTab)},
         {QStringLiteral("sales.orders"), page<SalesPage>()},
     };
 }
