@@ -2,6 +2,7 @@
 
 #include "app/screens/basic/equipment_page.h"
 #include "app/screens/basic/store_switch_page.h"
+#include "app/screens/batch/batch_page.h"
 #include "app/screens/inquiries/inquiries_page.h"
 #include "app/screens/master/categories_page.h"
 #include "app/screens/master/suppliers_page.h"
@@ -59,6 +60,7 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("stock.turnover"), pageOnTab<StockReportsPage>(StockReportsPage::turnoverTab)},
         {QStringLiteral("stock.dead"), pageOnTab<StockReportsPage>(StockReportsPage::deadTab)},
         {QStringLiteral("sales.orders"), page<SalesPage>()},
+        {QStringLiteral("batch.batches"), page<BatchPage>()},
     };
 }
 
