@@ -3,6 +3,7 @@
 #include "app/screens/basic/equipment_page.h"
 #include "app/screens/basic/store_switch_page.h"
 #include "app/screens/batch/batch_page.h"
+#include "app/screens/batch/serial_page.h"
 #include "app/screens/inquiries/inquiries_page.h"
 #include "app/screens/master/categories_page.h"
 #include "app/screens/master/suppliers_page.h"
@@ -61,6 +62,8 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("stock.dead"), pageOnTab<StockReportsPage>(StockReportsPage::deadTab)},
         {QStringLiteral("sales.orders"), page<SalesPage>()},
         {QStringLiteral("batch.batches"), page<BatchPage>()},
+        {QStringLiteral("batch.serials"), pageOnTab<SerialPage>(SerialPage::ledgerTab)},
+        {QStringLiteral("batch.lookup"), pageOnTab<SerialPage>(SerialPage::traceTab)},
     };
 }
 
