@@ -15,6 +15,7 @@
 #include "erp_ui/tokens/erp_theme.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +23,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -92,17 +92,21 @@ SerialPage::SerialPage(ErpApiClient &api, ErpSession &, int initialTab, QWidget 
     m_tabs->addTab(QStringLiteral("追溯查询"), buildTrace());
     m_tabs->setCurrentIndex(ErpTabView::clamp(initialTab, m_tabs->count()));
     setBody(m_tabs);
-    connect(m_tabs, &ErpTabView::currentChanged, this, [this](int index) {
-        if (index == traceTab)
-            m_field->setFocus();
-    });
 
     connect(m_controller, &SerialController::changed, this, &SerialPage::rebuildTrace);
     rebuildTrace();
     bindCappedList(
         this, m_body, m_controller, [this] { return m_table->rowCount(); }, [this] { rebuild(); });
-    if (m_tabs->currentIndex() == traceTab)
-        QTimer::singleShot(0, m_field, [field = m_field] { field->setFocus(); });
+}
+
+bool SerialPage::eventFilter(QObject *watched, QEvent *event)
+{
+    // The field takes the focus when the trace is first shown on screen (a page hidden in the shell is not).
+    if (watched == m_traceView && event->type() == QEvent::Show && !m_traceShown) {
+        m_traceShown = true;
+        m_field->setFocus();
+    }
+    return ErpPage::eventFilter(watched, event);
 }
 
 QWidget *SerialPage::buildLedger()
@@ -171,6 +175,8 @@ QWidget *SerialPage::buildTrace()
     const ErpSemanticColors &sem = ErpTheme::semantic();
     auto *trace = new QWidget;
     trace->setObjectName(QStringLiteral("serialTrace"));
+    m_traceView = trace;
+    trace->installEventFilter(this);
     auto *col = new QVBoxLayout(trace);
     col->setContentsMargins(0, 12, 0, 0);
     col->setSpacing(12);

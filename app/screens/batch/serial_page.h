@@ -39,6 +39,9 @@ public:
 
     static QColor ledgerColor(const QString &status);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *buildLedger();
     QWidget *buildTrace();
@@ -57,6 +60,8 @@ private:
     ErpDataTable<SerialRow> *m_table = nullptr;
     ErpPagedListBody *m_body = nullptr;
 
+    QWidget *m_traceView = nullptr;
+    bool m_traceShown = false;
     QLineEdit *m_field = nullptr;
     QPushButton *m_traceButton = nullptr;
     QPushButton *m_clear = nullptr;
