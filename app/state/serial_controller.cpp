@@ -50,8 +50,11 @@ QCoro::Task<void> SerialController::trace(QString text)
         const QJsonObject body = result.value();
         const QJsonValue data = body.value(QLatin1String("data"));
         const QJsonValue value = data.isUndefined() || data.isNull() ? QJsonValue(body) : data;
+        // An answer that holds no record is said, not taken for "nothing traced yet".
         if (value.isObject())
             m_lookup = SerialLookup::fromJson(value.toObject());
+        else
+            m_traceError = QStringLiteral("数据格式异常");
     } else {
         m_traceError = result.userMessage();
     }

@@ -27,7 +27,8 @@ public:
     // The number of the newest trace (or clearing); a view of a result is current while this stays.
     quint64 traceNumber() const { return m_traceSeq; }
 
-    // GET "/serials/lookup" with the trimmed number; a blank one says "请输入序列号" and sends nothing.
+    // GET "/serials/lookup" with the trimmed number; a blank one says "请输入序列号" and sends nothing, an answer
+    // without a record "数据格式异常".
     QCoro::Task<void> trace(QString text);
     void clearLookup();
 

@@ -140,6 +140,8 @@ QLineEdit *searchField(const QString &hint, const QString &area, QWidget *parent
 QStackedWidget *listCard(QWidget *table, ErpEmptyState *empty, QWidget *parent)
 {
     auto *stack = new QStackedWidget(parent);
+    // A short window scrolls the page rather than squeezing the list below a few rows.
+    stack->setMinimumHeight(240);
     auto *tableCard = new ErpCard(stack);
     tableCard->setPadding(0);
     tableCard->setBody(table);

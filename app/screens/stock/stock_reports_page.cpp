@@ -30,6 +30,7 @@ StockReportsPage::StockReportsPage(ErpApiClient &api, ErpSession &, int initialT
     m_tabs->addTab(QStringLiteral("滞销品"), m_dead);
     m_tabs->setCurrentIndex(ErpTabView::clamp(initialTab, m_tabs->count()));
     setBody(m_tabs);
+    setBodyScrollsWhenShort(true);
 
     connect(m_controller, &StockReportController::changed, this, &StockReportsPage::rebuild);
     connect(m_controller, &StockReportController::reloadFailed, this,

@@ -368,7 +368,8 @@ void TestSerialPage::traceFailureAndUnreadableAnswer()
     m_f->server.onJson("GET", "/serials/lookup", QJsonObject{{"data", QJsonArray{1, 2}}});
     traceText(QStringLiteral("SN-1"));
     QTRY_VERIFY(!m_page->controller()->tracing());
-    QCOMPARE(m_page->traceFace(), SerialPage::TraceFace::placeholder);
+    QCOMPARE(m_page->traceFace(), SerialPage::TraceFace::error);
+    QCOMPARE(erpChild<QLabel>(m_page, "serialTraceError")->text(), QStringLiteral("数据格式异常"));
     // Switching tabs keeps the field's text.
     m_page->tabs()->setCurrentIndex(SerialPage::ledgerTab);
     m_page->tabs()->setCurrentIndex(SerialPage::traceTab);
