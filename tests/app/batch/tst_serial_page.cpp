@@ -240,6 +240,10 @@ void TestSerialPage::blankNumberSaysSoWithoutARequest()
     traceText(QStringLiteral("  SN-001 "));
     QTRY_COMPARE(m_page->traceFace(), SerialPage::TraceFace::found);
     QCOMPARE(m_f->server.requestsTo("/serials/lookup").first().query.value("serial_no"), QStringLiteral("SN-001"));
+    // A number with "+", "&" and "#" reaches the server as typed.
+    traceText(QStringLiteral("A+B&C#1"));
+    QTRY_COMPARE(m_f->server.count("/serials/lookup"), 2);
+    QCOMPARE(m_f->server.requestsTo("/serials/lookup").last().query.value("serial_no"), QStringLiteral("A+B&C#1"));
 }
 
 void TestSerialPage::foundFlag_data()
