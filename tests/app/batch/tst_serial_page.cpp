@@ -27,6 +27,7 @@ private slots:
     void ledgerRowsCountsAndCap();
     void failedOrEmptyLedgerCanBeReadAgain();
     void blankNumberSaysSoWithoutARequest();
+    void traceFieldTakesTheFocusWhenFirstShown();
     void foundFlag_data();
     void foundFlag();
     void warrantyCard_data();
@@ -244,6 +245,16 @@ void TestSerialPage::blankNumberSaysSoWithoutARequest()
     traceText(QStringLiteral("A+B&C#1"));
     QTRY_COMPARE(m_f->server.count("/serials/lookup"), 2);
     QCOMPARE(m_f->server.requestsTo("/serials/lookup").last().query.value("serial_no"), QStringLiteral("A+B&C#1"));
+}
+
+void TestSerialPage::traceFieldTakesTheFocusWhenFirstShown()
+{
+    makePage(SerialPage::ledgerTab);
+    QVERIFY(QTest::qWaitForWindowActive(m_f->window.get()));
+    auto *field = erpChild<QLineEdit>(m_page, "serialTraceField");
+    QVERIFY(!field->hasFocus());
+    m_page->tabs()->setCurrentIndex(SerialPage::traceTab);
+    QTRY_VERIFY(field->hasFocus());
 }
 
 void TestSerialPage::foundFlag_data()
