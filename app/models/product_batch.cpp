@@ -2,8 +2,6 @@
 
 #include "app/models/biz_extra.h"
 
-#include <cmath>
-
 namespace {
 bool given(const QJsonValue &v)
 {
@@ -53,9 +51,4 @@ QString batchBandText(const ProductBatchRow &row)
     case BatchExpiryBand::normal: return QStringLiteral("正常");
     }
     return QStringLiteral("—");
-}
-
-QString batchQuantityText(double quantity)
-{
-    return QString::number(quantity, 'f', quantity == std::round(quantity) ? 0 : 2);
 }

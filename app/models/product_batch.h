@@ -27,5 +27,3 @@ struct ProductBatchRow {
 
 // "—" (undated), "已过期", "还剩 d 天", "正常".
 QString batchBandText(const ProductBatchRow &row);
-// A quantity: whole numbers without decimals (12), any other with exactly two (0.50); no group separators.
-QString batchQuantityText(double quantity);

@@ -1,10 +1,11 @@
 #include "batch_page.h"
 
+#include "app/screens/master/widgets/list_page_parts.h"
 #include "app/screens/master/widgets/paged_list_binding.h"
 #include "app/screens/stock/stock_page_parts.h"
 #include "app/state/batch_controller.h"
+#include "erp_core/util/number_text.h"
 #include "erp_ui/components/erp_empty_state.h"
-#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_text_label.h"
@@ -13,7 +14,6 @@
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
-#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,7 +58,7 @@ QList<ErpColumn<ProductBatchRow>> BatchPage::columns()
                  },
                  left});
     cols.append({QStringLiteral("数量"), 90,
-                 [](const ProductBatchRow &r) { return ErpCell::mono(batchQuantityText(r.quantity), {}, 11); },
+                 [](const ProductBatchRow &r) { return ErpCell::mono(quantityText(r.quantity), {}, 11); },
                  Qt::AlignRight | Qt::AlignVCenter});
     cols.append({QStringLiteral("生产日期"), 105,
                  [](const ProductBatchRow &r) {
@@ -91,8 +91,7 @@ BatchPage::BatchPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("批次"), QStringLiteral("批次管理")});
     const ErpSemanticColors &sem = ErpTheme::semantic();
 
-    m_refresh = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined, this);
-    m_refresh->setObjectName(QStringLiteral("batchRefresh"));
+    m_refresh = list_parts::refreshButton(QStringLiteral("batchRefresh"), this);
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->load(); });
     setActions({m_refresh});
 
@@ -113,15 +112,8 @@ BatchPage::BatchPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     auto *filterRow = new QHBoxLayout(filters);
     filterRow->setContentsMargins(0, 0, 0, 0);
     filterRow->setSpacing(12);
-    const ErpSearchField search = erpSearchField(QStringLiteral("搜批次号 / 商品"), QStringLiteral("batch"), filters);
-    m_search = search.edit;
-    m_search->setFixedWidth(220);
-    search.clear->setVisible(false);
-    connect(search.clear, &QAction::triggered, m_search, &QLineEdit::clear);
-    connect(m_search, &QLineEdit::textChanged, this, [this, clear = search.clear](const QString &text) {
-        clear->setVisible(!text.isEmpty());
-        m_controller->search(text);
-    });
+    m_search = list_parts::searchField(QStringLiteral("batchSearch"), 220, QStringLiteral("搜批次号 / 商品"), filters);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_controller->search(text); });
     filterRow->addWidget(m_search);
     m_capped = erpLabel(QString(), ErpText::caption(), sem.warningColor, filters);
     m_capped->setObjectName(QStringLiteral("batchCapped"));

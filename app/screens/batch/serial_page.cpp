@@ -1,5 +1,6 @@
 #include "serial_page.h"
 
+#include "app/screens/master/widgets/list_page_parts.h"
 #include "app/screens/master/widgets/paged_list_binding.h"
 #include "app/state/serial_controller.h"
 #include "erp_ui/components/erp_card.h"
@@ -129,8 +130,7 @@ QWidget *SerialPage::buildLedger()
     m_capped->setObjectName(QStringLiteral("serialCapped"));
     head->addWidget(m_capped);
     head->addStretch(1);
-    m_refresh = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined, m_ledgerHead);
-    m_refresh->setObjectName(QStringLiteral("serialRefresh"));
+    m_refresh = list_parts::refreshButton(QStringLiteral("serialRefresh"), m_ledgerHead);
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->load(); });
     head->addWidget(m_refresh);
     col->addWidget(m_ledgerHead);

@@ -1,11 +1,11 @@
 #include "stock_report_tabs.h"
 
+#include "app/screens/master/widgets/list_page_parts.h"
 #include "app/screens/stock/stock_page_parts.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_error_card.h"
-#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_skeleton.h"
 #include "erp_ui/components/erp_stat_card.h"
@@ -16,7 +16,6 @@
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
-#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -123,17 +122,6 @@ QHBoxLayout *row(QWidget *host, int spacing = 8)
 QLabel *faint(const QString &text, QWidget *parent)
 {
     return erpLabel(text, ErpText::caption(), ErpTheme::semantic().textFaint, parent);
-}
-
-QLineEdit *searchField(const QString &hint, const QString &area, QWidget *parent)
-{
-    const ErpSearchField field = erpSearchField(hint, area, parent);
-    field.edit->setFixedWidth(220);
-    QObject::connect(field.clear, &QAction::triggered, field.edit, &QLineEdit::clear);
-    QObject::connect(field.edit, &QLineEdit::textChanged, field.edit,
-                     [clear = field.clear](const QString &t) { clear->setVisible(!t.isEmpty()); });
-    field.clear->setVisible(false);
-    return field.edit;
 }
 
 // The table or, when it has no rows, the compact empty state, in one card filling the rest.
@@ -436,7 +424,8 @@ AbcReportTab::AbcReportTab(StockReportController &c, QWidget *parent)
 
     auto *filters = new QWidget(content);
     QHBoxLayout *filterRow = row(filters);
-    m_search = searchField(QStringLiteral("搜商品 / 规格 / 条码"), QStringLiteral("stockAbc"), filters);
+    m_search =
+        list_parts::searchField(QStringLiteral("stockAbcSearch"), 220, QStringLiteral("搜商品 / 规格 / 条码"), filters);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &t) { m_c.searchAbc(t); });
     filterRow->addWidget(m_search);
     m_clear = stockClearFiltersButton(QStringLiteral("stockAbcClearFilters"), filters);
@@ -669,7 +658,8 @@ DeadStockReportTab::DeadStockReportTab(StockReportController &c, QWidget *parent
 
     auto *filters = new QWidget(content);
     QHBoxLayout *filterRow = row(filters);
-    m_search = searchField(QStringLiteral("搜商品 / 规格 / 分类"), QStringLiteral("stockDead"), filters);
+    m_search = list_parts::searchField(QStringLiteral("stockDeadSearch"), 220, QStringLiteral("搜商品 / 规格 / 分类"),
+                                       filters);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &t) { m_c.searchDead(t); });
     filterRow->addWidget(m_search);
     filterRow->addStretch(1);

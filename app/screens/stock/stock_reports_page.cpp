@@ -1,10 +1,10 @@
 #include "stock_reports_page.h"
 
+#include "app/screens/master/widgets/list_page_parts.h"
 #include "app/screens/stock/stock_report_tabs.h"
 #include "app/state/stock_report_controller.h"
 #include "erp_ui/components/erp_tab_view.h"
 #include "erp_ui/components/erp_toast.h"
-#include "erp_ui/tokens/erp_style.h"
 
 #include <QPushButton>
 #include <QTimer>
@@ -16,8 +16,7 @@ StockReportsPage::StockReportsPage(ErpApiClient &api, ErpSession &, int initialT
     setObjectName(QStringLiteral("stockReportsPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("库存管理"), QStringLiteral("报表分析")});
 
-    m_refresh = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined, this);
-    m_refresh->setObjectName(QStringLiteral("stockReportRefresh"));
+    m_refresh = list_parts::refreshButton(QStringLiteral("stockReportRefresh"), this);
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->refreshAll(); });
     setActions({m_refresh});
 

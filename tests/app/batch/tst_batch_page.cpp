@@ -99,7 +99,7 @@ void TestBatchPage::expiryBands()
 
 void TestBatchPage::readerFallbacks()
 {
-    const ProductBatchRow nested =
+    ProductBatchRow nested =
         ProductBatchRow::fromJson(QJsonObject{{"product_name", ""},
                                               {"product", QJsonObject{{"name", "枸杞"}, {"spec", "250g"}}},
                                               {"warehouse", QJsonObject{{"name", "米东总仓"}}},
@@ -108,8 +108,9 @@ void TestBatchPage::readerFallbacks()
     QCOMPARE(nested.spec, QStringLiteral("250g"));
     QCOMPARE(nested.warehouseName, QStringLiteral("米东总仓"));
     QCOMPARE(nested.quantity, 3.0);
-    QCOMPARE(batchQuantityText(nested.quantity), QStringLiteral("3"));
-    QCOMPARE(batchQuantityText(2.5), QStringLiteral("2.50"));
+    QCOMPARE(BatchPage::columns()[4].cell(nested).text, QStringLiteral("3"));
+    nested.quantity = 2.5;
+    QCOMPARE(BatchPage::columns()[4].cell(nested).text, QStringLiteral("2.50"));
     QCOMPARE(ProductBatchRow::fromJson(QJsonObject{{"quantity", 4}, {"qty", 9}}).quantity, 4.0);
     // Neither name: the table says "—".
     QCOMPARE(BatchPage::columns()[1].cell(ProductBatchRow::fromJson(QJsonObject{})).text, QStringLiteral("—"));
