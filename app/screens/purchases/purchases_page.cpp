@@ -4,6 +4,7 @@
 #include "app/screens/master/widgets/paged_list_binding.h"
 #include "app/screens/orders/order_create_page.h"
 #include "app/screens/purchases/widgets/purchase_table.h"
+#include "app/state/action_outcome.h"
 #include "app/state/purchase_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/util/coro_util.h"
@@ -43,11 +44,6 @@ QPushButton *button(const QString &text, const QString &icon, ErpButtonKind kind
     return b;
 }
 
-// A time-out or a dropped connection leaves open whether the server acted.
-bool outcomeUnknown(const ApiResult &result)
-{
-    return !result.ok() && (result.error->kind == ApiErrorKind::timeout || result.error->kind == ApiErrorKind::network);
-}
 } // namespace
 
 PurchasesPage::PurchasesPage(ErpApiClient &api, ErpSession &session, QWidget *parent)
@@ -313,11 +309,10 @@ QCoro::Task<void> PurchasesPage::cancelFlow(Purchase purchase)
 QCoro::Task<void> PurchasesPage::settle(Purchase purchase, ApiResult result, QString action, QString done)
 {
     QPointer<PurchasesPage> self(this);
-    if (result.ok() || outcomeUnknown(result)) {
+    if (result.ok() || result.error->outcomeUnknown()) {
         if (!result.ok())
-            ErpToast::warning(this,
-                              QStringLiteral("采购单 %1 的%2结果未知（网络中断或超时），正在刷新列表，请核对其状态")
-                                  .arg(purchase.orderNo, action));
+            ErpToast::warning(this, QStringLiteral("采购单 %1 的%2结果未知：").arg(purchase.orderNo, action) +
+                                        outcomeUnknownMessage(*result.error, QStringLiteral("已刷新采购单列表")));
         // The row offers nothing until the list shows what the server now holds, also when a filter changed
         // meanwhile and a later load took the place of this one.
         co_await m_controller->refresh();
