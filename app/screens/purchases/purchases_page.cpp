@@ -1,5 +1,6 @@
 #include "purchases_page.h"
 
+#include "app/screens/master/widgets/list_page_parts.h"
 #include "app/screens/master/widgets/list_search_field.h"
 #include "app/screens/master/widgets/paged_list_binding.h"
 #include "app/screens/orders/order_create_page.h"
@@ -147,18 +148,8 @@ QWidget *PurchasesPage::buildBody()
     col->setSpacing(0);
     col->addSpacing(12);
 
-    auto *summary = new QWidget(body);
-    summary->setObjectName(QStringLiteral("purchaseSummary"));
-    auto *row = new QHBoxLayout(summary);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    auto stat = [&](const QString &label, const QString &icon, std::optional<QColor> accent, const QString &name) {
-        auto *card = new ErpStatCard(label, QStringLiteral("0"),
-                                     ErpIcons::icon(icon, accent.value_or(ErpTheme::brand()), 18), summary);
-        card->setObjectName(name);
-        card->setAccent(accent);
-        row->addWidget(card, 1);
-        return card;
+    auto stat = [body](const QString &label, const QString &icon, std::optional<QColor> accent, const QString &name) {
+        return list_parts::statCard(label, icon, accent, name, body);
     };
     m_statCount = stat(QStringLiteral("本页单据"), QStringLiteral("local_shipping"), std::nullopt,
                        QStringLiteral("purchaseStatCount"));
@@ -168,7 +159,8 @@ QWidget *PurchasesPage::buildBody()
                       QStringLiteral("purchaseStatPaid"));
     m_statDebt = stat(QStringLiteral("本页应付余额"), QStringLiteral("account_balance"), std::nullopt,
                       QStringLiteral("purchaseStatDebt"));
-    col->addWidget(summary);
+    col->addWidget(list_parts::cardRow({m_statCount, m_statTotal, m_statPaid, m_statDebt},
+                                       QStringLiteral("purchaseSummary"), body));
     col->addSpacing(12);
 
     m_table = new PurchaseTable;
