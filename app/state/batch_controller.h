@@ -14,7 +14,7 @@ public:
 
     const QList<ProductBatchRow> &rows() const { return m_rows; }
     QString keyword() const { return m_keyword; }
-    // The rows whose batch number, product name or spec contains the keyword, in lower case; all without one.
+    // The rows whose batch number, product name or 规格 contains the keyword, in lower case; all without one.
     QList<ProductBatchRow> filtered() const;
     // Over all rows, whatever the search shows.
     int expiredCount() const;

@@ -33,7 +33,7 @@ public:
     QCoro::Task<void> refreshAll();
 
     // ABC: the class filter (none: every class) and the keyword, matched trimmed and in lower case against the
-    // name, spec and barcode.
+    // name, 规格 and barcode.
     std::optional<AbcClass> classFilter() const { return m_classFilter; }
     QString abcKeyword() const { return m_abcKeyword; }
     bool hasAbcFilter() const { return m_classFilter.has_value() || !m_abcKeyword.trimmed().isEmpty(); }
@@ -48,7 +48,7 @@ public:
     QList<TurnoverRow> turnoverRows() const;
     void setOnlySlow(bool on);
 
-    // Dead stock: the keyword matched against the name, spec and category name.
+    // Dead stock: the keyword matched against the name, 规格 and category name.
     QString deadKeyword() const { return m_deadKeyword; }
     QList<DeadStockRow> filteredDeadItems() const;
     void searchDead(const QString &text);

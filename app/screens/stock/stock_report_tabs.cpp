@@ -66,7 +66,7 @@ QColor deadColor(DeadStockLevel level)
     return c.textFaint;
 }
 
-// The name, and under it the category and the spec joined by " · " when either is set.
+// The name, and under it the category and the 规格 joined by " · " when either is set.
 ErpCell productCell(const QString &name, const QString &category, const QString &spec)
 {
     QStringList second;
