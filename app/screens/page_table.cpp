@@ -2,6 +2,8 @@
 
 #include "app/screens/basic/equipment_page.h"
 #include "app/screens/basic/store_switch_page.h"
+#include "app/screens/batch/batch_page.h"
+#include "app/screens/batch/serial_page.h"
 #include "app/screens/inquiries/inquiries_page.h"
 #include "app/screens/master/categories_page.h"
 #include "app/screens/master/suppliers_page.h"
@@ -12,18 +14,26 @@
 #include "app/screens/products/product_reviews_page.h"
 #include "app/screens/products/product_tag_page.h"
 #include "app/screens/products/products_page.h"
-#include "app/screens/sales/sales_page.h"
 #include "app/screens/purchases/purchase_budgets_page.h"
 #include "app/screens/purchases/purchases_page.h"
+#include "app/screens/sales/sales_page.h"
 #include "app/screens/stock/stock_checks_page.h"
 #include "app/screens/stock/stock_logs_page.h"
 #include "app/screens/stock/stock_overview_page.h"
+#include "app/screens/stock/stock_reports_page.h"
 #include "app/screens/stock/stock_transfers_page.h"
 
 namespace {
 template <typename Page> PageFactory page()
 {
     return [](const PageContext &c, QWidget *parent) -> QWidget * { return new Page(c.api, c.session, parent); };
+}
+
+// A page that several keys open, each on its own tab: every key gets its own page P(api, session, tab).
+template <typename Page> PageFactory pageOnTab(int tab)
+{
+    return
+        [tab](const PageContext &c, QWidget *parent) -> QWidget * { return new Page(c.api, c.session, tab, parent); };
 }
 
 QHash<QString, PageFactory> buildTable()
@@ -47,7 +57,13 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("stock.overview"), page<StockOverviewPage>()},
         {QStringLiteral("stock.logs"), page<StockLogsPage>()},
         {QStringLiteral("stock.transfers"), page<StockTransfersPage>()},
+        {QStringLiteral("stock.abc"), pageOnTab<StockReportsPage>(StockReportsPage::abcTab)},
+        {QStringLiteral("stock.turnover"), pageOnTab<StockReportsPage>(StockReportsPage::turnoverTab)},
+        {QStringLiteral("stock.dead"), pageOnTab<StockReportsPage>(StockReportsPage::deadTab)},
         {QStringLiteral("sales.orders"), page<SalesPage>()},
+        {QStringLiteral("batch.batches"), page<BatchPage>()},
+        {QStringLiteral("batch.serials"), pageOnTab<SerialPage>(SerialPage::ledgerTab)},
+        {QStringLiteral("batch.lookup"), pageOnTab<SerialPage>(SerialPage::traceTab)},
     };
 }
 

@@ -77,4 +77,6 @@ QList<QJsonObject> sampleCatalogue();
 void installOrders(FakeServer &server, std::weak_ptr<State> state);
 void installSales(FakeServer &server, std::weak_ptr<State> state);
 void installStockChecks(FakeServer &server, std::weak_ptr<State> state);
+// The stock reports, batches and serial numbers.
+void installBatches(FakeServer &server, std::weak_ptr<State> state);
 } // namespace SampleBusiness

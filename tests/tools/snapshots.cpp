@@ -4,6 +4,7 @@
 //   tarvic_snapshots <output-dir> [key-prefix] [WIDTHxHEIGHT ...]
 #include "app/models/biz_extra.h"
 #include "app/quarn_app.h"
+#include "app/screens/batch/serial_page.h"
 #include "app/screens/master/widgets/master_page_scaffold.h"
 #include "app/screens/nav_registry.h"
 #include "app/screens/orders/order_create_page.h"
@@ -20,6 +21,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -162,6 +164,21 @@ int main(int argc, char **argv)
             }
     }
 
+    if (prefix.isEmpty() || QStringLiteral("batch.lookup").startsWith(prefix)) {
+        // The trace of a sold unit under warranty, typed as a scanner types it.
+        if (auto *serials = qobject_cast<SerialPage *>(shell->pageFor(QStringLiteral("batch.lookup")))) {
+            shell->select(QStringLiteral("batch.lookup"));
+            if (auto *field = serials->findChild<QLineEdit *>(QStringLiteral("serialTraceField"))) {
+                field->setText(QStringLiteral("SN-X1-240001"));
+                Q_EMIT field->returnPressed();
+            }
+            for (const QSize size : sizes) {
+                host.resize(size);
+                pump(450);
+                save(&host, QStringLiteral("%1/batch.lookup.found%2.png").arg(out, suffixOf(size)));
+            }
+        }
+    }
     if (prefix.isEmpty() || QStringLiteral("master").startsWith(prefix)) {
         // A master list page in a window of its own, over the sample warehouses.
         QWidget window;

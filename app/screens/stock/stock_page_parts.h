@@ -59,6 +59,8 @@ public:
     explicit StockSummaryBar(const QString &name, QWidget *parent = nullptr);
     // The icon is tinted with the card's accent (the default one when none).
     ErpStatCard *addCard(const QString &label, const QString &icon, std::optional<QColor> accent, const QString &name);
+    // Another tile of the same width (a card of the page's own).
+    void addWidget(QWidget *tile);
     // The placeholders of every card.
     void setLoading(bool loading);
 
