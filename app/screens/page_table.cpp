@@ -12,9 +12,10 @@
 #include "app/screens/products/product_reviews_page.h"
 #include "app/screens/products/product_tag_page.h"
 #include "app/screens/products/products_page.h"
-#include "app/screens/sales/sales_page.h"
 #include "app/screens/purchases/purchase_budgets_page.h"
+#include "app/screens/purchases/purchase_returns_page.h"
 #include "app/screens/purchases/purchases_page.h"
+#include "app/screens/sales/sales_page.h"
 #include "app/screens/stock/stock_checks_page.h"
 #include "app/screens/stock/stock_logs_page.h"
 #include "app/screens/stock/stock_overview_page.h"
@@ -33,6 +34,7 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("dashboard.store"), page<StoreSwitchPage>()},
         {QStringLiteral("basic.products"), page<ProductsPage>()},
         {QStringLiteral("purchases.orders"), page<PurchasesPage>()},
+        {QStringLiteral("purchases.returns"), page<PurchaseReturnsPage>()},
         {QStringLiteral("purchases.budgets"), page<PurchaseBudgetsPage>()},
         {QStringLiteral("basic.categories"), page<CategoriesPage>()},
         {QStringLiteral("basic.suppliers"), page<SuppliersPage>()},
