@@ -169,9 +169,19 @@ PurchaseReturnCreatePage::PurchaseReturnCreatePage(ErpApiClient &api, QWidget *p
     m_banner->setBorderOpacity(0.3);
     leftColumn->addWidget(m_banner);
     leftColumn->addWidget(buildItemsCard());
-    leftColumn->addStretch();
+    leftColumn->addStretch(1);
+    // The cards are as tall as what they hold; the column's end takes the rest.
+    for (QWidget *w : {static_cast<QWidget *>(m_loadingCard), static_cast<QWidget *>(m_errorCard), m_itemsCard})
+        w->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    left->findChild<ErpCard *>(QStringLiteral("purchaseReturnSource"))
+        ->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
-    QScrollArea *leftScroll = erpVerticalScroller();
+    // Sideways too: the lines keep their columns in a narrow window.
+    auto *leftScroll = new QScrollArea;
+    leftScroll->setFrameShape(QFrame::NoFrame);
+    leftScroll->setWidgetResizable(true);
+    leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    leftScroll->viewport()->setAutoFillBackground(false);
     leftScroll->setObjectName(QStringLiteral("purchaseReturnLeft"));
     leftScroll->setWidget(left);
     left->setAutoFillBackground(false);
