@@ -83,6 +83,20 @@ QWidget *summaryRow(const QString &label, QLabel **value, const QString &name)
     return row;
 }
 
+// A card's content column (10 px apart) and its heading row (8 px apart) on top.
+QHBoxLayout *cardHead(ErpCard *card, QVBoxLayout **column)
+{
+    auto *content = new QWidget;
+    *column = new QVBoxLayout(content);
+    (*column)->setContentsMargins(0, 0, 0, 0);
+    (*column)->setSpacing(10);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(8);
+    (*column)->addLayout(head);
+    card->setBody(content);
+    return head;
+}
+
 ErpBanner *notice(const QString &name)
 {
     auto *b = new ErpBanner;
@@ -210,13 +224,8 @@ QWidget *PurchaseReturnCreatePage::buildSourceCard()
     const ErpSemanticColors &c = ErpTheme::semantic();
     auto *card = new ErpCard;
     card->setObjectName(QStringLiteral("purchaseReturnSource"));
-    auto *content = new QWidget;
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(10);
-
-    auto *head = new QHBoxLayout;
-    head->setSpacing(8);
+    QVBoxLayout *col = nullptr;
+    QHBoxLayout *head = cardHead(card, &col);
     auto *icon = new QLabel;
     icon->setPixmap(ErpIcons::pixmap(QStringLiteral("receipt_long"), ErpTheme::brand(), 18, devicePixelRatioF()));
     head->addWidget(icon);
@@ -226,7 +235,6 @@ QWidget *PurchaseReturnCreatePage::buildSourceCard()
     m_pick->setObjectName(QStringLiteral("purchaseReturnPick"));
     connect(m_pick, &QPushButton::clicked, this, [this] { pickPurchase(); });
     head->addWidget(m_pick);
-    col->addLayout(head);
 
     m_sourceNote = erpLabel(QStringLiteral("退货必须挂在一张已完成入库的采购单上。点右上角选择一个原单，系统会自动带出"
                                            "仓库、供应商、单价和可退数量。"),
@@ -246,7 +254,6 @@ QWidget *PurchaseReturnCreatePage::buildSourceCard()
     m_sourceNumber->setObjectName(QStringLiteral("purchaseReturnSourceNumber"));
     m_sourceSupplier->setObjectName(QStringLiteral("purchaseReturnSourceSupplier"));
     col->addWidget(m_sourcePairs);
-    card->setBody(content);
     return card;
 }
 
@@ -255,16 +262,11 @@ QWidget *PurchaseReturnCreatePage::buildItemsCard()
     const ErpSemanticColors &c = ErpTheme::semantic();
     auto *card = new ErpCard;
     card->setObjectName(QStringLiteral("purchaseReturnItems"));
-    auto *content = new QWidget;
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(10);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(8);
+    QVBoxLayout *col = nullptr;
+    QHBoxLayout *head = cardHead(card, &col);
     head->addWidget(erpLabel(QStringLiteral("退货明细"), ErpText::label(), ErpTheme::current().text));
     head->addWidget(erpLabel(QStringLiteral("填 0 表示这件不退"), ErpText::micro(), c.textFaint));
     head->addStretch();
-    col->addLayout(head);
 
     m_gridHost = new QWidget;
     m_grid = new QGridLayout(m_gridHost);
@@ -272,7 +274,6 @@ QWidget *PurchaseReturnCreatePage::buildItemsCard()
     m_grid->setHorizontalSpacing(8);
     m_grid->setVerticalSpacing(6);
     col->addWidget(m_gridHost);
-    card->setBody(content);
     m_itemsCard = card;
     return card;
 }

@@ -1,11 +1,11 @@
 #include "purchase_returns_page.h"
 
+#include "app/screens/master/widgets/list_page_parts.h"
 #include "app/screens/master/widgets/paged_list_binding.h"
 #include "app/screens/purchases/purchase_return_create_page.h"
 #include "app/screens/stock/stock_page_parts.h"
 #include "app/state/purchase_return_controller.h"
 #include "erp_ui/components/erp_date_picker.h"
-#include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"
@@ -25,20 +25,6 @@ namespace {
 constexpr QRgb kGreen = 0xFF15803D;
 constexpr QRgb kBlue = 0xFF0369A1;
 
-QPushButton *button(const QString &text, const QString &icon, ErpButtonKind kind, const QString &name, QWidget *parent)
-{
-    QPushButton *b = erpButton(text, icon, kind, parent);
-    b->setObjectName(name);
-    return b;
-}
-
-StockWarehouseBox *filterBox(const QString &noneLabel, int width, const QString &name, QWidget *parent)
-{
-    auto *box = new StockWarehouseBox(noneLabel, parent);
-    box->setObjectName(name);
-    box->setFixedWidth(width);
-    return box;
-}
 } // namespace
 
 PurchaseReturnsPage::PurchaseReturnsPage(ErpApiClient &api, ErpSession &, QWidget *parent)
@@ -49,10 +35,9 @@ PurchaseReturnsPage::PurchaseReturnsPage(ErpApiClient &api, ErpSession &, QWidge
     setObjectName(QStringLiteral("purchaseReturnsPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("采购管理"), QStringLiteral("采购退货")});
 
-    m_refresh = button(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined,
-                       QStringLiteral("purchaseReturnRefresh"), this);
-    m_create = button(QStringLiteral("新建退货"), QStringLiteral("assignment_return"), ErpButtonKind::filled,
-                      QStringLiteral("purchaseReturnNew"), this);
+    m_refresh = list_parts::refreshButton(QStringLiteral("purchaseReturnRefresh"), this);
+    m_create = erpButton(QStringLiteral("新建退货"), QStringLiteral("assignment_return"), ErpButtonKind::filled, this);
+    m_create->setObjectName(QStringLiteral("purchaseReturnNew"));
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->refresh(); });
     connect(m_create, &QPushButton::clicked, this, [this] { openCreate(); });
     setActions({m_refresh, m_create});
@@ -138,12 +123,12 @@ QWidget *PurchaseReturnsPage::buildToolbar()
     ErpFlowLayout *flow = nullptr;
     QWidget *toolbar = stockToolbar(QStringLiteral("purchaseReturnToolbar"), this, &flow);
 
-    m_supplier = filterBox(QStringLiteral("全部供应商"), 180, QStringLiteral("purchaseReturnSupplier"), toolbar);
+    m_supplier = stockFilterBox(QStringLiteral("全部供应商"), 180, QStringLiteral("purchaseReturnSupplier"), toolbar);
     connect(m_supplier, &StockWarehouseBox::chosen, this,
             [this](std::optional<qint64> id) { m_controller->setSupplier(id); });
     flow->addWidget(m_supplier);
 
-    m_status = filterBox(QStringLiteral("全部状态"), 150, QStringLiteral("purchaseReturnStatus"), toolbar);
+    m_status = stockFilterBox(QStringLiteral("全部状态"), 150, QStringLiteral("purchaseReturnStatus"), toolbar);
     QList<std::pair<qint64, QString>> statuses;
     for (PurchaseReturnStatus s : purchase_return_status::filterable())
         statuses.append({qint64(s), purchase_return_status::label(s)});
@@ -228,18 +213,11 @@ QCoro::Task<void> PurchaseReturnsPage::pickRange()
 {
     QPointer<PurchaseReturnsPage> self(this);
     const QDate last = QDateTime::currentDateTime().addSecs(86400).date();
-    auto *picker =
-        new ErpDateRangePickerDialog(this, QDate(2020, 1, 1), last, std::nullopt, QStringLiteral("选择退货日期范围"));
-    picker->setObjectName(QStringLiteral("purchaseReturnRangePicker"));
-    QPointer<ErpDateRangePickerDialog> guard(picker);
-    const int answer = co_await erpAwaitDialog(picker);
-    if (!guard)
-        co_return;
-    const auto range = guard->selectedRange();
-    guard->deleteLater();
-    if (!self || answer != QDialog::Accepted || !range)
-        co_return; // dismissed: nothing changes
-    m_controller->setRange(DateTimeRangeValue::of(range->first, range->second));
+    const auto range =
+        co_await erpPickDateRange(this, QDate(2020, 1, 1), last, std::nullopt, QStringLiteral("选择退货日期范围"),
+                                  QStringLiteral("purchaseReturnRangePicker"));
+    if (self && range) // dismissed: nothing changes
+        m_controller->setRange(DateTimeRangeValue::of(range->first, range->second));
 }
 
 QCoro::Task<void> PurchaseReturnsPage::openCreate()
