@@ -21,6 +21,7 @@ private slots:
     void queryCarriesOnlyWhatIsSet();
     void unchangedFiltersSendNothing();
     void sumsCoverEveryLoadedPage();
+    void filterChangedDuringALoadSupersedesIt();
     void eligibilityWrappedOrBare_data();
     void eligibilityWrappedOrBare();
     void createIsPostedOnceAndReadsNothing();
@@ -206,6 +207,26 @@ void TestPurchaseReturnController::sumsCoverEveryLoadedPage()
     QCOMPARE(m_list->loadedTotal(), 325.0);
     QCOMPARE(m_list->loadedDebtOffset(), 81.25);
     QCOMPARE(m_list->loadedCompleted(), 13);
+}
+
+void TestPurchaseReturnController::filterChangedDuringALoadSupersedesIt()
+{
+    m_returns.filter = [](const QJsonObject &row, const FakeRequest &r) {
+        return !r.query.contains("status") || row.value("status").toString() == r.query.value("status");
+    };
+    loadList();
+    m_returns.delayMs = 250;
+    m_list->setStatus(PurchaseReturnStatus::completed);
+    QTest::qWait(50);
+    m_returns.delayMs = 0;
+    m_list->setStatus(PurchaseReturnStatus::draft);
+    QTRY_VERIFY(!m_list->loading());
+    QTest::qWait(350); // the first answer lands, and is dropped
+    QCOMPARE(m_server->count("/purchase-returns"), 2);
+    QVERIFY(m_list->count() > 0);
+    for (const PurchaseReturnRow &r : m_list->items())
+        QCOMPARE(r.status, PurchaseReturnStatus::draft);
+    QCOMPARE(m_list->loadedCompleted(), 0);
 }
 
 void TestPurchaseReturnController::eligibilityWrappedOrBare_data()

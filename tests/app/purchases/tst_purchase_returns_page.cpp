@@ -3,6 +3,7 @@
 #include "app/screens/stock/stock_page_parts.h"
 #include "app/state/purchase_list_controller.h"
 #include "app/state/purchase_return_controller.h"
+#include "erp_ui/components/erp_date_picker.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
@@ -27,6 +28,7 @@ private slots:
     void cellsOfTheTable();
     void toolbarSendsOnlyChangedFilters();
     void emptyStatesFollowTheFilters();
+    void dateButtonSendsOnlyAnotherRange();
     void failedFirstLoadShowsRetryAndLaterFailureKeepsRows();
     void createPageClosingReloadsWhateverItAnswers_data();
     void createPageClosingReloadsWhateverItAnswers();
@@ -193,6 +195,45 @@ void TestPurchaseReturnsPage::emptyStatesFollowTheFilters()
     m_page->controller()->setStatus(PurchaseReturnStatus::draft);
     QTRY_VERIFY(!m_page->controller()->loading());
     QCOMPARE(empty->title(), QStringLiteral("没有符合条件的退货单"));
+}
+
+void TestPurchaseReturnsPage::dateButtonSendsOnlyAnotherRange()
+{
+    makePage();
+    QTRY_VERIFY(m_page->controller()->loaded());
+    m_f->server.clearLog();
+    auto *button = erpChild<QPushButton>(m_page, "purchaseReturnRange");
+    QCOMPARE(button->text(), QStringLiteral("全部日期"));
+    const QDate first = QDate::currentDate().addDays(-9);
+    const QDate last = QDate::currentDate().addDays(-2);
+    for (int round = 0; round < 2; ++round) {
+        button->click();
+        ErpDateRangePickerDialog *picker = nullptr;
+        QTRY_VERIFY((picker = erpShownDialog<ErpDateRangePickerDialog>()) != nullptr);
+        // It opens with nothing marked, whatever the filter.
+        QVERIFY(!picker->pendingStart().isValid());
+        QVERIFY(picker->chooseDay(first));
+        QVERIFY(picker->chooseDay(last));
+        picker->accept();
+        QTRY_VERIFY(!erpShownDialog<ErpDateRangePickerDialog>());
+        QTRY_VERIFY(m_page->controller()->range().has_value());
+        QTRY_VERIFY(!m_page->controller()->loading());
+    }
+    // The same range picked again sends nothing.
+    QCOMPARE(m_f->server.count("/purchase-returns"), 1);
+    const FakeRequest sent = m_f->server.requestsTo("/purchase-returns").first();
+    QCOMPARE(sent.query.value("date_from"), DateTimeRangeValue::fmt(first));
+    QCOMPARE(sent.query.value("date_to"), DateTimeRangeValue::fmt(last));
+    QCOMPARE(button->text(), DateTimeRangeValue::fmt(first) + QStringLiteral(" ~ ") + DateTimeRangeValue::fmt(last));
+
+    // Dismissed: nothing changes.
+    button->click();
+    QTRY_VERIFY(erpShownDialog<ErpDateRangePickerDialog>());
+    erpShownDialog<ErpDateRangePickerDialog>()->reject();
+    QTRY_VERIFY(!erpShownDialog<ErpDateRangePickerDialog>());
+    QTest::qWait(50);
+    QCOMPARE(m_f->server.count("/purchase-returns"), 1);
+    QVERIFY(m_page->controller()->range().has_value());
 }
 
 void TestPurchaseReturnsPage::failedFirstLoadShowsRetryAndLaterFailureKeepsRows()
