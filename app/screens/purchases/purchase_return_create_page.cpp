@@ -10,6 +10,7 @@
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
+#include "erp_ui/components/erp_elided_label.h"
 #include "erp_ui/components/erp_error_card.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_money.h"
@@ -544,8 +545,11 @@ void PurchaseReturnCreatePage::rebuildLines()
         auto *nameCol = new QVBoxLayout(nameBox);
         nameCol->setContentsMargins(0, 0, 0, 0);
         nameCol->setSpacing(0);
-        line.name = erpLabel(item.productName, ErpText::bodySmall().withWeight(500),
-                             returnable ? ErpTheme::current().text : c.textFaint);
+        // Long names end in an ellipsis rather than widen the lines.
+        line.name = new ErpElidedLabel(item.productName);
+        line.name->setTextStyle(ErpText::bodySmall().withWeight(500));
+        line.name->setColor(returnable ? ErpTheme::current().text : c.textFaint);
+        line.name->setMinimumWidth(120);
         line.name->setObjectName(QStringLiteral("purchaseReturnName_") + key);
         nameCol->addWidget(line.name);
         if (!item.spec.isEmpty())

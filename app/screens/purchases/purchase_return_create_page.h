@@ -10,6 +10,7 @@
 class ErpApiClient;
 class ErpBanner;
 class ErpCard;
+class ErpElidedLabel;
 class ErpErrorCard;
 class ErpPage;
 class PurchaseListController;
@@ -84,7 +85,7 @@ private:
     struct Line {
         ReturnableItem item;
         QLineEdit *edit = nullptr;
-        QLabel *name = nullptr;
+        ErpElidedLabel *name = nullptr;
         QLabel *subtotal = nullptr;
     };
     const Line *lineOf(qint64 purchaseItemId) const;
