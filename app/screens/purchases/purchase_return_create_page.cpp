@@ -386,17 +386,26 @@ QLineEdit *PurchaseReturnCreatePage::quantityField(qint64 purchaseItemId) const
 double PurchaseReturnCreatePage::quantityOf(const ReturnableItem &item) const
 {
     const Line *l = lineOf(item.purchaseItemId);
+    return l ? quantityOf(*l) : 0;
+}
+
+double PurchaseReturnCreatePage::quantityOf(const Line &line)
+{
     double value = 0;
-    if (l)
-        read(l->edit->text(), &value);
+    read(line.edit->text(), &value);
     return value;
+}
+
+bool PurchaseReturnCreatePage::isOverLimit(const Line &line)
+{
+    return quantityOf(line) > line.item.maxUnits() + ReturnableItem::kTolerance;
 }
 
 QList<ReturnableItem> PurchaseReturnCreatePage::selectedItems() const
 {
     QList<ReturnableItem> out;
     for (const Line &l : m_lines)
-        if (quantityOf(l.item) > 0)
+        if (quantityOf(l) > 0)
             out.append(l.item);
     return out;
 }
@@ -404,9 +413,9 @@ QList<ReturnableItem> PurchaseReturnCreatePage::selectedItems() const
 QList<ReturnableItem> PurchaseReturnCreatePage::overLimitItems() const
 {
     QList<ReturnableItem> out;
-    for (const ReturnableItem &i : selectedItems())
-        if (quantityOf(i) > i.maxUnits() + ReturnableItem::kTolerance)
-            out.append(i);
+    for (const Line &l : m_lines)
+        if (isOverLimit(l))
+            out.append(l.item);
     return out;
 }
 
@@ -423,8 +432,8 @@ QList<ReturnableItem> PurchaseReturnCreatePage::unreadableItems() const
 double PurchaseReturnCreatePage::itemsTotal() const
 {
     double sum = 0;
-    for (const ReturnableItem &i : selectedItems())
-        sum += quantityOf(i) * i.unitPrice;
+    for (const Line &l : m_lines)
+        sum += quantityOf(l) * l.item.unitPrice;
     return sum;
 }
 
@@ -460,8 +469,9 @@ PurchaseReturnPayload PurchaseReturnCreatePage::payload() const
     }
     p.freight = freight().value_or(0);
     p.notes = m_notes->toPlainText();
-    for (const ReturnableItem &i : selectedItems())
-        p.items.append({i.productId, i.variantId, quantityOf(i), i.unitPrice, i.unitName, i.unitRate});
+    for (const Line &l : m_lines)
+        if (const double q = quantityOf(l); q > 0)
+            p.items.append({l.item.productId, l.item.variantId, q, l.item.unitPrice, l.item.unitName, l.item.unitRate});
     return p;
 }
 
@@ -659,9 +669,8 @@ void PurchaseReturnCreatePage::redraw()
 
     const ErpSemanticColors &c = ErpTheme::semantic();
     for (const Line &l : m_lines) {
-        const double q = quantityOf(l.item);
-        l.subtotal->setText(ErpMoney::formatNumber(q * l.item.unitPrice));
-        markOverLimit(l.edit, q > l.item.maxUnits() + ReturnableItem::kTolerance);
+        l.subtotal->setText(ErpMoney::formatNumber(quantityOf(l) * l.item.unitPrice));
+        markOverLimit(l.edit, isOverLimit(l));
     }
 
     const QList<ReturnableItem> selected = selectedItems();

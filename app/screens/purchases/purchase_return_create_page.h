@@ -89,6 +89,9 @@ private:
         QLabel *subtotal = nullptr;
     };
     const Line *lineOf(qint64 purchaseItemId) const;
+    // Each line reads its own field: two lines that share an id are still two lines.
+    static double quantityOf(const Line &line);
+    static bool isOverLimit(const Line &line);
     enum class Reading { empty, number, unreadable };
     static Reading read(const QString &text, double *value);
 

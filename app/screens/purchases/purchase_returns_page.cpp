@@ -191,10 +191,13 @@ void PurchaseReturnsPage::rebuild()
     m_clearFilters->setVisible(c.hasFilter());
 
     m_summary->setLoading(c.loading() && !c.loaded());
-    m_statTotal->setValue(QString::number(c.total()));
-    m_statCompleted->setValue(QString::number(c.loadedCompleted()));
-    m_statAmount->setValue(ErpMoney::formatNumber(c.loadedTotal()));
-    m_statOffset->setValue(ErpMoney::formatNumber(c.loadedDebtOffset()));
+    // A first load that failed is no list of zeros: the figures wait for one that succeeds.
+    const bool failedFirst = !c.loaded() && c.error().has_value();
+    const auto figure = [failedFirst](const QString &value) { return failedFirst ? QStringLiteral("—") : value; };
+    m_statTotal->setValue(figure(QString::number(c.total())));
+    m_statCompleted->setValue(figure(QString::number(c.loadedCompleted())));
+    m_statAmount->setValue(figure(ErpMoney::formatNumber(c.loadedTotal())));
+    m_statOffset->setValue(figure(ErpMoney::formatNumber(c.loadedDebtOffset())));
 
     ErpEmptyState *empty = m_body->emptyState();
     empty->setIcon(ErpIcons::icon(QStringLiteral("assignment_return"), ErpTheme::semantic().textFaint, 40));

@@ -37,6 +37,7 @@ private slots:
     void newPickDropsThePreviousPurchaseAtOnce();
     void unreadableQuantitiesAndFreightAreRefused();
     void emptyQuantityAndFreightMeanNothing();
+    void linesSharingAnIdStayTwoLines();
     void pickerShowsItsFailureWithRetry();
     void pickerSearchOpensWithTheKeywordInForce();
     void pageCannotBeLeftWhileSubmitting();
@@ -567,6 +568,27 @@ void TestPurchaseReturnCreatePage::emptyQuantityAndFreightMeanNothing()
     QCOMPARE(body.value("freight").toDouble(), 0.0);
     QCOMPARE(body.value("items").toArray().size(), 1);
     QCOMPARE(body.value("total_amount").toDouble(), 196.0);
+}
+
+void TestPurchaseReturnCreatePage::linesSharingAnIdStayTwoLines()
+{
+    m_eligibility.insert(11, QJsonObject{{"purchase", QJsonObject{{"id", 11}, {"supplier_name", "若羌红枣合作社"}}},
+                                         {"can_return", true},
+                                         {"items", QJsonArray{item(5, "若羌灰枣", "袋", "袋", 1, 18.5, 10, 10, 10),
+                                                              item(5, "和田骏枣", "袋", "袋", 1, 26, 4, 4, 4)}}});
+    openPage();
+    pick(11);
+    const auto fields = m_page->findChildren<QLineEdit *>(QStringLiteral("purchaseReturnQty_5"));
+    QCOMPARE(fields.size(), 2);
+    setText(fields.at(1), "6");
+    // Over the second line's limit only; the first keeps its own 10.
+    QCOMPARE(m_page->overLimitItems().size(), 1);
+    QCOMPARE(m_page->overLimitItems().first().productName, QStringLiteral("和田骏枣"));
+    setText(fields.at(1), "3");
+    QCOMPARE(m_page->payload().items.size(), 2);
+    QCOMPARE(m_page->payload().items.at(0).quantity, 10.0);
+    QCOMPARE(m_page->payload().items.at(1).quantity, 3.0);
+    QCOMPARE(m_page->itemsTotal(), 10 * 18.5 + 3 * 26.0);
 }
 
 void TestPurchaseReturnCreatePage::pickerShowsItsFailureWithRetry()

@@ -242,6 +242,9 @@ void TestPurchaseReturnsPage::failedFirstLoadShowsRetryAndLaterFailureKeepsRows(
     makePage();
     QTRY_COMPARE(m_page->listBody()->view(), ErpPagedView::error);
     QCOMPARE(erpChild<QLabel>(m_page, "purchaseReturnErrorText")->text(), QStringLiteral("服务繁忙"));
+    for (const char *card : {"purchaseReturnStatTotal", "purchaseReturnStatCompleted", "purchaseReturnStatAmount",
+                             "purchaseReturnStatOffset"})
+        QCOMPARE(erpChild<ErpStatCard>(m_page, card)->value(), QStringLiteral("—"));
     erpChild<QPushButton>(m_page, "purchaseReturnRetry")->click();
     QTRY_COMPARE(m_page->listBody()->view(), ErpPagedView::rows);
 
