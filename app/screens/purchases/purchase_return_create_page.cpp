@@ -36,6 +36,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -147,6 +148,12 @@ PurchaseReturnCreatePage::PurchaseReturnCreatePage(ErpApiClient &api, QWidget *p
     });
     m_submitTop = erpButton(QStringLiteral("提交退货"), QStringLiteral("check"), ErpButtonKind::filled);
     m_submitTop->setObjectName(QStringLiteral("purchaseReturnSubmitTop"));
+    m_spin = new QVariantAnimation(this);
+    m_spin->setStartValue(0);
+    m_spin->setEndValue(360);
+    m_spin->setDuration(900);
+    m_spin->setLoopCount(-1);
+    connect(m_spin, &QVariantAnimation::valueChanged, m_submitTop, qOverload<>(&QWidget::update));
     connect(m_submitTop, &QPushButton::clicked, this, [this] { submit(); });
     m_frame->setActions({m_cancel, m_submitTop});
 
@@ -705,6 +712,13 @@ void PurchaseReturnCreatePage::redraw()
 void PurchaseReturnCreatePage::setSubmitting(bool submitting)
 {
     m_submitting = submitting;
+    // A turning ring in place of the check while the return is on its way.
+    m_submitTop->setIcon(submitting ? ErpBusyRing::spinnerIcon(16, 2, Qt::white, m_spin)
+                                    : ErpIcons::icon(QStringLiteral("check"), Qt::white));
+    if (submitting)
+        m_spin->start();
+    else
+        m_spin->stop();
     // The return is on its way: the page stays until its answer is in.
     ErpPageRoute::setLeaveBlocked(this, submitting);
     redraw();

@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QVariantAnimation;
 
 // The full page of a new purchase return, pushed from the returns list. The user picks a completed purchase,
 // the page asks what of it may still go back, every returnable line starts at its whole maximum, and the user
@@ -109,6 +110,7 @@ private:
     ErpPage *m_frame = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_submitTop = nullptr;
+    QVariantAnimation *m_spin = nullptr;
     QPushButton *m_pick = nullptr;
     QLabel *m_sourceNote = nullptr;
     QWidget *m_sourcePairs = nullptr;
