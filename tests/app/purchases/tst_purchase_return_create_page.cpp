@@ -610,6 +610,16 @@ void TestPurchaseReturnCreatePage::pickerShowsItsFailureWithRetry()
     QCOMPARE(m_f->server.count("/purchases"), 3);
     QCOMPARE(m_f->server.requestsTo("/purchases").last().query.value("status"), QStringLiteral("completed"));
 
+    // A failed search keeps the rows and says so over them.
+    m_purchases.failNext = 1;
+    erpTypeText(picker->searchField(), QStringLiteral("伊"));
+    QTRY_VERIFY(m_page->purchases()->error().has_value());
+    QCOMPARE(picker->face(), QStringLiteral("rows"));
+    QCOMPARE(picker->table()->rowCount(), 2);
+    auto *over = erpChild<QLabel>(picker, "purchaseReturnPickerRowsError");
+    QVERIFY(erpShownIn(over, picker));
+    QCOMPARE(over->text(), QStringLiteral("服务繁忙"));
+
     // Loaded and truly empty: the empty state.
     m_purchases.rows.clear();
     erpTypeText(picker->searchField(), QStringLiteral("无"));
