@@ -15,6 +15,7 @@
 #include "app/screens/products/product_tag_page.h"
 #include "app/screens/products/products_page.h"
 #include "app/screens/purchases/purchase_budgets_page.h"
+#include "app/screens/purchases/purchase_returns_page.h"
 #include "app/screens/purchases/purchases_page.h"
 #include "app/screens/sales/sales_page.h"
 #include "app/screens/stock/stock_checks_page.h"
@@ -43,6 +44,7 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("dashboard.store"), page<StoreSwitchPage>()},
         {QStringLiteral("basic.products"), page<ProductsPage>()},
         {QStringLiteral("purchases.orders"), page<PurchasesPage>()},
+        {QStringLiteral("purchases.returns"), page<PurchaseReturnsPage>()},
         {QStringLiteral("purchases.budgets"), page<PurchaseBudgetsPage>()},
         {QStringLiteral("basic.categories"), page<CategoriesPage>()},
         {QStringLiteral("basic.suppliers"), page<SuppliersPage>()},

@@ -10,6 +10,8 @@
 #include "app/screens/orders/order_create_page.h"
 #include "app/screens/orders/widgets/order_product_finder.h"
 #include "app/screens/pos/quarn_wechat_pay_dialog.h"
+#include "app/screens/purchases/purchase_picker_dialog.h"
+#include "app/screens/purchases/purchase_return_create_page.h"
 #include "app/screens/quarn_shell.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_ui/components/erp_toast.h"
@@ -231,6 +233,36 @@ int main(int argc, char **argv)
                 ErpPageRoute::pop(page, false);
                 pump(200);
             }
+        }
+    }
+    if (prefix.isEmpty() || QStringLiteral("purchases.returns").startsWith(prefix) ||
+        prefix.startsWith(QStringLiteral("purchases.returns"))) {
+        // The return entry pushed over the returns page: the picker, then a purchase with its lines.
+        shell->select(QStringLiteral("purchases.returns"));
+        for (const QSize size : sizes) {
+            host.resize(size);
+            auto *page = new PurchaseReturnCreatePage(*host.api());
+            pushOrderPage(shell, page);
+            pump(500);
+            save(&host, QStringLiteral("%1/purchases.returns.create%2.png").arg(out, suffixOf(size)));
+            page->pickPurchase();
+            pump(400);
+            if (auto *picker = page->findChild<PurchasePickerDialog *>()) {
+                save(picker, QStringLiteral("%1/purchases.returns.picker%2.png").arg(out, suffixOf(size)));
+                picker->reject();
+            }
+            pump(200);
+            page->loadEligibility(4);
+            pump(500);
+            save(&host, QStringLiteral("%1/purchases.returns.lines%2.png").arg(out, suffixOf(size)));
+            page->loadEligibility(5);
+            pump(500);
+            save(&host, QStringLiteral("%1/purchases.returns.deadline%2.png").arg(out, suffixOf(size)));
+            page->loadEligibility(21);
+            pump(500);
+            save(&host, QStringLiteral("%1/purchases.returns.refused%2.png").arg(out, suffixOf(size)));
+            ErpPageRoute::pop(page, false);
+            pump(200);
         }
     }
     return 0;

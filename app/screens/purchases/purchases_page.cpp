@@ -236,15 +236,9 @@ QCoro::Task<void> PurchasesPage::pickRange()
 {
     QPointer<PurchasesPage> self(this);
     const QDate last = QDateTime::currentDateTime().addSecs(86400).date();
-    auto *dialog = new ErpDateRangePickerDialog(this, QDate(2020, 1, 1), last, m_controller->range());
-    dialog->setObjectName(QStringLiteral("purchaseRangePicker"));
-    QPointer<ErpDateRangePickerDialog> guard(dialog);
-    const int code = co_await erpAwaitDialog(dialog);
-    if (!guard)
-        co_return;
-    const auto picked = guard->selectedRange();
-    guard->deleteLater();
-    if (self && code == QDialog::Accepted && picked)
+    const auto picked = co_await erpPickDateRange(this, QDate(2020, 1, 1), last, m_controller->range(), QString(),
+                                                  QStringLiteral("purchaseRangePicker"));
+    if (self && picked)
         m_controller->setRange(*picked);
 }
 

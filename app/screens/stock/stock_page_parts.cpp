@@ -48,6 +48,17 @@ std::optional<qint64> StockWarehouseBox::chosenId() const
     return id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
 }
 
+StockWarehouseBox *stockFilterBox(const QString &noneLabel, int width, const QString &name, QWidget *parent)
+{
+    auto *box = new StockWarehouseBox(noneLabel, parent);
+    box->setObjectName(name);
+    box->setFixedWidth(width);
+    QFont font = box->font();
+    font.setPixelSize(13);
+    box->setFont(font);
+    return box;
+}
+
 QWidget *stockToolbar(const QString &name, QWidget *parent, ErpFlowLayout **flow)
 {
     auto *toolbar = new QWidget(parent);

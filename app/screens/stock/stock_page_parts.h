@@ -46,6 +46,9 @@ private:
     QList<std::pair<qint64, QString>> m_options;
 };
 
+// A filter of a list's toolbar: a StockWarehouseBox of the given width, named, in 13 px text.
+StockWarehouseBox *stockFilterBox(const QString &noneLabel, int width, const QString &name, QWidget *parent);
+
 // A toolbar of one row that wraps, 8 px between its parts.
 QWidget *stockToolbar(const QString &name, QWidget *parent, ErpFlowLayout **flow);
 // The toolbar's "清空筛选" (shown by the page only while a filter is set).

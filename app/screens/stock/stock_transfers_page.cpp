@@ -37,17 +37,6 @@ QPushButton *button(const QString &text, const QString &icon, ErpButtonKind kind
     return b;
 }
 
-StockWarehouseBox *filterBox(const QString &noneLabel, int width, const QString &name, QWidget *parent)
-{
-    auto *box = new StockWarehouseBox(noneLabel, parent);
-    box->setObjectName(name);
-    box->setFixedWidth(width);
-    QFont font = box->font();
-    font.setPixelSize(13);
-    box->setFont(font);
-    return box;
-}
-
 // The value of a figure: a dash until a first page was read (a failed first load is no zero).
 QString figure(bool loaded, const QString &value)
 {
@@ -95,12 +84,12 @@ QWidget *StockTransfersPage::buildToolbar()
     ErpFlowLayout *flow = nullptr;
     QWidget *toolbar = stockToolbar(QStringLiteral("stockTransferToolbar"), this, &flow);
 
-    m_from = filterBox(QStringLiteral("全部调出仓"), 180, QStringLiteral("stockTransferFrom"), toolbar);
+    m_from = stockFilterBox(QStringLiteral("全部调出仓"), 180, QStringLiteral("stockTransferFrom"), toolbar);
     connect(m_from, &StockWarehouseBox::chosen, this,
             [this](std::optional<qint64> id) { m_controller->setFromWarehouse(id); });
     flow->addWidget(m_from);
 
-    m_status = filterBox(QStringLiteral("全部状态"), 140, QStringLiteral("stockTransferStatus"), toolbar);
+    m_status = stockFilterBox(QStringLiteral("全部状态"), 140, QStringLiteral("stockTransferStatus"), toolbar);
     QList<std::pair<qint64, QString>> statuses;
     for (TransferStatus s : transferFilterStatuses())
         statuses.append({qint64(s), transferStatusLabel(s)});
