@@ -207,7 +207,10 @@ QCoro::Task<void> EquipmentFormDialog::save()
     if (!nameError.isEmpty() || !priceError.isEmpty())
         co_return;
     const QJsonObject body = f.body(m_record.has_value());
-    co_await runSave([this, body] { return send(body); });
+    // The step is named before the await: GCC 12 frees the captures of a lambda made inside a co_await
+    // expression twice in optimised builds.
+    const SaveStep step = [this, body] { return send(body); };
+    co_await runSave(step);
 }
 
 QCoro::Task<FormOutcome> EquipmentFormDialog::send(QJsonObject body)

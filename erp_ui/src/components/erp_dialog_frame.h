@@ -30,6 +30,8 @@ class QVBoxLayout;
 //       if (isBusy() || !validate()) co_return;
 //       co_await runSave([this] { return send(); });       // send() answers a FormOutcome
 //   }
+//   A step that captures values is named before the await: GCC 12 frees the captures of a lambda made
+//   inside a co_await expression twice in optimised builds.
 //
 // runSave sets the busy state (close, "取消", Esc and the window's close are refused; the submit button shows
 // its ring), clears the banner, awaits the step, and closes with Accepted only when it answers saved; any
