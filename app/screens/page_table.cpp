@@ -7,14 +7,15 @@
 #include "app/screens/master/suppliers_page.h"
 #include "app/screens/master/warehouses_page.h"
 #include "app/screens/pages/dashboard_page.h"
+#include "app/screens/pages/pos_hold_page.h"
 #include "app/screens/products/barcode_page.h"
 #include "app/screens/products/product_combo_page.h"
 #include "app/screens/products/product_reviews_page.h"
 #include "app/screens/products/product_tag_page.h"
 #include "app/screens/products/products_page.h"
-#include "app/screens/sales/sales_page.h"
 #include "app/screens/purchases/purchase_budgets_page.h"
 #include "app/screens/purchases/purchases_page.h"
+#include "app/screens/sales/sales_page.h"
 #include "app/screens/stock/stock_checks_page.h"
 #include "app/screens/stock/stock_logs_page.h"
 #include "app/screens/stock/stock_overview_page.h"
@@ -48,6 +49,7 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("stock.logs"), page<StockLogsPage>()},
         {QStringLiteral("stock.transfers"), page<StockTransfersPage>()},
         {QStringLiteral("sales.orders"), page<SalesPage>()},
+        {QStringLiteral("pos.hold"), page<PosHoldPage>()},
     };
 }
 
