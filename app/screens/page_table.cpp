@@ -7,6 +7,7 @@
 #include "app/screens/master/suppliers_page.h"
 #include "app/screens/master/warehouses_page.h"
 #include "app/screens/pages/dashboard_page.h"
+#include "app/screens/pages/pos_cashier_page.h"
 #include "app/screens/pages/pos_hold_page.h"
 #include "app/screens/pages/pos_shift_page.h"
 #include "app/screens/products/barcode_page.h"
@@ -50,6 +51,7 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("stock.logs"), page<StockLogsPage>()},
         {QStringLiteral("stock.transfers"), page<StockTransfersPage>()},
         {QStringLiteral("sales.orders"), page<SalesPage>()},
+        {QStringLiteral("pos.cashier"), page<PosCashierPage>()},
         {QStringLiteral("pos.hold"), page<PosHoldPage>()},
         {QStringLiteral("pos.shift"), page<PosShiftPage>()},
     };
