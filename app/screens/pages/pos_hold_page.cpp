@@ -45,10 +45,10 @@ ErpCell heldCell(const PosHold &h)
     const int minutes = h.heldMinutes();
     const QString text = minutes < 0 ? QStringLiteral("—") : PosHoldPage::durationLabel(minutes);
     if (minutes < PosHold::kStaleMinutes)
-        return ErpCell::mono(text, c.textFaint, 12);
-    ErpCell cell = ErpCell::mono(text, QColor::fromRgba(kRed), 12);
+        return ErpCell::mono(text, c.textFaint, 11);
+    ErpCell cell = ErpCell::mono(text, QColor::fromRgba(kRed), 11);
     cell.weight = 700;
-    cell.withIcon(QStringLiteral("notifications_active"), QColor::fromRgba(kRed), 14);
+    cell.withIcon(QStringLiteral("notifications_active"), QColor::fromRgba(kRed), 12);
     return cell;
 }
 
@@ -72,7 +72,7 @@ QList<ErpColumn<PosHold>> holdColumns(std::function<void(const PosHold &)> onRel
                  right});
     cols.append({QStringLiteral("已挂"), 104, heldCell, right});
     cols.append({QStringLiteral("挂单时间"), 136,
-                 [](const PosHold &h) { return ErpCell::mono(h.heldAt, ErpTheme::semantic().textFaint, 11); }, left});
+                 [](const PosHold &h) { return ErpCell::mono(h.heldAt, ErpTheme::semantic().textFaint, 10); }, left});
     cols.append({QStringLiteral("操作"), 84,
                  [onRelease, isBusy](const PosHold &h) {
                      ErpCellAction giveUp{QStringLiteral("release"), QStringLiteral("放弃挂单"),       {},
