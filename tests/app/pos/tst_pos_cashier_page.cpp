@@ -26,6 +26,7 @@ private slots:
     void heldMinutesAndTheStaleMarks();
     void copyPutsTheAppIdOnTheClipboard();
     void saleReloadsOnlyWhenSaved();
+    void heldOrdersKeepToTheirCaption();
 
 private:
     void makePage(bool open, const QJsonArray &holds, int delayMs = 0);
@@ -77,6 +78,7 @@ QJsonObject shift()
 
 void TestPosCashierPage::cleanup()
 {
+    PosHoldController::setPollIntervalForTests(PosHoldController::kPollInterval);
     m_page = nullptr;
     m_f.reset();
 }
@@ -252,6 +254,16 @@ void TestPosCashierPage::saleReloadsOnlyWhenSaved()
     ErpPageRoute::pop(route->page(), true);
     QTRY_COMPARE(m_f->server.count("/attendance/shift-status"), 1);
     QTRY_COMPARE(m_f->server.count("/pos/holds"), 1);
+}
+
+void TestPosCashierPage::heldOrdersKeepToTheirCaption()
+{
+    // "每 15 秒自动刷新": the held orders are read again on their own; the shift is not.
+    PosHoldController::setPollIntervalForTests(std::chrono::milliseconds(100));
+    makePage(true, holds(1));
+    QTRY_VERIFY(m_page->shiftController()->loaded() && m_page->holdController()->loaded());
+    QTRY_VERIFY(m_f->server.count("/pos/holds") >= 3);
+    QCOMPARE(m_f->server.count("/attendance/shift-status"), 1);
 }
 
 QTEST_MAIN(TestPosCashierPage)
