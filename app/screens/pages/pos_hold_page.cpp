@@ -45,8 +45,8 @@ ErpCell heldCell(const PosHold &h)
     const int minutes = h.heldMinutes();
     const QString text = minutes < 0 ? QStringLiteral("—") : PosHoldPage::durationLabel(minutes);
     if (minutes < PosHold::kStaleMinutes)
-        return ErpCell::mono(text, c.textFaint, 11);
-    ErpCell cell = ErpCell::mono(text, QColor::fromRgba(kRed), 11);
+        return ErpCell::mono(text, c.textFaint, 10.5);
+    ErpCell cell = ErpCell::mono(text, QColor::fromRgba(kRed), 10.5);
     cell.weight = 700;
     cell.withIcon(QStringLiteral("notifications_active"), QColor::fromRgba(kRed), 12);
     return cell;
@@ -70,8 +70,9 @@ QList<ErpColumn<PosHold>> holdColumns(std::function<void(const PosHold &)> onRel
                      return cell;
                  },
                  right});
-    cols.append({QStringLiteral("已挂"), 104, heldCell, right});
-    cols.append({QStringLiteral("挂单时间"), 136,
+    // Wide enough for "1 小时 12 分" with its bell, and for a whole time, on one line.
+    cols.append({QStringLiteral("已挂"), 110, heldCell, right});
+    cols.append({QStringLiteral("挂单时间"), 142,
                  [](const PosHold &h) { return ErpCell::mono(h.heldAt, ErpTheme::semantic().textFaint, 10); }, left});
     cols.append({QStringLiteral("操作"), 84,
                  [onRelease, isBusy](const PosHold &h) {
