@@ -156,20 +156,29 @@ QCoro::Task<void> ShiftController::load()
             const QJsonValue data = status.value().value(QLatin1String("data"));
             if (data.isObject())
                 m_status = ShiftStatus::fromJson(data.toObject());
+            m_statusLoaded = true;
         } else {
             m_error = status.userMessage();
         }
+        m_historyError.reset();
         if (history.ok()) {
             QList<StaffShift> list;
             for (const QJsonObject &o : catalog_readers::dataItems(history.value()))
                 list.append(StaffShift::fromJson(o));
             m_history = list;
+            m_historyLoaded = true;
+        } else {
+            m_historyError = history.userMessage();
         }
+        m_warehousesError.reset();
         if (warehouses.ok()) {
             QList<StockWarehouseOption> list;
             for (const QJsonObject &o : catalog_readers::dataItems(warehouses.value()))
                 list.append(StockWarehouseOption::fromJson(o));
             m_warehouses = list;
+            m_warehousesLoaded = true;
+        } else {
+            m_warehousesError = warehouses.userMessage();
         }
     }
     m_loaded = true;

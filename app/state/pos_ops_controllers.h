@@ -94,6 +94,13 @@ public:
     bool loaded() const { return m_loaded; }
     // The failure of the last load's status request.
     std::optional<QString> error() const { return m_error; }
+    // A status, history or warehouse answer has been read once: until then a failure has nothing to stand over.
+    bool statusLoaded() const { return m_statusLoaded; }
+    bool historyLoaded() const { return m_historyLoaded; }
+    bool warehousesLoaded() const { return m_warehousesLoaded; }
+    // The failures of the last load's history and warehouse requests (the lists read before stay).
+    std::optional<QString> historyError() const { return m_historyError; }
+    std::optional<QString> warehousesError() const { return m_warehousesError; }
 
     // The effective sales amount of the open shift; 0 without one.
     double liveAmount() const;
@@ -122,6 +129,11 @@ private:
     bool m_saving = false;
     bool m_loaded = false;
     std::optional<QString> m_error;
+    std::optional<QString> m_historyError;
+    std::optional<QString> m_warehousesError;
+    bool m_statusLoaded = false;
+    bool m_historyLoaded = false;
+    bool m_warehousesLoaded = false;
     int m_running = 0;
     int m_issued = 0;
     int m_applied = 0;

@@ -3,6 +3,7 @@
 #include "app/screens/master/widgets/list_page_parts.h"
 #include "app/screens/orders/order_create_page.h"
 #include "app/state/pos_ops_controllers.h"
+#include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_elided_label.h"
 #include "erp_ui/components/erp_money.h"
@@ -128,6 +129,11 @@ QWidget *PosCashierPage::buildBody()
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(0, 12, 0, 0);
     col->setSpacing(12);
+
+    // A failed load keeps what was shown and says so; figures never read show "—", not zeros.
+    m_failure = new ErpBanner(content);
+    m_failure->setObjectName(QStringLiteral("posCashierFailure"));
+    col->addWidget(m_failure);
 
     m_statShift = list_parts::statCard(QStringLiteral("当前班次"), QStringLiteral("badge"), std::nullopt,
                                        QStringLiteral("posCashierStatShift"), content);
@@ -291,18 +297,25 @@ void PosCashierPage::rebuild()
     for (ErpStatCard *card : {m_statShift, m_statSales, m_statHolds, m_statHoldAmount})
         card->setLoading(waiting);
 
+    const std::optional<QString> failure = m_shift->error() ? m_shift->error() : m_holds->error();
+    m_failure->showMessage(failure ? QStringLiteral("刷新失败：") + *failure : QString());
+
     const bool open = status.hasOpenShift;
-    m_statShift->setValue(open ? QStringLiteral("值班中") : QStringLiteral("未开班"));
-    m_statShift->setSuffix(status.shift ? status.shift->userName : QStringLiteral("开班后开始统计"));
+    const bool known = m_shift->statusLoaded();
+    m_statShift->setValue(!known ? QStringLiteral("—") : open ? QStringLiteral("值班中") : QStringLiteral("未开班"));
+    m_statShift->setSuffix(!known         ? QString()
+                           : status.shift ? status.shift->userName
+                                          : QStringLiteral("开班后开始统计"));
     m_statShift->setAccent(QColor::fromRgba(open ? kGreen : kAmber));
     m_statShift->setIcon(ErpIcons::icon(QStringLiteral("badge"), QColor::fromRgba(open ? kGreen : kAmber), 18));
     m_statSales->setValue(open ? ErpMoney::formatNumber(m_shift->liveAmount()) : QStringLiteral("—"));
     const int stale = m_holds->staleCount();
-    m_statHolds->setValue(QString::number(m_holds->items().size()));
+    const bool holdsKnown = m_holds->loaded();
+    m_statHolds->setValue(holdsKnown ? QString::number(m_holds->items().size()) : QStringLiteral("—"));
     m_statHolds->setAccent(accentIf(stale >= 1, kAmber));
     m_statHolds->setIcon(
         ErpIcons::icon(QStringLiteral("pause_circle"), stale >= 1 ? QColor::fromRgba(kAmber) : ErpTheme::brand(), 18));
-    m_statHoldAmount->setValue(ErpMoney::formatNumber(m_holds->totalAmount()));
+    m_statHoldAmount->setValue(holdsKnown ? ErpMoney::formatNumber(m_holds->totalAmount()) : QStringLiteral("—"));
 
     const bool showsShift = open && status.shift;
     m_shiftFaces->setCurrentWidget(showsShift ? m_shiftOpen : m_shiftIdle);

@@ -5,6 +5,7 @@
 #include <QCoroTask>
 
 class ErpApiClient;
+class ErpBanner;
 class ErpCard;
 class ErpSession;
 class ErpStatCard;
@@ -58,6 +59,7 @@ private:
     QTimer *m_holdTimer;
 
     QPushButton *m_refresh = nullptr;
+    ErpBanner *m_failure = nullptr;
     ErpStatCard *m_statShift = nullptr;
     ErpStatCard *m_statSales = nullptr;
     ErpStatCard *m_statHolds = nullptr;

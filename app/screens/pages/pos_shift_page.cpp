@@ -129,11 +129,11 @@ QString PosShiftPage::shortTime(const std::optional<QString> &time)
 {
     if (!time || time->isEmpty())
         return QStringLiteral("—");
-    QString part = *time;
-    const qsizetype space = part.lastIndexOf(QLatin1Char(' '));
+    QString clock = *time;
+    const qsizetype space = clock.lastIndexOf(QLatin1Char(' '));
     if (space >= 0)
-        part = part.mid(space + 1);
-    return part.size() >= 5 ? part.left(5) : part;
+        clock = clock.mid(space + 1);
+    return clock.size() >= 5 ? clock.left(5) : clock;
 }
 
 QString PosShiftPage::differenceText(const StaffShift &shift)
@@ -271,6 +271,7 @@ QWidget *PosShiftPage::buildHistoryCard()
     options.skeletonRows = 8;
     options.skeletonRowHeight = 46;
     m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, card);
+    connect(m_body, &ErpPagedListBody::retryRequested, this, [this] { m_controller->load(); });
     ErpEmptyState *empty = m_body->emptyState();
     empty->setTitle(QStringLiteral("还没有班次记录"));
     empty->setMessage(QStringLiteral("开班并交班后，历史班次会显示在这里"));
@@ -291,8 +292,14 @@ void PosShiftPage::rebuild()
     m_openAction->setEnabled(!c.saving());
     m_cardOpen->setEnabled(!c.saving());
 
-    m_errorCard->setVisible(c.error().has_value());
-    m_errorText->setText(c.error().value_or(QString()));
+    // The status's failure, and a history that failed to read again over the rows still shown.
+    QStringList failures;
+    if (c.error())
+        failures << *c.error();
+    if (c.historyError() && c.historyLoaded() && !c.loading())
+        failures << QStringLiteral("历史班次刷新失败：") + *c.historyError();
+    m_errorCard->setVisible(!failures.isEmpty());
+    m_errorText->setText(failures.join(QLatin1Char('\n')));
 
     const bool showsOpen = status.hasOpenShift && status.shift;
     m_current->setCurrentWidget(showsOpen ? m_openFace : m_idleFace);
@@ -318,7 +325,9 @@ void PosShiftPage::rebuild()
     m_historyHead->setVisible(!history.isEmpty());
     ErpPagedState state;
     state.loading = c.loading();
-    state.loaded = c.loaded();
+    // A history that never read says so in its place, never "no shifts".
+    state.loaded = c.historyLoaded();
+    state.error = c.loading() ? std::nullopt : c.historyError();
     state.shown = int(history.size());
     state.held = state.shown;
     state.total = state.shown;
@@ -333,7 +342,12 @@ QCoro::Task<void> PosShiftPage::openShiftFlow()
         co_return;
     const QList<StockWarehouseOption> warehouses = m_controller->warehouses();
     if (warehouses.isEmpty()) {
-        ErpToast::snack(this, QStringLiteral("没有可用仓库，请先在 Web 端创建仓库"));
+        // A list that failed to read is no proof that the store has no warehouse.
+        if (m_controller->warehousesError() && !m_controller->warehousesLoaded())
+            ErpToast::snack(this, QStringLiteral("仓库列表没有加载成功（") + *m_controller->warehousesError() +
+                                      QStringLiteral("），请点「刷新」后再开班"));
+        else
+            ErpToast::snack(this, QStringLiteral("没有可用仓库，请先在 Web 端创建仓库"));
         co_return;
     }
     const bool opened = co_await erpAskAccepted(new OpenShiftDialog(*m_controller, warehouses, this));

@@ -34,7 +34,7 @@ public:
     ErpDataTable<StaffShift> *historyTable() const { return m_table; }
     ErpPagedListBody *historyBody() const { return m_body; }
 
-    // The time of a date and time: the part after the last space, cut to 5 characters ("08:30"); "—" for none.
+    // The time of a date and time: the text after the last space, cut to 5 characters ("08:30"); "—" for none.
     static QString shortTime(const std::optional<QString> &time);
     // The "差额" text of a closed shift: "对得上", "+12.50" or "-3.00".
     static QString differenceText(const StaffShift &shift);

@@ -1,6 +1,7 @@
 #include "app/screens/orders/order_create_page.h"
 #include "app/screens/pages/pos_cashier_page.h"
 #include "app/state/pos_ops_controllers.h"
+#include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_status_badge.h"
 #include "erp_ui/layout/erp_page_route.h"
@@ -21,6 +22,7 @@ private slots:
     void firstLoadFlagHoldsEveryFigure();
     void openShiftFiguresAndPanel();
     void noShiftSaysSo();
+    void failedFirstLoadIsSaidNotZero();
     void heldPanelListsSixAndCountsTheRest_data();
     void heldPanelListsSixAndCountsTheRest();
     void heldMinutesAndTheStaleMarks();
@@ -172,6 +174,30 @@ void TestPosCashierPage::noShiftSaysSo()
     QVERIFY(erpShownIn(erpChild<QWidget>(m_page, "posCashierShiftIdle"), m_page));
     QVERIFY(erpShownIn(erpChild<QWidget>(m_page, "posCashierHoldEmpty"), m_page));
     QVERIFY(!erpShownIn(erpChild<QLabel>(m_page, "posCashierHoldMore"), m_page));
+}
+
+void TestPosCashierPage::failedFirstLoadIsSaidNotZero()
+{
+    m_f = std::make_unique<SessionFixture>();
+    for (const char *path : {"/attendance/shift-status", "/attendance/shift-history", "/warehouses", "/pos/holds"})
+        m_f->server.onJson("GET", path, QJsonObject{{"message", "x"}}, 500);
+    QVERIFY(m_f->signIn());
+    m_page = m_f->show<PosCashierPage>();
+    QTRY_VERIFY(m_page->shiftController()->loaded() && !m_page->holdController()->loading());
+    auto *failure = erpChild<ErpBanner>(m_page, "posCashierFailure");
+    QVERIFY(failure->isShowing());
+    QCOMPARE(failure->text(), QStringLiteral("刷新失败：服务暂时不可用，请稍后重试"));
+    for (const char *name : {"posCashierStatShift", "posCashierStatHolds", "posCashierStatHoldAmount"})
+        QCOMPARE(erpChild<ErpStatCard>(m_page, name)->value(), QStringLiteral("—"));
+    QVERIFY(!erpShownIn(erpChild<QWidget>(m_page, "posCashierHoldEmpty"), m_page)); // no "没有挂单"
+
+    m_f->server.onJson("GET", "/attendance/shift-status",
+                       QJsonObject{{"data", QJsonObject{{"has_open_shift", false}}}});
+    m_f->server.onJson("GET", "/pos/holds", QJsonObject{{"data", QJsonArray{}}});
+    ERP_AWAIT(m_page->refresh());
+    QVERIFY(!failure->isShowing());
+    QCOMPARE(erpChild<ErpStatCard>(m_page, "posCashierStatShift")->value(), QStringLiteral("未开班"));
+    QCOMPARE(erpChild<ErpStatCard>(m_page, "posCashierStatHolds")->value(), QStringLiteral("0"));
 }
 
 void TestPosCashierPage::heldPanelListsSixAndCountsTheRest_data()

@@ -28,6 +28,7 @@ private slots:
     void shiftFailuresKeepWhatWasShown();
     void openAndCloseBodiesThenReload();
     void refusedOpenAnswersTheMessageWithoutReload();
+    void openWithoutAnswerReadsTheStateAgain();
 
 private:
     std::unique_ptr<FakeServer> m_server;
@@ -276,6 +277,9 @@ void TestPosControllers::shiftFailuresKeepWhatWasShown()
     QVERIFY(c.status().hasOpenShift);
     QCOMPARE(c.history().size(), 2);
     QCOMPARE(c.warehouses().size(), 2);
+    QCOMPARE(c.historyError(), QStringLiteral("服务暂时不可用，请稍后重试"));
+    QCOMPARE(c.warehousesError(), QStringLiteral("服务暂时不可用，请稍后重试"));
+    QVERIFY(c.statusLoaded() && c.historyLoaded() && c.warehousesLoaded());
 
     // A status whose "data" is no object leaves the status; history without "items" is empty.
     m_server->onJson("GET", "/attendance/shift-status", QJsonObject{{"data", QJsonArray{}}});
@@ -284,6 +288,29 @@ void TestPosControllers::shiftFailuresKeepWhatWasShown()
     QVERIFY(!c.error());
     QVERIFY(c.status().hasOpenShift);
     QVERIFY(c.history().isEmpty());
+    QVERIFY(!c.historyError());
+
+    // Never read: nothing counts as loaded.
+    m_server->onJson("GET", "/attendance/shift-status", QJsonObject{{"message", "x"}}, 500);
+    ShiftController fresh(*m_api);
+    ERP_AWAIT(fresh.load());
+    QVERIFY(fresh.loaded());
+    QVERIFY(!fresh.statusLoaded() && !fresh.warehousesLoaded() && fresh.warehousesError());
+}
+
+void TestPosControllers::openWithoutAnswerReadsTheStateAgain()
+{
+    m_api = m_server->makeClient(250, 20);
+    installShiftReads(*m_server, true);
+    m_server->on("POST", "/attendance/shift/open", [](const FakeRequest &) { return silence(); });
+    ShiftController c(*m_api);
+    const std::optional<QString> message = ERP_AWAIT(c.openShift(3, 0, 0, 0));
+    QVERIFY(message && message->contains(QStringLiteral("不确定操作是否成功")));
+    QVERIFY(message->contains(QStringLiteral("已刷新班次状态")));
+    QCOMPARE(m_server->count("/attendance/shift/open"), 1); // never sent again
+    QCOMPARE(m_server->count("/attendance/shift-status"), 1);
+    QVERIFY(c.status().hasOpenShift);
+    QVERIFY(!c.saving());
 }
 
 void TestPosControllers::openAndCloseBodiesThenReload()

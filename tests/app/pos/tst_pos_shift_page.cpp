@@ -29,6 +29,7 @@ private slots:
     void flagWithoutShiftShowsCloseThatDoesNothing();
     void failedStatusShowsTheErrorCard();
     void noWarehouseNeverReachesTheServer();
+    void failedListsAreSaidNotShownEmpty();
     void openSendsTheDefaultsAndSays();
     void openRefusalStaysInsideWithWhatWasTyped();
     void unreadableAmountIsRefused();
@@ -220,6 +221,35 @@ void TestPosShiftPage::noWarehouseNeverReachesTheServer()
     QTRY_COMPARE(snack(), QStringLiteral("没有可用仓库，请先在 Web 端创建仓库"));
     QVERIFY(!erpShownDialog<OpenShiftDialog>());
     QCOMPARE(m_f->server.requests().size(), 0);
+}
+
+void TestPosShiftPage::failedListsAreSaidNotShownEmpty()
+{
+    m_f = std::make_unique<SessionFixture>();
+    m_f->server.onJson("GET", "/attendance/shift-status",
+                       QJsonObject{{"data", QJsonObject{{"has_open_shift", false}}}});
+    m_f->server.onJson("GET", "/attendance/shift-history", QJsonObject{{"message", "x"}}, 500);
+    m_f->server.onJson("GET", "/warehouses", QJsonObject{{"message", "x"}}, 500);
+    QVERIFY(m_f->signIn());
+    m_page = m_f->show<PosShiftPage>();
+    QTRY_VERIFY(m_page->controller()->loaded());
+    QCOMPARE(m_page->historyBody()->view(), ErpPagedView::error); // not "还没有班次记录"
+    m_f->server.clearLog();
+    QTest::mouseClick(erpChild<QPushButton>(m_page, "posShiftOpen"), Qt::LeftButton);
+    QTRY_COMPARE(snack(), QStringLiteral("仓库列表没有加载成功（服务暂时不可用，请稍后重试），请点「刷新」后再开班"));
+    QVERIFY(!erpShownDialog<OpenShiftDialog>());
+    QCOMPARE(m_f->server.requests().size(), 0);
+
+    // Read once, then failing again: the rows stay and the card says so.
+    m_f->server.onJson("GET", "/attendance/shift-history", wrapItems({shift(false)}));
+    QTest::mouseClick(m_page->historyBody()->retryButton(), Qt::LeftButton);
+    QTRY_COMPARE(m_page->historyBody()->view(), ErpPagedView::rows);
+    m_f->server.onJson("GET", "/attendance/shift-history", QJsonObject{{"message", "x"}}, 500);
+    ERP_AWAIT(m_page->controller()->load());
+    QCOMPARE(m_page->historyBody()->view(), ErpPagedView::rows);
+    QCOMPARE(m_page->historyTable()->rowCount(), 1);
+    QCOMPARE(erpChild<QLabel>(m_page, "posShiftErrorText")->text(),
+             QStringLiteral("历史班次刷新失败：服务暂时不可用，请稍后重试"));
 }
 
 void TestPosShiftPage::openSendsTheDefaultsAndSays()
