@@ -9,6 +9,9 @@
 #include "app/screens/master/suppliers_page.h"
 #include "app/screens/master/warehouses_page.h"
 #include "app/screens/pages/dashboard_page.h"
+#include "app/screens/pages/pos_cashier_page.h"
+#include "app/screens/pages/pos_hold_page.h"
+#include "app/screens/pages/pos_shift_page.h"
 #include "app/screens/products/barcode_page.h"
 #include "app/screens/products/product_combo_page.h"
 #include "app/screens/products/product_reviews_page.h"
@@ -66,6 +69,9 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("batch.batches"), page<BatchPage>()},
         {QStringLiteral("batch.serials"), pageOnTab<SerialPage>(SerialPage::ledgerTab)},
         {QStringLiteral("batch.lookup"), pageOnTab<SerialPage>(SerialPage::traceTab)},
+        {QStringLiteral("pos.cashier"), page<PosCashierPage>()},
+        {QStringLiteral("pos.hold"), page<PosHoldPage>()},
+        {QStringLiteral("pos.shift"), page<PosShiftPage>()},
     };
 }
 

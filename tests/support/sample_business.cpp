@@ -166,6 +166,7 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile)
     installSales(server, state);
     installStockChecks(server, state);
     installBatches(server, state);
+    installPosOps(server, state);
     return state;
 }
 

@@ -83,4 +83,5 @@ void installSales(FakeServer &server, std::weak_ptr<State> state);
 void installStockChecks(FakeServer &server, std::weak_ptr<State> state);
 // The stock reports, batches and serial numbers.
 void installBatches(FakeServer &server, std::weak_ptr<State> state);
+void installPosOps(FakeServer &server, std::weak_ptr<State> state);
 } // namespace SampleBusiness

@@ -54,6 +54,16 @@ FakeResponse list(const QJsonArray &rows)
         {"meta", QJsonObject{{"current_page", 1}, {"last_page", 1}, {"per_page", 200}, {"total", rows.size()}}}});
 }
 
+// The warehouses as the server pages them: the rows under "data"."items" (the till's shift page reads only that
+// shape; the order entry reads either).
+FakeResponse pagedList(const QJsonArray &rows)
+{
+    return FakeResponse::json(QJsonObject{
+        {"data",
+         QJsonObject{
+             {"items", rows}, {"current_page", 1}, {"last_page", 1}, {"per_page", 200}, {"total", rows.size()}}}});
+}
+
 FakeResponse fieldError(const QString &field, const QString &message)
 {
     return FakeResponse::json(QJsonObject{{"message", message}, {"errors", QJsonObject{{field, QJsonArray{message}}}}},
@@ -138,7 +148,8 @@ void installOrders(FakeServer &server, std::weak_ptr<State> weak)
     auto orders = std::make_shared<Orders>();
     seed(*orders);
 
-    server.on("GET", "/warehouses", signedIn(weak, [orders](const FakeRequest &) { return list(orders->warehouses); }));
+    server.on("GET", "/warehouses",
+              signedIn(weak, [orders](const FakeRequest &) { return pagedList(orders->warehouses); }));
     server.on("GET", "/customers", signedIn(weak, [orders](const FakeRequest &) { return list(orders->customers); }));
     server.on("GET", "/suppliers", signedIn(weak, [orders](const FakeRequest &) { return list(orders->suppliers); }));
     server.on("POST", "/sales", signedIn(weak, [orders](const FakeRequest &r) { return create(*orders, r, true); }));

@@ -9,10 +9,13 @@
 #include "app/screens/nav_registry.h"
 #include "app/screens/orders/order_create_page.h"
 #include "app/screens/orders/widgets/order_product_finder.h"
+#include "app/screens/pages/pos_shift_dialogs.h"
+#include "app/screens/pages/pos_shift_page.h"
 #include "app/screens/pos/quarn_wechat_pay_dialog.h"
 #include "app/screens/purchases/purchase_picker_dialog.h"
 #include "app/screens/purchases/purchase_return_create_page.h"
 #include "app/screens/quarn_shell.h"
+#include "app/state/pos_ops_controllers.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/layout/erp_page_route.h"
@@ -263,6 +266,26 @@ int main(int argc, char **argv)
             save(&host, QStringLiteral("%1/purchases.returns.refused%2.png").arg(out, suffixOf(size)));
             ErpPageRoute::pop(page, false);
             pump(200);
+        }
+    }
+    if (prefix.isEmpty() || prefix.startsWith(QStringLiteral("pos"))) {
+        // The shift dialogs over the shift page: closing the sample's running shift, and opening one.
+        shell->select(QStringLiteral("pos.shift"));
+        pump(450);
+        QWidget *shiftPage = shell->findChild<PosShiftPage *>();
+        ShiftController shifts(*host.api());
+        QCoro::waitFor(shifts.load());
+        if (shiftPage && shifts.status().shift) {
+            auto *close = new CloseShiftDialog(shifts, *shifts.status().shift, shiftPage);
+            close->open();
+            pump(300);
+            save(close, QStringLiteral("%1/pos.shift.close.png").arg(out));
+            delete close;
+            auto *open = new OpenShiftDialog(shifts, shifts.warehouses(), shiftPage);
+            open->open();
+            pump(300);
+            save(open, QStringLiteral("%1/pos.shift.open.png").arg(out));
+            delete open;
         }
     }
     return 0;

@@ -1,0 +1,254 @@
+#include "pos_hold_page.h"
+
+#include "app/screens/master/widgets/list_page_parts.h"
+#include "app/state/pos_ops_controllers.h"
+#include "erp_core/util/number_text.h"
+#include "erp_ui/components/erp_banner.h"
+#include "erp_ui/components/erp_card.h"
+#include "erp_ui/components/erp_dialog_await.h"
+#include "erp_ui/components/erp_dialog_frame.h"
+#include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_money.h"
+#include "erp_ui/components/erp_paged_list.h"
+#include "erp_ui/components/erp_stat_card.h"
+#include "erp_ui/components/erp_toast.h"
+#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_style.h"
+#include "erp_ui/tokens/erp_theme.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+constexpr QRgb kRed = 0xFFC62828;
+constexpr QRgb kAmber = 0xFFB45309;
+constexpr QRgb kInfoBlue = 0xFF0369A1;
+
+ErpCell customerCell(const PosHold &h)
+{
+    const ErpSemanticColors &c = ErpTheme::semantic();
+    if (h.notes.isEmpty())
+        return ErpCell::plain(h.displayCustomer(), {}, 13, 500);
+    ErpCell cell = ErpCell::twoLine(h.displayCustomer(), h.notes, {}, c.textFaint);
+    cell.weight = 500;
+    return cell;
+}
+
+ErpCell heldCell(const PosHold &h)
+{
+    const ErpSemanticColors &c = ErpTheme::semantic();
+    const int minutes = h.heldMinutes();
+    const QString text = minutes < 0 ? QStringLiteral("—") : PosHoldPage::durationLabel(minutes);
+    if (minutes < PosHold::kStaleMinutes)
+        return ErpCell::mono(text, c.textFaint, 10.5);
+    ErpCell cell = ErpCell::mono(text, QColor::fromRgba(kRed), 10.5);
+    cell.weight = 700;
+    cell.withIcon(QStringLiteral("notifications_active"), QColor::fromRgba(kRed), 12);
+    return cell;
+}
+
+QList<ErpColumn<PosHold>> holdColumns(std::function<void(const PosHold &)> onRelease,
+                                      std::function<bool(const PosHold &)> isBusy)
+{
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    QList<ErpColumn<PosHold>> cols;
+    cols.append({QStringLiteral("客户"), 170, customerCell, left, true});
+    cols.append(
+        {QStringLiteral("商品"), 240,
+         [](const PosHold &h) { return ErpCell::plain(PosHoldPage::itemsText(h), ErpTheme::semantic().textMuted); },
+         left, true});
+    cols.append({QStringLiteral("金额"), 110,
+                 [](const PosHold &h) {
+                     ErpCell cell = ErpCell::mono(ErpMoney::formatNumber(h.totalAmount), {}, 13);
+                     cell.weight = 600;
+                     return cell;
+                 },
+                 right});
+    // Wide enough for "1 小时 12 分" with its bell, and for a whole time, on one line.
+    cols.append({QStringLiteral("已挂"), 110, heldCell, right});
+    cols.append({QStringLiteral("挂单时间"), 142,
+                 [](const PosHold &h) { return ErpCell::mono(h.heldAt, ErpTheme::semantic().textFaint, 10); }, left});
+    cols.append({QStringLiteral("操作"), 84,
+                 [onRelease, isBusy](const PosHold &h) {
+                     ErpCellAction giveUp{QStringLiteral("release"), QStringLiteral("放弃挂单"),       {},
+                                          QColor::fromRgba(kRed),    [onRelease, h] { onRelease(h); }, !isBusy(h)};
+                     giveUp.label = QStringLiteral("放弃");
+                     return ErpCell::buttons({giveUp});
+                 },
+                 right});
+    return cols;
+}
+} // namespace
+
+PosHoldPage::PosHoldPage(ErpApiClient &api, ErpSession &, QWidget *parent)
+    : ErpPage(QStringLiteral("挂单管理"), QStringLiteral("收银台"), parent)
+    , m_controller(new PosHoldController(api, this))
+    , m_timer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("posHoldPage"));
+    setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("收银台"), QStringLiteral("挂单管理")});
+
+    m_refresh = list_parts::refreshButton(QStringLiteral("posHoldRefresh"), this);
+    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->load(); });
+    setActions({m_refresh});
+    setBody(buildBody());
+    setBodyScrollsWhenShort(true);
+
+    connect(m_controller, &PosHoldController::changed, this, &PosHoldPage::rebuild);
+    rebuild();
+
+    // Shown or not, the page follows the till: every tick starts a load, whether or not one still runs.
+    m_timer->setObjectName(QStringLiteral("posHoldPoll"));
+    m_timer->setInterval(PosHoldController::pollInterval());
+    connect(m_timer, &QTimer::timeout, this, [this] { m_controller->load(); });
+    m_timer->start();
+    QTimer::singleShot(0, this, [this] { m_controller->load(); });
+}
+
+PosHoldPage::~PosHoldPage()
+{
+    m_timer->stop();
+}
+
+QString PosHoldPage::durationLabel(int minutes)
+{
+    if (minutes < 60)
+        return QString::number(minutes) + QStringLiteral(" 分钟");
+    const int hours = minutes / 60;
+    const int rest = minutes % 60;
+    if (rest == 0)
+        return QString::number(hours) + QStringLiteral(" 小时");
+    return QString::number(hours) + QStringLiteral(" 小时 ") + QString::number(rest) + QStringLiteral(" 分");
+}
+
+QString PosHoldPage::quantityText(double quantity)
+{
+    if (std::isfinite(quantity) && quantity == std::trunc(quantity) && std::abs(quantity) < 1e15)
+        return QString::number(qint64(quantity));
+    return numberText(quantity);
+}
+
+QString PosHoldPage::itemsText(const PosHold &hold)
+{
+    if (hold.items.isEmpty())
+        return QStringLiteral("—");
+    QStringList parts;
+    for (const PosHoldItem &item : hold.items)
+        parts << item.productName + QStringLiteral("×") + quantityText(item.quantity);
+    return parts.join(QStringLiteral("、"));
+}
+
+QString PosHoldPage::releaseQuestion(const PosHold &hold)
+{
+    return QStringLiteral("确定放弃 ") + hold.displayCustomer() + QStringLiteral(" 的挂单吗？\n金额 ") +
+           ErpMoney::formatNumber(hold.totalAmount) + QStringLiteral("，共 ") + QString::number(hold.items.size()) +
+           QStringLiteral(" 项。\n放弃后商品需要收回货架。");
+}
+
+QWidget *PosHoldPage::buildBody()
+{
+    auto *content = new QWidget(this);
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 12, 0, 0);
+    col->setSpacing(12);
+
+    m_count = list_parts::statCard(QStringLiteral("挂单数"), QStringLiteral("pause_circle"), std::nullopt,
+                                   QStringLiteral("posHoldStatCount"), content);
+    m_count->setSuffix(QStringLiteral("每 15 秒自动刷新"));
+    m_amount = list_parts::statCard(QStringLiteral("挂单金额"), QStringLiteral("payments"), QColor::fromRgba(kInfoBlue),
+                                    QStringLiteral("posHoldStatAmount"), content);
+    m_stale = list_parts::statCard(QStringLiteral("超 1 小时未结"), QStringLiteral("notifications_active"),
+                                   QColor::fromRgba(kAmber), QStringLiteral("posHoldStatStale"), content);
+    m_stale->setSuffix(QStringLiteral("建议去问一下客户"));
+    col->addWidget(list_parts::cardRow({m_count, m_amount, m_stale}, QStringLiteral("posHoldStats"), content));
+
+    auto *card = new ErpCard(content);
+    card->setObjectName(QStringLiteral("posHoldCard"));
+    card->setPadding(0);
+    // A reload that failed over a loaded list keeps the rows and says so; the next tick tries again.
+    m_reloadFailed = new ErpBanner(card);
+    m_reloadFailed->setObjectName(QStringLiteral("posHoldReloadFailed"));
+    m_reloadFailed->setInsets(QMargins(12, 8, 12, 8));
+    card->bodyLayout()->addWidget(m_reloadFailed);
+
+    m_table = new ErpDataTable<PosHold>(
+        holdColumns([this](const PosHold &h) { confirmRelease(h); },
+                    [this](const PosHold &h) { return m_controller->isReleasing(h.holdKey); }));
+    m_table->setObjectName(QStringLiteral("posHoldTable"));
+    m_table->setRowColor([](const PosHold &h) -> std::optional<QColor> {
+        if (!h.isStale())
+            return std::nullopt;
+        return erpWithOpacity(QColor::fromRgba(kRed), 0.07);
+    });
+    ErpPagedListOptions options;
+    options.area = QStringLiteral("posHold");
+    options.carded = false;
+    options.hasFooter = false;
+    options.skeletonRows = 8;
+    options.skeletonRowHeight = 46;
+    options.errorRule = ErpPagedErrorRule::nothingLoaded;
+    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, card);
+    connect(m_body, &ErpPagedListBody::retryRequested, this, [this] { m_controller->load(); });
+    ErpEmptyState *empty = m_body->emptyState();
+    empty->setTitle(QStringLiteral("当前没有挂单"));
+    empty->setMessage(QStringLiteral("收银台挂起的订单会实时显示在这里"));
+    empty->setIcon(ErpIcons::icon(QStringLiteral("pause_circle"), ErpTheme::semantic().textFaint, 40));
+    card->bodyLayout()->addWidget(m_body, 1);
+    col->addWidget(card, 1);
+    return content;
+}
+
+void PosHoldPage::rebuild()
+{
+    PosHoldController &c = *m_controller;
+    m_refresh->setEnabled(!c.loading());
+
+    const bool firstLoad = c.loading() && !c.loaded();
+    for (ErpStatCard *card : {m_count, m_amount, m_stale})
+        card->setLoading(firstLoad);
+    const QList<PosHold> items = c.items();
+    m_count->setValue(QString::number(items.size()));
+    m_amount->setValue(ErpMoney::formatNumber(c.totalAmount()));
+    m_stale->setValue(QString::number(c.staleCount()));
+
+    if (m_table->rows() != items)
+        m_table->setRows(items);
+    else
+        m_table->viewport()->update(); // held minutes and busy rows move on
+    m_reloadFailed->showMessage(c.loaded() && c.error() ? QStringLiteral("刷新失败：") + *c.error() : QString());
+
+    ErpPagedState state;
+    state.loading = c.loading();
+    state.loaded = c.loaded();
+    state.error = c.error();
+    // After a failed reload of an empty list the bare table shows, not a claim that nothing is held.
+    state.shown = int(items.size()) + (c.loaded() && c.error() && items.isEmpty() ? 1 : 0);
+    state.held = int(items.size());
+    state.total = int(items.size());
+    state.complete = true;
+    m_body->setState(state);
+}
+
+QCoro::Task<void> PosHoldPage::confirmRelease(PosHold hold)
+{
+    QPointer<PosHoldPage> self(this);
+    if (m_controller->isReleasing(hold.holdKey))
+        co_return;
+    auto *question =
+        new ErpConfirmDialog(QStringLiteral("放弃挂单"), releaseQuestion(hold), QStringLiteral("确认放弃"), this);
+    question->setObjectName(QStringLiteral("posHoldReleaseQuestion"));
+    erpSetButtonFill(question->confirmButton(), QColor::fromRgba(kRed));
+    const bool yes = co_await erpAskAccepted(question);
+    if (!self || !yes)
+        co_return;
+    const std::optional<QString> failure = co_await m_controller->release(hold.holdKey);
+    if (!self)
+        co_return;
+    ErpToast::snack(this, failure.value_or(QStringLiteral("挂单已删除")));
+}
