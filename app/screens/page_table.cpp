@@ -12,9 +12,10 @@
 #include "app/screens/products/product_reviews_page.h"
 #include "app/screens/products/product_tag_page.h"
 #include "app/screens/products/products_page.h"
-#include "app/screens/sales/sales_page.h"
 #include "app/screens/purchases/purchase_budgets_page.h"
 #include "app/screens/purchases/purchases_page.h"
+#include "app/screens/sales/sales_page.h"
+#include "app/screens/sales/sales_quotes_page.h"
 #include "app/screens/stock/stock_checks_page.h"
 #include "app/screens/stock/stock_logs_page.h"
 #include "app/screens/stock/stock_overview_page.h"
@@ -48,6 +49,7 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("stock.logs"), page<StockLogsPage>()},
         {QStringLiteral("stock.transfers"), page<StockTransfersPage>()},
         {QStringLiteral("sales.orders"), page<SalesPage>()},
+        {QStringLiteral("sales.quotes"), page<SalesQuotesPage>()},
     };
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "erp_ui/components/erp_field.h"
+#include "erp_ui/components/erp_paged_list.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <utility>
+
+class QComboBox;
+
+// The parts the quotations, sales returns and online-shop orders pages share.
+
+// The toolbar's search field, 240 px wide: every edit goes to onEdit, Enter to onEnter, and its clear icon
+// (shown while the field holds text) empties it and calls onEdit with "".
+ErpSearchField salesSearchField(const QString &placeholder, const QString &area, QWidget *parent,
+                                std::function<void(const QString &)> onEdit, std::function<void()> onEnter);
+
+// The status drop-down, 150 px wide: "全部状态" (an invalid value) and then the entries (value, label). A choice
+// calls onChoose with the entry's value.
+QComboBox *salesStatusBox(const QString &name, const QList<std::pair<QVariant, QString>> &entries, QWidget *parent,
+                          std::function<void(const QVariant &)> onChoose);
+// Shows the entry of value (the first for an invalid one) without calling back.
+void salesShowStatus(QComboBox *box, const QVariant &value);
+
+// The list body of these pages: a skeleton of 12 rows of 46 px, the failure in place only while nothing was
+// ever loaded (else the rows stay and a toast says it), the count and "加载更多" under the rows.
+ErpPagedListOptions salesListOptions(const QString &area);
+
+// A figure's value: a dash until a first page was read (a failed first load is no zero).
+QString salesFigure(bool loaded, const QString &value);
