@@ -16,6 +16,7 @@
 #include "app/screens/purchases/purchases_page.h"
 #include "app/screens/sales/sales_page.h"
 #include "app/screens/sales/sales_quotes_page.h"
+#include "app/screens/sales/sales_returns_page.h"
 #include "app/screens/stock/stock_checks_page.h"
 #include "app/screens/stock/stock_logs_page.h"
 #include "app/screens/stock/stock_overview_page.h"
@@ -50,6 +51,7 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("stock.transfers"), page<StockTransfersPage>()},
         {QStringLiteral("sales.orders"), page<SalesPage>()},
         {QStringLiteral("sales.quotes"), page<SalesQuotesPage>()},
+        {QStringLiteral("sales.returns"), page<SalesReturnsPage>()},
     };
 }
 

@@ -1,18 +1,11 @@
 #include "quote_table.h"
 
-#include "erp_ui/components/erp_money.h"
+#include "app/screens/sales/sales_list_parts.h"
 #include "erp_ui/tokens/erp_theme.h"
 
 namespace {
 constexpr QRgb kRed = 0xFFC62828;
 } // namespace
-
-ErpCell salesAmountCell(double amount)
-{
-    ErpCell cell = ErpCell::mono(ErpMoney::formatNumber(amount, 2), ErpTheme::current().text, 11.5);
-    cell.weight = 600;
-    return cell;
-}
 
 QColor QuoteTable::statusColor(QuoteStatus status)
 {

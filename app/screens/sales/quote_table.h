@@ -5,10 +5,6 @@
 
 #include <functional>
 
-// An amount of a sales list: two decimals with group separators, no currency sign, mono 11.5 px semi-bold in
-// the text colour.
-ErpCell salesAmountCell(double amount);
-
 // The quotations as the quotations page lists them. Every row offers "按此报价再报一次"; a row the server lets
 // cancel offers "作废" as well (disabled while its cancellation runs), a quotation in a state the console does
 // not know never does.

@@ -1,5 +1,6 @@
 #include "sales_list_parts.h"
 
+#include "erp_ui/components/erp_money.h"
 #include "erp_ui/tokens/erp_theme.h"
 
 #include <QAction>
@@ -57,4 +58,20 @@ ErpPagedListOptions salesListOptions(const QString &area)
 QString salesFigure(bool loaded, const QString &value)
 {
     return loaded ? value : QStringLiteral("—");
+}
+
+ErpCell salesAmountCell(double amount)
+{
+    ErpCell cell = ErpCell::mono(ErpMoney::formatNumber(amount, 2), ErpTheme::current().text, 11.5);
+    cell.weight = 600;
+    return cell;
+}
+
+ErpCell salesPersonCell(const QString &name, const QString &phone)
+{
+    const QColor text = ErpTheme::current().text;
+    ErpCell cell = phone.isEmpty() ? ErpCell::plain(name, text, 13, 500)
+                                   : ErpCell::twoLine(name, phone, text, ErpTheme::semantic().textFaint);
+    cell.weight = 500;
+    return cell;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screens/master/widgets/erp_data_table.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 
@@ -32,3 +33,10 @@ ErpPagedListOptions salesListOptions(const QString &area);
 
 // A figure's value: a dash until a first page was read (a failed first load is no zero).
 QString salesFigure(bool loaded, const QString &value);
+
+// An amount of these lists: two decimals with group separators, no currency sign, mono 11.5 px semi-bold in the
+// text colour.
+ErpCell salesAmountCell(double amount);
+// A customer or recipient: the name in 13 px medium weight, and under it the phone in small faint type when there
+// is one.
+ErpCell salesPersonCell(const QString &name, const QString &phone);
