@@ -14,6 +14,7 @@
 #include "app/screens/products/products_page.h"
 #include "app/screens/purchases/purchase_budgets_page.h"
 #include "app/screens/purchases/purchases_page.h"
+#include "app/screens/sales/h5_orders_page.h"
 #include "app/screens/sales/sales_page.h"
 #include "app/screens/sales/sales_quotes_page.h"
 #include "app/screens/sales/sales_returns_page.h"
@@ -52,6 +53,7 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("sales.orders"), page<SalesPage>()},
         {QStringLiteral("sales.quotes"), page<SalesQuotesPage>()},
         {QStringLiteral("sales.returns"), page<SalesReturnsPage>()},
+        {QStringLiteral("sales.h5"), page<H5OrdersPage>()},
     };
 }
 
