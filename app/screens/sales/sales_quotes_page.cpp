@@ -1,6 +1,7 @@
 #include "sales_quotes_page.h"
 
 #include "app/screens/master/widgets/paged_list_binding.h"
+#include "app/screens/sales/quote_create_page.h"
 #include "app/screens/sales/quote_table.h"
 #include "app/screens/sales/sales_list_parts.h"
 #include "app/screens/stock/stock_page_parts.h"
@@ -13,6 +14,7 @@
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/layout/erp_flow_layout.h"
+#include "erp_ui/layout/erp_page_route.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_theme.h"
@@ -42,7 +44,10 @@ SalesQuotesPage::SalesQuotesPage(ErpApiClient &api, ErpSession &, QWidget *paren
     m_refresh = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined, this);
     m_refresh->setObjectName(QStringLiteral("quoteRefresh"));
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->refresh(); });
-    setActions({m_refresh});
+    m_create = erpButton(QStringLiteral("新建报价"), QStringLiteral("request_quote"), ErpButtonKind::filled, this);
+    m_create->setObjectName(QStringLiteral("quoteCreate"));
+    connect(m_create, &QPushButton::clicked, this, [this] { openCreate(std::nullopt); });
+    setActions({m_refresh, m_create});
 
     setToolbar(buildToolbar());
     setBody(buildBody());
@@ -145,7 +150,7 @@ void SalesQuotesPage::rebuild()
     } else {
         empty->setTitle(QStringLiteral("还没有销售报价"));
         empty->setMessage(QStringLiteral("给客户报价时先建报价单，成交后再转成销售单"));
-        empty->setAction(QString(), {});
+        empty->setAction(QStringLiteral("新建报价"), [this] { openCreate(std::nullopt); });
     }
     // The row steps follow the busy quotations.
     m_table->viewport()->update();
@@ -177,7 +182,11 @@ QCoro::Task<void> SalesQuotesPage::confirmCancel(SalesQuote quote)
         ErpToast::snack(this, *failure, {.color = ErpTheme::current().error});
 }
 
-QCoro::Task<void> SalesQuotesPage::openCreate(std::optional<SalesQuote>)
+QCoro::Task<void> SalesQuotesPage::openCreate(std::optional<SalesQuote> quote)
 {
-    co_return;
+    QPointer<SalesQuotesPage> self(this);
+    co_await ErpPageRoute::push(this, new QuoteCreatePage(m_api, std::move(quote)));
+    // However the entry page closed, the list shows what the server holds now.
+    if (self)
+        co_await m_controller->refresh();
 }
