@@ -164,6 +164,7 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile)
     installOrders(server, state);
     installSales(server, state);
     installStockChecks(server, state);
+    installSalesDesk(server, state);
     return state;
 }
 

@@ -77,4 +77,5 @@ QList<QJsonObject> sampleCatalogue();
 void installOrders(FakeServer &server, std::weak_ptr<State> state);
 void installSales(FakeServer &server, std::weak_ptr<State> state);
 void installStockChecks(FakeServer &server, std::weak_ptr<State> state);
+void installSalesDesk(FakeServer &server, std::weak_ptr<State> state);
 } // namespace SampleBusiness
