@@ -62,9 +62,7 @@ H5OrdersPage::H5OrdersPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     setObjectName(QStringLiteral("h5OrdersPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("销售管理"), QStringLiteral("网店订单")});
 
-    m_refresh = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined, this);
-    m_refresh->setObjectName(QStringLiteral("h5OrderRefresh"));
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->refresh(); });
+    m_refresh = stockRefreshButton(QStringLiteral("h5OrderRefresh"), m_controller, this);
     setActions({m_refresh});
 
     setToolbar(buildToolbar());

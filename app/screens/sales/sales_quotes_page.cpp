@@ -41,9 +41,7 @@ SalesQuotesPage::SalesQuotesPage(ErpApiClient &api, ErpSession &, QWidget *paren
     setObjectName(QStringLiteral("salesQuotesPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("销售管理"), QStringLiteral("销售报价")});
 
-    m_refresh = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined, this);
-    m_refresh->setObjectName(QStringLiteral("quoteRefresh"));
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->refresh(); });
+    m_refresh = stockRefreshButton(QStringLiteral("quoteRefresh"), m_controller, this);
     m_create = erpButton(QStringLiteral("新建报价"), QStringLiteral("request_quote"), ErpButtonKind::filled, this);
     m_create->setObjectName(QStringLiteral("quoteCreate"));
     connect(m_create, &QPushButton::clicked, this, [this] { openCreate(std::nullopt); });

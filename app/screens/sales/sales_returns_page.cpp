@@ -34,9 +34,7 @@ SalesReturnsPage::SalesReturnsPage(ErpApiClient &api, ErpSession &, QWidget *par
     setObjectName(QStringLiteral("salesReturnsPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("销售管理"), QStringLiteral("销售退货")});
 
-    m_refresh = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined, this);
-    m_refresh->setObjectName(QStringLiteral("salesReturnRefresh"));
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->refresh(); });
+    m_refresh = stockRefreshButton(QStringLiteral("salesReturnRefresh"), m_controller, this);
     setActions({m_refresh});
 
     setToolbar(buildToolbar());

@@ -1,5 +1,6 @@
 #include "stock_page_parts.h"
 
+#include "app/state/paginated_list_controller.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/layout/erp_flow_layout.h"
 #include "erp_ui/tokens/erp_icons.h"
@@ -60,6 +61,14 @@ QWidget *stockToolbar(const QString &name, QWidget *parent, ErpFlowLayout **flow
     layout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     *flow = layout;
     return toolbar;
+}
+
+QPushButton *stockRefreshButton(const QString &name, PaginatedListBase *list, QWidget *parent)
+{
+    QPushButton *b = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined, parent);
+    b->setObjectName(name);
+    QObject::connect(b, &QPushButton::clicked, list, [list] { list->refresh(); });
+    return b;
 }
 
 QPushButton *stockClearFiltersButton(const QString &name, QWidget *parent)

@@ -10,6 +10,7 @@
 
 class ErpFlowLayout;
 class ErpStatCard;
+class PaginatedListBase;
 class QGridLayout;
 class QPushButton;
 
@@ -48,6 +49,8 @@ private:
 
 // A toolbar of one row that wraps, 8 px between its parts.
 QWidget *stockToolbar(const QString &name, QWidget *parent, ErpFlowLayout **flow);
+// A list page's outlined "刷新" action, which reads the list's first page again.
+QPushButton *stockRefreshButton(const QString &name, PaginatedListBase *list, QWidget *parent);
 // The toolbar's "清空筛选" (shown by the page only while a filter is set).
 QPushButton *stockClearFiltersButton(const QString &name, QWidget *parent);
 
