@@ -19,6 +19,7 @@ private slots:
     void pastDueAgainstLocalMidnight_data();
     void pastDueAgainstLocalMidnight();
     void validityCellColours();
+    void unknownStateOffersNoCancel();
 };
 
 void TestQuoteRecords::statusParse_data()
@@ -153,6 +154,22 @@ void TestQuoteRecords::validityCellColours()
     QCOMPARE(cell(yesterday, "converted").weight, 400);
     QCOMPARE(cell(today.toString(Qt::ISODate), "open").color, c.textMuted);
     QCOMPARE(cell("过期了", "open").color, c.textMuted);
+}
+
+void TestQuoteRecords::unknownStateOffersNoCancel()
+{
+    const auto columns =
+        QuoteTable::columns([](const SalesQuote &) {}, [](const SalesQuote &) {}, [](qint64 id) { return id == 2; });
+    const auto steps = [&columns](const QJsonObject &o) {
+        return columns.at(QuoteTable::Steps).cell(SalesQuote::fromJson(o)).actions;
+    };
+    QCOMPARE(steps({{"id", 1}, {"status", "open"}, {"can_cancel", true}}).size(), 2);
+    // A cancellation that runs keeps its button, disabled.
+    QVERIFY(!steps({{"id", 2}, {"status", "open"}, {"can_cancel", true}}).at(1).enabled);
+    // A state the console does not know gets no irreversible step, whatever the flag says.
+    const auto unknown = steps({{"id", 3}, {"status", "pending"}, {"can_cancel", true}});
+    QCOMPARE(unknown.size(), 1);
+    QCOMPARE(unknown.at(0).toolTip, QStringLiteral("按此报价再报一次"));
 }
 
 QTEST_MAIN(TestQuoteRecords)
