@@ -21,6 +21,9 @@
 #include "app/screens/purchases/purchase_returns_page.h"
 #include "app/screens/purchases/purchases_page.h"
 #include "app/screens/sales/sales_page.h"
+#include "app/screens/sales/h5_orders_page.h"
+#include "app/screens/sales/sales_quotes_page.h"
+#include "app/screens/sales/sales_returns_page.h"
 #include "app/screens/stock/stock_checks_page.h"
 #include "app/screens/stock/stock_logs_page.h"
 #include "app/screens/stock/stock_overview_page.h"
@@ -72,6 +75,9 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("pos.cashier"), page<PosCashierPage>()},
         {QStringLiteral("pos.hold"), page<PosHoldPage>()},
         {QStringLiteral("pos.shift"), page<PosShiftPage>()},
+        {QStringLiteral("sales.quotes"), page<SalesQuotesPage>()},
+        {QStringLiteral("sales.returns"), page<SalesReturnsPage>()},
+        {QStringLiteral("sales.h5"), page<H5OrdersPage>()},
     };
 }
 

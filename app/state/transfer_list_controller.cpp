@@ -1,6 +1,5 @@
 #include "transfer_list_controller.h"
 
-#include "app/state/action_outcome.h"
 #include "app/state/stock_warehouse_lookup.h"
 
 #include <QPointer>
@@ -12,12 +11,6 @@ const QString kPath = QStringLiteral("/stock-transfers");
 TransferListController::TransferListController(ErpApiClient &api, QObject *parent)
     : PaginatedListController<StockTransfer>(api, parent)
 {
-    // A first page read after an answer shows what the server made of it: its order may be acted on again.
-    connect(this, &PaginatedListBase::rowsReset, this, [this] {
-        for (qint64 id : std::as_const(m_settling))
-            m_busy.remove(id);
-        m_settling.clear();
-    });
 }
 
 double TransferListController::loadedQuantity() const
@@ -131,25 +124,9 @@ QCoro::Task<std::optional<QString>> TransferListController::cancel(qint64 id)
 
 QCoro::Task<std::optional<QString>> TransferListController::act(qint64 id, QString action)
 {
-    QPointer<TransferListController> self(this);
-    if (m_busy.contains(id))
-        co_return QStringLiteral("这张调拨单正在处理，请等列表刷新后再操作");
-    m_busy.insert(id);
-    notify();
-    ErpApiClient &client = api();
-    const ApiResult result = co_await client.put(
-        kPath + QLatin1Char('/') + QString::number(id) + QLatin1Char('/') + action, QJsonObject{}, false);
-    if (!self || isDisposed())
-        co_return result.ok() ? std::nullopt : std::optional<QString>(result.userMessage());
-    if (!result.ok() && !result.error->outcomeUnknown()) {
-        // Refused: nothing changed on the server, so the list stays and the order may be tried again.
-        m_busy.remove(id);
-        notify();
-        co_return result.userMessage();
-    }
-    m_settling.insert(id);
-    co_await refresh();
-    if (result.ok())
-        co_return std::nullopt;
-    co_return outcomeUnknownMessage(*result.error, QStringLiteral("已刷新调拨单列表"));
+    const QString path = kPath + QLatin1Char('/') + QString::number(id) + QLatin1Char('/') + action;
+    ErpApiClient *client = &api();
+    return m_steps.run(
+        id, [client, path] { return client->put(path, QJsonObject{}, false); },
+        QStringLiteral("这张调拨单正在处理，请等列表刷新后再操作"), QStringLiteral("已刷新调拨单列表"));
 }

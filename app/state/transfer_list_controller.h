@@ -3,10 +3,10 @@
 #include "app/models/stock_transfer.h"
 #include "app/models/stock_warehouse.h"
 #include "app/state/paginated_list_controller.h"
+#include "app/state/row_action_guard.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
-#include <QSet>
 
 #include <optional>
 
@@ -59,7 +59,7 @@ public:
     QCoro::Task<std::optional<QString>> cancel(qint64 id);
 
     // An order whose confirm or cancel runs, or whose outcome the list does not show yet.
-    bool isBusy(qint64 id) const { return m_busy.contains(id); }
+    bool isBusy(qint64 id) const { return m_steps.isBusy(id); }
 
 protected:
     QCoro::Task<ApiResult> fetchPage(int page) override;
@@ -75,7 +75,5 @@ private:
     std::optional<qint64> m_fromWarehouseId;
     QList<StockWarehouse> m_warehouses;
     bool m_warehousesFailed = false;
-    QSet<qint64> m_busy;
-    // Answered orders that stay busy until the next first page lands.
-    QSet<qint64> m_settling;
+    RowActionGuard m_steps{*this};
 };

@@ -33,6 +33,14 @@ QJsonObject FakePagedResource::page(const FakeRequest &request, const QList<QJso
     return out;
 }
 
+QJsonObject FakePagedResource::itemsPage(const FakeRequest &request, const QList<QJsonObject> &rows, int defaultPerPage)
+{
+    const QJsonObject flat = page(request, rows, defaultPerPage);
+    QJsonObject data = flat.value("meta").toObject();
+    data.insert("items", flat.value("data"));
+    return QJsonObject{{"data", data}};
+}
+
 FakeResponse FakePagedResource::answer(const FakeRequest &request)
 {
     if (failAlways || failNext > 0) {
@@ -45,7 +53,9 @@ FakeResponse FakePagedResource::answer(const FakeRequest &request)
     for (const QJsonObject &row : std::as_const(rows))
         if (!filter || filter(row, request))
             shown.append(row);
-    return FakeResponse::json(page(request, shown, defaultPerPage)).delayed(delayMs);
+    return FakeResponse::json(itemsUnderData ? itemsPage(request, shown, defaultPerPage)
+                                             : page(request, shown, defaultPerPage))
+        .delayed(delayMs);
 }
 
 void FakePagedResource::install(FakeServer &server, const QString &path, const QString &method)

@@ -25,8 +25,9 @@ struct FakePagedResource {
     Filter filter;
     int defaultPerPage = 20;
     int delayMs = 0;
-    int failNext = 0;        // so many next answers fail
-    bool failAlways = false; // every answer fails
+    bool itemsUnderData = false; // the rows at "data" then "items", the paging beside them (itemsPage)
+    int failNext = 0;            // so many next answers fail
+    bool failAlways = false;     // every answer fails
     FakeResponse failure = FakeResponse::json(QJsonObject{{"message", "服务繁忙"}}, 422);
 
     void install(FakeServer &server, const QString &path, const QString &method = QStringLiteral("GET"));
@@ -35,6 +36,9 @@ struct FakePagedResource {
 
     // One page of rows in the envelope, the page and its size read from the request (per_page 1..500).
     static QJsonObject page(const FakeRequest &request, const QList<QJsonObject> &rows, int defaultPerPage = 20);
+    // The same page with the rows at "data" then "items" and the paging beside them: the envelope of the
+    // catalogue views and the sales-side lists.
+    static QJsonObject itemsPage(const FakeRequest &request, const QList<QJsonObject> &rows, int defaultPerPage = 20);
     // A page answer as the server sends it, for canned answers.
     static QJsonObject envelope(const QJsonArray &data, int page, int lastPage, int total);
 };

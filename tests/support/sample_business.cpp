@@ -167,6 +167,7 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile)
     installStockChecks(server, state);
     installBatches(server, state);
     installPosOps(server, state);
+    installSalesDesk(server, state);
     return state;
 }
 

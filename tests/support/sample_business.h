@@ -84,4 +84,5 @@ void installStockChecks(FakeServer &server, std::weak_ptr<State> state);
 // The stock reports, batches and serial numbers.
 void installBatches(FakeServer &server, std::weak_ptr<State> state);
 void installPosOps(FakeServer &server, std::weak_ptr<State> state);
+void installSalesDesk(FakeServer &server, std::weak_ptr<State> state);
 } // namespace SampleBusiness

@@ -44,10 +44,7 @@ bool containsAny(const QJsonObject &o, const QStringList &keys, const QString &n
 // A page of rows at "data" then "items", paging beside them: the envelope of the catalogue views.
 QJsonObject itemsEnvelope(const FakeRequest &r, const QList<QJsonObject> &rows, int defaultPerPage)
 {
-    QJsonObject page = FakePagedResource::page(r, rows, defaultPerPage);
-    QJsonObject data = page.value("meta").toObject();
-    data.insert("items", page.value("data"));
-    return QJsonObject{{"data", data}};
+    return FakePagedResource::itemsPage(r, rows, defaultPerPage);
 }
 
 qint64 idAfter(const QString &path, const QString &prefix)

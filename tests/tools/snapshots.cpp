@@ -16,11 +16,15 @@
 #include "app/screens/purchases/purchase_return_create_page.h"
 #include "app/screens/quarn_shell.h"
 #include "app/state/pos_ops_controllers.h"
+#include "app/screens/sales/quote_create_page.h"
+#include "app/screens/sales/sales_quotes_page.h"
+#include "app/state/sales_quote_list_controller.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/layout/erp_page_route.h"
 #include "fake_server.h"
 #include "sample_business.h"
+#include <QLineEdit>
 
 #include <QApplication>
 #include <QCoroTask>
@@ -286,6 +290,39 @@ int main(int argc, char **argv)
             pump(300);
             save(open, QStringLiteral("%1/pos.shift.open.png").arg(out));
             delete open;
+        }
+    }
+    if (prefix.isEmpty() || QStringLiteral("sales.quotes").startsWith(prefix) ||
+        prefix.startsWith(QStringLiteral("sales.quotes"))) {
+        // The quotation entry pushed over the shell: a new one with two typed lines, and a re-quote of the first
+        // listed quotation.
+        shell->select(QStringLiteral("sales.quotes"));
+        pump(600);
+        auto *list = shell->findChild<SalesQuotesPage *>();
+        for (const QSize size : sizes) {
+            host.resize(size);
+            auto *page = new QuoteCreatePage(*host.api(), std::nullopt);
+            pushOrderPage(shell, page);
+            pump(400);
+            page->draft()->setCustomer(QStringLiteral("阿不都热合曼餐厅"), 3);
+            page->customerField()->setText(QStringLiteral("阿不都热合曼餐厅"));
+            page->draft()->addLine();
+            page->draft()->updateLine(0, QStringLiteral("天山雪花粉"), 20, QStringLiteral("袋"), 54);
+            page->draft()->addLine();
+            page->draft()->updateLine(1, QStringLiteral("宴会定制干果礼盒"), 12, QStringLiteral("盒"), 168);
+            page->draft()->setValidUntil(QDate::currentDate().addDays(30).toString(QStringLiteral("yyyy-MM-dd")));
+            pump(300);
+            save(&host, QStringLiteral("%1/sales.quotes.new%2.png").arg(out, suffixOf(size)));
+            ErpPageRoute::pop(page, false);
+            pump(200);
+            if (list && list->controller()->count() > 0) {
+                auto *again = new QuoteCreatePage(*host.api(), list->controller()->at(0));
+                pushOrderPage(shell, again);
+                pump(400);
+                save(&host, QStringLiteral("%1/sales.quotes.requote%2.png").arg(out, suffixOf(size)));
+                ErpPageRoute::pop(again, false);
+                pump(200);
+            }
         }
     }
     return 0;

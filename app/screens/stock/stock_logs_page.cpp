@@ -139,9 +139,7 @@ StockLogsPage::StockLogsPage(ErpApiClient &api, std::optional<qint64> productId,
     crumbs << QStringLiteral("库存流水");
     setBreadcrumbs(crumbs);
 
-    m_refresh = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined, this);
-    m_refresh->setObjectName(QStringLiteral("stockLogRefresh"));
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->refresh(); });
+    m_refresh = stockRefreshButton(QStringLiteral("stockLogRefresh"), m_controller, this);
     setActions({m_refresh});
 
     setToolbar(buildToolbar());

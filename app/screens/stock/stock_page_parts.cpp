@@ -1,14 +1,18 @@
 #include "stock_page_parts.h"
 
+#include "app/state/paginated_list_controller.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/layout/erp_flow_layout.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_theme.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 StockWarehouseBox::StockWarehouseBox(const QString &noneLabel, QWidget *parent)
     : QComboBox(parent)
@@ -70,6 +74,14 @@ QWidget *stockToolbar(const QString &name, QWidget *parent, ErpFlowLayout **flow
     return toolbar;
 }
 
+QPushButton *stockRefreshButton(const QString &name, PaginatedListBase *list, QWidget *parent)
+{
+    QPushButton *b = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined, parent);
+    b->setObjectName(name);
+    QObject::connect(b, &QPushButton::clicked, list, [list] { list->refresh(); });
+    return b;
+}
+
 QPushButton *stockClearFiltersButton(const QString &name, QWidget *parent)
 {
     QPushButton *b =
@@ -81,11 +93,49 @@ QPushButton *stockClearFiltersButton(const QString &name, QWidget *parent)
 
 StockSummaryBar::StockSummaryBar(const QString &name, QWidget *parent)
     : QWidget(parent)
-    , m_row(new QHBoxLayout(this))
+    , m_grid(new QGridLayout(this))
 {
     setObjectName(name);
-    m_row->setContentsMargins(0, 0, 0, 0);
-    m_row->setSpacing(12);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setSpacing(12);
+}
+
+void StockSummaryBar::setSteps(QList<std::pair<int, int>> steps)
+{
+    std::sort(steps.begin(), steps.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    m_steps = std::move(steps);
+    place();
+}
+
+void StockSummaryBar::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    place();
+}
+
+void StockSummaryBar::place()
+{
+    int perRow = int(m_cards.size());
+    if (!m_steps.isEmpty()) {
+        perRow = 1;
+        for (const auto &[least, cards] : std::as_const(m_steps))
+            if (width() >= least) {
+                perRow = cards;
+                break;
+            }
+    }
+    perRow = qMax(1, perRow);
+    if (perRow == m_perRow)
+        return;
+    m_perRow = perRow;
+    for (ErpStatCard *card : std::as_const(m_cards))
+        m_grid->removeWidget(card);
+    for (int c = 0; c < m_grid->columnCount(); ++c)
+        m_grid->setColumnStretch(c, 0);
+    for (qsizetype i = 0; i < m_cards.size(); ++i)
+        m_grid->addWidget(m_cards[i], int(i) / perRow, int(i) % perRow);
+    for (int c = 0; c < perRow; ++c)
+        m_grid->setColumnStretch(c, 1);
 }
 
 ErpStatCard *StockSummaryBar::addCard(const QString &label, const QString &icon, std::optional<QColor> accent,
@@ -94,8 +144,9 @@ ErpStatCard *StockSummaryBar::addCard(const QString &label, const QString &icon,
     auto *card = new ErpStatCard(label, QStringLiteral("0"), ErpIcons::icon(icon, ErpTheme::brand(), 18), this);
     card->setObjectName(name);
     card->setAccent(accent);
-    m_row->addWidget(card, 1);
     m_cards.append(card);
+    m_perRow = 0;
+    place();
     return card;
 }
 

@@ -10,7 +10,8 @@
 
 class ErpFlowLayout;
 class ErpStatCard;
-class QHBoxLayout;
+class PaginatedListBase;
+class QGridLayout;
 class QPushButton;
 
 // The parts the stock list pages share: the warehouse filter, the toolbar row, the figure cards and the column
@@ -51,10 +52,13 @@ StockWarehouseBox *stockFilterBox(const QString &noneLabel, int width, const QSt
 
 // A toolbar of one row that wraps, 8 px between its parts.
 QWidget *stockToolbar(const QString &name, QWidget *parent, ErpFlowLayout **flow);
+// A list page's outlined "刷新" action, which reads the list's first page again.
+QPushButton *stockRefreshButton(const QString &name, PaginatedListBase *list, QWidget *parent);
 // The toolbar's "清空筛选" (shown by the page only while a filter is set).
 QPushButton *stockClearFiltersButton(const QString &name, QWidget *parent);
 
-// Figure cards of equal width side by side, 12 px apart.
+// Figure cards of equal width, 12 px apart: all in one row, or as many to a row as the bar's width allows by its
+// steps.
 class StockSummaryBar : public QWidget
 {
     Q_OBJECT
@@ -66,10 +70,21 @@ public:
     void addWidget(QWidget *tile);
     // The placeholders of every card.
     void setLoading(bool loading);
+    // Cards to a row by the bar's width: the first step (least width, cards) whose width is reached, widest first;
+    // one to a row below them all. No steps: every card in one row.
+    void setSteps(QList<std::pair<int, int>> steps);
+    int cardsPerRow() const { return m_perRow; }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
-    QHBoxLayout *m_row;
+    void place();
+
+    QGridLayout *m_grid;
     QList<ErpStatCard *> m_cards;
+    QList<std::pair<int, int>> m_steps;
+    int m_perRow = 0;
 };
 
 // The content of a stock list page: 12 px, the figures, 12 px, and the list taking the rest.

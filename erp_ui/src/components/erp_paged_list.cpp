@@ -194,6 +194,16 @@ void ErpPagedListBody::setState(const ErpPagedState &state)
     m_allLoaded->setVisible(!m_options.allLoadedText.isEmpty() && state.complete && !state.hasMore);
 }
 
+void ErpPagedListBody::setListHeight(std::optional<int> height)
+{
+    if (height) {
+        m_stack->setFixedHeight(*height);
+    } else {
+        m_stack->setMinimumHeight(ErpMetrics::listMinimumHeight);
+        m_stack->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+}
+
 void ErpPagedListBody::reportFailure(const QString &message)
 {
     // Never silent: where the body does not show the failure, a toast says it and the rows stay.

@@ -90,6 +90,9 @@ public:
     ErpPagedListBody(QWidget *rows, QScrollBar *scroll, ErpPagedListOptions options, QWidget *parent = nullptr);
 
     void setState(const ErpPagedState &state);
+    // The list's own height: fixed (a page that scrolls as a whole in a short window), or none to take the
+    // height left over (at least ErpMetrics::listMinimumHeight).
+    void setListHeight(std::optional<int> height);
     const ErpPagedState &state() const { return m_state; }
     ErpPagedView view() const { return m_view; }
 

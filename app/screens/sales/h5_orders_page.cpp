@@ -1,0 +1,154 @@
+#include "h5_orders_page.h"
+
+#include "app/screens/master/widgets/paged_list_binding.h"
+#include "app/screens/sales/sales_list_parts.h"
+#include "app/screens/stock/stock_page_parts.h"
+#include "app/state/h5_order_list_controller.h"
+#include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_paged_list.h"
+#include "erp_ui/components/erp_stat_card.h"
+#include "erp_ui/layout/erp_flow_layout.h"
+#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_style.h"
+#include "erp_ui/tokens/erp_theme.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace {
+constexpr QRgb kGreen = 0xFF15803D;
+constexpr QRgb kAmber = 0xFFB45309;
+} // namespace
+
+QList<ErpColumn<H5OrderRow>> H5OrderTable::columns()
+{
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    QList<ErpColumn<H5OrderRow>> cols;
+    cols.append({QStringLiteral("订单号"), 160,
+                 [](const H5OrderRow &r) { return ErpCell::mono(r.shownNumber(), ErpTheme::semantic().textMuted, 11); },
+                 left});
+    cols.append({QStringLiteral("收件人"), 160,
+                 [](const H5OrderRow &r) { return salesPersonCell(r.displayCustomer(), r.customerPhone); }, left,
+                 true});
+    cols.append({QStringLiteral("收货地址"), 240,
+                 [](const H5OrderRow &r) {
+                     return ErpCell::plain(r.shippingAddress.isEmpty() ? QStringLiteral("—") : r.shippingAddress,
+                                           ErpTheme::semantic().textMuted, 13);
+                 },
+                 left, true});
+    cols.append({QStringLiteral("金额"), 110, [](const H5OrderRow &r) { return salesAmountCell(r.totalAmount); },
+                 Qt::AlignRight | Qt::AlignVCenter});
+    cols.append({QStringLiteral("状态"), 96,
+                 [](const H5OrderRow &r) { return ErpCell::badge(r.label(), h5OrderStatusColor(r.status)); },
+                 Qt::AlignCenter});
+    cols.append({QStringLiteral("下单时间"), 134,
+                 [](const H5OrderRow &r) { return ErpCell::mono(r.createdAt, ErpTheme::semantic().textFaint, 10.5); },
+                 left});
+    return cols;
+}
+
+H5OrderTable::H5OrderTable(QWidget *parent)
+    : ErpDataTable<H5OrderRow>(columns(), parent)
+{
+    setObjectName(QStringLiteral("h5OrderTable"));
+}
+
+H5OrdersPage::H5OrdersPage(ErpApiClient &api, ErpSession &, QWidget *parent)
+    : ErpPage(QStringLiteral("网店订单"), QStringLiteral("销售管理"), parent)
+    , m_controller(new H5OrderListController(api, this))
+{
+    setObjectName(QStringLiteral("h5OrdersPage"));
+    setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("销售管理"), QStringLiteral("网店订单")});
+
+    m_refresh = stockRefreshButton(QStringLiteral("h5OrderRefresh"), m_controller, this);
+    setActions({m_refresh});
+
+    setToolbar(buildToolbar());
+    setBody(buildBody());
+    setBodyScrollsWhenShort(true);
+
+    bindPagedTable(this, m_controller, m_table, m_body, [this] { rebuild(); });
+}
+
+H5OrdersPage::~H5OrdersPage()
+{
+    m_controller->dispose();
+}
+
+QWidget *H5OrdersPage::buildToolbar()
+{
+    ErpFlowLayout *flow = nullptr;
+    QWidget *toolbar = stockToolbar(QStringLiteral("h5OrderToolbar"), this, &flow);
+
+    m_search = salesSearchField(
+                   QStringLiteral("搜索单号 / 收件人 / 电话"), QStringLiteral("h5Order"), toolbar,
+                   [this](const QString &text) { m_controller->setKeyword(text); }, [this] { m_controller->refresh(); })
+                   .edit;
+    flow->addWidget(m_search);
+
+    QList<std::pair<QVariant, QString>> statuses;
+    for (const H5OrderStatus &s : h5OrderStatuses())
+        statuses.append({s.code, s.label});
+    m_status = salesStatusBox(QStringLiteral("h5OrderStatus"), statuses, toolbar,
+                              [this](const QVariant &v) { m_controller->setStatus(v.toString()); });
+    flow->addWidget(m_status);
+
+    m_clearFilters = stockClearFiltersButton(QStringLiteral("h5OrderClearFilters"), toolbar);
+    connect(m_clearFilters, &QPushButton::clicked, this, &H5OrdersPage::clearFiltersAndField);
+    flow->addWidget(m_clearFilters);
+    return toolbar;
+}
+
+QWidget *H5OrdersPage::buildBody()
+{
+    m_summary = new StockSummaryBar(QStringLiteral("h5OrderSummary"), this);
+    m_statTotal = m_summary->addCard(QStringLiteral("订单总数"), QStringLiteral("shopping_bag"), std::nullopt,
+                                     QStringLiteral("h5OrderStatTotal"));
+    m_statPending = m_summary->addCard(QStringLiteral("本页待配货"), QStringLiteral("pending_actions"),
+                                       QColor::fromRgba(kGreen), QStringLiteral("h5OrderStatPending"));
+    m_statPending->setSuffix(QStringLiteral("还没人处理，优先安排"));
+
+    m_table = new H5OrderTable;
+    ErpPagedListOptions options = salesListOptions(QStringLiteral("h5Order"));
+    options.footerText = [](const ErpPagedState &s) {
+        return QStringLiteral("共 %1 单 · 已加载 %2").arg(s.total).arg(s.held);
+    };
+    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options);
+    return stockListColumn(m_summary, m_body, this);
+}
+
+void H5OrdersPage::rebuild()
+{
+    const H5OrderListController &c = *m_controller;
+    m_refresh->setEnabled(!c.loading());
+    salesShowStatus(m_status, c.status().isEmpty() ? QVariant() : QVariant(c.status()));
+    m_clearFilters->setVisible(c.hasFilter());
+
+    m_summary->setLoading(c.loading() && !c.loaded());
+    const int pending = c.pendingOnPage();
+    m_statTotal->setValue(salesFigure(c.loaded(), QString::number(c.total())));
+    m_statPending->setValue(salesFigure(c.loaded(), QString::number(pending)));
+    const QColor accent = QColor::fromRgba(pending == 0 ? kGreen : kAmber);
+    m_statPending->setAccent(accent);
+    m_statPending->setIcon(ErpIcons::icon(QStringLiteral("pending_actions"), accent, 18));
+
+    ErpEmptyState *empty = m_body->emptyState();
+    empty->setIcon(ErpIcons::icon(QStringLiteral("shopping_bag"), ErpTheme::semantic().textFaint, 40));
+    if (c.hasFilter()) {
+        empty->setTitle(QStringLiteral("没有符合条件的网店订单"));
+        empty->setMessage(QStringLiteral("放宽状态或清空关键词再试"));
+        empty->setAction(QStringLiteral("清空筛选"), [this] { clearFiltersAndField(); });
+    } else {
+        empty->setTitle(QStringLiteral("还没有网店订单"));
+        empty->setMessage(QStringLiteral("顾客在小程序 / H5 下单后，订单会显示在这里"));
+        empty->setAction(QString(), {});
+    }
+}
+
+void H5OrdersPage::clearFiltersAndField()
+{
+    m_search->clear();
+    m_controller->clearFilters();
+}
