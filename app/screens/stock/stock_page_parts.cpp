@@ -115,7 +115,7 @@ void StockSummaryBar::resizeEvent(QResizeEvent *e)
 
 void StockSummaryBar::place()
 {
-    int perRow = int(m_cards.size());
+    int perRow = int(m_tiles.size());
     if (!m_steps.isEmpty()) {
         perRow = 1;
         for (const auto &[least, cards] : std::as_const(m_steps))
@@ -128,12 +128,12 @@ void StockSummaryBar::place()
     if (perRow == m_perRow)
         return;
     m_perRow = perRow;
-    for (ErpStatCard *card : std::as_const(m_cards))
-        m_grid->removeWidget(card);
+    for (QWidget *tile : std::as_const(m_tiles))
+        m_grid->removeWidget(tile);
     for (int c = 0; c < m_grid->columnCount(); ++c)
         m_grid->setColumnStretch(c, 0);
-    for (qsizetype i = 0; i < m_cards.size(); ++i)
-        m_grid->addWidget(m_cards[i], int(i) / perRow, int(i) % perRow);
+    for (qsizetype i = 0; i < m_tiles.size(); ++i)
+        m_grid->addWidget(m_tiles[i], int(i) / perRow, int(i) % perRow);
     for (int c = 0; c < perRow; ++c)
         m_grid->setColumnStretch(c, 1);
 }
@@ -145,6 +145,7 @@ ErpStatCard *StockSummaryBar::addCard(const QString &label, const QString &icon,
     card->setObjectName(name);
     card->setAccent(accent);
     m_cards.append(card);
+    m_tiles.append(card);
     m_perRow = 0;
     place();
     return card;
@@ -153,7 +154,9 @@ ErpStatCard *StockSummaryBar::addCard(const QString &label, const QString &icon,
 void StockSummaryBar::addWidget(QWidget *tile)
 {
     tile->setParent(this);
-    m_row->addWidget(tile, 1);
+    m_tiles.append(tile);
+    m_perRow = 0;
+    place();
 }
 
 void StockSummaryBar::setLoading(bool loading)

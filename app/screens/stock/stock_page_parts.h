@@ -83,6 +83,7 @@ private:
 
     QGridLayout *m_grid;
     QList<ErpStatCard *> m_cards;
+    QList<QWidget *> m_tiles; // the cards and the page's own tiles, in their order
     QList<std::pair<int, int>> m_steps;
     int m_perRow = 0;
 };
