@@ -12,9 +12,10 @@
 #include "app/screens/products/product_reviews_page.h"
 #include "app/screens/products/product_tag_page.h"
 #include "app/screens/products/products_page.h"
-#include "app/screens/sales/sales_page.h"
 #include "app/screens/purchases/purchase_budgets_page.h"
 #include "app/screens/purchases/purchases_page.h"
+#include "app/screens/sales/sales_page.h"
+#include "app/screens/stock/stock_alerts_page.h"
 #include "app/screens/stock/stock_checks_page.h"
 #include "app/screens/stock/stock_logs_page.h"
 #include "app/screens/stock/stock_overview_page.h"
@@ -24,6 +25,13 @@ namespace {
 template <typename Page> PageFactory page()
 {
     return [](const PageContext &c, QWidget *parent) -> QWidget * { return new Page(c.api, c.session, parent); };
+}
+
+// A page that gathers several entries in tabs: one instance per entry, opened on that entry's tab.
+template <typename Page> PageFactory pageOnTab(int tab)
+{
+    return
+        [tab](const PageContext &c, QWidget *parent) -> QWidget * { return new Page(c.api, c.session, tab, parent); };
 }
 
 QHash<QString, PageFactory> buildTable()
@@ -47,6 +55,9 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("stock.overview"), page<StockOverviewPage>()},
         {QStringLiteral("stock.logs"), page<StockLogsPage>()},
         {QStringLiteral("stock.transfers"), page<StockTransfersPage>()},
+        {QStringLiteral("stock.low"), pageOnTab<StockAlertsPage>(StockAlertsPage::lowTab)},
+        {QStringLiteral("stock.expiry"), pageOnTab<StockAlertsPage>(StockAlertsPage::expiryTab)},
+        {QStringLiteral("stock.alertRules"), pageOnTab<StockAlertsPage>(StockAlertsPage::rulesTab)},
         {QStringLiteral("sales.orders"), page<SalesPage>()},
     };
 }

@@ -1,13 +1,16 @@
 #include "stock_page_parts.h"
 
+#include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/layout/erp_flow_layout.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_theme.h"
 
+#include <QAbstractScrollArea>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 StockWarehouseBox::StockWarehouseBox(const QString &noneLabel, QWidget *parent)
@@ -46,6 +49,17 @@ std::optional<qint64> StockWarehouseBox::chosenId() const
 {
     const QVariant id = currentData();
     return id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+}
+
+StockWarehouseBox *stockFilterBox(const QString &noneLabel, int width, const QString &name, QWidget *parent)
+{
+    auto *box = new StockWarehouseBox(noneLabel, parent);
+    box->setObjectName(name);
+    box->setFixedWidth(width);
+    QFont font = box->font();
+    font.setPixelSize(13);
+    box->setFont(font);
+    return box;
 }
 
 QWidget *stockToolbar(const QString &name, QWidget *parent, ErpFlowLayout **flow)
@@ -105,4 +119,21 @@ QWidget *stockListColumn(QWidget *summary, QWidget *list, QWidget *parent)
     col->addSpacing(12);
     col->addWidget(list, 1);
     return column;
+}
+
+QString stockFigure(bool loaded, const QString &value)
+{
+    return loaded ? value : QStringLiteral("—");
+}
+
+ErpPagedListBody *stockListBody(QAbstractScrollArea *rows, const QString &area, int skeletonRows,
+                                qreal skeletonRowHeight)
+{
+    ErpPagedListOptions options;
+    options.area = area;
+    options.hasFooter = false;
+    options.skeletonRows = skeletonRows;
+    options.skeletonRowHeight = skeletonRowHeight;
+    options.errorRule = ErpPagedErrorRule::nothingLoaded;
+    return new ErpPagedListBody(rows, rows->verticalScrollBar(), options);
 }

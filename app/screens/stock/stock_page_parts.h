@@ -9,7 +9,9 @@
 #include <utility>
 
 class ErpFlowLayout;
+class ErpPagedListBody;
 class ErpStatCard;
+class QAbstractScrollArea;
 class QHBoxLayout;
 class QPushButton;
 
@@ -46,6 +48,9 @@ private:
     QList<std::pair<qint64, QString>> m_options;
 };
 
+// A filter box of a toolbar: its width fixed, 13-px text.
+StockWarehouseBox *stockFilterBox(const QString &noneLabel, int width, const QString &name, QWidget *parent);
+
 // A toolbar of one row that wraps, 8 px between its parts.
 QWidget *stockToolbar(const QString &name, QWidget *parent, ErpFlowLayout **flow);
 // The toolbar's "清空筛选" (shown by the page only while a filter is set).
@@ -69,3 +74,11 @@ private:
 
 // The content of a stock list page: 12 px, the figures, 12 px, and the list taking the rest.
 QWidget *stockListColumn(QWidget *summary, QWidget *list, QWidget *parent);
+
+// The value of a figure card: a dash until a first page was read (a failed first load is no zero).
+QString stockFigure(bool loaded, const QString &value);
+
+// The body of a stock list that pages by scrolling only: no footer, the failure in place only while nothing was
+// ever loaded, a skeleton of the given rows.
+ErpPagedListBody *stockListBody(QAbstractScrollArea *rows, const QString &area, int skeletonRows,
+                                qreal skeletonRowHeight);

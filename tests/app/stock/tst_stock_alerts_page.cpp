@@ -1,0 +1,304 @@
+#include "app/screens/stock/low_stock_tab.h"
+#include "app/screens/stock/stock_alerts_page.h"
+#include "app/state/alert_rule_list_controller.h"
+#include "app/state/expiry_controller.h"
+#include "app/state/low_stock_controller.h"
+#include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_paged_list.h"
+#include "erp_ui/components/erp_stat_card.h"
+#include "erp_ui/tokens/erp_theme.h"
+#include "fake_paged_resource.h"
+#include "session_fixture.h"
+#include "widget_finders.h"
+#include "widget_input.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QtTest>
+
+class TestStockAlertsPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void initialTabIsHeldToTheThree_data();
+    void initialTabIsHeldToTheThree();
+    void eachTabShowsAndLoadsOnlyWithItsEntry_data();
+    void eachTabShowsAndLoadsOnlyWithItsEntry();
+    void lowStockLabelCarriesItsTotalOnceLoaded();
+    void refreshWaitsForEveryListAndReadsAllThree();
+
+    void lowStockFiguresTableAndFilter();
+    void lowStockCells();
+    void lowStockEmptyAndFailedStates();
+
+private:
+    void signIn(const QJsonArray &permissions = QJsonArray{"stock.view"},
+                const QJsonArray &plugins = QJsonArray{"pharmacy_gsp"});
+    StockAlertsPage *makePage(int tab = 0);
+    LowStockTab *lowTab() const { return static_cast<LowStockTab *>(m_page->tabView(StockAlertsPage::lowTab)); }
+
+    std::unique_ptr<SessionFixture> m_f;
+    std::unique_ptr<QWidget> m_window;
+    FakePagedResource m_low;
+    FakePagedResource m_rules;
+    StockAlertsPage *m_page = nullptr;
+};
+
+namespace {
+QJsonObject lowRow(int product, int warehouse, double quantity, double price)
+{
+    return QJsonObject{{"product_id", product},
+                       {"warehouse_id", warehouse},
+                       {"product_name", QStringLiteral("商品%1").arg(product)},
+                       {"product_sku", product % 2 ? "500g" : ""},
+                       {"warehouse_name", warehouse == 1 ? "米东总仓" : "旗舰店前仓"},
+                       {"quantity", quantity},
+                       {"purchase_price", price}};
+}
+
+QJsonObject expiryAnswer(const QJsonArray &items, int total, const QJsonObject &summary)
+{
+    return QJsonObject{
+        {"data", QJsonObject{{"items", items}, {"total", total}, {"page", 1}, {"per_page", 20}, {"summary", summary}}}};
+}
+} // namespace
+
+void TestStockAlertsPage::init()
+{
+    m_f = std::make_unique<SessionFixture>();
+    m_f->server.onJson("GET", "/master/warehouses",
+                       QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 1}, {"name", "米东总仓"}},
+                                                       QJsonObject{{"id", 2}, {"name", "旗舰店前仓"}}}}});
+    m_low = FakePagedResource{};
+    m_low.rows = {lowRow(11, 1, 0, 8.5), lowRow(12, 1, 0.5, 3), lowRow(12, 2, -2, 4), lowRow(13, 2, 3, 10)};
+    m_low.filter = [](const QJsonObject &row, const FakeRequest &r) {
+        return !r.query.contains("warehouse_id") ||
+               row.value("warehouse_id").toInt() == r.query.value("warehouse_id").toInt();
+    };
+    m_low.install(m_f->server, "/stock/low");
+    m_f->server.onJson("GET", "/stock/expire-warning", expiryAnswer({}, 0, QJsonObject{}));
+    m_rules = FakePagedResource{};
+    m_rules.install(m_f->server, "/stock-alert-rules");
+}
+
+void TestStockAlertsPage::cleanup()
+{
+    m_window.reset();
+    m_page = nullptr;
+    m_f.reset();
+}
+
+void TestStockAlertsPage::signIn(const QJsonArray &permissions, const QJsonArray &plugins)
+{
+    m_f->server.onJson("GET", "/desktop/bootstrap",
+                       QJsonObject{{"data", QJsonObject{{"permissions", QJsonObject{{"names", permissions}}},
+                                                        {"industry_modules", QJsonObject{{"plugins", plugins}}}}}});
+    QVERIFY(m_f->signIn());
+}
+
+StockAlertsPage *TestStockAlertsPage::makePage(int tab)
+{
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(1280, 800);
+    auto *layout = new QVBoxLayout(m_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_page = new StockAlertsPage(*m_f->api, *m_f->session, tab, m_window.get());
+    layout->addWidget(m_page);
+    new ErpToastHost(m_window.get());
+    m_window->show();
+    return m_page;
+}
+
+void TestStockAlertsPage::initialTabIsHeldToTheThree_data()
+{
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("-1") << -1 << 0;
+    QTest::newRow("0") << 0 << 0;
+    QTest::newRow("1") << 1 << 1;
+    QTest::newRow("2") << 2 << 2;
+    QTest::newRow("5") << 5 << 2;
+    QTest::newRow("7") << 7 << 2;
+}
+
+void TestStockAlertsPage::initialTabIsHeldToTheThree()
+{
+    QFETCH(int, asked);
+    QFETCH(int, shown);
+    signIn();
+    makePage(asked);
+    QCOMPARE(m_page->tabBar()->currentIndex(), shown);
+    QVERIFY(erpShownIn(m_page->tabView(StockAlertsPage::Tab(shown)), m_page));
+    QTRY_VERIFY(m_page->rulesController()->loaded());
+}
+
+void TestStockAlertsPage::eachTabShowsAndLoadsOnlyWithItsEntry_data()
+{
+    QTest::addColumn<QJsonArray>("permissions");
+    QTest::addColumn<QJsonArray>("plugins");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("expiry");
+    QTest::newRow("stock.view with lot_expiry")
+        << QJsonArray{"stock.view"} << QJsonArray{"food_beverage_grain"} << true << true;
+    QTest::newRow("stock.view without the plugin") << QJsonArray{"stock.view"} << QJsonArray{} << true << false;
+    QTest::newRow("no stock.view") << QJsonArray{"sales.view"} << QJsonArray{"pharmacy_gsp"} << false << false;
+}
+
+void TestStockAlertsPage::eachTabShowsAndLoadsOnlyWithItsEntry()
+{
+    QFETCH(QJsonArray, permissions);
+    QFETCH(QJsonArray, plugins);
+    QFETCH(bool, shown);
+    QFETCH(bool, expiry);
+    signIn(permissions, plugins);
+    makePage(StockAlertsPage::expiryTab);
+    if (shown) {
+        QTRY_VERIFY(m_page->lowController()->loaded() && m_page->rulesController()->loaded());
+    }
+    if (expiry)
+        QTRY_VERIFY(m_page->expiryController()->loaded());
+    QTest::qWait(100); // anything else asked for has landed
+    QCOMPARE(m_page->isTabShown(StockAlertsPage::lowTab), shown);
+    QCOMPARE(m_page->isTabShown(StockAlertsPage::rulesTab), shown);
+    QCOMPARE(m_page->isTabShown(StockAlertsPage::expiryTab), expiry);
+    QCOMPARE(m_page->tabBar()->isTabVisible(StockAlertsPage::lowTab), shown);
+    QCOMPARE(m_page->tabBar()->isTabVisible(StockAlertsPage::expiryTab), expiry);
+    QCOMPARE(m_f->server.count("/stock/low"), shown ? 1 : 0);
+    QCOMPARE(m_f->server.count("/stock-alert-rules"), shown ? 1 : 0);
+    QCOMPARE(m_f->server.count("/stock/expire-warning"), expiry ? 1 : 0);
+    // The expiry entry's page opens on a tab the session grants.
+    if (shown && !expiry)
+        QCOMPARE(m_page->tabBar()->currentIndex(), int(StockAlertsPage::lowTab));
+}
+
+void TestStockAlertsPage::lowStockLabelCarriesItsTotalOnceLoaded()
+{
+    signIn();
+    m_low.rows.clear();
+    m_low.delayMs = 200;
+    makePage();
+    QCOMPARE(m_page->tabBar()->tabText(StockAlertsPage::lowTab), QStringLiteral("库存不足"));
+    QCOMPARE(m_page->tabBar()->tabText(StockAlertsPage::expiryTab), QStringLiteral("临期效期"));
+    QCOMPARE(m_page->tabBar()->tabText(StockAlertsPage::rulesTab), QStringLiteral("预警规则"));
+    QTRY_VERIFY(m_page->lowController()->loaded());
+    QCOMPARE(m_page->tabBar()->tabText(StockAlertsPage::lowTab), QStringLiteral("库存不足（0）"));
+}
+
+void TestStockAlertsPage::refreshWaitsForEveryListAndReadsAllThree()
+{
+    signIn();
+    makePage();
+    auto *refresh = erpChild<QPushButton>(m_page, "stockAlertRefresh");
+    QTRY_VERIFY(m_page->lowController()->loaded() && m_page->expiryController()->loaded() &&
+                m_page->rulesController()->loaded());
+    QTRY_VERIFY(refresh->isEnabled());
+    m_f->server.clearLog();
+    m_rules.delayMs = 300;
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    QVERIFY(!refresh->isEnabled());
+    QTRY_COMPARE(m_f->server.requests().size(), 3);
+    QVERIFY(m_page->rulesController()->loading());
+    QVERIFY(!refresh->isEnabled()); // the rules are still on their way
+    QTRY_VERIFY(refresh->isEnabled());
+    for (const char *path : {"/stock/low", "/stock/expire-warning", "/stock-alert-rules"})
+        QCOMPARE(m_f->server.count(path), 1);
+}
+
+void TestStockAlertsPage::lowStockFiguresTableAndFilter()
+{
+    signIn();
+    m_low.delayMs = 200;
+    makePage();
+    QTRY_VERIFY(erpChild<ErpStatCard>(lowTab(), "stockLowStatShort")->isLoading());
+    QCOMPARE(lowTab()->listBody()->view(), ErpPagedView::skeleton);
+    QTRY_COMPARE(lowTab()->listBody()->view(), ErpPagedView::rows);
+
+    auto *shortCard = erpChild<ErpStatCard>(lowTab(), "stockLowStatShort");
+    QVERIFY(!shortCard->isLoading());
+    QCOMPARE(shortCard->value(), QStringLiteral("4"));
+    QCOMPARE(shortCard->suffix(), QStringLiteral("按企业设置的预警值"));
+    QCOMPARE(shortCard->accent().rgba(), 0xFFB45309u);
+    // Quantities 0 and -2 are out: 8.50 + 4.00 to refill one piece each.
+    auto *out = erpChild<ErpStatCard>(lowTab(), "stockLowStatOut");
+    QCOMPARE(out->value(), QStringLiteral("2"));
+    QCOMPARE(out->suffix(), QStringLiteral("本页"));
+    QCOMPARE(out->accent().rgba(), 0xFFC62828u);
+    QCOMPARE(erpChild<ErpStatCard>(lowTab(), "stockLowStatRefill")->value(), QStringLiteral("12.50"));
+    QCOMPARE(erpChild<QLabel>(lowTab(), "stockLowCount")->text(), QStringLiteral("共 4 条"));
+    QCOMPARE(m_page->tabBar()->tabText(StockAlertsPage::lowTab), QStringLiteral("库存不足（4）"));
+    // Product 12 is listed once in each warehouse.
+    QCOMPARE(lowTab()->table()->rowCount(), 4);
+
+    auto *box = erpChild<QComboBox>(lowTab(), "stockLowWarehouse");
+    QCOMPARE(box->count(), 3);
+    QCOMPARE(box->itemText(0), QStringLiteral("全部仓库"));
+    QCOMPARE(box->itemText(2), QStringLiteral("旗舰店前仓"));
+    m_f->server.clearLog();
+    erpChoose(box, 2);
+    QTRY_VERIFY(!m_page->lowController()->loading() && m_f->server.count("/stock/low") == 1);
+    QCOMPARE(m_f->server.requestsTo("/stock/low").first().query.value("warehouse_id"), QStringLiteral("2"));
+    QTRY_COMPARE(lowTab()->table()->rowCount(), 2);
+    // Without an out-of-stock row the card keeps its own accent.
+    m_low.rows = {lowRow(13, 2, 3, 10)};
+    ERP_AWAIT(m_page->lowController()->refresh());
+    QCOMPARE(out->value(), QStringLiteral("0"));
+    QVERIFY(out->accent().rgba() != 0xFFC62828u);
+}
+
+void TestStockAlertsPage::lowStockCells()
+{
+    signIn();
+    m_low.rows = {lowRow(11, 1, 0, 1234.5), lowRow(12, 1, 0.5, 3), lowRow(14, 2, 7, 2)};
+    makePage();
+    QTRY_COMPARE(lowTab()->table()->rowCount(), 3);
+    const ErpSemanticColors &c = ErpTheme::semantic();
+    LowStockTable *t = lowTab()->table();
+    const ErpCell name = t->cellAt(0, LowStockTable::Product);
+    QCOMPARE(name.text, QStringLiteral("商品11"));
+    QCOMPARE(name.second, QStringLiteral("500g"));
+    QVERIFY(t->cellAt(2, LowStockTable::Product).second.isEmpty());
+    QCOMPARE(t->cellAt(0, LowStockTable::Warehouse).text, QStringLiteral("米东总仓"));
+
+    // Out of stock: 0 in the danger colour, "已断货", the row tinted.
+    QCOMPARE(t->cellAt(0, LowStockTable::Quantity).text, QStringLiteral("0"));
+    QCOMPARE(t->cellAt(0, LowStockTable::Quantity).color, c.dangerColor);
+    QCOMPARE(t->cellAt(0, LowStockTable::Status).text, QStringLiteral("已断货"));
+    QCOMPARE(t->cellAt(0, LowStockTable::Status).color, c.dangerColor);
+    QVERIFY(LowStockTable::rowTint(t->rows().at(0)));
+    QCOMPARE(t->cellAt(0, LowStockTable::Price).text, QStringLiteral("1,234.50"));
+    // Short: 0.50 in the warning colour, "库存偏低", no tint.
+    QCOMPARE(t->cellAt(1, LowStockTable::Quantity).text, QStringLiteral("0.50"));
+    QCOMPARE(t->cellAt(1, LowStockTable::Quantity).color, c.warningColor);
+    QCOMPARE(t->cellAt(1, LowStockTable::Status).text, QStringLiteral("库存偏低"));
+    QVERIFY(!LowStockTable::rowTint(t->rows().at(1)));
+    QCOMPARE(t->cellAt(2, LowStockTable::Quantity).text, QStringLiteral("7"));
+}
+
+void TestStockAlertsPage::lowStockEmptyAndFailedStates()
+{
+    signIn();
+    m_low.failNext = 1;
+    makePage();
+    QTRY_COMPARE(lowTab()->listBody()->view(), ErpPagedView::error);
+    QCOMPARE(erpChild<QLabel>(lowTab(), "stockLowErrorText")->text(), QStringLiteral("服务繁忙"));
+    // A failed first load is no zero.
+    QCOMPARE(erpChild<ErpStatCard>(lowTab(), "stockLowStatShort")->value(), QStringLiteral("—"));
+    QCOMPARE(m_page->tabBar()->tabText(StockAlertsPage::lowTab), QStringLiteral("库存不足"));
+
+    m_low.rows.clear();
+    QTest::mouseClick(erpChild<QPushButton>(lowTab(), "stockLowRetry"), Qt::LeftButton);
+    QTRY_COMPARE(lowTab()->listBody()->view(), ErpPagedView::empty);
+    ErpEmptyState *empty = lowTab()->listBody()->emptyState();
+    QCOMPARE(empty->title(), QStringLiteral("库存都很充足"));
+    QCOMPARE(empty->message(), QStringLiteral("没有低于预警值的商品"));
+    QVERIFY(!empty->showsAction());
+    QCOMPARE(m_page->tabBar()->tabText(StockAlertsPage::lowTab), QStringLiteral("库存不足（0）"));
+}
+
+QTEST_MAIN(TestStockAlertsPage)
+#include "tst_stock_alerts_page.moc"
