@@ -1,3 +1,4 @@
+#include "app/screens/stock/expiry_tab.h"
 #include "app/screens/stock/low_stock_tab.h"
 #include "app/screens/stock/stock_alerts_page.h"
 #include "app/state/alert_rule_list_controller.h"
@@ -5,6 +6,7 @@
 #include "app/state/low_stock_controller.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"
+#include "erp_ui/components/erp_segmented_button.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/tokens/erp_theme.h"
 #include "fake_paged_resource.h"
@@ -14,6 +16,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QtTest>
@@ -36,10 +39,18 @@ private slots:
     void lowStockCells();
     void lowStockEmptyAndFailedStates();
 
+    void expiryFiguresAndLabelFollowTheSummary();
+    void expiryCells_data();
+    void expiryCells();
+    void expiryFiltersSendTheirKeys();
+    void expiryResetKeepsTheSearchText();
+    void expiryLabelIgnoresASupersededSummary();
+
 private:
     void signIn(const QJsonArray &permissions = QJsonArray{"stock.view"},
                 const QJsonArray &plugins = QJsonArray{"pharmacy_gsp"});
     StockAlertsPage *makePage(int tab = 0);
+    ExpiryTab *expiryTab() const { return static_cast<ExpiryTab *>(m_page->tabView(StockAlertsPage::expiryTab)); }
     LowStockTab *lowTab() const { return static_cast<LowStockTab *>(m_page->tabView(StockAlertsPage::lowTab)); }
 
     std::unique_ptr<SessionFixture> m_f;
@@ -59,6 +70,26 @@ QJsonObject lowRow(int product, int warehouse, double quantity, double price)
                        {"warehouse_name", warehouse == 1 ? "米东总仓" : "旗舰店前仓"},
                        {"quantity", quantity},
                        {"purchase_price", price}};
+}
+
+QJsonObject batchJson(int id, int status, const QJsonValue &days, double quantity = 2, double cost = 3)
+{
+    return QJsonObject{{"batch_id", id},
+                       {"product_name", QStringLiteral("酸奶%1").arg(id)},
+                       {"batch_no", id % 2 ? QStringLiteral("B%1").arg(id) : QString()},
+                       {"expire_date", id == 4 ? "" : "2026-12-30"},
+                       {"days_left", days},
+                       {"status", status},
+                       {"quantity", quantity},
+                       {"cost_price", cost},
+                       {"supplier_name", id % 2 ? "天山乳业" : ""},
+                       {"warehouse_name", "米东总仓"}};
+}
+
+QJsonObject summaryOf(int near, int expired)
+{
+    return QJsonObject{
+        {"near_expiry", near}, {"expired", expired}, {"near_expiry_qty", near * 10}, {"expired_qty", expired * 10}};
 }
 
 QJsonObject expiryAnswer(const QJsonArray &items, int total, const QJsonObject &summary)
@@ -298,6 +329,179 @@ void TestStockAlertsPage::lowStockEmptyAndFailedStates()
     QCOMPARE(empty->message(), QStringLiteral("没有低于预警值的商品"));
     QVERIFY(!empty->showsAction());
     QCOMPARE(m_page->tabBar()->tabText(StockAlertsPage::lowTab), QStringLiteral("库存不足（0）"));
+}
+
+void TestStockAlertsPage::expiryFiguresAndLabelFollowTheSummary()
+{
+    signIn();
+    m_f->server.onJson("GET", "/stock/expire-warning",
+                       expiryAnswer({batchJson(1, 2, -3, 4, 2.5), batchJson(2, 1, 3, 10, 1)}, 2, summaryOf(3, 4)));
+    makePage(StockAlertsPage::expiryTab);
+    QTRY_COMPARE(expiryTab()->listBody()->view(), ErpPagedView::rows);
+    QCOMPARE(m_page->tabBar()->tabText(StockAlertsPage::expiryTab), QStringLiteral("临期效期（7）"));
+    auto *expired = erpChild<ErpStatCard>(expiryTab(), "stockExpiryStatExpired");
+    QCOMPARE(expired->value(), QStringLiteral("4"));
+    QCOMPARE(expired->suffix(), QStringLiteral("40 件"));
+    QCOMPARE(expired->accent().rgba(), 0xFFC62828u);
+    auto *near = erpChild<ErpStatCard>(expiryTab(), "stockExpiryStatNear");
+    QCOMPARE(near->value(), QStringLiteral("3"));
+    QCOMPARE(near->suffix(), QStringLiteral("30 件"));
+    QCOMPARE(near->accent().rgba(), 0xFFB45309u);
+    // 4 × 2.5 + 10 × 1 over the loaded batches, one of them expired.
+    auto *tied = erpChild<ErpStatCard>(expiryTab(), "stockExpiryStatTied");
+    QCOMPARE(tied->value(), QStringLiteral("20.00"));
+    QCOMPARE(tied->suffix(), QStringLiteral("含 1 条已过期"));
+
+    // Nothing near or past expiry: the label stands alone, the cards keep their own accent.
+    m_f->server.onJson("GET", "/stock/expire-warning", expiryAnswer({batchJson(3, 0, 40)}, 1, summaryOf(0, 0)));
+    ERP_AWAIT(m_page->expiryController()->refresh());
+    QCOMPARE(m_page->tabBar()->tabText(StockAlertsPage::expiryTab), QStringLiteral("临期效期"));
+    QVERIFY(expired->accent().rgba() != 0xFFC62828u);
+    QCOMPARE(tied->suffix(), QString());
+}
+
+void TestStockAlertsPage::expiryCells_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QJsonValue>("days");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<bool>("tinted");
+    QTest::newRow("3 days past") << 2 << QJsonValue(-3) << "已过期 3 天"
+                                 << "danger" << true;
+    QTest::newRow("today") << 1 << QJsonValue(0) << "今天到期"
+                           << "warning" << true;
+    QTest::newRow("3 days") << 1 << QJsonValue(3) << "剩 3 天"
+                            << "warning" << true;
+    QTest::newRow("4 days") << 1 << QJsonValue(4) << "剩 4 天"
+                            << "faint" << true;
+    QTest::newRow("no days") << 0 << QJsonValue(QJsonValue::Null) << "—"
+                             << "faint" << false;
+    QTest::newRow("expired, days ahead") << 2 << QJsonValue(10) << "剩 10 天"
+                                         << "danger" << true;
+    QTest::newRow("unknown state") << 7 << QJsonValue(20) << "剩 20 天"
+                                   << "faint" << false;
+}
+
+void TestStockAlertsPage::expiryCells()
+{
+    QFETCH(int, status);
+    QFETCH(QJsonValue, days);
+    QFETCH(QString, label);
+    QFETCH(QString, colour);
+    QFETCH(bool, tinted);
+    signIn();
+    m_f->server.onJson("GET", "/stock/expire-warning",
+                       expiryAnswer({batchJson(1, status, days, 1234.5, 2), batchJson(4, 0, 9)}, 2, summaryOf(0, 0)));
+    makePage(StockAlertsPage::expiryTab);
+    QTRY_COMPARE(expiryTab()->table()->rowCount(), 2);
+    const ErpSemanticColors &c = ErpTheme::semantic();
+    const QHash<QString, QColor> colours{
+        {"danger", c.dangerColor}, {"warning", c.warningColor}, {"faint", c.textFaint}};
+    ExpiryTable *t = expiryTab()->table();
+    const ErpCell expiry = t->cellAt(0, ExpiryTable::Expiry);
+    QCOMPARE(expiry.text, QStringLiteral("2026-12-30"));
+    QCOMPARE(expiry.second, label);
+    QCOMPARE(expiry.secondColor, colours.value(colour));
+    QCOMPARE(expiry.color, status == 2 ? c.dangerColor : QColor());
+    QCOMPARE(bool(ExpiryTable::rowTint(t->rows().at(0))), tinted);
+    QCOMPARE(t->cellAt(0, ExpiryTable::Product).second, QStringLiteral("批次 B1"));
+    QCOMPARE(t->cellAt(0, ExpiryTable::Quantity).text, QStringLiteral("1,234.50"));
+    QCOMPARE(t->cellAt(0, ExpiryTable::TiedCost).text, QStringLiteral("2,469.00"));
+    QCOMPARE(t->cellAt(0, ExpiryTable::TiedCost).color, status == 2 ? c.dangerColor : c.textMuted);
+    QCOMPARE(t->cellAt(0, ExpiryTable::Supplier).text, QStringLiteral("天山乳业"));
+    const ErpCell badge = t->cellAt(0, ExpiryTable::Status);
+    QCOMPARE(badge.kind, ErpCell::Kind::Badge);
+    QCOMPARE(badge.text, expiryStatusLabel(expiryStatusParse(status)));
+    QCOMPARE(badge.color, ExpiryTable::statusColor(expiryStatusParse(status)));
+    // A batch without a date, a batch number or a supplier.
+    QCOMPARE(t->cellAt(1, ExpiryTable::Expiry).text, QStringLiteral("—"));
+    QVERIFY(t->cellAt(1, ExpiryTable::Product).second.isEmpty());
+    QCOMPARE(t->cellAt(1, ExpiryTable::Supplier).text, QStringLiteral("—"));
+    QCOMPARE(t->cellAt(1, ExpiryTable::Status).color, c.successColor);
+}
+
+void TestStockAlertsPage::expiryFiltersSendTheirKeys()
+{
+    signIn();
+    makePage(StockAlertsPage::expiryTab);
+    QTRY_VERIFY(m_page->expiryController()->loaded());
+    ErpSegmentedButton *segments = expiryTab()->filterSegments();
+    QCOMPARE(segments->count(), 4);
+    QCOMPARE(segments->segment(0)->text(), QStringLiteral("需处理"));
+    QCOMPARE(segments->segment(3)->text(), QStringLiteral("全部批次"));
+    QCOMPARE(segments->selectedIndex(), 0);
+    m_f->server.clearLog();
+
+    QTest::mouseClick(segments->segment(2), Qt::LeftButton);
+    QTRY_COMPARE(m_f->server.count("/stock/expire-warning"), 1);
+    QCOMPARE(m_f->server.requests().last().query.value("filter"), QStringLiteral("expired"));
+    erpChoose(erpChild<QComboBox>(expiryTab(), "stockExpiryWarehouse"), 1);
+    QTRY_COMPARE(m_f->server.count("/stock/expire-warning"), 2);
+    QCOMPARE(m_f->server.requests().last().query.value("warehouse_id"), QStringLiteral("1"));
+
+    // Typing waits for the last change, then asks once with the trimmed text.
+    erpTypeText(expiryTab()->searchField(), QStringLiteral(" 酸奶"));
+    QTest::qWait(100);
+    QCOMPARE(m_f->server.count("/stock/expire-warning"), 2);
+    QTRY_COMPARE(m_f->server.count("/stock/expire-warning"), 3);
+    QTRY_VERIFY(!m_page->expiryController()->loading());
+    const FakeRequest r = m_f->server.requests().last();
+    QCOMPARE(r.wireKeys(), (QStringList{"page", "per_page", "filter", "warehouse_id", "keyword"}));
+    QCOMPARE(r.query.value("keyword"), QStringLiteral("酸奶"));
+    QTest::qWait(400);
+    QCOMPARE(m_f->server.count("/stock/expire-warning"), 3);
+}
+
+void TestStockAlertsPage::expiryResetKeepsTheSearchText()
+{
+    signIn();
+    makePage(StockAlertsPage::expiryTab);
+    QTRY_VERIFY(m_page->expiryController()->loaded());
+    ErpEmptyState *empty = expiryTab()->listBody()->emptyState();
+    QTRY_COMPARE(expiryTab()->listBody()->view(), ErpPagedView::empty);
+    QCOMPARE(empty->title(), QStringLiteral("没有临期或过期的货"));
+    QCOMPARE(empty->message(), QStringLiteral("效期管理做得不错，没有需要处理的批次"));
+    QVERIFY(!empty->showsAction());
+    // The reset is offered in the empty state only.
+    QVERIFY(erpChild<QWidget>(expiryTab(), "stockExpiryToolbar")->findChildren<QPushButton *>().isEmpty());
+
+    erpTypeText(expiryTab()->searchField(), QStringLiteral("馕"));
+    QTest::mouseClick(expiryTab()->filterSegments()->segment(3), Qt::LeftButton);
+    QTRY_VERIFY(m_page->expiryController()->keyword() == QStringLiteral("馕") &&
+                !m_page->expiryController()->loading() && m_page->expiryController()->loaded());
+    QTRY_COMPARE(empty->title(), QStringLiteral("没有符合条件的批次"));
+    QCOMPARE(empty->message(), QStringLiteral("换个筛选条件试试"));
+    m_f->server.clearLog();
+    QTest::mouseClick(empty->actionButton(), Qt::LeftButton);
+    QTRY_COMPARE(m_f->server.count("/stock/expire-warning"), 1);
+    QTRY_VERIFY(!m_page->expiryController()->loading());
+    QCOMPARE(m_f->server.requests().last().query,
+             (QMap<QString, QString>{{"page", "1"}, {"per_page", "20"}, {"filter", "warning"}}));
+    QCOMPARE(expiryTab()->filterSegments()->selectedIndex(), 0);
+    QCOMPARE(expiryTab()->searchField()->text(), QStringLiteral("馕"));
+    QCOMPARE(empty->title(), QStringLiteral("没有临期或过期的货"));
+}
+
+void TestStockAlertsPage::expiryLabelIgnoresASupersededSummary()
+{
+    // The first answer ("需处理") is slow; the user picks "仅已过期" meanwhile, whose answer lands first.
+    constexpr int slowMs = 500;
+    signIn();
+    m_f->server.on("GET", "/stock/expire-warning", [](const FakeRequest &r) {
+        if (r.query.value("filter") == QStringLiteral("warning"))
+            return FakeResponse::json(expiryAnswer({batchJson(1, 1, 5)}, 1, summaryOf(9, 9))).delayed(slowMs);
+        return FakeResponse::json(expiryAnswer({batchJson(2, 2, -1)}, 1, summaryOf(0, 1)));
+    });
+    makePage(StockAlertsPage::expiryTab);
+    QTRY_COMPARE(m_f->server.count("/stock/expire-warning"), 1);
+    QTest::mouseClick(expiryTab()->filterSegments()->segment(2), Qt::LeftButton);
+    QTRY_VERIFY(m_page->expiryController()->loaded() && !m_page->expiryController()->loading());
+    QCOMPARE(m_page->tabBar()->tabText(StockAlertsPage::expiryTab), QStringLiteral("临期效期（1）"));
+    QTest::qWait(slowMs + 300); // the slow answer lands
+    QCOMPARE(m_page->tabBar()->tabText(StockAlertsPage::expiryTab), QStringLiteral("临期效期（1）"));
+    QCOMPARE(erpChild<ErpStatCard>(expiryTab(), "stockExpiryStatExpired")->value(), QStringLiteral("1"));
+    QCOMPARE(erpChild<ErpStatCard>(expiryTab(), "stockExpiryStatNear")->value(), QStringLiteral("0"));
 }
 
 QTEST_MAIN(TestStockAlertsPage)
