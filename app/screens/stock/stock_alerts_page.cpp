@@ -1,6 +1,7 @@
 #include "stock_alerts_page.h"
 
 #include "app/screens/nav_registry.h"
+#include "app/screens/stock/alert_rules_tab.h"
 #include "app/screens/stock/expiry_tab.h"
 #include "app/screens/stock/low_stock_tab.h"
 #include "app/state/alert_rule_list_controller.h"
@@ -44,7 +45,7 @@ StockAlertsPage::StockAlertsPage(ErpApiClient &api, ErpSession &session, int ini
     m_stack = new QStackedWidget(this);
     m_views[lowTab] = new LowStockTab(*m_low, m_stack);
     m_views[expiryTab] = new ExpiryTab(*m_expiry, m_stack);
-    m_views[rulesTab] = new QWidget(m_stack);
+    m_views[rulesTab] = new AlertRulesTab(api, *m_rules, m_stack);
     for (QWidget *view : m_views)
         m_stack->addWidget(view);
     setBody(m_stack);

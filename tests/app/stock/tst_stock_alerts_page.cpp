@@ -1,9 +1,12 @@
+#include "app/screens/stock/alert_rule_dialog.h"
+#include "app/screens/stock/alert_rules_tab.h"
 #include "app/screens/stock/expiry_tab.h"
 #include "app/screens/stock/low_stock_tab.h"
 #include "app/screens/stock/stock_alerts_page.h"
 #include "app/state/alert_rule_list_controller.h"
 #include "app/state/expiry_controller.h"
 #include "app/state/low_stock_controller.h"
+#include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_segmented_button.h"
@@ -46,11 +49,24 @@ private slots:
     void expiryResetKeepsTheSearchText();
     void expiryLabelIgnoresASupersededSummary();
 
+    void rulesFiguresAndCells();
+    void ruleRemovalAsksThenDeletes();
+    void failedRuleRemovalIsSaid();
+    void savedRuleIsSaidOverTheReadList();
+    void rulesEmptyStateOpensTheEditor();
+
 private:
     void signIn(const QJsonArray &permissions = QJsonArray{"stock.view"},
                 const QJsonArray &plugins = QJsonArray{"pharmacy_gsp"});
     StockAlertsPage *makePage(int tab = 0);
     ExpiryTab *expiryTab() const { return static_cast<ExpiryTab *>(m_page->tabView(StockAlertsPage::expiryTab)); }
+    AlertRulesTab *rulesTab() const { return static_cast<AlertRulesTab *>(m_page->tabView(StockAlertsPage::rulesTab)); }
+    void clickRuleStep(int row, int action);
+    QString snack() const
+    {
+        ErpToastHost *host = ErpToastHost::of(m_window.get());
+        return host && host->isShowing() ? host->currentText() : QString();
+    }
     LowStockTab *lowTab() const { return static_cast<LowStockTab *>(m_page->tabView(StockAlertsPage::lowTab)); }
 
     std::unique_ptr<SessionFixture> m_f;
@@ -90,6 +106,17 @@ QJsonObject summaryOf(int near, int expired)
 {
     return QJsonObject{
         {"near_expiry", near}, {"expired", expired}, {"near_expiry_qty", near * 10}, {"expired_qty", expired * 10}};
+}
+
+QJsonObject ruleJson(int id, const QJsonObject &fields)
+{
+    QJsonObject r{{"id", id},
+                  {"product_id", 100 + id},
+                  {"min_quantity", 5},
+                  {"product", QJsonObject{{"name", QStringLiteral("商品%1").arg(100 + id)}}}};
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        r.insert(it.key(), it.value());
+    return r;
 }
 
 QJsonObject expiryAnswer(const QJsonArray &items, int total, const QJsonObject &summary)
@@ -502,6 +529,175 @@ void TestStockAlertsPage::expiryLabelIgnoresASupersededSummary()
     QCOMPARE(m_page->tabBar()->tabText(StockAlertsPage::expiryTab), QStringLiteral("临期效期（1）"));
     QCOMPARE(erpChild<ErpStatCard>(expiryTab(), "stockExpiryStatExpired")->value(), QStringLiteral("1"));
     QCOMPARE(erpChild<ErpStatCard>(expiryTab(), "stockExpiryStatNear")->value(), QStringLiteral("0"));
+}
+
+void TestStockAlertsPage::clickRuleStep(int row, int action)
+{
+    AlertRuleTable *table = rulesTab()->table();
+    table->scrollTo(table->model()->index(row, AlertRuleTable::Steps));
+    const QRect r = table->actionRect(row, AlertRuleTable::Steps, action);
+    QVERIFY(r.isValid());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+void TestStockAlertsPage::rulesFiguresAndCells()
+{
+    signIn();
+    m_rules.rows = {
+        ruleJson(1, {{"min_quantity", 12.6}, {"max_quantity", 120}, {"auto_reorder", true}}),
+        ruleJson(2, {{"max_quantity", 0},
+                     {"auto_reorder", true},
+                     {"reorder_quantity", 50},
+                     {"reorder_trigger_days", 3},
+                     {"status", 0}}),
+        ruleJson(3, {{"product", QJsonValue::Null}, {"product_id", 12}, {"reorder_quantity", 20}}),
+        ruleJson(4, {{"product", QJsonObject{{"name", "馕"}, {"category", QJsonObject{{"name", "主食"}}}}}}),
+    };
+    makePage(StockAlertsPage::rulesTab);
+    QTRY_COMPARE(rulesTab()->table()->rowCount(), 4);
+    QCOMPARE(erpChild<ErpStatCard>(rulesTab(), "stockAlertRuleStatTotal")->value(), QStringLiteral("4"));
+    auto *enabled = erpChild<ErpStatCard>(rulesTab(), "stockAlertRuleStatEnabled");
+    QCOMPARE(enabled->value(), QStringLiteral("3"));
+    QCOMPARE(enabled->suffix(), QStringLiteral("本页"));
+    QCOMPARE(enabled->accent().rgba(), 0xFF15803Du);
+    auto *autoCard = erpChild<ErpStatCard>(rulesTab(), "stockAlertRuleStatAuto");
+    QCOMPARE(autoCard->value(), QStringLiteral("2"));
+    QCOMPARE(autoCard->accent().rgba(), 0xFF0369A1u);
+    QCOMPARE(erpChild<QLabel>(rulesTab(), "stockAlertRuleNote")->text(),
+             QStringLiteral("规则按「商品」维度生效，不区分仓库 —— 一个商品只能有一条规则。"));
+
+    const ErpSemanticColors &c = ErpTheme::semantic();
+    AlertRuleTable *t = rulesTab()->table();
+    QCOMPARE(t->cellAt(0, AlertRuleTable::Min).text, QStringLiteral("< 13"));
+    QCOMPARE(t->cellAt(0, AlertRuleTable::Max).text, QStringLiteral("> 120"));
+    QCOMPARE(t->cellAt(1, AlertRuleTable::Max).text, QStringLiteral("不限"));
+    QCOMPARE(t->cellAt(1, AlertRuleTable::Max).color, c.textFaint);
+    QCOMPARE(t->cellAt(2, AlertRuleTable::Max).text, QStringLiteral("不限"));
+    // On without a quantity and without days; on with both; off.
+    QCOMPARE(t->cellAt(0, AlertRuleTable::Reorder).text, QStringLiteral("补 0"));
+    QCOMPARE(t->cellAt(0, AlertRuleTable::Reorder).color, c.infoColor);
+    QCOMPARE(t->cellAt(1, AlertRuleTable::Reorder).text, QStringLiteral("补 50 · 提前 3 天"));
+    QCOMPARE(t->cellAt(2, AlertRuleTable::Reorder).text, QStringLiteral("—"));
+    QCOMPARE(t->cellAt(0, AlertRuleTable::Status).text, QStringLiteral("已启用"));
+    QCOMPARE(t->cellAt(0, AlertRuleTable::Status).color, c.successColor);
+    QCOMPARE(t->cellAt(1, AlertRuleTable::Status).text, QStringLiteral("已停用"));
+    QCOMPARE(t->cellAt(1, AlertRuleTable::Status).color, c.textFaint);
+    QCOMPARE(t->cellAt(2, AlertRuleTable::Product).text, QStringLiteral("商品 #12"));
+    QCOMPARE(t->cellAt(3, AlertRuleTable::Product).text, QStringLiteral("馕"));
+    QCOMPARE(t->cellAt(3, AlertRuleTable::Product).second, QStringLiteral("主食"));
+    const ErpCell steps = t->cellAt(0, AlertRuleTable::Steps);
+    QCOMPARE(steps.actions.size(), 2);
+    QCOMPARE(steps.actions.at(0).toolTip, QStringLiteral("编辑"));
+    QCOMPARE(steps.actions.at(1).toolTip, QStringLiteral("删除"));
+    QCOMPARE(steps.actions.at(1).color, c.dangerColor);
+}
+
+void TestStockAlertsPage::ruleRemovalAsksThenDeletes()
+{
+    signIn();
+    m_rules.rows = {ruleJson(1, {}), ruleJson(3, {{"product", QJsonValue::Null}, {"product_id", 12}})};
+    m_f->server.on("DELETE", "/stock-alert-rules/3", [this](const FakeRequest &) {
+        m_rules.rows.removeAt(1);
+        return FakeResponse::json(QJsonObject{{"message", "ok"}}).delayed(200);
+    });
+    makePage(StockAlertsPage::rulesTab);
+    QTRY_COMPARE(rulesTab()->table()->rowCount(), 2);
+    m_f->server.clearLog();
+
+    // Cancelled: nothing is sent.
+    clickRuleStep(1, 1);
+    ErpConfirmDialog *question = nullptr;
+    QTRY_VERIFY((question = erpShownDialog<ErpConfirmDialog>()));
+    QStringList texts;
+    for (const QLabel *label : question->findChildren<QLabel *>())
+        texts << label->text();
+    QVERIFY(texts.contains(QStringLiteral("删除这条预警规则？")));
+    QCOMPARE(question->messageLabel()->text(), QStringLiteral("删除后「商品 #12」不再触发库存预警。"));
+    QCOMPARE(question->confirmButton()->text(), QStringLiteral("删除"));
+    question->reject();
+    QTRY_VERIFY(!erpShownDialog<ErpConfirmDialog>());
+    QTest::qWait(50);
+    QCOMPARE(m_f->server.requests().size(), 0);
+
+    clickRuleStep(1, 1);
+    QTRY_VERIFY((question = erpShownDialog<ErpConfirmDialog>()));
+    QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+    QTRY_COMPARE(m_f->server.count("/stock-alert-rules/3", "DELETE"), 1);
+    // The rule's buttons wait while its removal runs.
+    QVERIFY(m_page->rulesController()->isBusy(3));
+    QVERIFY(!rulesTab()->table()->cellAt(1, AlertRuleTable::Steps).actions.at(1).enabled);
+    QVERIFY(rulesTab()->table()->cellAt(0, AlertRuleTable::Steps).actions.at(1).enabled);
+    QTRY_COMPARE(rulesTab()->table()->rowCount(), 1);
+    QCOMPARE(m_f->server.count("/stock-alert-rules/3", "DELETE"), 1);
+    QCOMPARE(m_f->server.count("/stock-alert-rules", "GET"), 1);
+    QCOMPARE(snack(), QString()); // a removal says nothing more
+}
+
+void TestStockAlertsPage::failedRuleRemovalIsSaid()
+{
+    signIn();
+    m_rules.rows = {ruleJson(1, {})};
+    m_f->server.onJson("DELETE", "/stock-alert-rules/1", QJsonObject{{"message", "规则正在使用中"}}, 422);
+    makePage(StockAlertsPage::rulesTab);
+    QTRY_COMPARE(rulesTab()->table()->rowCount(), 1);
+    m_f->server.clearLog();
+    clickRuleStep(0, 1);
+    ErpConfirmDialog *question = nullptr;
+    QTRY_VERIFY((question = erpShownDialog<ErpConfirmDialog>()));
+    QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+    QTRY_COMPARE(snack(), QStringLiteral("规则正在使用中"));
+    QCOMPARE(m_f->server.count("/stock-alert-rules", "GET"), 0);
+    QCOMPARE(rulesTab()->table()->rowCount(), 1);
+    QVERIFY(rulesTab()->table()->cellAt(0, AlertRuleTable::Steps).actions.at(1).enabled);
+}
+
+void TestStockAlertsPage::savedRuleIsSaidOverTheReadList()
+{
+    signIn();
+    m_rules.rows = {ruleJson(1, {})};
+    m_f->server.onJson("GET", "/products",
+                       QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 101}, {"name", "商品101"}},
+                                                       QJsonObject{{"id", 150}, {"name", "奶茶"}}}}});
+    m_f->server.on("POST", "/stock-alert-rules", [this](const FakeRequest &r) {
+        m_rules.rows.append(ruleJson(2, {{"product_id", r.json().value("product_id")}}));
+        return FakeResponse::json(QJsonObject{{"data", QJsonObject{{"id", 2}}}}, 201);
+    });
+    makePage(StockAlertsPage::rulesTab);
+    QTRY_COMPARE(rulesTab()->table()->rowCount(), 1);
+    QTest::mouseClick(erpChild<QPushButton>(rulesTab(), "stockAlertRuleNew"), Qt::LeftButton);
+    AlertRuleDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = erpShownDialog<AlertRuleDialog>()));
+    QTRY_VERIFY(!dialog->loadingProducts());
+    auto *product = erpChild<QComboBox>(dialog, "alertRuleProduct");
+    QCOMPARE(product->count(), 1); // 101 already has its rule
+    product->setCurrentIndex(0);
+    erpChild<QLineEdit>(dialog, "alertRuleMin")->setText("3");
+    QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+    QTRY_COMPARE(snack(), QStringLiteral("预警规则已保存"));
+    QCOMPARE(rulesTab()->table()->rowCount(), 2);
+    QCOMPARE(erpChild<ErpStatCard>(rulesTab(), "stockAlertRuleStatTotal")->value(), QStringLiteral("2"));
+
+    // Editing opens on the row's rule.
+    clickRuleStep(0, 0);
+    QTRY_VERIFY((dialog = erpShownDialog<AlertRuleDialog>()));
+    QVERIFY(dialog->isEditing());
+    QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("编辑预警规则"));
+    dialog->reject();
+}
+
+void TestStockAlertsPage::rulesEmptyStateOpensTheEditor()
+{
+    signIn();
+    makePage(StockAlertsPage::rulesTab);
+    QTRY_COMPARE(rulesTab()->listBody()->view(), ErpPagedView::empty);
+    ErpEmptyState *empty = rulesTab()->listBody()->emptyState();
+    QCOMPARE(empty->title(), QStringLiteral("还没有预警规则"));
+    QCOMPARE(empty->message(), QStringLiteral("给关键商品设个下限，库存掉到这个数以下就会提醒你补货"));
+    QTest::mouseClick(empty->actionButton(), Qt::LeftButton);
+    AlertRuleDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = erpShownDialog<AlertRuleDialog>()));
+    QVERIFY(!dialog->isEditing());
+    dialog->reject();
 }
 
 QTEST_MAIN(TestStockAlertsPage)
