@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -220,6 +221,9 @@ void AlertRuleDialog::redraw()
     m_cap->setVisible(capped);
     m_cap->setText(QStringLiteral("只显示前 %1 个商品").arg(m_products.size()));
     m_reorderRow->setVisible(m_autoReorder->isOn());
+    // Parts came or went: the frame follows once the layout has settled.
+    if (isVisible())
+        QTimer::singleShot(0, this, [this] { fitToContent(); });
 }
 
 std::optional<QString> AlertRuleDialog::check()
