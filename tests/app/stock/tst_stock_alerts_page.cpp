@@ -35,6 +35,7 @@ private slots:
     void initialTabIsHeldToTheThree();
     void eachTabShowsAndLoadsOnlyWithItsEntry_data();
     void eachTabShowsAndLoadsOnlyWithItsEntry();
+    void tabGrantedLaterShowsAndLoadsOnce();
     void lowStockLabelCarriesItsTotalOnceLoaded();
     void refreshWaitsForEveryListAndReadsAllThree();
 
@@ -232,6 +233,30 @@ void TestStockAlertsPage::eachTabShowsAndLoadsOnlyWithItsEntry()
     // The expiry entry's page opens on a tab the session grants.
     if (shown && !expiry)
         QCOMPARE(m_page->tabBar()->currentIndex(), int(StockAlertsPage::lowTab));
+}
+
+void TestStockAlertsPage::tabGrantedLaterShowsAndLoadsOnce()
+{
+    signIn(QJsonArray{"stock.view"}, QJsonArray{});
+    makePage();
+    QTRY_VERIFY(m_page->lowController()->loaded() && m_page->rulesController()->loaded());
+    QVERIFY(!m_page->isTabShown(StockAlertsPage::expiryTab));
+    QCOMPARE(m_f->server.count("/stock/expire-warning"), 0);
+
+    // The business turns the plugin on: the tab appears and reads its list, once.
+    m_f->server.onJson(
+        "GET", "/desktop/bootstrap",
+        QJsonObject{
+            {"data", QJsonObject{{"permissions", QJsonObject{{"names", QJsonArray{"stock.view"}}}},
+                                 {"industry_modules", QJsonObject{{"plugins", QJsonArray{"supermarket_life"}}}}}}});
+    ERP_AWAIT(m_f->session->loadBootstrap());
+    QTRY_VERIFY(m_page->expiryController()->loaded());
+    QVERIFY(m_page->isTabShown(StockAlertsPage::expiryTab));
+    QVERIFY(m_page->tabBar()->isTabVisible(StockAlertsPage::expiryTab));
+    ERP_AWAIT(m_f->session->loadBootstrap());
+    QTest::qWait(100);
+    QCOMPARE(m_f->server.count("/stock/expire-warning"), 1);
+    QCOMPARE(m_f->server.count("/stock/low"), 1);
 }
 
 void TestStockAlertsPage::lowStockLabelCarriesItsTotalOnceLoaded()
