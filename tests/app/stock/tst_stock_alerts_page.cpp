@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QtTest>
 
@@ -55,6 +56,8 @@ private slots:
     void failedRuleRemovalIsSaid();
     void savedRuleIsSaidOverTheReadList();
     void rulesEmptyStateOpensTheEditor();
+    void rulesPageOnByScrollingOnce();
+    void failedReloadKeepsTheRowsAndSaysSo();
 
 private:
     void signIn(const QJsonArray &permissions = QJsonArray{"stock.view"},
@@ -723,6 +726,39 @@ void TestStockAlertsPage::rulesEmptyStateOpensTheEditor()
     QTRY_VERIFY((dialog = erpShownDialog<AlertRuleDialog>()));
     QVERIFY(!dialog->isEditing());
     dialog->reject();
+}
+
+void TestStockAlertsPage::rulesPageOnByScrollingOnce()
+{
+    signIn();
+    for (int i = 1; i <= 45; ++i)
+        m_rules.rows.append(ruleJson(i, {}));
+    makePage(StockAlertsPage::rulesTab);
+    QTRY_COMPARE(rulesTab()->listBody()->view(), ErpPagedView::rows);
+    QScrollBar *bar = rulesTab()->table()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    m_f->server.clearLog();
+    m_rules.delayMs = 300;
+    bar->setValue(bar->maximum());
+    QTRY_VERIFY(m_page->rulesController()->loadingMore());
+    bar->setValue(bar->maximum() - 1); // further scrolling while the page loads asks nothing more
+    bar->setValue(bar->maximum());
+    QTRY_COMPARE(rulesTab()->table()->rowCount(), 40);
+    QCOMPARE(m_f->server.count("/stock-alert-rules"), 1);
+    QCOMPARE(m_f->server.requests().first().query.value("page"), QStringLiteral("2"));
+}
+
+void TestStockAlertsPage::failedReloadKeepsTheRowsAndSaysSo()
+{
+    signIn();
+    makePage();
+    QTRY_COMPARE(lowTab()->table()->rowCount(), 4);
+    m_low.failNext = 1;
+    ERP_AWAIT(m_page->lowController()->refresh());
+    QCOMPARE(lowTab()->listBody()->view(), ErpPagedView::rows);
+    QCOMPARE(lowTab()->table()->rowCount(), 4);
+    QCOMPARE(snack(), QStringLiteral("服务繁忙"));
+    QCOMPARE(erpChild<ErpStatCard>(lowTab(), "stockLowStatShort")->value(), QStringLiteral("4"));
 }
 
 QTEST_MAIN(TestStockAlertsPage)
