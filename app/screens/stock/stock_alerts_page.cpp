@@ -20,7 +20,6 @@
 
 StockAlertsPage::StockAlertsPage(ErpApiClient &api, ErpSession &session, int initialTab, QWidget *parent)
     : ErpPage(QStringLiteral("库存预警"), QStringLiteral("库存管理"), parent)
-    , m_api(api)
     , m_session(session)
     , m_low(new LowStockController(api, this))
     , m_expiry(new ExpiryController(api, this))

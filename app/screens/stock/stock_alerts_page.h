@@ -48,7 +48,6 @@ private:
     void rebuild();
     void refreshAll();
 
-    ErpApiClient &m_api;
     ErpSession &m_session;
     LowStockController *m_low;
     ExpiryController *m_expiry;
