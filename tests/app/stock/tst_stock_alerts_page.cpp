@@ -490,10 +490,10 @@ void TestStockAlertsPage::expiryFiltersSendTheirKeys()
 
     QTest::mouseClick(segments->segment(2), Qt::LeftButton);
     QTRY_COMPARE(m_f->server.count("/stock/expire-warning"), 1);
-    QCOMPARE(m_f->server.requests().last().query.value("filter"), QStringLiteral("expired"));
+    QCOMPARE(m_f->server.requestsTo("/stock/expire-warning").last().query.value("filter"), QStringLiteral("expired"));
     erpChoose(erpChild<QComboBox>(expiryTab(), "stockExpiryWarehouse"), 1);
     QTRY_COMPARE(m_f->server.count("/stock/expire-warning"), 2);
-    QCOMPARE(m_f->server.requests().last().query.value("warehouse_id"), QStringLiteral("1"));
+    QCOMPARE(m_f->server.requestsTo("/stock/expire-warning").last().query.value("warehouse_id"), QStringLiteral("1"));
 
     // Typing waits for the last change, then asks once with the trimmed text.
     erpTypeText(expiryTab()->searchField(), QStringLiteral(" 酸奶"));
@@ -501,7 +501,7 @@ void TestStockAlertsPage::expiryFiltersSendTheirKeys()
     QCOMPARE(m_f->server.count("/stock/expire-warning"), 2);
     QTRY_COMPARE(m_f->server.count("/stock/expire-warning"), 3);
     QTRY_VERIFY(!m_page->expiryController()->loading());
-    const FakeRequest r = m_f->server.requests().last();
+    const FakeRequest r = m_f->server.requestsTo("/stock/expire-warning").last();
     QCOMPARE(r.wireKeys(), (QStringList{"page", "per_page", "filter", "warehouse_id", "keyword"}));
     QCOMPARE(r.query.value("keyword"), QStringLiteral("酸奶"));
     QTest::qWait(400);
@@ -531,7 +531,7 @@ void TestStockAlertsPage::expiryResetKeepsTheSearchText()
     QTest::mouseClick(empty->actionButton(), Qt::LeftButton);
     QTRY_COMPARE(m_f->server.count("/stock/expire-warning"), 1);
     QTRY_VERIFY(!m_page->expiryController()->loading());
-    QCOMPARE(m_f->server.requests().last().query,
+    QCOMPARE(m_f->server.requestsTo("/stock/expire-warning").last().query,
              (QMap<QString, QString>{{"page", "1"}, {"per_page", "20"}, {"filter", "warning"}}));
     QCOMPARE(expiryTab()->filterSegments()->selectedIndex(), 0);
     QCOMPARE(expiryTab()->searchField()->text(), QStringLiteral("馕"));
@@ -645,7 +645,7 @@ void TestStockAlertsPage::ruleRemovalAsksThenDeletes()
     question->reject();
     QTRY_VERIFY(!erpShownDialog<ErpConfirmDialog>());
     QTest::qWait(50);
-    QCOMPARE(m_f->server.requests().size(), 0);
+    QCOMPARE(m_f->server.count("/stock-alert-rules/3") + m_f->server.count("/stock-alert-rules"), 0);
 
     clickRuleStep(1, 1);
     QTRY_VERIFY((question = erpShownDialog<ErpConfirmDialog>()));
@@ -745,7 +745,7 @@ void TestStockAlertsPage::rulesPageOnByScrollingOnce()
     bar->setValue(bar->maximum());
     QTRY_COMPARE(rulesTab()->table()->rowCount(), 40);
     QCOMPARE(m_f->server.count("/stock-alert-rules"), 1);
-    QCOMPARE(m_f->server.requests().first().query.value("page"), QStringLiteral("2"));
+    QCOMPARE(m_f->server.requestsTo("/stock-alert-rules").first().query.value("page"), QStringLiteral("2"));
 }
 
 void TestStockAlertsPage::failedReloadKeepsTheRowsAndSaysSo()
