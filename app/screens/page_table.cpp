@@ -2,6 +2,8 @@
 
 #include "app/screens/basic/equipment_page.h"
 #include "app/screens/basic/store_switch_page.h"
+#include "app/screens/batch/batch_page.h"
+#include "app/screens/batch/serial_page.h"
 #include "app/screens/inquiries/inquiries_page.h"
 #include "app/screens/master/categories_page.h"
 #include "app/screens/master/suppliers_page.h"
@@ -13,12 +15,14 @@
 #include "app/screens/products/product_tag_page.h"
 #include "app/screens/products/products_page.h"
 #include "app/screens/purchases/purchase_budgets_page.h"
+#include "app/screens/purchases/purchase_returns_page.h"
 #include "app/screens/purchases/purchases_page.h"
 #include "app/screens/sales/sales_page.h"
 #include "app/screens/stock/stock_alerts_page.h"
 #include "app/screens/stock/stock_checks_page.h"
 #include "app/screens/stock/stock_logs_page.h"
 #include "app/screens/stock/stock_overview_page.h"
+#include "app/screens/stock/stock_reports_page.h"
 #include "app/screens/stock/stock_transfers_page.h"
 
 namespace {
@@ -27,7 +31,7 @@ template <typename Page> PageFactory page()
     return [](const PageContext &c, QWidget *parent) -> QWidget * { return new Page(c.api, c.session, parent); };
 }
 
-// A page that gathers several entries in tabs: one instance per entry, opened on that entry's tab.
+// A page that several keys open, each on its own tab: every key gets its own page P(api, session, tab).
 template <typename Page> PageFactory pageOnTab(int tab)
 {
     return
@@ -41,6 +45,7 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("dashboard.store"), page<StoreSwitchPage>()},
         {QStringLiteral("basic.products"), page<ProductsPage>()},
         {QStringLiteral("purchases.orders"), page<PurchasesPage>()},
+        {QStringLiteral("purchases.returns"), page<PurchaseReturnsPage>()},
         {QStringLiteral("purchases.budgets"), page<PurchaseBudgetsPage>()},
         {QStringLiteral("basic.categories"), page<CategoriesPage>()},
         {QStringLiteral("basic.suppliers"), page<SuppliersPage>()},
@@ -58,7 +63,13 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("stock.low"), pageOnTab<StockAlertsPage>(StockAlertsPage::lowTab)},
         {QStringLiteral("stock.expiry"), pageOnTab<StockAlertsPage>(StockAlertsPage::expiryTab)},
         {QStringLiteral("stock.alertRules"), pageOnTab<StockAlertsPage>(StockAlertsPage::rulesTab)},
+        {QStringLiteral("stock.abc"), pageOnTab<StockReportsPage>(StockReportsPage::abcTab)},
+        {QStringLiteral("stock.turnover"), pageOnTab<StockReportsPage>(StockReportsPage::turnoverTab)},
+        {QStringLiteral("stock.dead"), pageOnTab<StockReportsPage>(StockReportsPage::deadTab)},
         {QStringLiteral("sales.orders"), page<SalesPage>()},
+        {QStringLiteral("batch.batches"), page<BatchPage>()},
+        {QStringLiteral("batch.serials"), pageOnTab<SerialPage>(SerialPage::ledgerTab)},
+        {QStringLiteral("batch.lookup"), pageOnTab<SerialPage>(SerialPage::traceTab)},
     };
 }
 

@@ -1,6 +1,5 @@
 #include "product_combo_list_controller.h"
 
-#include "app/state/catalog_write_outcome.h"
 
 #include <QPointer>
 
@@ -79,7 +78,7 @@ QCoro::Task<ProductComboListController::SwitchOutcome> ProductComboListControlle
     const ApiResult result = co_await api().post(path, body, false);
     if (!self)
         co_return SwitchOutcome{result.ok() ? std::nullopt : std::optional<QString>(result.userMessage()), false};
-    if (!result.ok() && !catalogOutcomeUnknown(result))
+    if (!result.ok() && !result.error->outcomeUnknown())
         co_return SwitchOutcome{result.userMessage(), false};
     co_await refresh();
     if (result.ok())

@@ -426,6 +426,18 @@ void TestErpDialogFrame::bannerTones()
     banner.clear();
     QVERIFY(!banner.isShowing());
     QCOMPARE(banner.text(), QString());
+
+    // A title heads the message in the tone's colour; the message then reads in the text colour.
+    banner.setTitle(QStringLiteral("退货期限临近"));
+    banner.showMessage(QStringLiteral("还剩 3 天"), ErpBannerTone::warning);
+    auto *title = banner.findChild<QLabel *>("demoBannerTitle");
+    QCOMPARE(banner.title(), QStringLiteral("退货期限临近"));
+    QVERIFY(!title->isHidden());
+    QCOMPARE(title->palette().color(QPalette::WindowText), ErpTheme::semantic().warningColor);
+    QCOMPARE(banner.textLabel()->palette().color(QPalette::WindowText), ErpTheme::current().text);
+    banner.setTitle(QString());
+    QVERIFY(title->isHidden());
+    QCOMPARE(banner.textLabel()->palette().color(QPalette::WindowText), ErpTheme::semantic().warningColor);
 }
 
 void TestErpDialogFrame::closableBannerAndHeaderTrailing()

@@ -157,6 +157,7 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile)
     installProducts(server, state);
     installTill(server, state);
     installPurchases(server, state);
+    installPurchaseReturns(server, state);
     installInquiries(server, state);
     installStock(server, state);
     installStockTransfers(server, state);
@@ -165,6 +166,7 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile)
     installOrders(server, state);
     installSales(server, state);
     installStockChecks(server, state);
+    installBatches(server, state);
     return state;
 }
 

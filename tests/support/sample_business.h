@@ -40,6 +40,9 @@ struct State {
     // The catalogue's product record by id, as "/products" lists it (an empty object when there is none), for
     // the areas whose records name products.
     std::function<QJsonObject(qint64)> product;
+    // The purchase order by id as "/purchases" lists it, with its lines (an empty object when there is none), for
+    // the returns made against it.
+    std::function<QJsonObject(qint64)> purchase;
 };
 
 // Money travels as the decimal texts the server's database gives ("18.50"); quantities as integers when whole.
@@ -67,6 +70,7 @@ void installDashboard(FakeServer &server, std::weak_ptr<State> state);
 void installProducts(FakeServer &server, std::weak_ptr<State> state);
 void installTill(FakeServer &server, std::weak_ptr<State> state);
 void installPurchases(FakeServer &server, std::weak_ptr<State> state);
+void installPurchaseReturns(FakeServer &server, std::weak_ptr<State> state);
 void installInquiries(FakeServer &server, std::weak_ptr<State> state);
 void installStock(FakeServer &server, std::weak_ptr<State> state);
 void installStockTransfers(FakeServer &server, std::weak_ptr<State> state);
@@ -78,4 +82,6 @@ QList<QJsonObject> sampleCatalogue();
 void installOrders(FakeServer &server, std::weak_ptr<State> state);
 void installSales(FakeServer &server, std::weak_ptr<State> state);
 void installStockChecks(FakeServer &server, std::weak_ptr<State> state);
+// The stock reports, batches and serial numbers.
+void installBatches(FakeServer &server, std::weak_ptr<State> state);
 } // namespace SampleBusiness

@@ -65,18 +65,6 @@ QJsonObject warehouse(qint64 id, const QString &name, const QString &code, const
                        {"address", address}, {"status", true}, {"is_default", isDefault}};
 }
 
-// Money travels as the decimal texts the server's database gives ("18.50").
-QJsonValue money(double v)
-{
-    return QString::number(v, 'f', 2);
-}
-
-QJsonValue quantity(double v)
-{
-    if (std::trunc(v) == v)
-        return qint64(v);
-    return v;
-}
 
 void seed(Catalogue &c)
 {
@@ -193,7 +181,7 @@ QJsonObject productJson(const Catalogue &c, const SampleProduct &p)
     for (auto it = p.stock.cbegin(); it != p.stock.cend(); ++it) {
         stock.append(QJsonObject{{"warehouse_id", it.key()},
                                  {"warehouse", QJsonObject{{"id", it.key()}, {"name", warehouseName(c, it.key())}}},
-                                 {"quantity", quantity(it.value())}});
+                                 {"quantity", sampleQuantity(it.value())}});
     }
     QJsonArray images;
     if (p.image.startsWith(QLatin1String("ok:")))
@@ -215,13 +203,13 @@ QJsonObject productJson(const Catalogue &c, const SampleProduct &p)
                   {"product_code", p.productCode.isEmpty() ? QJsonValue() : QJsonValue(p.productCode)},
                   {"spec", p.spec.isEmpty() ? QJsonValue() : QJsonValue(p.spec)},
                   {"unit", p.unit.isEmpty() ? QJsonValue() : QJsonValue(p.unit)},
-                  {"cost_price", p.cost == 0.125 ? QJsonValue("0.125") : money(p.cost)},
-                  {"retail_price", money(p.retail)},
-                  {"wholesale_price", money(p.wholesale)},
-                  {"labor_price", money(p.labor)},
-                  {"hui_gou_price", money(p.huiGou)},
-                  {"vip_hui_gou_price", money(p.vipHuiGou)},
-                  {"alert_quantity", quantity(p.alert)},
+                  {"cost_price", p.cost == 0.125 ? QJsonValue("0.125") : sampleMoney(p.cost)},
+                  {"retail_price", sampleMoney(p.retail)},
+                  {"wholesale_price", sampleMoney(p.wholesale)},
+                  {"labor_price", sampleMoney(p.labor)},
+                  {"hui_gou_price", sampleMoney(p.huiGou)},
+                  {"vip_hui_gou_price", sampleMoney(p.vipHuiGou)},
+                  {"alert_quantity", sampleQuantity(p.alert)},
                   {"status", p.active},
                   {"stock", stock},
                   {"tags", QJsonArray::fromStringList(p.tags)},
@@ -440,7 +428,7 @@ void installProducts(FakeServer &server, std::weak_ptr<State> weak)
             return FakeResponse::json(QJsonObject{{"message", "库存已调整"},
                                                   {"data", QJsonObject{{"product_id", productId},
                                                                        {"warehouse_id", warehouseId},
-                                                                       {"quantity", quantity(now + *qty)}}}});
+                                                                       {"quantity", sampleQuantity(now + *qty)}}}});
         }
         return validation("product_id", "商品不存在");
     });
@@ -465,8 +453,8 @@ void installProducts(FakeServer &server, std::weak_ptr<State> weak)
                                     {"spec", p.spec},
                                     {"unit", p.unit},
                                     {"barcode", p.barcode},
-                                    {"cost_price", money(p.cost)},
-                                    {"retail_price", money(p.retail)}};
+                                    {"cost_price", sampleMoney(p.cost)},
+                                    {"retail_price", sampleMoney(p.retail)}};
                 if (p.categoryId > 0)
                     product.insert("category",
                                    QJsonObject{{"id", p.categoryId}, {"name", categoryName(c, p.categoryId)}});
@@ -474,13 +462,13 @@ void installProducts(FakeServer &server, std::weak_ptr<State> weak)
                     QJsonObject{{"id", p.id * 100 + it.key()},
                                 {"product_id", p.id},
                                 {"warehouse_id", it.key()},
-                                {"quantity", quantity(it.value())},
+                                {"quantity", sampleQuantity(it.value())},
                                 {"product_name", p.name},
                                 {"product_sku", p.spec},
                                 {"warehouse_name", warehouseName(c, it.key())},
-                                {"purchase_price", money(p.cost)},
-                                {"sale_price", money(p.retail)},
-                                {"total_value", money(p.cost * it.value())},
+                                {"purchase_price", sampleMoney(p.cost)},
+                                {"sale_price", sampleMoney(p.retail)},
+                                {"total_value", sampleMoney(p.cost * it.value())},
                                 {"product", product},
                                 {"warehouse", QJsonObject{{"id", it.key()}, {"name", warehouseName(c, it.key())}}}});
             }

@@ -252,6 +252,13 @@ void installPurchases(FakeServer &server, std::weak_ptr<State> weak)
 {
     auto book = std::make_shared<Purchasing>();
     seed(*book);
+    if (auto s = weak.lock())
+        s->purchase = [held = std::weak_ptr<Purchasing>(book)](qint64 id) {
+            if (auto p = held.lock())
+                if (const SamplePurchase *found = findPurchase(*p, id))
+                    return purchaseJson(*found);
+            return QJsonObject{};
+        };
 
     server.on("GET", "/purchases", [weak, book](const FakeRequest &r) {
         auto s = weak.lock();

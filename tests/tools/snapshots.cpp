@@ -5,11 +5,14 @@
 //   tarvic_snapshots <output-dir> [key-prefix] [WIDTHxHEIGHT ...]
 #include "app/models/biz_extra.h"
 #include "app/quarn_app.h"
+#include "app/screens/batch/serial_page.h"
 #include "app/screens/master/widgets/master_page_scaffold.h"
 #include "app/screens/nav_registry.h"
 #include "app/screens/orders/order_create_page.h"
 #include "app/screens/orders/widgets/order_product_finder.h"
 #include "app/screens/pos/quarn_wechat_pay_dialog.h"
+#include "app/screens/purchases/purchase_picker_dialog.h"
+#include "app/screens/purchases/purchase_return_create_page.h"
 #include "app/screens/quarn_shell.h"
 #include "app/screens/stock/alert_rule_dialog.h"
 #include "app/screens/stock/stock_alerts_page.h"
@@ -24,6 +27,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -166,6 +170,21 @@ int main(int argc, char **argv)
             }
     }
 
+    if (prefix.isEmpty() || QStringLiteral("batch.lookup").startsWith(prefix)) {
+        // The trace of a sold unit under warranty, typed as a scanner types it.
+        if (auto *serials = qobject_cast<SerialPage *>(shell->pageFor(QStringLiteral("batch.lookup")))) {
+            shell->select(QStringLiteral("batch.lookup"));
+            if (auto *field = serials->findChild<QLineEdit *>(QStringLiteral("serialTraceField"))) {
+                field->setText(QStringLiteral("SN-X1-240001"));
+                Q_EMIT field->returnPressed();
+            }
+            for (const QSize size : sizes) {
+                host.resize(size);
+                pump(450);
+                save(&host, QStringLiteral("%1/batch.lookup.found%2.png").arg(out, suffixOf(size)));
+            }
+        }
+    }
     if (prefix.isEmpty() || QStringLiteral("master").startsWith(prefix)) {
         // A master list page in a window of its own, over the sample warehouses.
         QWidget window;
@@ -218,6 +237,36 @@ int main(int argc, char **argv)
                 ErpPageRoute::pop(page, false);
                 pump(200);
             }
+        }
+    }
+    if (prefix.isEmpty() || QStringLiteral("purchases.returns").startsWith(prefix) ||
+        prefix.startsWith(QStringLiteral("purchases.returns"))) {
+        // The return entry pushed over the returns page: the picker, then a purchase with its lines.
+        shell->select(QStringLiteral("purchases.returns"));
+        for (const QSize size : sizes) {
+            host.resize(size);
+            auto *page = new PurchaseReturnCreatePage(*host.api());
+            pushOrderPage(shell, page);
+            pump(500);
+            save(&host, QStringLiteral("%1/purchases.returns.create%2.png").arg(out, suffixOf(size)));
+            page->pickPurchase();
+            pump(400);
+            if (auto *picker = page->findChild<PurchasePickerDialog *>()) {
+                save(picker, QStringLiteral("%1/purchases.returns.picker%2.png").arg(out, suffixOf(size)));
+                picker->reject();
+            }
+            pump(200);
+            page->loadEligibility(4);
+            pump(500);
+            save(&host, QStringLiteral("%1/purchases.returns.lines%2.png").arg(out, suffixOf(size)));
+            page->loadEligibility(5);
+            pump(500);
+            save(&host, QStringLiteral("%1/purchases.returns.deadline%2.png").arg(out, suffixOf(size)));
+            page->loadEligibility(21);
+            pump(500);
+            save(&host, QStringLiteral("%1/purchases.returns.refused%2.png").arg(out, suffixOf(size)));
+            ErpPageRoute::pop(page, false);
+            pump(200);
         }
     }
     if (prefix.isEmpty() || prefix.startsWith(QStringLiteral("stock.alertRules")) ||

@@ -4,6 +4,7 @@
 #include "app/screens/inquiries/inquiry_detail_page.h"
 #include "app/screens/inquiries/inquiry_display.h"
 #include "app/screens/master/widgets/erp_data_table.h"
+#include "app/screens/master/widgets/list_page_parts.h"
 #include "app/screens/master/widgets/paged_list_binding.h"
 #include "app/state/inquiry_controllers.h"
 #include "erp_core/api/erp_api_client.h"
@@ -152,17 +153,8 @@ QWidget *InquiriesPage::buildBody()
     col->setContentsMargins(0, 12, 0, 0);
     col->setSpacing(12);
 
-    auto *summary = new QWidget(body);
-    summary->setObjectName(QStringLiteral("inquirySummary"));
-    auto *row = new QHBoxLayout(summary);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    auto stat = [&](const QString &label, const QString &icon, const QString &suffix, const QString &name) {
-        auto *card = new ErpStatCard(label, QStringLiteral("0"), ErpIcons::icon(icon, ErpTheme::brand(), 18), summary);
-        card->setObjectName(name);
-        card->setSuffix(suffix);
-        row->addWidget(card, 1);
-        return card;
+    auto stat = [body](const QString &label, const QString &icon, const QString &suffix, const QString &name) {
+        return list_parts::statCard(label, icon, std::nullopt, name, body, suffix);
     };
     m_statTotal = stat(QStringLiteral("询价单总数"), QStringLiteral("request_quote"), QString(),
                        QStringLiteral("inquiryStatTotal"));
@@ -170,7 +162,8 @@ QWidget *InquiriesPage::buildBody()
                          QStringLiteral("已发送 / 已收报价"), QStringLiteral("inquiryStatPending"));
     m_statDraft = stat(QStringLiteral("未发送草稿"), QStringLiteral("edit_note"), QStringLiteral("供应商还看不到"),
                        QStringLiteral("inquiryStatDraft"));
-    col->addWidget(summary);
+    col->addWidget(
+        list_parts::cardRow({m_statTotal, m_statPending, m_statDraft}, QStringLiteral("inquirySummary"), body));
 
     m_table = new ErpDataTable<InquiryRow>(columns());
     m_table->setObjectName(QStringLiteral("inquiryTable"));

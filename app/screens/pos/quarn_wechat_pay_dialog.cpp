@@ -314,6 +314,8 @@ QCoro::Task<void> QuarnWechatPayDialog::switchMode()
     m_switching = true;
     // Each pass closes what the mode left open; a choice made meanwhile is taken up by the next pass.
     while (m_wantMode != m_mode) {
+        // The order being closed is no longer watched.
+        stopPolling();
         if (m_pending) {
             const bool open = co_await closePending();
             if (!self || !open)
@@ -453,10 +455,16 @@ QCoro::Task<void> QuarnWechatPayDialog::poll()
         redraw();
         if (!m_pending)
             co_return;
+        if (m_querying)
+            co_return;
         const QString number = *m_pending;
+        m_querying = true;
         const WechatPayResult r = co_await m_pay.queryNative(number);
+        if (!self)
+            co_return;
+        m_querying = false;
         // An answer about an order that is no longer the pending one changes nothing.
-        if (!self || isClosed() || m_pending != number)
+        if (isClosed() || m_pending != number)
             co_return;
         if (r.state == WechatPayState::paid) {
             finish({number, r.transactionId});
@@ -559,6 +567,7 @@ QCoro::Task<void> QuarnWechatPayDialog::cancel()
             co_return;
         }
     }
+    stopPolling();
     const bool open = co_await closePending();
     if (!self)
         co_return;

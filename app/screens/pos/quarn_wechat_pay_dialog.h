@@ -69,6 +69,8 @@ public:
     double amount() const { return m_amount; }
     QuarnWechatPayMode mode() const { return m_mode; }
     int secondsLeft() const { return m_secondsLeft; }
+    // A status query of the pending order is awaiting its answer.
+    bool isQuerying() const { return m_querying; }
     std::optional<QString> pendingOrder() const { return m_pending; }
     std::optional<QString> qrCode() const { return m_qr; }
     // A charge whose outcome is still unknown: no new charge until it has been checked.
@@ -114,6 +116,8 @@ private:
     int m_secondsLeft = 0;
     bool m_working = false;
     bool m_cancelling = false;
+    // One status query at a time: a slow answer must not pile queries up behind it.
+    bool m_querying = false;
     std::optional<QString> m_pending;
     std::optional<QString> m_qr;
     std::optional<QString> m_uncertain;

@@ -1,7 +1,6 @@
 #include "product_reviews_page.h"
 
 #include "app/screens/master/widgets/card_list_view.h"
-#include "app/state/catalog_write_outcome.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_empty_state.h"
@@ -441,7 +440,7 @@ QCoro::Task<void> ProductReviewsPage::toggle(ReviewRow row)
         co_await load(true);
         co_return;
     }
-    if (catalogOutcomeUnknown(result)) {
+    if (result.error->outcomeUnknown()) {
         // It may have been switched: the list is read again rather than offering the same click.
         ErpToast::snack(this, result.userMessage() + QStringLiteral("：评价是否已切换未知，列表已刷新"));
         co_await load(true);

@@ -1,9 +1,11 @@
 #include "purchases_page.h"
 
+#include "app/screens/master/widgets/list_page_parts.h"
 #include "app/screens/master/widgets/list_search_field.h"
 #include "app/screens/master/widgets/paged_list_binding.h"
 #include "app/screens/orders/order_create_page.h"
 #include "app/screens/purchases/widgets/purchase_table.h"
+#include "app/state/action_outcome.h"
 #include "app/state/purchase_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/util/coro_util.h"
@@ -43,11 +45,6 @@ QPushButton *button(const QString &text, const QString &icon, ErpButtonKind kind
     return b;
 }
 
-// A time-out or a dropped connection leaves open whether the server acted.
-bool outcomeUnknown(const ApiResult &result)
-{
-    return !result.ok() && (result.error->kind == ApiErrorKind::timeout || result.error->kind == ApiErrorKind::network);
-}
 } // namespace
 
 PurchasesPage::PurchasesPage(ErpApiClient &api, ErpSession &session, QWidget *parent)
@@ -151,18 +148,8 @@ QWidget *PurchasesPage::buildBody()
     col->setSpacing(0);
     col->addSpacing(12);
 
-    auto *summary = new QWidget(body);
-    summary->setObjectName(QStringLiteral("purchaseSummary"));
-    auto *row = new QHBoxLayout(summary);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    auto stat = [&](const QString &label, const QString &icon, std::optional<QColor> accent, const QString &name) {
-        auto *card = new ErpStatCard(label, QStringLiteral("0"),
-                                     ErpIcons::icon(icon, accent.value_or(ErpTheme::brand()), 18), summary);
-        card->setObjectName(name);
-        card->setAccent(accent);
-        row->addWidget(card, 1);
-        return card;
+    auto stat = [body](const QString &label, const QString &icon, std::optional<QColor> accent, const QString &name) {
+        return list_parts::statCard(label, icon, accent, name, body);
     };
     m_statCount = stat(QStringLiteral("本页单据"), QStringLiteral("local_shipping"), std::nullopt,
                        QStringLiteral("purchaseStatCount"));
@@ -172,7 +159,8 @@ QWidget *PurchasesPage::buildBody()
                       QStringLiteral("purchaseStatPaid"));
     m_statDebt = stat(QStringLiteral("本页应付余额"), QStringLiteral("account_balance"), std::nullopt,
                       QStringLiteral("purchaseStatDebt"));
-    col->addWidget(summary);
+    col->addWidget(list_parts::cardRow({m_statCount, m_statTotal, m_statPaid, m_statDebt},
+                                       QStringLiteral("purchaseSummary"), body));
     col->addSpacing(12);
 
     m_table = new PurchaseTable;
@@ -248,15 +236,9 @@ QCoro::Task<void> PurchasesPage::pickRange()
 {
     QPointer<PurchasesPage> self(this);
     const QDate last = QDateTime::currentDateTime().addSecs(86400).date();
-    auto *dialog = new ErpDateRangePickerDialog(this, QDate(2020, 1, 1), last, m_controller->range());
-    dialog->setObjectName(QStringLiteral("purchaseRangePicker"));
-    QPointer<ErpDateRangePickerDialog> guard(dialog);
-    const int code = co_await erpAwaitDialog(dialog);
-    if (!guard)
-        co_return;
-    const auto picked = guard->selectedRange();
-    guard->deleteLater();
-    if (self && code == QDialog::Accepted && picked)
+    const auto picked = co_await erpPickDateRange(this, QDate(2020, 1, 1), last, m_controller->range(), QString(),
+                                                  QStringLiteral("purchaseRangePicker"));
+    if (self && picked)
         m_controller->setRange(*picked);
 }
 
@@ -313,11 +295,10 @@ QCoro::Task<void> PurchasesPage::cancelFlow(Purchase purchase)
 QCoro::Task<void> PurchasesPage::settle(Purchase purchase, ApiResult result, QString action, QString done)
 {
     QPointer<PurchasesPage> self(this);
-    if (result.ok() || outcomeUnknown(result)) {
+    if (result.ok() || result.error->outcomeUnknown()) {
         if (!result.ok())
-            ErpToast::warning(this,
-                              QStringLiteral("采购单 %1 的%2结果未知（网络中断或超时），正在刷新列表，请核对其状态")
-                                  .arg(purchase.orderNo, action));
+            ErpToast::warning(this, QStringLiteral("采购单 %1 的%2结果未知：").arg(purchase.orderNo, action) +
+                                        outcomeUnknownMessage(*result.error, QStringLiteral("已刷新采购单列表")));
         // The row offers nothing until the list shows what the server now holds, also when a filter changed
         // meanwhile and a later load took the place of this one.
         co_await m_controller->refresh();

@@ -1,5 +1,6 @@
 #include "sales_page.h"
 
+#include "app/screens/master/widgets/list_page_parts.h"
 #include "app/screens/master/widgets/paged_list_binding.h"
 #include "app/screens/orders/order_create_page.h"
 #include "app/screens/sales/sale_detail_dialog.h"
@@ -159,17 +160,8 @@ QWidget *SalesPage::buildBody()
     col->setSpacing(0);
     col->addSpacing(12);
 
-    auto *summary = new QWidget(body);
-    summary->setObjectName(QStringLiteral("saleSummary"));
-    auto *row = new QHBoxLayout(summary);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    auto stat = [&](const QString &label, const QString &icon, const QString &suffix, const QString &name) {
-        auto *card = new ErpStatCard(label, QStringLiteral("0"), ErpIcons::icon(icon, ErpTheme::brand(), 18), summary);
-        card->setObjectName(name);
-        card->setSuffix(suffix);
-        row->addWidget(card, 1);
-        return card;
+    auto stat = [body](const QString &label, const QString &icon, const QString &suffix, const QString &name) {
+        return list_parts::statCard(label, icon, std::nullopt, name, body, suffix);
     };
     m_statCount = stat(QStringLiteral("单据数"), QStringLiteral("receipt_long"), QStringLiteral("单"),
                        QStringLiteral("saleStatCount"));
@@ -179,7 +171,8 @@ QWidget *SalesPage::buildBody()
         stat(QStringLiteral("毛利"), QStringLiteral("savings"), QStringLiteral("元"), QStringLiteral("saleStatProfit"));
     m_statDebt = stat(QStringLiteral("欠款"), QStringLiteral("account_balance_wallet"), QStringLiteral("元"),
                       QStringLiteral("saleStatDebt"));
-    col->addWidget(summary);
+    col->addWidget(list_parts::cardRow({m_statCount, m_statAmount, m_statProfit, m_statDebt},
+                                       QStringLiteral("saleSummary"), body, 8));
     col->addSpacing(12);
 
     m_table = new SaleTable;

@@ -258,16 +258,9 @@ void StockLogsPage::rebuild()
 QCoro::Task<void> StockLogsPage::pickRange()
 {
     QPointer<StockLogsPage> self(this);
-    auto *picker = new ErpDateRangePickerDialog(this, QDate(2020, 1, 1), QDate::currentDate().addDays(1), std::nullopt,
-                                                QStringLiteral("选择流水日期范围"));
-    picker->setObjectName(QStringLiteral("stockLogRangePicker"));
-    QPointer<ErpDateRangePickerDialog> guard(picker);
-    const int answer = co_await erpAwaitDialog(picker);
-    if (!guard)
-        co_return;
-    const auto range = guard->selectedRange();
-    guard->deleteLater();
-    if (!self || answer != QDialog::Accepted || !range)
-        co_return; // dismissed: nothing changes
-    m_controller->setRange(DateTimeRangeValue::of(range->first, range->second));
+    const auto range =
+        co_await erpPickDateRange(this, QDate(2020, 1, 1), QDate::currentDate().addDays(1), std::nullopt,
+                                  QStringLiteral("选择流水日期范围"), QStringLiteral("stockLogRangePicker"));
+    if (self && range) // dismissed: nothing changes
+        m_controller->setRange(DateTimeRangeValue::of(range->first, range->second));
 }

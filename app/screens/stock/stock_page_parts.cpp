@@ -102,6 +102,12 @@ ErpStatCard *StockSummaryBar::addCard(const QString &label, const QString &icon,
     return card;
 }
 
+void StockSummaryBar::addWidget(QWidget *tile)
+{
+    tile->setParent(this);
+    m_row->addWidget(tile, 1);
+}
+
 void StockSummaryBar::setLoading(bool loading)
 {
     for (ErpStatCard *card : std::as_const(m_cards))

@@ -48,7 +48,7 @@ private:
     QList<std::pair<qint64, QString>> m_options;
 };
 
-// A filter box of a toolbar: its width fixed, 13-px text.
+// A filter of a list's toolbar: a StockWarehouseBox of the given width, named, in 13 px text.
 StockWarehouseBox *stockFilterBox(const QString &noneLabel, int width, const QString &name, QWidget *parent);
 
 // A toolbar of one row that wraps, 8 px between its parts.
@@ -64,6 +64,8 @@ public:
     explicit StockSummaryBar(const QString &name, QWidget *parent = nullptr);
     // The icon is tinted with the card's accent (the default one when none).
     ErpStatCard *addCard(const QString &label, const QString &icon, std::optional<QColor> accent, const QString &name);
+    // Another tile of the same width (a card of the page's own).
+    void addWidget(QWidget *tile);
     // The placeholders of every card.
     void setLoading(bool loading);
 

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 QString defaultIcon(ErpBannerTone tone)
@@ -39,11 +40,24 @@ ErpBanner::ErpBanner(QWidget *parent)
     m_text->setFont(ErpText::bodySmall().font());
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    row->addWidget(m_text, 1, Qt::AlignTop);
+    // A title, when set, heads the message in the tone's colour.
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    m_title = new QLabel(this);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setWordWrap(true);
+    m_title->setFont(ErpText::bodySmall().withWeight(600).font());
+    m_title->hide();
+    column->addWidget(m_title);
+    column->addWidget(m_text);
+    row->addLayout(column, 1);
     // As tall as its message, whatever room its column has.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    connect(this, &QObject::objectNameChanged, this,
-            [this](const QString &name) { m_text->setObjectName(name + QStringLiteral("Text")); });
+    connect(this, &QObject::objectNameChanged, this, [this](const QString &name) {
+        m_text->setObjectName(name + QStringLiteral("Text"));
+        m_title->setObjectName(name + QStringLiteral("Title"));
+    });
     setInsets(m_insets);
     hide();
 }
@@ -57,6 +71,19 @@ void ErpBanner::showMessage(const QString &text, ErpBannerTone tone, const QStri
     restyle();
     setVisible(!text.isEmpty());
     updateGeometry();
+}
+
+void ErpBanner::setTitle(const QString &title)
+{
+    m_title->setText(title);
+    m_title->setVisible(!title.isEmpty());
+    restyle();
+    updateGeometry();
+}
+
+QString ErpBanner::title() const
+{
+    return m_title->isHidden() ? QString() : m_title->text();
 }
 
 QString ErpBanner::text() const
@@ -152,6 +179,13 @@ void ErpBanner::restyle()
     QPalette pal = m_text->palette();
     pal.setColor(QPalette::WindowText, colors.foreground);
     pal.setColor(QPalette::Text, colors.foreground);
+    m_title->setPalette(pal);
+    // Under a title the message reads in the ordinary text colour.
+    if (!m_title->isHidden()) {
+        const QColor text = ErpTheme::current().text;
+        pal.setColor(QPalette::WindowText, text);
+        pal.setColor(QPalette::Text, text);
+    }
     m_text->setPalette(pal);
     m_iconLabel->setFixedSize(m_iconSize, m_iconSize);
     m_iconLabel->setPixmap(ErpIcons::pixmap(m_icon, colors.foreground, m_iconSize, devicePixelRatioF()));

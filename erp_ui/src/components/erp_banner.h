@@ -28,6 +28,11 @@ public:
     void showMessage(const QString &text, ErpBannerTone tone = ErpBannerTone::danger, const QString &icon = {});
     void clear() { showMessage(QString()); }
 
+    // A semi-bold title over the message, in the tone's colour; the message then reads in the text colour.
+    // Parts: "<name>Title". An empty title hides it.
+    void setTitle(const QString &title);
+    QString title() const;
+
     QString text() const;
     ErpBannerTone tone() const { return m_tone; }
     QString toneName() const;
@@ -74,6 +79,7 @@ private:
     int m_spacingBelow = 0;
     QMargins m_insets{10, 8, 10, 8};
     QLabel *m_iconLabel;
+    QLabel *m_title;
     QLabel *m_text;
     QToolButton *m_close = nullptr;
 };

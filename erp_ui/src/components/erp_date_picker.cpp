@@ -1,5 +1,6 @@
 #include "erp_date_picker.h"
 
+#include "erp_dialog_await.h"
 #include "erp_text_label.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
@@ -8,6 +9,7 @@
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
@@ -198,4 +200,22 @@ void ErpDateRangePickerDialog::accept()
         return;
     m_result = Range{m_start, m_end.isValid() ? m_end : m_start};
     QDialog::accept();
+}
+
+QCoro::Task<std::optional<ErpDateRangePickerDialog::Range>>
+erpPickDateRange(QWidget *parent, QDate firstDate, QDate lastDate,
+                 std::optional<ErpDateRangePickerDialog::Range> initialRange, QString helpText, QString objectName)
+{
+    auto *picker = new ErpDateRangePickerDialog(parent, firstDate, lastDate, initialRange, helpText);
+    if (!objectName.isEmpty())
+        picker->setObjectName(objectName);
+    QPointer<ErpDateRangePickerDialog> guard(picker);
+    const int answer = co_await erpAwaitDialog(picker);
+    if (!guard)
+        co_return std::nullopt;
+    const std::optional<ErpDateRangePickerDialog::Range> range = guard->selectedRange();
+    guard->deleteLater();
+    if (answer != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return range;
 }

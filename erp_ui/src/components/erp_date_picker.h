@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QDate>
 #include <QDialog>
 
@@ -88,3 +89,11 @@ private:
     QDate m_start, m_end;
     std::optional<Range> m_result;
 };
+
+// Opens the range picker over parent (named objectName when one is given), waits and answers the picked range;
+// none when it was dismissed or went with its parent. The whole round of a list page's date button:
+//   const auto range = co_await erpPickDateRange(this, QDate(2020, 1, 1), lastDay, std::nullopt, help, name);
+QCoro::Task<std::optional<ErpDateRangePickerDialog::Range>>
+erpPickDateRange(QWidget *parent, QDate firstDate, QDate lastDate,
+                 std::optional<ErpDateRangePickerDialog::Range> initialRange = std::nullopt, QString helpText = {},
+                 QString objectName = {});

@@ -68,6 +68,7 @@ private slots:
     void barcodeRowsOnlyUnderDataItems();
     void comboQueryAndCount();
     void comboSwitch();
+    void comboSwitchWithoutAnswer_data();
     void comboSwitchWithoutAnswer();
     void tagsOneRequest();
     void tagsFailedReloadKeepsTags();
@@ -278,7 +279,7 @@ void TestCatalogControllers::comboSwitch()
     int switches = 0;
     server.on("POST", "/product-combos/1/toggle", [&](const FakeRequest &r) {
         if (++switches == 1)
-            return FakeResponse::json(QJsonObject{{"message", "服务器错误"}}, 500);
+            return FakeResponse::json(QJsonObject{{"message", "套餐内商品已下架"}}, 422);
         onSale = r.json().value("status").toBool();
         return FakeResponse::json(QJsonObject{{"message", "ok"}});
     });
@@ -289,7 +290,7 @@ void TestCatalogControllers::comboSwitch()
 
     // A refusal: sent once, nothing reloaded, the row as it was.
     auto refused = QCoro::waitFor(c.setActive(1, false));
-    QCOMPARE(refused.error.value_or(QString()), ApiResult::failure(ApiErrorKind::server, "x", 500).userMessage());
+    QCOMPARE(refused.error.value_or(QString()), QStringLiteral("套餐内商品已下架"));
     QVERIFY(!refused.unknown);
     QCOMPARE(server.requests().size(), 1);
     QVERIFY(c.at(0).active);
@@ -301,15 +302,23 @@ void TestCatalogControllers::comboSwitch()
     QVERIFY(!c.at(0).active);
 }
 
+void TestCatalogControllers::comboSwitchWithoutAnswer_data()
+{
+    QTest::addColumn<int>("status"); // 0: no answer at all
+    QTest::newRow("no answer") << 0;
+    QTest::newRow("server failure") << 500;
+}
+
 void TestCatalogControllers::comboSwitchWithoutAnswer()
 {
+    QFETCH(int, status);
     FakeServer server;
     server.on("GET", "/product-combos",
               [](const FakeRequest &r) { return itemsPage(r, 1, [](int i) { return combo(i, true); }); });
-    server.on("POST", "/product-combos/1/toggle", [](const FakeRequest &) {
-        FakeResponse none;
-        none.neverAnswer = true;
-        return none;
+    server.on("POST", "/product-combos/1/toggle", [status](const FakeRequest &) {
+        FakeResponse answer = FakeResponse::json(QJsonObject{{"message", "服务器错误"}}, status ? status : 200);
+        answer.neverAnswer = status == 0;
+        return answer;
     });
     auto api = server.makeClient(300, 10);
     ProductComboListController c(*api);

@@ -40,6 +40,7 @@ private slots:
     void firstPaidAnswerClosesOnce();
     void recheckOnlyForAPendingOrder();
     void switchingModeClosesThePendingOrder();
+    void slowStatusAnswersDoNotPileUp();
     void cancel_data();
     void cancel();
     void oneOrderAtATime();
@@ -336,6 +337,7 @@ void TestWechatPayDialog::qrCountsDownAndExpires()
         if (tick == 1)
             QCOMPARE(countdown->text(), QStringLiteral("二维码 298 秒后失效 · 顾客付款后自动完成"));
         QTRY_COMPARE(m_server->count("/pos/wechat/native-query"), tick);
+        QTRY_VERIFY(!m_dialog->isQuerying());
     }
     // 150 ticks show 298 … 0 and still query; the 151st closes the order on the server, and only then is the code
     // said to have expired.
@@ -359,7 +361,7 @@ void TestWechatPayDialog::qrCountsDownAndExpires()
 
 void TestWechatPayDialog::firstPaidAnswerClosesOnce()
 {
-    // Slow answers: queries overlap, and a re-check runs beside them; every one of them says paid.
+    // A slow status answer, and a re-check beside it; both say paid.
     int queries = 0;
     m_server->on("POST", "/pos/wechat/native-query", [&queries](const FakeRequest &) {
         ++queries;
@@ -371,7 +373,7 @@ void TestWechatPayDialog::firstPaidAnswerClosesOnce()
     createQr();
     QSignalSpy finished(m_dialog.data(), &QDialog::finished);
     const QString number = *m_dialog->pendingOrder();
-    QTRY_VERIFY(queries >= 2);
+    QTRY_VERIFY(queries >= 1);
     button("wechatPayRecheck")->click();
     QTRY_COMPARE(finished.count(), 1);
     QTest::qWait(400);
@@ -416,10 +418,28 @@ void TestWechatPayDialog::switchingModeClosesThePendingOrder()
     QCOMPARE(m_dialog->secondsLeft(), 0);
     QTRY_VERIFY(code()->hasFocus());
     QVERIFY(!button("wechatPayRecheck")->isVisible());
-    // No more polling of the closed order.
+    // No more polling of the closed order: at most the one query sent before the switch may still land.
+    QVERIFY(!m_dialog->findChild<QTimer *>("wechatPayPoll")->isActive());
     const int queries = m_server->count("/pos/wechat/native-query");
-    QTest::qWait(100);
-    QCOMPARE(m_server->count("/pos/wechat/native-query"), queries);
+    QTest::qWait(200);
+    QVERIFY(m_server->count("/pos/wechat/native-query") <= queries + 1);
+}
+
+void TestWechatPayDialog::slowStatusAnswersDoNotPileUp()
+{
+    // Each answer takes ten poll ticks: the ticks go on counting down but send nothing more meanwhile.
+    m_server->on("POST", "/pos/wechat/native-query", [](const FakeRequest &) {
+        return FakeResponse::json(QJsonObject{{"paid", false}, {"trade_state", "NOTPAY"}}).delayed(200);
+    });
+    open();
+    createQr();
+    QTRY_COMPARE(m_server->count("/pos/wechat/native-query"), 1);
+    QTest::qWait(150);
+    QVERIFY(m_dialog->isQuerying());
+    QCOMPARE(m_server->count("/pos/wechat/native-query"), 1);
+    QVERIFY(m_dialog->secondsLeft() < 300);
+    // Once answered, polling goes on.
+    QTRY_VERIFY(m_server->count("/pos/wechat/native-query") >= 2);
 }
 
 void TestWechatPayDialog::cancel_data()

@@ -67,6 +67,7 @@ private:
     int m_putDelayMs = 0;
     int m_putStatus = 200;
     bool m_putNeverAnswers = false;
+    int m_putFailsAfterActing = 0; // the server acts, then answers with this status
 };
 
 namespace {
@@ -128,6 +129,8 @@ void TestPurchasesPage::makeFixture(int sendLimitMs)
         for (QJsonObject &row : m_orders.rows)
             if (row.value("id").toInt() == parts.value(1).toInt())
                 row.insert("status", parts.value(2) == "confirm" ? "completed" : "cancelled");
+        if (m_putFailsAfterActing)
+            answer.status = m_putFailsAfterActing;
         return answer;
     });
 }
@@ -150,6 +153,7 @@ void TestPurchasesPage::init()
     m_putDelayMs = 0;
     m_putStatus = 200;
     m_putNeverAnswers = false;
+    m_putFailsAfterActing = 0;
     makeFixture();
 }
 
@@ -542,24 +546,34 @@ void TestPurchasesPage::refusedActionKeepsTheListAndOffersItAgain()
 void TestPurchasesPage::actionWithoutAnswerIsSentOnceAndLookedUp_data()
 {
     QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("failure"); // 0: no answer at all; else the status the server answers after acting
     QTest::addColumn<QString>("said");
     QTest::addColumn<QStringList>("after"); // the row's actions once the server's state is read
-    QTest::newRow("confirm") << "confirm"
-                             << "采购单 CG20260301 的入库结果未知（网络中断或超时），正在刷新列表，请核对其状态"
-                             << QStringList{"cancel"};
-    QTest::newRow("cancel") << "cancel"
-                            << "采购单 CG20260301 的取消结果未知（网络中断或超时），正在刷新列表，请核对其状态"
-                            << QStringList{};
+    QTest::newRow("confirm, no answer")
+        << "confirm" << 0
+        << "采购单 CG20260301 的入库结果未知：请求超时，不确定操作是否成功，已刷新采购单列表，请核对后再操作"
+        << QStringList{"cancel"};
+    QTest::newRow("cancel, no answer")
+        << "cancel" << 0
+        << "采购单 CG20260301 的取消结果未知：请求超时，不确定操作是否成功，已刷新采购单列表，请核对后再操作"
+        << QStringList{};
+    QTest::newRow("confirm, server failure")
+        << "confirm" << 502
+        << "采购单 CG20260301 "
+           "的入库结果未知：服务器没有给出明确答复，不确定操作是否成功，已刷新采购单列表，请核对后再操作"
+        << QStringList{"cancel"};
 }
 
 void TestPurchasesPage::actionWithoutAnswerIsSentOnceAndLookedUp()
 {
     QFETCH(QString, action);
+    QFETCH(int, failure);
     QFETCH(QString, said);
     QFETCH(QStringList, after);
     // The client's time limit: long enough for the send to reach the server on a busy machine.
     makeFixture(1500);
-    m_putNeverAnswers = true; // the server acts, its answer never comes
+    m_putNeverAnswers = failure == 0; // the server acts, its answer never comes
+    m_putFailsAfterActing = failure;
     makePage();
     QTRY_COMPARE_WITH_TIMEOUT(view(), ErpPagedView::rows, 3000);
     m_f->server.clearLog();

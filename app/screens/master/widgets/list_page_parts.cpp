@@ -54,22 +54,24 @@ QPushButton *refreshButton(const QString &name, QWidget *parent)
 }
 
 ErpStatCard *statCard(const QString &label, const QString &icon, std::optional<QColor> accent, const QString &name,
-                      QWidget *parent)
+                      QWidget *parent, const QString &suffix)
 {
     auto *card = new ErpStatCard(label, QStringLiteral("0"),
                                  ErpIcons::icon(icon, accent.value_or(ErpTheme::brand()), 18), parent);
     card->setObjectName(name);
     card->setAccent(accent);
+    if (!suffix.isEmpty())
+        card->setSuffix(suffix);
     return card;
 }
 
-QWidget *cardRow(const QList<ErpStatCard *> &cards, const QString &name, QWidget *parent)
+QWidget *cardRow(const QList<ErpStatCard *> &cards, const QString &name, QWidget *parent, int spacing)
 {
     auto *row = new QWidget(parent);
     row->setObjectName(name);
     auto *l = new QHBoxLayout(row);
     l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(12);
+    l->setSpacing(spacing);
     for (ErpStatCard *c : cards)
         l->addWidget(c, 1);
     return row;

@@ -24,11 +24,11 @@ QComboBox *filterBox(const QString &name, int width, const QList<QPair<QString, 
 QPushButton *clearFiltersButton(const QString &name, QWidget *parent);
 // The outlined "刷新" of a page's actions.
 QPushButton *refreshButton(const QString &name, QWidget *parent);
-// A figure card; accent none: the card's default.
+// A figure card showing "0" until its first figures; accent none: the card's default.
 ErpStatCard *statCard(const QString &label, const QString &icon, std::optional<QColor> accent, const QString &name,
-                      QWidget *parent);
-// The cards side by side in equal widths, 12 px apart.
-QWidget *cardRow(const QList<ErpStatCard *> &cards, const QString &name, QWidget *parent);
+                      QWidget *parent, const QString &suffix = QString());
+// The cards side by side in equal widths, spacing px apart.
+QWidget *cardRow(const QList<ErpStatCard *> &cards, const QString &name, QWidget *parent, int spacing = 12);
 // A toolbar that wraps its controls, 8 px apart.
 QWidget *toolbar(const QList<QWidget *> &controls, const QString &name, QWidget *parent);
 // The index of the choice whose value equals value (0 when none does).

@@ -1,5 +1,7 @@
 #include "paged_list_binding.h"
 
+#include "app/state/capped_list_controller.h"
+
 ErpPagedState pagedStateOf(const PaginatedListBase &list, int shownRows)
 {
     ErpPagedState s;
@@ -29,4 +31,31 @@ void bindPagedList(ErpPagedListBody *body, PaginatedListBase *list, std::functio
     QObject::connect(body, &ErpPagedListBody::retryRequested, list, [list] { list->refresh(); });
     QObject::connect(body, &ErpPagedListBody::loadMoreRequested, list, [list] { list->loadMore(); });
     sync();
+}
+
+ErpPagedState cappedStateOf(const CappedListController &list, int shownRows)
+{
+    ErpPagedState s;
+    s.held = list.heldCount();
+    s.shown = shownRows;
+    s.total = s.held;
+    s.loading = list.loading();
+    s.loaded = s.held > 0 || list.settled();
+    s.error = list.error();
+    s.complete = !list.capped();
+    return s;
+}
+
+void bindCappedList(QObject *page, ErpPagedListBody *body, CappedListController *list, std::function<int()> shownRows,
+                    std::function<void()> rebuild)
+{
+    // The page first: the rows its view shows follow from its rebuild.
+    QObject::connect(list, &CappedListController::changed, page, rebuild);
+    QObject::connect(list, &CappedListController::changed, body,
+                     [body, list, shownRows] { body->setState(cappedStateOf(*list, shownRows())); });
+    QObject::connect(list, &CappedListController::reloadFailed, body, &ErpPagedListBody::reportFailure);
+    QObject::connect(body, &ErpPagedListBody::retryRequested, list, [list] { list->load(); });
+    rebuild();
+    body->setState(cappedStateOf(*list, shownRows()));
+    QTimer::singleShot(0, page, [list] { list->load(); });
 }

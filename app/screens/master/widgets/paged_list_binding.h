@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class CappedListController;
+
 // What a list body shows of a controller; shownRows is the number of rows its view shows (the records held
 // unless the page rearranges or filters them).
 ErpPagedState pagedStateOf(const PaginatedListBase &list, int shownRows);
@@ -38,3 +40,12 @@ void bindPagedTable(QObject *page, PaginatedListController<T, Base> *list, ErpDa
     rebuild();
     QTimer::singleShot(0, page, [list] { list->load(); });
 }
+
+// The same for a list read whole (CappedListController), of which the view shows `shownRows` after a local
+// search: the skeleton until a load has settled (a reload of an empty list included), the failure while no row
+// is held, then the rows or the empty state.
+ErpPagedState cappedStateOf(const CappedListController &list, int shownRows);
+// Drives a body from a list read whole: the page's rebuild and then the body's state after every change, "重试" as a
+// load, a failed reload said by the body, and the first load after the first turn of the event loop.
+void bindCappedList(QObject *page, ErpPagedListBody *body, CappedListController *list, std::function<int()> shownRows,
+                    std::function<void()> rebuild);

@@ -1,0 +1,166 @@
+#include "batch_page.h"
+
+#include "app/screens/master/widgets/list_page_parts.h"
+#include "app/screens/master/widgets/paged_list_binding.h"
+#include "app/screens/stock/stock_page_parts.h"
+#include "app/state/batch_controller.h"
+#include "erp_core/util/number_text.h"
+#include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_paged_list.h"
+#include "erp_ui/components/erp_stat_card.h"
+#include "erp_ui/components/erp_text_label.h"
+#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_style.h"
+#include "erp_ui/tokens/erp_text.h"
+#include "erp_ui/tokens/erp_theme.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+QString orDash(const QString &text)
+{
+    return text.isEmpty() ? QStringLiteral("—") : text;
+}
+} // namespace
+
+QColor BatchPage::bandColor(BatchExpiryBand band)
+{
+    const ErpSemanticColors &c = ErpTheme::semantic();
+    switch (band) {
+    case BatchExpiryBand::undated: break;
+    case BatchExpiryBand::expired: return c.dangerColor;
+    case BatchExpiryBand::near: return c.warningColor;
+    case BatchExpiryBand::normal: return c.successColor;
+    }
+    return c.textFaint;
+}
+
+QList<ErpColumn<ProductBatchRow>> BatchPage::columns()
+{
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    QList<ErpColumn<ProductBatchRow>> cols;
+    cols.append({QStringLiteral("批次号"), 140,
+                 [](const ProductBatchRow &r) { return ErpCell::mono(orDash(r.batchNo), {}, 10.5); }, left});
+    cols.append({QStringLiteral("商品"), 220,
+                 [](const ProductBatchRow &r) { return ErpCell::plain(orDash(r.productName), {}, 13, 500); }, left,
+                 true});
+    cols.append(
+        {QStringLiteral("规格"), 110,
+         [](const ProductBatchRow &r) { return ErpCell::plain(orDash(r.spec), ErpTheme::semantic().textFaint); },
+         left});
+    cols.append({QStringLiteral("仓库"), 110,
+                 [](const ProductBatchRow &r) {
+                     return ErpCell::plain(orDash(r.warehouseName), ErpTheme::semantic().textMuted);
+                 },
+                 left});
+    cols.append({QStringLiteral("数量"), 90,
+                 [](const ProductBatchRow &r) { return ErpCell::mono(quantityText(r.quantity), {}, 11); },
+                 Qt::AlignRight | Qt::AlignVCenter});
+    cols.append({QStringLiteral("生产日期"), 105,
+                 [](const ProductBatchRow &r) {
+                     return ErpCell::mono(orDash(r.productionDate), ErpTheme::semantic().textFaint, 10);
+                 },
+                 left});
+    cols.append({QStringLiteral("有效期至"), 105,
+                 [](const ProductBatchRow &r) {
+                     const BatchExpiryBand band = r.band();
+                     const bool marked = band == BatchExpiryBand::expired || band == BatchExpiryBand::near;
+                     return ErpCell::mono(orDash(r.expiryDate),
+                                          marked ? bandColor(band) : ErpTheme::semantic().textFaint, 10);
+                 },
+                 left});
+    cols.append({QStringLiteral("状态"), 100,
+                 [](const ProductBatchRow &r) {
+                     if (r.band() == BatchExpiryBand::undated)
+                         return ErpCell::plain(QStringLiteral("—"), ErpTheme::semantic().textFaint, 11);
+                     return ErpCell::badge(batchBandText(r), bandColor(r.band()));
+                 },
+                 Qt::AlignCenter});
+    return cols;
+}
+
+BatchPage::BatchPage(ErpApiClient &api, ErpSession &, QWidget *parent)
+    : ErpPage(QStringLiteral("批次管理"), QStringLiteral("生产日期 · 有效期"), parent)
+    , m_controller(new BatchController(api, this))
+{
+    setObjectName(QStringLiteral("batchPage"));
+    setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("批次"), QStringLiteral("批次管理")});
+    const ErpSemanticColors &sem = ErpTheme::semantic();
+
+    m_refresh = list_parts::refreshButton(QStringLiteral("batchRefresh"), this);
+    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->load(); });
+    setActions({m_refresh});
+
+    auto *content = new QWidget(this);
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 12, 0, 0);
+    col->setSpacing(12);
+    auto *figures = new StockSummaryBar(QStringLiteral("batchFigures"), content);
+    m_total = figures->addCard(QStringLiteral("批次总数"), QStringLiteral("layers"), QColor::fromRgba(0xFF6B7480),
+                               QStringLiteral("batchStatTotal"));
+    m_near = figures->addCard(QStringLiteral("临期（≤30 天）"), QStringLiteral("hourglass_bottom"),
+                              QColor::fromRgba(0xFFB45309), QStringLiteral("batchStatNear"));
+    m_expired = figures->addCard(QStringLiteral("已过期"), QStringLiteral("warning_amber"),
+                                 QColor::fromRgba(0xFFC62828), QStringLiteral("batchStatExpired"));
+    col->addWidget(figures);
+
+    auto *filters = new QWidget(content);
+    auto *filterRow = new QHBoxLayout(filters);
+    filterRow->setContentsMargins(0, 0, 0, 0);
+    filterRow->setSpacing(12);
+    m_search = list_parts::searchField(QStringLiteral("batchSearch"), 220, QStringLiteral("搜批次号 / 商品"), filters);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_controller->search(text); });
+    filterRow->addWidget(m_search);
+    m_capped = erpLabel(QString(), ErpText::caption(), sem.warningColor, filters);
+    m_capped->setObjectName(QStringLiteral("batchCapped"));
+    filterRow->addWidget(m_capped);
+    filterRow->addStretch(1);
+    col->addWidget(filters);
+
+    m_table = new ErpDataTable<ProductBatchRow>(columns());
+    m_table->setObjectName(QStringLiteral("batchTable"));
+    ErpPagedListOptions options;
+    options.area = QStringLiteral("batch");
+    options.hasFooter = false;
+    options.skeletonRows = 8;
+    options.skeletonRowHeight = 40;
+    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, content);
+    m_body->emptyState()->setIcon(ErpIcons::icon(QStringLiteral("layers"), sem.textFaint, 40));
+    col->addWidget(m_body, 1);
+    setBody(content);
+    setBodyScrollsWhenShort(true);
+
+    bindCappedList(
+        this, m_body, m_controller, [this] { return m_table->rowCount(); }, [this] { rebuild(); });
+}
+
+void BatchPage::rebuild()
+{
+    BatchController &c = *m_controller;
+    m_refresh->setEnabled(!c.loading());
+    m_table->setRows(c.filtered());
+
+    for (ErpStatCard *card : {m_total, m_near, m_expired}) {
+        card->setLoading(c.loading());
+        // Figures over a capped list count what was read, and say so.
+        card->setSuffix(c.capped() ? QStringLiteral("前 %1 条中").arg(BatchController::kPerPage) : QString());
+    }
+    m_total->setValue(QString::number(c.rows().size()));
+    m_near->setValue(QString::number(c.nearCount()));
+    m_expired->setValue(QString::number(c.expiredCount()));
+    m_capped->setText(QStringLiteral("只显示前 %1 条").arg(BatchController::kPerPage));
+    m_capped->setVisible(c.capped());
+
+    ErpEmptyState *empty = m_body->emptyState();
+    if (!c.rows().isEmpty()) {
+        empty->setTitle(QStringLiteral("没有匹配的批次"));
+        empty->setMessage(QStringLiteral("换个关键词试试"));
+    } else {
+        empty->setTitle(QStringLiteral("还没有批次记录"));
+        empty->setMessage(QStringLiteral("采购入库时填写生产日期与有效期，就会自动生成批次"));
+    }
+}

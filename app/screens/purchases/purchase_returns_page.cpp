@@ -1,0 +1,232 @@
+#include "purchase_returns_page.h"
+
+#include "app/screens/master/widgets/list_page_parts.h"
+#include "app/screens/master/widgets/paged_list_binding.h"
+#include "app/screens/purchases/purchase_return_create_page.h"
+#include "app/screens/stock/stock_page_parts.h"
+#include "app/state/purchase_return_controller.h"
+#include "erp_ui/components/erp_date_picker.h"
+#include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_money.h"
+#include "erp_ui/components/erp_paged_list.h"
+#include "erp_ui/components/erp_stat_card.h"
+#include "erp_ui/layout/erp_flow_layout.h"
+#include "erp_ui/layout/erp_page_route.h"
+#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_style.h"
+#include "erp_ui/tokens/erp_theme.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace {
+constexpr QRgb kGreen = 0xFF15803D;
+constexpr QRgb kBlue = 0xFF0369A1;
+
+} // namespace
+
+PurchaseReturnsPage::PurchaseReturnsPage(ErpApiClient &api, ErpSession &, QWidget *parent)
+    : ErpPage(QStringLiteral("采购退货"), QStringLiteral("采购管理"), parent)
+    , m_api(api)
+    , m_controller(new PurchaseReturnListController(api, this))
+{
+    setObjectName(QStringLiteral("purchaseReturnsPage"));
+    setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("采购管理"), QStringLiteral("采购退货")});
+
+    m_refresh = list_parts::refreshButton(QStringLiteral("purchaseReturnRefresh"), this);
+    m_create = erpButton(QStringLiteral("新建退货"), QStringLiteral("assignment_return"), ErpButtonKind::filled, this);
+    m_create->setObjectName(QStringLiteral("purchaseReturnNew"));
+    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->refresh(); });
+    connect(m_create, &QPushButton::clicked, this, [this] { openCreate(); });
+    setActions({m_refresh, m_create});
+
+    setToolbar(buildToolbar());
+    setBody(buildBody());
+    setBodyScrollsWhenShort(true);
+
+    bindPagedTable(this, m_controller, m_table, m_body, [this] { rebuild(); });
+}
+
+PurchaseReturnsPage::~PurchaseReturnsPage()
+{
+    m_controller->dispose();
+}
+
+QColor PurchaseReturnsPage::statusColor(PurchaseReturnStatus status)
+{
+    const ErpSemanticColors &c = ErpTheme::semantic();
+    switch (status) {
+    case PurchaseReturnStatus::draft: return c.textMuted;
+    case PurchaseReturnStatus::completed: return c.successColor;
+    case PurchaseReturnStatus::cancelled:
+    case PurchaseReturnStatus::unknown: break;
+    }
+    return c.textFaint;
+}
+
+QList<ErpColumn<PurchaseReturnRow>> PurchaseReturnsPage::columns()
+{
+    using Row = PurchaseReturnRow;
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    QList<ErpColumn<Row>> cols;
+    cols.append({QStringLiteral("退货单号"), 160,
+                 [](const Row &r) { return ErpCell::mono(r.shownNumber(), ErpTheme::semantic().textMuted, 11); },
+                 left});
+    cols.append({QStringLiteral("供应商"), 190,
+                 [](const Row &r) {
+                     const ErpSemanticColors &c = ErpTheme::semantic();
+                     const QString name = r.supplierName.isEmpty() ? QStringLiteral("—") : r.supplierName;
+                     if (r.warehouseName.isEmpty())
+                         return ErpCell::plain(name, QColor(), 13, 500);
+                     return ErpCell::twoLine(name, r.warehouseName, QColor(), c.textFaint);
+                 },
+                 left, true});
+    cols.append({QStringLiteral("原采购单"), 150,
+                 [](const Row &r) {
+                     if (r.originalOrderNo.isEmpty())
+                         return ErpCell::plain(QStringLiteral("—"), ErpTheme::semantic().textFaint);
+                     return ErpCell::mono(r.originalOrderNo, QColor::fromRgba(kBlue), 10.5);
+                 },
+                 left});
+    cols.append(
+        {QStringLiteral("商品数"), 76,
+         [](const Row &r) { return ErpCell::mono(QString::number(r.itemCount), ErpTheme::semantic().textMuted, 11.5); },
+         right});
+    cols.append({QStringLiteral("退货金额"), 120,
+                 [](const Row &r) {
+                     ErpCell cell = ErpCell::mono(ErpMoney::formatNumber(r.totalAmount), QColor(), 11.5);
+                     cell.weight = 600;
+                     return cell;
+                 },
+                 right});
+    cols.append({QStringLiteral("冲减应付"), 120,
+                 [](const Row &r) {
+                     if (r.debtOffset > 0)
+                         return ErpCell::mono(ErpMoney::formatNumber(r.debtOffset), QColor::fromRgba(kBlue), 11.5);
+                     return ErpCell::mono(QStringLiteral("—"), ErpTheme::semantic().textFaint, 11.5);
+                 },
+                 right});
+    cols.append(
+        {QStringLiteral("状态"), 90,
+         [](const Row &r) { return ErpCell::badge(purchase_return_status::label(r.status), statusColor(r.status)); },
+         Qt::AlignCenter});
+    cols.append({QStringLiteral("创建时间"), 140,
+                 [](const Row &r) { return ErpCell::mono(r.createdAt, ErpTheme::semantic().textFaint, 10.5); }, left});
+    return cols;
+}
+
+QWidget *PurchaseReturnsPage::buildToolbar()
+{
+    ErpFlowLayout *flow = nullptr;
+    QWidget *toolbar = stockToolbar(QStringLiteral("purchaseReturnToolbar"), this, &flow);
+
+    m_supplier = stockFilterBox(QStringLiteral("全部供应商"), 180, QStringLiteral("purchaseReturnSupplier"), toolbar);
+    connect(m_supplier, &StockWarehouseBox::chosen, this,
+            [this](std::optional<qint64> id) { m_controller->setSupplier(id); });
+    flow->addWidget(m_supplier);
+
+    m_status = stockFilterBox(QStringLiteral("全部状态"), 150, QStringLiteral("purchaseReturnStatus"), toolbar);
+    QList<std::pair<qint64, QString>> statuses;
+    for (PurchaseReturnStatus s : purchase_return_status::filterable())
+        statuses.append({qint64(s), purchase_return_status::label(s)});
+    m_status->setOptions(statuses);
+    connect(m_status, &StockWarehouseBox::chosen, this, [this](std::optional<qint64> code) {
+        m_controller->setStatus(code ? std::optional<PurchaseReturnStatus>(PurchaseReturnStatus(*code)) : std::nullopt);
+    });
+    flow->addWidget(m_status);
+
+    m_range = erpButton(QStringLiteral("全部日期"), QStringLiteral("date_range"), ErpButtonKind::outlined, toolbar,
+                        QColor(), 16);
+    m_range->setObjectName(QStringLiteral("purchaseReturnRange"));
+    m_range->setFixedHeight(ErpMetrics::toolbarControlHeight);
+    QFont font = m_range->font();
+    font.setPixelSize(12);
+    m_range->setFont(font);
+    connect(m_range, &QPushButton::clicked, this, [this] { pickRange(); });
+    flow->addWidget(m_range);
+
+    m_clearFilters = stockClearFiltersButton(QStringLiteral("purchaseReturnClearFilters"), toolbar);
+    connect(m_clearFilters, &QPushButton::clicked, this, [this] { m_controller->clearFilters(); });
+    flow->addWidget(m_clearFilters);
+    return toolbar;
+}
+
+QWidget *PurchaseReturnsPage::buildBody()
+{
+    m_summary = new StockSummaryBar(QStringLiteral("purchaseReturnSummary"), this);
+    m_statTotal = m_summary->addCard(QStringLiteral("退货单总数"), QStringLiteral("assignment_return"), std::nullopt,
+                                     QStringLiteral("purchaseReturnStatTotal"));
+    m_statCompleted = m_summary->addCard(QStringLiteral("本页已生效"), QStringLiteral("check_circle"),
+                                         QColor::fromRgba(kGreen), QStringLiteral("purchaseReturnStatCompleted"));
+    m_statAmount = m_summary->addCard(QStringLiteral("本页退货金额"), QStringLiteral("money_off"), std::nullopt,
+                                      QStringLiteral("purchaseReturnStatAmount"));
+    m_statOffset = m_summary->addCard(QStringLiteral("本页冲减应付"), QStringLiteral("account_balance_wallet"),
+                                      QColor::fromRgba(kBlue), QStringLiteral("purchaseReturnStatOffset"));
+    m_statOffset->setSuffix(QStringLiteral("退货款抵掉的欠款"));
+
+    m_table = new ErpDataTable<PurchaseReturnRow>(columns());
+    m_table->setObjectName(QStringLiteral("purchaseReturnTable"));
+    ErpPagedListOptions options;
+    options.area = QStringLiteral("purchaseReturn");
+    options.skeletonRows = 12;
+    options.skeletonRowHeight = 46;
+    // A loaded empty list whose reload fails says so in place rather than claim there are no returns.
+    options.errorRule = ErpPagedErrorRule::noRows;
+    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options);
+    return stockListColumn(m_summary, m_body, this);
+}
+
+void PurchaseReturnsPage::rebuild()
+{
+    PurchaseReturnListController &c = *m_controller;
+    m_refresh->setEnabled(!c.loading());
+
+    m_supplier->setWarehouses(c.suppliers());
+    m_supplier->setChosen(c.supplierId());
+    m_status->setChosen(c.status() ? std::optional<qint64>(qint64(*c.status())) : std::nullopt);
+    m_range->setText(c.range() ? c.range()->label() : QStringLiteral("全部日期"));
+    m_clearFilters->setVisible(c.hasFilter());
+
+    m_summary->setLoading(c.loading() && !c.loaded());
+    // A first load that failed is no list of zeros: the figures wait for one that succeeds.
+    const bool failedFirst = !c.loaded() && c.error().has_value();
+    const auto figure = [failedFirst](const QString &value) { return failedFirst ? QStringLiteral("—") : value; };
+    m_statTotal->setValue(figure(QString::number(c.total())));
+    m_statCompleted->setValue(figure(QString::number(c.loadedCompleted())));
+    m_statAmount->setValue(figure(ErpMoney::formatNumber(c.loadedTotal())));
+    m_statOffset->setValue(figure(ErpMoney::formatNumber(c.loadedDebtOffset())));
+
+    ErpEmptyState *empty = m_body->emptyState();
+    empty->setIcon(ErpIcons::icon(QStringLiteral("assignment_return"), ErpTheme::semantic().textFaint, 40));
+    if (c.hasFilter()) {
+        empty->setTitle(QStringLiteral("没有符合条件的退货单"));
+        empty->setMessage(QStringLiteral("放宽供应商、状态或日期范围再试"));
+        empty->setAction(QStringLiteral("清空筛选"), [this] { m_controller->clearFilters(); });
+    } else {
+        empty->setTitle(QStringLiteral("还没有采购退货"));
+        empty->setMessage(QStringLiteral("采购来的货有问题时，从已完成入库的采购单发起退货"));
+        empty->setAction(QStringLiteral("新建退货"), [this] { openCreate(); });
+    }
+}
+
+QCoro::Task<void> PurchaseReturnsPage::pickRange()
+{
+    QPointer<PurchaseReturnsPage> self(this);
+    const QDate last = QDateTime::currentDateTime().addSecs(86400).date();
+    const auto range =
+        co_await erpPickDateRange(this, QDate(2020, 1, 1), last, std::nullopt, QStringLiteral("选择退货日期范围"),
+                                  QStringLiteral("purchaseReturnRangePicker"));
+    if (self && range) // dismissed: nothing changes
+        m_controller->setRange(DateTimeRangeValue::of(range->first, range->second));
+}
+
+QCoro::Task<void> PurchaseReturnsPage::openCreate()
+{
+    QPointer<PurchaseReturnsPage> self(this);
+    co_await ErpPageRoute::push(this, new PurchaseReturnCreatePage(m_api));
+    if (self)
+        co_await m_controller->refresh();
+}
