@@ -1,5 +1,7 @@
 #include "nav_registry.h"
 
+#include "erp_core/state/erp_session.h"
+
 namespace {
 using P = std::optional<QString>;
 const P none = std::nullopt;
@@ -151,4 +153,16 @@ const QList<ErpNavGroup> &quarnMenuRegistry()
 {
     static const QList<ErpNavGroup> registry = buildRegistry();
     return registry;
+}
+
+bool quarnMenuGrants(const ErpSession &session, const QString &key)
+{
+    const QList<ErpNavGroup> shown = applyPermissionFilter(
+        quarnMenuRegistry(), [&session](const QString &p) { return session.can(p); },
+        [&session](const QString &p) { return session.hasPlugin(p); });
+    for (const ErpNavGroup &g : shown)
+        for (const ErpNavItem &i : g.items)
+            if (i.key == key)
+                return true;
+    return false;
 }

@@ -24,6 +24,7 @@
 #include "app/screens/sales/h5_orders_page.h"
 #include "app/screens/sales/sales_quotes_page.h"
 #include "app/screens/sales/sales_returns_page.h"
+#include "app/screens/stock/stock_alerts_page.h"
 #include "app/screens/stock/stock_checks_page.h"
 #include "app/screens/stock/stock_logs_page.h"
 #include "app/screens/stock/stock_overview_page.h"
@@ -65,6 +66,9 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("stock.overview"), page<StockOverviewPage>()},
         {QStringLiteral("stock.logs"), page<StockLogsPage>()},
         {QStringLiteral("stock.transfers"), page<StockTransfersPage>()},
+        {QStringLiteral("stock.low"), pageOnTab<StockAlertsPage>(StockAlertsPage::lowTab)},
+        {QStringLiteral("stock.expiry"), pageOnTab<StockAlertsPage>(StockAlertsPage::expiryTab)},
+        {QStringLiteral("stock.alertRules"), pageOnTab<StockAlertsPage>(StockAlertsPage::rulesTab)},
         {QStringLiteral("stock.abc"), pageOnTab<StockReportsPage>(StockReportsPage::abcTab)},
         {QStringLiteral("stock.turnover"), pageOnTab<StockReportsPage>(StockReportsPage::turnoverTab)},
         {QStringLiteral("stock.dead"), pageOnTab<StockReportsPage>(StockReportsPage::deadTab)},

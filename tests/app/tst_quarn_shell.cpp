@@ -2,6 +2,7 @@
 #include "app/screens/erp_nav_events.h"
 #include "app/screens/pages/dashboard_page.h"
 #include "app/screens/pages/placeholder_page.h"
+#include "app/screens/stock/stock_alerts_page.h"
 #include "erp_core/state/preference_store.h"
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/layout/erp_page_route.h"
@@ -275,7 +276,7 @@ void TestQuarnShell::pagesLiveAcrossSelectionsAndLeaveWithTheirItem()
 
     QPointer<QWidget> expiry = shell->pageFor("stock.expiry");
     QVERIFY(expiry);
-    QVERIFY(qobject_cast<PlaceholderPage *>(expiry.data()));
+    QVERIFY(qobject_cast<StockAlertsPage *>(expiry.data()));
     shell->select("stock.expiry");
     QCOMPARE(shell->currentPage(), expiry.data());
     shell->select("dashboard.home");

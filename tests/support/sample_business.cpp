@@ -161,6 +161,7 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile)
     installInquiries(server, state);
     installStock(server, state);
     installStockTransfers(server, state);
+    installStockAlerts(server, state);
     installMaster(server, state);
     installOrders(server, state);
     installSales(server, state);
@@ -236,14 +237,6 @@ void installDashboard(FakeServer &server, std::weak_ptr<State> weak)
         return FakeResponse::json(QJsonObject{
             {"data",
              QJsonObject{{"sales", QJsonArray{12880.5, 15420.0, 11236.8, 16980.2, 19875.4, 17240.0, 18650.8}}}}});
-    });
-    server.on("GET", "/stock/low", [weak](const FakeRequest &r) {
-        auto s = weak.lock();
-        if (!s || !s->authorized(r))
-            return unauthorized();
-        return FakeResponse::json(
-            QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 1}, {"name", "雪菊花茶 100g"}, {"quantity", 3}}}},
-                        {"meta", QJsonObject{{"current_page", 1}, {"last_page", 9}, {"total", 9}}}});
     });
 }
 

@@ -1,6 +1,7 @@
 // Starts the console headless against the sample business, signs in, shows every navigation key in turn
 // and writes one PNG per key at 1440×900 and 900×700 (or the sizes given), plus the sign-in page and a
-// master list page over the sample warehouses ("master.scaffold").
+// master list page over the sample warehouses ("master.scaffold") and the alert rule dialog ("stock.alertRules.new",
+// "stock.alertRules.edit").
 //   tarvic_snapshots <output-dir> [key-prefix] [WIDTHxHEIGHT ...]
 #include "app/models/biz_extra.h"
 #include "app/quarn_app.h"
@@ -19,12 +20,14 @@
 #include "app/screens/sales/quote_create_page.h"
 #include "app/screens/sales/sales_quotes_page.h"
 #include "app/state/sales_quote_list_controller.h"
+#include "app/screens/stock/alert_rule_dialog.h"
+#include "app/screens/stock/stock_alerts_page.h"
+#include "app/state/alert_rule_list_controller.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/layout/erp_page_route.h"
 #include "fake_server.h"
 #include "sample_business.h"
-#include <QLineEdit>
 
 #include <QApplication>
 #include <QCoroTask>
@@ -322,6 +325,26 @@ int main(int argc, char **argv)
                 save(&host, QStringLiteral("%1/sales.quotes.requote%2.png").arg(out, suffixOf(size)));
                 ErpPageRoute::pop(again, false);
                 pump(200);
+            }
+        }
+    }
+    if (prefix.isEmpty() || prefix.startsWith(QStringLiteral("stock.alertRules")) ||
+        QStringLiteral("stock.alertRules").startsWith(prefix)) {
+        // The rule dialog over the rules tab: a new rule, and one being edited.
+        host.resize(sizes.first());
+        shell->select(QStringLiteral("stock.alertRules"));
+        pump(450);
+        if (auto *page = qobject_cast<StockAlertsPage *>(shell->pageFor(QStringLiteral("stock.alertRules")))) {
+            AlertRuleListController *rules = page->rulesController();
+            for (const bool editing : {false, true}) {
+                std::optional<StockAlertRule> rule;
+                if (editing && rules->count() > 0)
+                    rule = rules->at(0);
+                auto *dialog = new AlertRuleDialog(*host.api(), *rules, rule, page);
+                dialog->open();
+                pump(500);
+                save(dialog, QStringLiteral("%1/stock.alertRules.%2.png").arg(out, editing ? "edit" : "new"));
+                delete dialog;
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "stock_page_parts.h"
 
 #include "app/state/paginated_list_controller.h"
+#include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/layout/erp_flow_layout.h"
 #include "erp_ui/tokens/erp_icons.h"
@@ -8,8 +9,10 @@
 #include "erp_ui/tokens/erp_theme.h"
 
 #include <QGridLayout>
+#include <QAbstractScrollArea>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -176,4 +179,21 @@ QWidget *stockListColumn(QWidget *summary, QWidget *list, QWidget *parent)
     col->addSpacing(12);
     col->addWidget(list, 1);
     return column;
+}
+
+QString stockFigure(bool loaded, const QString &value)
+{
+    return loaded ? value : QStringLiteral("—");
+}
+
+ErpPagedListBody *stockListBody(QAbstractScrollArea *rows, const QString &area, int skeletonRows,
+                                qreal skeletonRowHeight)
+{
+    ErpPagedListOptions options;
+    options.area = area;
+    options.hasFooter = false;
+    options.skeletonRows = skeletonRows;
+    options.skeletonRowHeight = skeletonRowHeight;
+    options.errorRule = ErpPagedErrorRule::nothingLoaded;
+    return new ErpPagedListBody(rows, rows->verticalScrollBar(), options);
 }

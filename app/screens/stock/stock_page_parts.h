@@ -9,9 +9,11 @@
 #include <utility>
 
 class ErpFlowLayout;
+class ErpPagedListBody;
 class ErpStatCard;
 class PaginatedListBase;
 class QGridLayout;
+class QAbstractScrollArea;
 class QPushButton;
 
 // The parts the stock list pages share: the warehouse filter, the toolbar row, the figure cards and the column
@@ -90,3 +92,11 @@ private:
 
 // The content of a stock list page: 12 px, the figures, 12 px, and the list taking the rest.
 QWidget *stockListColumn(QWidget *summary, QWidget *list, QWidget *parent);
+
+// The value of a figure card: a dash until a first page was read (a failed first load is no zero).
+QString stockFigure(bool loaded, const QString &value);
+
+// The body of a stock list that pages by scrolling only: no footer, the failure in place only while nothing was
+// ever loaded, a skeleton of the given rows.
+ErpPagedListBody *stockListBody(QAbstractScrollArea *rows, const QString &area, int skeletonRows,
+                                qreal skeletonRowHeight);

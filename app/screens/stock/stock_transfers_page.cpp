@@ -37,11 +37,6 @@ QPushButton *button(const QString &text, const QString &icon, ErpButtonKind kind
     return b;
 }
 
-// The value of a figure: a dash until a first page was read (a failed first load is no zero).
-QString figure(bool loaded, const QString &value)
-{
-    return loaded ? value : QStringLiteral("—");
-}
 } // namespace
 
 StockTransfersPage::StockTransfersPage(ErpApiClient &api, ErpSession &, QWidget *parent)
@@ -142,13 +137,7 @@ QWidget *StockTransfersPage::buildBody()
     m_table = new TransferTable([this](const StockTransfer &t) { confirmOrder(t); },
                                 [this](const StockTransfer &t) { cancelOrder(t); },
                                 [this](qint64 id) { return m_controller->isBusy(id); });
-    ErpPagedListOptions options;
-    options.area = QStringLiteral("stockTransfer");
-    options.hasFooter = false;
-    options.skeletonRows = 10;
-    options.skeletonRowHeight = 52;
-    options.errorRule = ErpPagedErrorRule::nothingLoaded;
-    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options);
+    m_body = stockListBody(m_table, QStringLiteral("stockTransfer"), 10, 52);
     return stockListColumn(figures, m_body, this);
 }
 
@@ -174,11 +163,11 @@ void StockTransfersPage::rebuild()
 
     m_summary->setLoading(c.loading() && !c.loaded());
     const int pending = c.pendingCount();
-    m_statPending->setValue(figure(c.loaded(), QString::number(pending)));
+    m_statPending->setValue(stockFigure(c.loaded(), QString::number(pending)));
     m_statPending->setSuffix(pending >= 1 ? QStringLiteral("库存尚未移动") : QString());
     m_statPending->setAccent(pending >= 1 ? std::optional<QColor>(QColor::fromRgba(kAmber)) : std::nullopt);
-    m_statTotal->setValue(figure(c.loaded(), QString::number(c.total())));
-    m_statPieces->setValue(figure(c.loaded(), ErpMoney::formatNumber(c.loadedQuantity(), 0)));
+    m_statTotal->setValue(stockFigure(c.loaded(), QString::number(c.total())));
+    m_statPieces->setValue(stockFigure(c.loaded(), ErpMoney::formatNumber(c.loadedQuantity(), 0)));
 
     ErpEmptyState *empty = m_body->emptyState();
     empty->setIcon(ErpIcons::icon(QStringLiteral("swap_horiz"), colors.textFaint, 40));

@@ -1,6 +1,5 @@
 #include "transfer_create_dialog.h"
 
-#include "app/models/biz_extra.h"
 #include "app/state/action_outcome.h"
 #include "app/state/transfer_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
@@ -24,8 +23,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace {
 bool isNumberChar(QChar c)
@@ -64,26 +61,6 @@ std::optional<qint64> chosenId(const QComboBox *box)
     return id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
 }
 } // namespace
-
-TransferCreateDialog::ProductOption TransferCreateDialog::ProductOption::fromJson(const QJsonObject &map)
-{
-    ProductOption p;
-    const QJsonValue id = map.value(QLatin1String("id"));
-    if (id.isDouble() && std::isfinite(id.toDouble()))
-        p.id = qint64(std::trunc(id.toDouble()));
-    p.name = lenient::_str(map.value(QLatin1String("name")));
-    const QJsonValue spec = map.value(QLatin1String("spec"));
-    if (!spec.isUndefined() && !spec.isNull())
-        p.spec = lenient::_str(spec);
-    return p;
-}
-
-QString TransferCreateDialog::ProductOption::label() const
-{
-    if (spec && !spec->isEmpty())
-        return name + QStringLiteral("（") + *spec + QStringLiteral("）");
-    return name;
-}
 
 TransferCreateDialog::TransferCreateDialog(ErpApiClient &api, TransferListController &list, QWidget *parent)
     : ErpDialogFrame(780, 600, 24, parent)

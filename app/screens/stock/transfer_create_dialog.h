@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/models/product_option.h"
 #include "app/models/stock_transfer.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 
@@ -30,17 +31,8 @@ public:
     static constexpr int kProductLimit = 500;
     static constexpr double kLeastQuantity = 0.01;
 
-    // A product in the line pickers: the number under "id" truncated (0 when absent or not a number), the text of
-    // "name" ("" when absent) and of "spec" (none when absent or null).
-    struct ProductOption {
-        qint64 id = 0;
-        QString name;
-        std::optional<QString> spec;
-
-        static ProductOption fromJson(const QJsonObject &map);
-        // The name, then the spec in full-width parentheses when it is not empty.
-        QString label() const;
-    };
+    // A product in the line pickers.
+    using ProductOption = ::ProductOption;
 
     TransferCreateDialog(ErpApiClient &api, TransferListController &list, QWidget *parent = nullptr);
     ~TransferCreateDialog() override;

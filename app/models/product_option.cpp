@@ -1,0 +1,25 @@
+#include "product_option.h"
+
+#include "app/models/biz_extra.h"
+
+#include <cmath>
+
+ProductOption ProductOption::fromJson(const QJsonObject &map)
+{
+    ProductOption p;
+    const QJsonValue id = map.value(QLatin1String("id"));
+    if (id.isDouble() && std::isfinite(id.toDouble()))
+        p.id = qint64(std::trunc(id.toDouble()));
+    p.name = lenient::_str(map.value(QLatin1String("name")));
+    const QJsonValue spec = map.value(QLatin1String("spec"));
+    if (!spec.isUndefined() && !spec.isNull())
+        p.spec = lenient::_str(spec);
+    return p;
+}
+
+QString ProductOption::label() const
+{
+    if (spec && !spec->isEmpty())
+        return name + QStringLiteral("（") + *spec + QStringLiteral("）");
+    return name;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+// A product in a dialog's product picker, read from one record of "/products": the number under "id" truncated
+// (0 when absent or not a number), the text of "name" ("" when absent) and of "spec" (none when absent or null).
+struct ProductOption {
+    qint64 id = 0;
+    QString name;
+    std::optional<QString> spec;
+
+    static ProductOption fromJson(const QJsonObject &map);
+    // The name, then the spec in full-width parentheses when it is not empty.
+    QString label() const;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/models/stock_alert.h"
+#include "app/screens/master/widgets/erp_data_table.h"
+
+#include <QWidget>
+
+class ErpPagedListBody;
+class ErpStatCard;
+class LowStockController;
+class QLabel;
+class StockSummaryBar;
+class StockWarehouseBox;
+
+// The products short of stock as the low-stock tab lists them; rows out of stock are tinted.
+class LowStockTable : public ErpDataTable<LowStockRow>
+{
+public:
+    enum Column { Product, Warehouse, Quantity, Status, Price };
+
+    explicit LowStockTable(QWidget *parent = nullptr);
+    static QList<ErpColumn<LowStockRow>> columns();
+    // The danger colour at 4 % for a row out of stock.
+    static std::optional<QColor> rowTint(const LowStockRow &row);
+};
+
+// The tab "库存不足": three figures, the warehouse filter with the count, and the table of the short products.
+// The page owns the controller and starts its first load.
+class LowStockTab : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit LowStockTab(LowStockController &list, QWidget *parent = nullptr);
+
+    ErpPagedListBody *listBody() const { return m_body; }
+    LowStockTable *table() const { return m_table; }
+
+private:
+    void rebuild();
+
+    LowStockController &m_list;
+    StockSummaryBar *m_summary = nullptr;
+    ErpStatCard *m_statShort = nullptr;
+    ErpStatCard *m_statOut = nullptr;
+    ErpStatCard *m_statRefill = nullptr;
+    StockWarehouseBox *m_warehouse = nullptr;
+    QLabel *m_count = nullptr;
+    LowStockTable *m_table = nullptr;
+    ErpPagedListBody *m_body = nullptr;
+};
