@@ -153,6 +153,8 @@ void TestSalesReturnsPage::everyRefreshAsksFiguresFirst()
     // A failed figures answer changes nothing either, and the list still loads.
     m_f->server.clearLog();
     m_f->server.onJson("GET", "/sales-returns/stats", QJsonObject{{"message", "忙"}}, 422);
+    // "刷新" is off until the load before has landed.
+    QTRY_VERIFY_WITH_TIMEOUT(erpChild<QPushButton>(m_page, "salesReturnRefresh")->isEnabled(), 2000);
     QTest::mouseClick(erpChild<QPushButton>(m_page, "salesReturnRefresh"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/sales-returns"), 1, 2000);
     QCOMPARE(pathsSent(), (QStringList{"/sales-returns/stats", "/sales-returns"}));
