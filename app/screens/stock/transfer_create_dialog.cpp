@@ -1,6 +1,7 @@
 #include "transfer_create_dialog.h"
 
 #include "app/state/action_outcome.h"
+#include "app/state/product_option_lookup.h"
 #include "app/state/transfer_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/util/json_readers.h"
@@ -356,22 +357,15 @@ QCoro::Task<void> TransferCreateDialog::loadProducts()
     m_loadingProducts = true;
     m_productsError.reset();
     redraw();
-    ErpApiClient &api = m_api;
-    ApiQuery query;
-    query.insert(QStringLiteral("per_page"), QString::number(kProductLimit));
-    const ApiResult result = co_await api.get(QStringLiteral("/products"), query);
+    const ProductOptionList list = co_await fetchProductOptions(m_api, kProductLimit);
     if (!self || isClosed())
         co_return; // the answer of a closed dialog changes nothing
     m_loadingProducts = false;
-    if (result.ok()) {
-        const QJsonObject body = result.value();
-        QList<ProductOption> products;
-        for (const QJsonObject &o : ErpApiClient::extractList(body))
-            products.append(ProductOption::fromJson(o));
-        m_products = products;
-        m_productsTotal = ErpApiClient::extractPagination(body).total;
+    if (list.error) {
+        m_productsError = list.error;
     } else {
-        m_productsError = result.userMessage();
+        m_products = list.items;
+        m_productsTotal = list.total;
     }
     for (const Line &line : std::as_const(m_lines))
         fillProducts(line.product);
