@@ -13,6 +13,6 @@ struct ProductOption {
     std::optional<QString> spec;
 
     static ProductOption fromJson(const QJsonObject &map);
-    // The name, then the spec in full-width parentheses when it is not empty.
+    // The name, then the 规格 in full-width parentheses when it is not empty.
     QString label() const;
 };

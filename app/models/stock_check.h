@@ -62,7 +62,7 @@ struct StockCheckRow {
 // One line of a count's detail: a product's book and counted quantity.
 struct StockCheckItem {
     QString productName;
-    QString sku; // the product's SKU, else its specification
+    QString sku; // the product's SKU, else its 规格
     double bookQuantity = 0;
     double countedQuantity = 0;
 

@@ -50,6 +50,7 @@ AlertRuleDialog::AlertRuleDialog(ErpApiClient &api, AlertRuleListController &lis
     , m_api(api)
     , m_list(&list)
     , m_existing(std::move(existing))
+    , m_options(new ProductOptionSource(api, kProductLimit, this))
 {
     setObjectName(QStringLiteral("alertRuleDialog"));
     buildUi();
@@ -181,9 +182,9 @@ void AlertRuleDialog::buildUi()
 QList<ProductOption> AlertRuleDialog::selectable() const
 {
     if (isEditing() || !m_list)
-        return m_products;
+        return m_options->items();
     QList<ProductOption> free;
-    for (const ProductOption &p : m_products)
+    for (const ProductOption &p : m_options->items())
         if (!m_list->hasRuleFor(p.id))
             free.append(p);
     return free;
@@ -212,15 +213,15 @@ void AlertRuleDialog::redraw()
 {
     if (!m_product)
         return;
-    m_productsLoading->setVisible(m_loadingProducts);
-    m_productField->setVisible(!m_loadingProducts);
-    const bool failed = !m_loadingProducts && m_productsError.has_value();
+    const bool loading = m_options->loading();
+    m_productsLoading->setVisible(loading);
+    m_productField->setVisible(!loading);
+    const bool failed = !loading && m_options->error().has_value();
     m_productsFailed->setVisible(failed);
-    m_productsFailedText->setText(QStringLiteral("商品没有加载成功：") + m_productsError.value_or(QString()));
-    m_allTaken->setVisible(!isEditing() && !m_loadingProducts && !failed && m_product->count() == 0);
-    const bool capped = !isEditing() && !m_loadingProducts && m_productsTotal > m_products.size();
-    m_cap->setVisible(capped);
-    m_cap->setText(QStringLiteral("只显示前 %1 个商品").arg(m_products.size()));
+    m_productsFailedText->setText(m_options->failureText());
+    m_allTaken->setVisible(!isEditing() && !loading && !failed && m_product->count() == 0);
+    m_cap->setVisible(!isEditing() && m_options->capped());
+    m_cap->setText(m_options->capText());
     m_reorderRow->setVisible(m_autoReorder->isOn());
     // Parts came or went: the frame follows once the layout has settled.
     if (isVisible())
@@ -273,19 +274,11 @@ StockAlertRuleDraft AlertRuleDialog::draft() const
 QCoro::Task<void> AlertRuleDialog::loadProducts()
 {
     QPointer<AlertRuleDialog> self(this);
-    m_loadingProducts = true;
-    m_productsError.reset();
+    QCoro::Task<void> loading = m_options->load();
     redraw();
-    const ProductOptionList list = co_await fetchProductOptions(m_api, kProductLimit);
+    co_await std::move(loading);
     if (!self || isClosed())
         co_return; // the answer of a closed dialog changes nothing
-    m_loadingProducts = false;
-    if (list.error) {
-        m_productsError = list.error;
-    } else {
-        m_products = list.items;
-        m_productsTotal = list.total;
-    }
     fillProducts();
     redraw();
 }

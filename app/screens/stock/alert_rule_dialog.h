@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/models/product_option.h"
 #include "app/models/stock_alert.h"
+#include "app/state/product_option_lookup.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 
 #include <QCoroTask>
@@ -43,7 +43,7 @@ public:
     static QString upperLimitText(const std::optional<double> &value);
 
     bool isEditing() const { return m_existing.has_value(); }
-    bool loadingProducts() const { return m_loadingProducts; }
+    bool loadingProducts() const { return m_options->loading(); }
     // The products the picker offers: all when editing; else those without a loaded rule.
     QList<ProductOption> selectable() const;
     // The first refusal of the form as it stands, shown on its field; none when it may be sent.
@@ -62,10 +62,7 @@ private:
     ErpApiClient &m_api;
     QPointer<AlertRuleListController> m_list;
     std::optional<StockAlertRule> m_existing;
-    QList<ProductOption> m_products;
-    bool m_loadingProducts = true;
-    std::optional<QString> m_productsError;
-    int m_productsTotal = 0;
+    ProductOptionSource *m_options;
 
     QProgressBar *m_productsLoading = nullptr;
     QComboBox *m_product = nullptr;

@@ -67,6 +67,7 @@ TransferCreateDialog::TransferCreateDialog(ErpApiClient &api, TransferListContro
     : ErpDialogFrame(780, 600, 24, parent)
     , m_api(api)
     , m_list(&list)
+    , m_options(new ProductOptionSource(api, kProductLimit, this))
 {
     setObjectName(QStringLiteral("transferCreateDialog"));
     buildUi();
@@ -279,7 +280,7 @@ void TransferCreateDialog::fillProducts(QComboBox *box)
     const QVariant chosen = box->currentData();
     const QSignalBlocker block(box);
     box->clear();
-    for (const ProductOption &p : std::as_const(m_products))
+    for (const ProductOption &p : m_options->items())
         box->addItem(p.label(), p.id);
     box->setCurrentIndex(chosen.isValid() ? box->findData(chosen) : -1);
 }
@@ -332,8 +333,8 @@ void TransferCreateDialog::redraw()
     const bool busy = isBusy();
     double pieces = 0;
     for (const Line &line : std::as_const(m_lines)) {
-        line.loading->setVisible(m_loadingProducts);
-        line.product->setVisible(!m_loadingProducts);
+        line.loading->setVisible(m_options->loading());
+        line.product->setVisible(!m_options->loading());
         line.remove->setEnabled(m_lines.size() > 1 && !busy);
         const std::optional<QString> error = lineError(line);
         line.error->setText(error.value_or(QString()));
@@ -341,11 +342,10 @@ void TransferCreateDialog::redraw()
         pieces += valueOf(line.quantity->text());
     }
     m_addLine->setEnabled(!busy);
-    m_productsFailed->setVisible(!m_loadingProducts && m_productsError.has_value());
-    m_productsFailedText->setText(QStringLiteral("商品没有加载成功：") + m_productsError.value_or(QString()));
-    const bool capped = !m_loadingProducts && m_productsTotal > m_products.size();
-    m_cap->setVisible(capped);
-    m_cap->setText(QStringLiteral("只显示前 %1 个商品").arg(m_products.size()));
+    m_productsFailed->setVisible(!m_options->loading() && m_options->error().has_value());
+    m_productsFailedText->setText(m_options->failureText());
+    m_cap->setVisible(m_options->capped());
+    m_cap->setText(m_options->capText());
     m_total->setText(QStringLiteral("%1 行 · 合计 ").arg(m_lines.size()) + ErpMoney::formatNumber(pieces, 0) +
                      QStringLiteral(" 件"));
     setSubmitBlocked(!canSave());
@@ -354,19 +354,11 @@ void TransferCreateDialog::redraw()
 QCoro::Task<void> TransferCreateDialog::loadProducts()
 {
     QPointer<TransferCreateDialog> self(this);
-    m_loadingProducts = true;
-    m_productsError.reset();
+    QCoro::Task<void> loading = m_options->load();
     redraw();
-    const ProductOptionList list = co_await fetchProductOptions(m_api, kProductLimit);
+    co_await std::move(loading);
     if (!self || isClosed())
         co_return; // the answer of a closed dialog changes nothing
-    m_loadingProducts = false;
-    if (list.error) {
-        m_productsError = list.error;
-    } else {
-        m_products = list.items;
-        m_productsTotal = list.total;
-    }
     for (const Line &line : std::as_const(m_lines))
         fillProducts(line.product);
     redraw();

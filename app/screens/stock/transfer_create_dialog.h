@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/models/product_option.h"
 #include "app/models/stock_transfer.h"
+#include "app/state/product_option_lookup.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 
 #include <QJsonObject>
@@ -42,8 +42,8 @@ public:
     // A line's quantity or cost as the total counts it: 0 when it does not read.
     static double valueOf(const QString &text) { return typedNumber(text).value_or(0); }
 
-    bool loadingProducts() const { return m_loadingProducts; }
-    QList<ProductOption> products() const { return m_products; }
+    bool loadingProducts() const { return m_options->loading(); }
+    QList<ProductOption> products() const { return m_options->items(); }
     int lineCount() const { return int(m_lines.size()); }
     // Both warehouses chosen and different, at least one line, and every line with a product, a quantity of at
     // least 0.01 and a cost that is empty or reads as a number.
@@ -77,10 +77,7 @@ private:
 
     ErpApiClient &m_api;
     QPointer<TransferListController> m_list;
-    QList<ProductOption> m_products;
-    bool m_loadingProducts = true;
-    std::optional<QString> m_productsError;
-    int m_productsTotal = 0;
+    ProductOptionSource *m_options;
     QList<Line> m_lines;
     int m_nextLine = 0;
 
