@@ -47,7 +47,6 @@ std::optional<double> typedNumber(const QLineEdit *edit)
 AlertRuleDialog::AlertRuleDialog(ErpApiClient &api, AlertRuleListController &list,
                                  std::optional<StockAlertRule> existing, QWidget *parent)
     : ErpDialogFrame(480, 640, 24, parent)
-    , m_api(api)
     , m_list(&list)
     , m_existing(std::move(existing))
     , m_options(new ProductOptionSource(api, kProductLimit, this))

@@ -59,7 +59,6 @@ private:
     QCoro::Task<void> save();
     QCoro::Task<FormOutcome> send(StockAlertRuleDraft draft);
 
-    ErpApiClient &m_api;
     QPointer<AlertRuleListController> m_list;
     std::optional<StockAlertRule> m_existing;
     ProductOptionSource *m_options;

@@ -65,7 +65,6 @@ std::optional<qint64> chosenId(const QComboBox *box)
 
 TransferCreateDialog::TransferCreateDialog(ErpApiClient &api, TransferListController &list, QWidget *parent)
     : ErpDialogFrame(780, 600, 24, parent)
-    , m_api(api)
     , m_list(&list)
     , m_options(new ProductOptionSource(api, kProductLimit, this))
 {

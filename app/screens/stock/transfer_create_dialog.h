@@ -75,7 +75,6 @@ private:
     QCoro::Task<void> submit();
     QCoro::Task<FormOutcome> send();
 
-    ErpApiClient &m_api;
     QPointer<TransferListController> m_list;
     ProductOptionSource *m_options;
     QList<Line> m_lines;
