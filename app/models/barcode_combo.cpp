@@ -19,6 +19,12 @@ double _double(const QJsonValue &v)
     return lenient::_dbl(v);
 }
 
+std::optional<qint64> _intOrNull(const QJsonValue &v)
+{
+    const qint64 n = _int(v);
+    return n == 0 ? std::nullopt : std::optional<qint64>(n);
+}
+
 std::optional<QString> _strOrNull(const QJsonValue &v)
 {
     if (v.isUndefined() || v.isNull())

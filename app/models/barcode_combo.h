@@ -13,6 +13,8 @@
 namespace catalog_readers {
 qint64 _int(const QJsonValue &v);
 double _double(const QJsonValue &v);
+// An id that may be missing: none for a missing value and for one that reads as 0 (also an unreadable one).
+std::optional<qint64> _intOrNull(const QJsonValue &v);
 // Absent for a missing or null value and for one whose trimmed text form is empty; else that trimmed text.
 std::optional<QString> _strOrNull(const QJsonValue &v);
 // The JSON objects of a list value, in order; anything but a list gives none.

@@ -11,23 +11,13 @@ using catalog_readers::_strOrNull;
 using lenient::_str;
 
 namespace pos_readers {
-std::optional<qint64> _intOrNull(const QJsonValue &v)
-{
-    if (v.isNull() || v.isUndefined())
-        return std::nullopt;
-    const qint64 n = _int(v);
-    if (n == 0)
-        return std::nullopt;
-    return n;
-}
-
 double toCents(double v)
 {
     return QString::number(v, 'f', 2).toDouble();
 }
 } // namespace pos_readers
 
-using pos_readers::_intOrNull;
+using catalog_readers::_intOrNull;
 using pos_readers::toCents;
 
 namespace {

@@ -13,9 +13,6 @@
 // missing field or a mistyped value.
 
 namespace pos_readers {
-// Nothing for null or absent; otherwise the integer reading of the value, where 0 (also an unreadable value)
-// gives nothing.
-std::optional<qint64> _intOrNull(const QJsonValue &v);
 // The value rounded to cents: written with two decimals and read back.
 double toCents(double v);
 } // namespace pos_readers

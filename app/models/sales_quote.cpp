@@ -14,18 +14,10 @@ double _double(const QJsonValue &v, double fallback)
     const std::optional<JsonNumber> n = jsonNum(v);
     return n ? n->toDouble() : fallback;
 }
-
-std::optional<qint64> _intOrNull(const QJsonValue &v)
-{
-    if (v.isUndefined())
-        return std::nullopt;
-    const qint64 id = catalog_readers::_int(v);
-    return id == 0 ? std::nullopt : std::optional<qint64>(id);
-}
 } // namespace quote_readers
 
+using catalog_readers::_intOrNull;
 using quote_readers::_double;
-using quote_readers::_intOrNull;
 
 QString quoteStatusCode(QuoteStatus status)
 {

@@ -65,6 +65,4 @@ struct SalesQuote {
 namespace quote_readers {
 // A JSON number, or a text that reads as one; else the fallback.
 double _double(const QJsonValue &v, double fallback);
-// None when absent or when it reads as 0.
-std::optional<qint64> _intOrNull(const QJsonValue &v);
 } // namespace quote_readers
