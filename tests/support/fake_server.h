@@ -7,9 +7,9 @@
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
-#include <QUrl>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -38,6 +38,8 @@ struct FakeRequest {
                 keys << QUrl::fromPercentEncoding(pair.left(pair.indexOf('=')).replace('+', ' '));
         return keys;
     }
+    // The query's filters as "key=value" in key order: every key but the paging ("page", "per_page").
+    QStringList filterPairs() const { return queryPairs({QStringLiteral("page"), QStringLiteral("per_page")}); }
     // The query as "key=value" in key order, leaving out the given keys (the paging, say).
     QStringList queryPairs(const QStringList &except = {}) const
     {
@@ -65,6 +67,13 @@ struct FakeResponse {
     static FakeResponse empty(int status = 200);
     static FakeResponse redirect(int status, const QString &location);
     static FakeResponse dropped();
+    // Never answered: the client's time limit ends the request.
+    static FakeResponse silent()
+    {
+        FakeResponse never;
+        never.neverAnswer = true;
+        return never;
+    }
     FakeResponse &delayed(int ms)
     {
         delayMs = ms;

@@ -62,13 +62,6 @@ QJsonObject shiftJson(bool open)
     return s;
 }
 
-FakeResponse silence()
-{
-    FakeResponse never;
-    never.neverAnswer = true;
-    return never;
-}
-
 void installShiftReads(FakeServer &server, bool open)
 {
     server.onJson("GET", "/attendance/shift-status",
@@ -190,7 +183,7 @@ void TestPosControllers::releaseWithoutAnswerReadsTheListAgain()
     m_api = m_server->makeClient(250, 20);
     PosHoldController c(*m_api);
     m_server->onJson("GET", "/pos/holds", holds({hold("A", 1), hold("K", 2)}));
-    m_server->on("DELETE", "/pos/holds/K", [](const FakeRequest &) { return silence(); });
+    m_server->on("DELETE", "/pos/holds/K", [](const FakeRequest &) { return FakeResponse::silent(); });
     ERP_AWAIT(c.load());
     m_server->clearLog();
     const std::optional<QString> message = ERP_AWAIT(c.release("K"));
@@ -302,7 +295,7 @@ void TestPosControllers::openWithoutAnswerReadsTheStateAgain()
 {
     m_api = m_server->makeClient(250, 20);
     installShiftReads(*m_server, true);
-    m_server->on("POST", "/attendance/shift/open", [](const FakeRequest &) { return silence(); });
+    m_server->on("POST", "/attendance/shift/open", [](const FakeRequest &) { return FakeResponse::silent(); });
     ShiftController c(*m_api);
     const std::optional<QString> message = ERP_AWAIT(c.openShift(3, 0, 0, 0));
     QVERIFY(message && message->contains(QStringLiteral("不确定操作是否成功")));

@@ -46,11 +46,6 @@ QJsonObject returnJson(int i)
                        {"status", i % 2 ? "completed" : "draft"}};
 }
 
-QStringList filterKeys(const FakeRequest &r)
-{
-    return r.queryPairs({QStringLiteral("page"), QStringLiteral("per_page")});
-}
-
 const QJsonObject kEligibility{{"purchase", QJsonObject{{"id", 9}, {"order_no", "CG9"}, {"supplier_name", "伊犁粮油"}}},
                                {"can_return", true},
                                {"items", QJsonArray{QJsonObject{{"purchase_item_id", 4}, {"cap_pieces", 24}}}}};
@@ -186,7 +181,7 @@ void TestPurchaseReturnController::unchangedFiltersSendNothing()
 
     ERP_AWAIT(m_list->clearFilters());
     QCOMPARE(m_server->count("/purchase-returns"), sent + 1);
-    QCOMPARE(filterKeys(m_server->requestsTo("/purchase-returns").last()), QStringList{});
+    QCOMPARE(m_server->requestsTo("/purchase-returns").last().filterPairs(), QStringList{});
     QVERIFY(!m_list->hasFilter());
     // Clearing with nothing set still reloads.
     ERP_AWAIT(m_list->clearFilters());

@@ -98,12 +98,6 @@ QJsonObject summaryOf(int near, int expired)
         {"near_expiry", near}, {"expired", expired}, {"near_expiry_qty", near * 10}, {"expired_qty", expired * 10}};
 }
 
-FakeResponse silence()
-{
-    FakeResponse never;
-    never.neverAnswer = true;
-    return never;
-}
 } // namespace
 
 void TestStockAlertControllers::init()
@@ -531,7 +525,7 @@ void TestStockAlertControllers::saveWithoutAnAnswerIsSentOnce()
     auto list = make<AlertRuleListController>();
     ERP_AWAIT(list->load());
     m_server->clearLog();
-    m_server->on("POST", "/stock-alert-rules", [](const FakeRequest &) { return silence(); });
+    m_server->on("POST", "/stock-alert-rules", [](const FakeRequest &) { return FakeResponse::silent(); });
     StockAlertRuleDraft d;
     d.productId = 140;
     const std::optional<QString> answer = ERP_AWAIT(list->save(d));

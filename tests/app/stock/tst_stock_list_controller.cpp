@@ -63,11 +63,6 @@ FakeServer::Handler stockPages(int total, int delayMs = 0)
 }
 
 // The filters of a list request: its query but the paging.
-QStringList filterKeys(const FakeRequest &r)
-{
-    return r.queryPairs({QStringLiteral("page"), QStringLiteral("per_page")});
-}
-
 QList<qint64> ids(const QList<StockRow> &rows)
 {
     QList<qint64> out;
@@ -148,7 +143,7 @@ void TestStockListController::queryCarriesOnlyTheSetFilters()
     ERP_AWAIT(c.searchNow(keyword));
 
     const FakeRequest last = m_server->requestsTo("/stock").last();
-    QCOMPARE(filterKeys(last), expected);
+    QCOMPARE(last.filterPairs(), expected);
     QCOMPARE(last.query.value("page"), QStringLiteral("1"));
     QCOMPARE(last.query.value("per_page"), QStringLiteral("20"));
     QCOMPARE(c.keyword(), keyword); // kept as typed
@@ -238,7 +233,7 @@ void TestStockListController::clearFiltersResetsAllThreeAndReloads()
 
     ERP_AWAIT(c.clearFilters());
     QCOMPARE(m_server->count("/stock"), 1);
-    QCOMPARE(filterKeys(m_server->requestsTo("/stock").last()), QStringList{});
+    QCOMPARE(m_server->requestsTo("/stock").last().filterPairs(), QStringList{});
     QCOMPARE(c.keyword(), QString());
     QCOMPARE(c.warehouseId(), std::nullopt);
     QCOMPARE(c.view(), StockViewFilter::all);

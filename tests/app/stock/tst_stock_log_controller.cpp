@@ -52,10 +52,6 @@ FakeServer::Handler movementPages(int total)
 }
 
 // The filters of a list request: its query but the paging.
-QStringList filterKeys(const FakeRequest &r)
-{
-    return r.queryPairs({QStringLiteral("page"), QStringLiteral("per_page")});
-}
 } // namespace
 
 void TestStockLogController::init()
@@ -133,10 +129,10 @@ void TestStockLogController::queryCarriesOnlyWhatIsSet()
         c.setRange(DateTimeRangeValue::of(QDate(2025, 5, 1), QDate(2025, 6, 9)));
     ERP_AWAIT(c.refresh());
     const FakeRequest last = m_server->requestsTo("/stock-transactions").last();
-    QCOMPARE(filterKeys(last), expected);
+    QCOMPARE(last.filterPairs(), expected);
     if (product && warehouse && type >= 0 && range) // in the ledger's own order on the wire
-        QCOMPARE(last.wireKeys(), (QStringList{"page", "per_page", "product_id", "warehouse_id", "type", "date_from",
-                                               "date_to"}));
+        QCOMPARE(last.wireKeys(),
+                 (QStringList{"page", "per_page", "product_id", "warehouse_id", "type", "date_from", "date_to"}));
     QCOMPARE(last.query.value("page"), QStringLiteral("1"));
     QCOMPARE(last.query.value("per_page"), QStringLiteral("20"));
 }
@@ -181,7 +177,7 @@ void TestStockLogController::clearFiltersKeepsTheProduct()
 
     ERP_AWAIT(c.clearFilters());
     QCOMPARE(m_server->count("/stock-transactions"), 1);
-    QCOMPARE(filterKeys(m_server->requestsTo("/stock-transactions").last()), QStringList{"product_id=31"});
+    QCOMPARE(m_server->requestsTo("/stock-transactions").last().filterPairs(), QStringList{"product_id=31"});
     QVERIFY(!c.hasFilter()); // the product is no filter of the user's
     QCOMPARE(c.productId(), std::optional<qint64>(31));
     QVERIFY(!c.loading());

@@ -74,11 +74,6 @@ QJsonObject moveJson(int id, const char *type, double quantity, const QString &p
 }
 
 // The filters of a list request: its query but the paging.
-QStringList filterKeys(const FakeRequest &r)
-{
-    return r.queryPairs({QStringLiteral("page"), QStringLiteral("per_page")});
-}
-
 } // namespace
 
 void TestStockLogsPage::initTestCase()
@@ -160,18 +155,18 @@ void TestStockLogsPage::productLedgerKeepsItsProductThroughClearing()
     QCOMPARE(page->subtitle(), QStringLiteral("库存管理 · 散装红糖"));
     QCOMPARE(page->breadcrumbs(), (QStringList{"首页", "库存管理", "散装红糖", "库存流水"}));
     QTRY_COMPARE_WITH_TIMEOUT(view(page), ErpPagedView::rows, 3000);
-    QCOMPARE(filterKeys(m_f->server.requestsTo("/stock-transactions").last()), QStringList{"product_id=31"});
+    QCOMPARE(m_f->server.requestsTo("/stock-transactions").last().filterPairs(), QStringList{"product_id=31"});
     // The product is not the user's filter: no "清空筛选" for it.
     QVERIFY(!erpShownIn(erpChild<QPushButton>(page, "stockLogClearFilters"), page));
 
     erpChoose(erpChild<QComboBox>(page, "stockLogWarehouse"), 2);
     QTest::mouseClick(erpChild<QWidget>(page, "stockLogType_out"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!page->controller()->loading(), 3000);
-    QCOMPARE(filterKeys(m_f->server.requestsTo("/stock-transactions").last()),
+    QCOMPARE(m_f->server.requestsTo("/stock-transactions").last().filterPairs(),
              (QStringList{"product_id=31", "type=out", "warehouse_id=2"}));
     QTest::mouseClick(erpChild<QPushButton>(page, "stockLogClearFilters"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!page->controller()->loading(), 3000);
-    QCOMPARE(filterKeys(m_f->server.requestsTo("/stock-transactions").last()), QStringList{"product_id=31"});
+    QCOMPARE(m_f->server.requestsTo("/stock-transactions").last().filterPairs(), QStringList{"product_id=31"});
     QCOMPARE(erpChild<QComboBox>(page, "stockLogWarehouse")->currentIndex(), 0);
 
     // Without movements and without a filter of the user's: the plain empty state, no action.
@@ -200,14 +195,14 @@ void TestStockLogsPage::toolbarFiltersAndTheirClearing()
 
     QTest::mouseClick(erpChild<QWidget>(page, "stockLogType_transfer"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/stock-transactions"), 1, 2000);
-    QCOMPARE(filterKeys(m_f->server.requestsTo("/stock-transactions").last()), QStringList{"type=transfer"});
+    QCOMPARE(m_f->server.requestsTo("/stock-transactions").last().filterPairs(), QStringList{"type=transfer"});
     QTRY_VERIFY_WITH_TIMEOUT(!page->controller()->loading(), 2000);
     QVERIFY(erpShownIn(erpChild<QPushButton>(page, "stockLogClearFilters"), page));
 
     // "全部" sends no type; the same warehouse twice sends once.
     QTest::mouseClick(erpChild<QWidget>(page, "stockLogTypeAll"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/stock-transactions"), 2, 2000);
-    QCOMPARE(filterKeys(m_f->server.requestsTo("/stock-transactions").last()), QStringList{});
+    QCOMPARE(m_f->server.requestsTo("/stock-transactions").last().filterPairs(), QStringList{});
     QTRY_VERIFY_WITH_TIMEOUT(!page->controller()->loading(), 2000);
     auto *warehouse = erpChild<QComboBox>(page, "stockLogWarehouse");
     erpChoose(warehouse, 1);
@@ -226,7 +221,7 @@ void TestStockLogsPage::toolbarFiltersAndTheirClearing()
     QCOMPARE(empty->message(), QStringLiteral("放宽仓库、类型或日期范围再试"));
     QTest::mouseClick(erpChild<QPushButton>(empty, "erpEmptyAction"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(view(page), ErpPagedView::rows, 3000);
-    QCOMPARE(filterKeys(m_f->server.requestsTo("/stock-transactions").last()), QStringList{});
+    QCOMPARE(m_f->server.requestsTo("/stock-transactions").last().filterPairs(), QStringList{});
     QCOMPARE(erpChild<ErpSegmentedButton>(page, "stockLogType")->selectedValue(), QVariant());
 }
 
@@ -259,7 +254,7 @@ void TestStockLogsPage::rangePickerSendsTheChosenDaysOnce()
 
     pick(QDate(2025, 5, 1), QDate(2025, 5, 31), true);
     QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/stock-transactions"), 1, 2000);
-    QCOMPARE(filterKeys(m_f->server.requestsTo("/stock-transactions").last()),
+    QCOMPARE(m_f->server.requestsTo("/stock-transactions").last().filterPairs(),
              (QStringList{"date_from=2025-05-01", "date_to=2025-05-31"}));
     QTRY_VERIFY_WITH_TIMEOUT(!page->controller()->loading(), 2000);
     QCOMPARE(erpChild<QPushButton>(page, "stockLogRange")->text(), QStringLiteral("2025-05-01 ~ 2025-05-31"));
@@ -270,7 +265,7 @@ void TestStockLogsPage::rangePickerSendsTheChosenDaysOnce()
 
     QTest::mouseClick(erpChild<QPushButton>(page, "stockLogClearFilters"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/stock-transactions"), 2, 2000);
-    QCOMPARE(filterKeys(m_f->server.requestsTo("/stock-transactions").last()), QStringList{});
+    QCOMPARE(m_f->server.requestsTo("/stock-transactions").last().filterPairs(), QStringList{});
     QCOMPARE(erpChild<QPushButton>(page, "stockLogRange")->text(), QStringLiteral("全部日期"));
 }
 

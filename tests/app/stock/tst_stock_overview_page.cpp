@@ -70,11 +70,6 @@ QJsonObject stockJson(int i)
 }
 
 // The filters of a list request: its query but the paging.
-QStringList filterKeys(const FakeRequest &r)
-{
-    return r.queryPairs({QStringLiteral("page"), QStringLiteral("per_page")});
-}
-
 QList<int> positions(StockTable *table)
 {
     QList<int> out;
@@ -203,7 +198,7 @@ void TestStockOverviewPage::toolbarSendsOnlyTheServerFilters()
     auto *search = erpChild<QLineEdit>(m_page, "stockOverviewSearch");
     QTest::keyClicks(search, "  ");
     QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/stock"), 1, 2000);
-    QCOMPARE(filterKeys(m_f->server.requestsTo("/stock").last()), QStringList{});
+    QCOMPARE(m_f->server.requestsTo("/stock").last().filterPairs(), QStringList{});
     QVERIFY(erpShownIn(erpChild<QPushButton>(m_page, "stockOverviewClearFilters"), m_page));
 
     // Typed, then Enter: the keyword trimmed, its inner blank kept.
@@ -230,7 +225,7 @@ void TestStockOverviewPage::toolbarSendsOnlyTheServerFilters()
     // "清空筛选" empties the field and reloads without any filter.
     QTest::mouseClick(erpChild<QPushButton>(m_page, "stockOverviewClearFilters"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/stock"), before + 2, 2000);
-    QCOMPARE(filterKeys(m_f->server.requestsTo("/stock").last()), QStringList{});
+    QCOMPARE(m_f->server.requestsTo("/stock").last().filterPairs(), QStringList{});
     QCOMPARE(search->text(), QString());
     QCOMPARE(warehouse->currentIndex(), 0);
 }

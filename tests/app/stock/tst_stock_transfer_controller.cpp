@@ -48,17 +48,6 @@ QJsonObject orderJson(int i)
                        {"items", QJsonArray{QJsonObject{{"quantity", i}}}}};
 }
 
-QStringList filterKeys(const FakeRequest &r)
-{
-    return r.queryPairs({QStringLiteral("page"), QStringLiteral("per_page")});
-}
-
-FakeResponse silence()
-{
-    FakeResponse never;
-    never.neverAnswer = true;
-    return never;
-}
 } // namespace
 
 void TestStockTransferController::init()
@@ -144,7 +133,7 @@ void TestStockTransferController::queryCarriesOnlyWhatIsSet()
     m_list->setStatus(status);
     m_list->setFromWarehouse(from);
     QTRY_VERIFY(!m_list->loading());
-    QCOMPARE(filterKeys(m_server->requestsTo("/stock-transfers").last()), filters);
+    QCOMPARE(m_server->requestsTo("/stock-transfers").last().filterPairs(), filters);
     QCOMPARE(m_server->requestsTo("/stock-transfers").last().query.value("per_page"), QStringLiteral("20"));
     QVERIFY(m_list->hasFilter());
     if (status == TransferStatus::pending && from) // in the list's own order on the wire
@@ -172,7 +161,7 @@ void TestStockTransferController::unchangedFiltersSendNothing()
     // Clearing reloads once without any filter.
     ERP_AWAIT(m_list->clearFilters());
     QCOMPARE(m_server->count("/stock-transfers"), sent + 1);
-    QCOMPARE(filterKeys(m_server->requestsTo("/stock-transfers").last()), QStringList{});
+    QCOMPARE(m_server->requestsTo("/stock-transfers").last().filterPairs(), QStringList{});
     QVERIFY(!m_list->hasFilter());
 }
 
@@ -216,7 +205,7 @@ void TestStockTransferController::createPostsOnceAndReadsNothing()
 {
     makeClient(300);
     loadList();
-    m_server->on("POST", "/stock-transfers", [](const FakeRequest &) { return silence(); });
+    m_server->on("POST", "/stock-transfers", [](const FakeRequest &) { return FakeResponse::silent(); });
     TransferPayload p;
     p.fromWarehouseId = 1;
     p.toWarehouseId = 2;

@@ -67,17 +67,6 @@ QJsonObject orderJson(int i)
                        {"created_at", "2024-11-05 09:30:00"}};
 }
 
-QStringList filterKeys(const FakeRequest &r)
-{
-    return r.queryPairs({QStringLiteral("page"), QStringLiteral("per_page")});
-}
-
-FakeResponse silence()
-{
-    FakeResponse never;
-    never.neverAnswer = true;
-    return never;
-}
 } // namespace
 
 void TestStockTransfersPage::init()
@@ -215,18 +204,18 @@ void TestStockTransfersPage::toolbarSendsTheFiltersAndEmptyStatesFollowThem()
 
     erpChoose(status, 3);
     QTRY_COMPARE(m_f->server.count("/stock-transfers"), 1);
-    QCOMPARE(filterKeys(m_f->server.requestsTo("/stock-transfers").last()), QStringList{"status=cancelled"});
+    QCOMPARE(m_f->server.requestsTo("/stock-transfers").last().filterPairs(), QStringList{"status=cancelled"});
     QVERIFY(erpShownIn(clear, m_page));
     QTRY_VERIFY(!m_page->controller()->loading());
     erpChoose(status, 3); // the same again: nothing
     erpChoose(from, 2);
     QTRY_COMPARE(m_f->server.count("/stock-transfers"), 2);
-    QCOMPARE(filterKeys(m_f->server.requestsTo("/stock-transfers").last()),
+    QCOMPARE(m_f->server.requestsTo("/stock-transfers").last().filterPairs(),
              (QStringList{"from_warehouse_id=2", "status=cancelled"}));
     QTRY_VERIFY(!m_page->controller()->loading());
     erpChoose(status, 0); // "全部状态" sends no status
     QTRY_COMPARE(m_f->server.count("/stock-transfers"), 3);
-    QCOMPARE(filterKeys(m_f->server.requestsTo("/stock-transfers").last()), QStringList{"from_warehouse_id=2"});
+    QCOMPARE(m_f->server.requestsTo("/stock-transfers").last().filterPairs(), QStringList{"from_warehouse_id=2"});
     QTRY_VERIFY(!m_page->controller()->loading());
 
     // Nothing matches: the empty state says so and clears the filters.
@@ -238,7 +227,7 @@ void TestStockTransfersPage::toolbarSendsTheFiltersAndEmptyStatesFollowThem()
     QCOMPARE(empty->message(), QStringLiteral("换个仓库或状态再看看"));
     QVERIFY(empty->actionButton());
     QTest::mouseClick(empty->actionButton(), Qt::LeftButton);
-    QTRY_COMPARE(filterKeys(m_f->server.requestsTo("/stock-transfers").last()), QStringList{});
+    QTRY_COMPARE(m_f->server.requestsTo("/stock-transfers").last().filterPairs(), QStringList{});
     QTRY_VERIFY(!m_page->controller()->loading());
     QCOMPARE(empty->title(), QStringLiteral("还没有调拨记录"));
     QCOMPARE(empty->message(), QStringLiteral("仓库之间转移货物时，先建调拨单再确认出库"));
@@ -372,7 +361,7 @@ void TestStockTransfersPage::stepWithoutAnAnswerSaysSoAndReads()
     makePage(400);
     QTRY_COMPARE(m_page->listBody()->view(), ErpPagedView::rows);
     m_f->server.clearLog();
-    m_f->server.on("PUT", "/stock-transfers/*", [](const FakeRequest &) { return silence(); });
+    m_f->server.on("PUT", "/stock-transfers/*", [](const FakeRequest &) { return FakeResponse::silent(); });
     clickStep(0, 0);
     ErpConfirmDialog *question = nullptr;
     QTRY_VERIFY((question = erpShownDialog<ErpConfirmDialog>()));
