@@ -103,7 +103,7 @@ struct InquiryDetail {
 struct InquiryOptionItem {
     qint64 id = 0;
     QString name;
-    QString extra; // a product's spec, else a contact person or phone
+    QString extra; // a product's 规格, else a contact person or phone
 
     static InquiryOptionItem fromJson(const QJsonObject &json);
     QString label() const;

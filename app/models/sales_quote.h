@@ -31,8 +31,8 @@ struct QuoteItem {
     double unitPrice = 0;
 
     static QuoteItem fromJson(const QJsonObject &map);
-    // The line as the server takes it: product_id (or null), product_name, spec, unit_name, unit_rate, quantity,
-    // unit_price.
+    // The line as the server takes it: "product_id" (or null), "product_name", "spec", "unit_name", "unit_rate",
+    // "quantity", "unit_price".
     QJsonObject toRequest() const;
     bool operator==(const QuoteItem &) const = default;
 };

@@ -58,7 +58,7 @@ const Party kSuppliers[] = {
     {4, "北园春古丽商行", "بېيۈەنچۈن گۈلى سودىسى", "古丽娜尔", "13565432109"},
 };
 
-// The catalogue's warehouses, and the products bought from suppliers (ids, names and specs as the catalogue).
+// The catalogue's warehouses, and the products bought from suppliers (ids, names and 规格 as the catalogue).
 const Party kWarehouses[] = {
     {1, "米东总仓", "", "艾尔肯", "0991-3321001"},
     {2, "旗舰店前仓", "", nullptr, "0991-2810088"},

@@ -12,7 +12,7 @@ struct StockTableRow {
     StockRow row;
 };
 
-// The overview's table: "#", product (with its category), spec, warehouse, quantity, cost and sale price,
+// The overview's table: "#", product (with its category), 规格, warehouse, quantity, cost and sale price,
 // stock value, unit margin and the two row actions. 1120 px of fixed columns; the product column takes what
 // is wider, and a narrower table scrolls sideways. Rows below zero are tinted.
 class StockTable : public ErpDataTable<StockTableRow>

@@ -135,7 +135,7 @@ void TestAlertRuleDialog::newRuleOffersOnlyProductsWithoutALoadedRule()
     QCOMPARE(m_server->requestsTo("/products").first().query, (QMap<QString, QString>{{"per_page", "500"}}));
     QVERIFY(product()->isVisibleTo(m_dialog));
     QVERIFY(product()->isEnabled());
-    // 101 and 102 have rules: only the other two are offered, a null or empty spec without parentheses.
+    // 101 and 102 have rules: only the other two are offered, a null or empty 规格 without parentheses.
     QCOMPARE(product()->count(), 2);
     QCOMPARE(product()->itemText(0), QStringLiteral("库尔勒香梨"));
     QCOMPARE(product()->itemText(1), QStringLiteral("酸奶"));

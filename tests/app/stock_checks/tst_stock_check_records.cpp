@@ -334,7 +334,7 @@ void TestStockCheckRecords::linesFromStock_data()
 {
     QTest::addColumn<QByteArray>("entry");
     QTest::addColumn<qint64>("id");         // 0: no line
-    QTest::addColumn<QStringList>("texts"); // name, spec, unit, barcode
+    QTest::addColumn<QStringList>("texts"); // name, 规格, unit, barcode
     QTest::addColumn<double>("book");
     QTest::newRow("stock row with product")
         << QByteArray(R"({"id":101,"product_id":1,"quantity":"46","product_name":"旧名",
