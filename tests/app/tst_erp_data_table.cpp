@@ -1,4 +1,4 @@
-#include "app/screens/master/widgets/erp_data_table.h"
+#include "app/screens/list/erp_data_table.h"
 
 #include <QApplication>
 #include <QScrollBar>

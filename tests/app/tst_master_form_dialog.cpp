@@ -1,5 +1,5 @@
 #include "app/models/biz_extra.h"
-#include "app/screens/master/widgets/master_form_dialog.h"
+#include "app/screens/list/master_form_dialog.h"
 #include "app/state/master_list_controllers.h"
 #include "fake_server.h"
 

@@ -1,6 +1,6 @@
 #include "app/models/biz_extra.h"
 #include "app/models/customer.h"
-#include "app/screens/master/widgets/master_page_scaffold.h"
+#include "app/screens/list/master_page_scaffold.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_segmented_button.h"

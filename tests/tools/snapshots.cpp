@@ -6,7 +6,7 @@
 #include "app/models/biz_extra.h"
 #include "app/quarn_app.h"
 #include "app/screens/batch/serial_page.h"
-#include "app/screens/master/widgets/master_page_scaffold.h"
+#include "app/screens/list/master_page_scaffold.h"
 #include "app/screens/nav_registry.h"
 #include "app/screens/orders/order_create_page.h"
 #include "app/screens/orders/widgets/order_product_finder.h"

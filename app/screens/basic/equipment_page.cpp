@@ -3,7 +3,7 @@
 #include "app/models/barcode_combo.h"
 #include "app/models/equipment.h"
 #include "app/screens/basic/equipment_form_dialog.h"
-#include "app/screens/master/widgets/card_list_view.h"
+#include "app/screens/list/card_list_view.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_ui/components/erp_dialog_await.h"

@@ -1,7 +1,7 @@
 #include "serial_page.h"
 
-#include "app/screens/master/widgets/list_page_parts.h"
-#include "app/screens/master/widgets/paged_list_binding.h"
+#include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "app/state/serial_controller.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_empty_state.h"

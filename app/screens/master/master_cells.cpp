@@ -1,6 +1,6 @@
 #include "master_cells.h"
 
-#include "app/screens/master/widgets/master_form_dialog.h"
+#include "app/screens/list/master_form_dialog.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"

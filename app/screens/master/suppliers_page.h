@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/screens/master/widgets/master_page_scaffold.h"
+#include "app/screens/list/master_page_scaffold.h"
 
 class ErpSession;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/models/warehouse.h"
-#include "app/screens/master/widgets/master_form_dialog.h"
+#include "app/screens/list/master_form_dialog.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "pos_cashier_page.h"
 
-#include "app/screens/master/widgets/list_page_parts.h"
+#include "app/screens/list/list_page_parts.h"
 #include "app/screens/orders/order_create_page.h"
 #include "app/state/pos_ops_controllers.h"
 #include "erp_ui/components/erp_banner.h"

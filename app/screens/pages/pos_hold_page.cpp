@@ -1,6 +1,6 @@
 #include "pos_hold_page.h"
 
-#include "app/screens/master/widgets/list_page_parts.h"
+#include "app/screens/list/list_page_parts.h"
 #include "app/state/pos_ops_controllers.h"
 #include "erp_core/util/number_text.h"
 #include "erp_ui/components/erp_banner.h"

@@ -1,8 +1,8 @@
 #include "barcode_page.h"
 
-#include "app/screens/master/widgets/erp_data_table.h"
-#include "app/screens/master/widgets/list_page_parts.h"
-#include "app/screens/master/widgets/paged_list_binding.h"
+#include "app/screens/list/erp_data_table.h"
+#include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "app/screens/products/barcode_codes_dialog.h"
 #include "app/state/barcode_list_controller.h"
 #include "erp_ui/components/erp_dialog_await.h"

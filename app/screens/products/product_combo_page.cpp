@@ -1,8 +1,8 @@
 #include "product_combo_page.h"
 
-#include "app/screens/master/widgets/erp_data_table.h"
-#include "app/screens/master/widgets/list_page_parts.h"
-#include "app/screens/master/widgets/paged_list_binding.h"
+#include "app/screens/list/erp_data_table.h"
+#include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "app/screens/products/product_combo_detail_dialog.h"
 #include "app/state/product_combo_list_controller.h"
 #include "erp_ui/components/erp_dialog_await.h"

@@ -1,6 +1,6 @@
 #include "product_reviews_page.h"
 
-#include "app/screens/master/widgets/card_list_view.h"
+#include "app/screens/list/card_list_view.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_empty_state.h"

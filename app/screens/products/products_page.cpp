@@ -1,6 +1,6 @@
 #include "products_page.h"
 
-#include "app/screens/master/widgets/paged_list_binding.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "app/screens/products/product_detail_dialog.h"
 #include "app/screens/products/product_form_dialog.h"
 #include "app/screens/products/widgets/product_table.h"

@@ -1,6 +1,6 @@
 #include "purchase_budgets_page.h"
 
-#include "app/screens/master/widgets/paged_list_binding.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "app/screens/purchases/budget_editor_dialog.h"
 #include "app/state/purchase_budget_list_controller.h"
 #include "erp_ui/components/erp_busy_ring.h"

@@ -1,7 +1,7 @@
 #include "purchase_returns_page.h"
 
-#include "app/screens/master/widgets/list_page_parts.h"
-#include "app/screens/master/widgets/paged_list_binding.h"
+#include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "app/screens/purchases/purchase_return_create_page.h"
 #include "app/screens/stock/stock_page_parts.h"
 #include "app/state/purchase_return_controller.h"

@@ -1,8 +1,8 @@
 #include "purchases_page.h"
 
-#include "app/screens/master/widgets/list_page_parts.h"
-#include "app/screens/master/widgets/list_search_field.h"
-#include "app/screens/master/widgets/paged_list_binding.h"
+#include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_search_field.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "app/screens/orders/order_create_page.h"
 #include "app/screens/purchases/widgets/purchase_table.h"
 #include "app/state/action_outcome.h"

@@ -1,6 +1,6 @@
 #include "h5_orders_page.h"
 
-#include "app/screens/master/widgets/paged_list_binding.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "app/screens/sales/sales_list_parts.h"
 #include "app/screens/stock/stock_page_parts.h"
 #include "app/state/h5_order_list_controller.h"

@@ -1,6 +1,6 @@
 #include "sale_detail_dialog.h"
 
-#include "app/screens/master/widgets/erp_data_table.h"
+#include "app/screens/list/erp_data_table.h"
 #include "app/screens/sales/quarn_print_receipt_dialog.h"
 #include "app/screens/sales/sale_return_dialog.h"
 #include "app/screens/sales/sale_table.h"

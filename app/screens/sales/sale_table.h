@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/models/sale.h"
-#include "app/screens/master/widgets/erp_data_table.h"
+#include "app/screens/list/erp_data_table.h"
 #include "erp_ui/components/erp_status_badge.h"
 
 // The badge of a sale's status, in the table and the detail alike.

@@ -1,7 +1,7 @@
 #include "sales_page.h"
 
-#include "app/screens/master/widgets/list_page_parts.h"
-#include "app/screens/master/widgets/paged_list_binding.h"
+#include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "app/screens/orders/order_create_page.h"
 #include "app/screens/sales/sale_detail_dialog.h"
 #include "app/screens/sales/sale_table.h"

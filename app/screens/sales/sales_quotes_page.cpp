@@ -1,6 +1,6 @@
 #include "sales_quotes_page.h"
 
-#include "app/screens/master/widgets/paged_list_binding.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "app/screens/sales/quote_create_page.h"
 #include "app/screens/sales/quote_table.h"
 #include "app/screens/sales/sales_list_parts.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/models/sales_return.h"
-#include "app/screens/master/widgets/erp_data_table.h"
+#include "app/screens/list/erp_data_table.h"
 
 // The sales returns as their page lists them: the sale's number, the customer, the warehouse, the sale's amount,
 // the refund (a full or a part return) and the receivable it cancelled, and the time. Rows have no action.

@@ -1,7 +1,7 @@
 #include "sales_returns_page.h"
 
 #include "app/models/biz_extra.h"
-#include "app/screens/master/widgets/paged_list_binding.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "app/screens/sales/sales_list_parts.h"
 #include "app/screens/sales/sales_page.h"
 #include "app/screens/sales/sales_return_table.h"

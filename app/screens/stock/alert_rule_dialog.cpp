@@ -1,6 +1,6 @@
 #include "alert_rule_dialog.h"
 
-#include "app/screens/master/widgets/master_form_dialog.h"
+#include "app/screens/list/master_form_dialog.h"
 #include "app/state/alert_rule_list_controller.h"
 #include "app/state/product_option_lookup.h"
 #include "erp_core/api/erp_api_client.h"

@@ -1,6 +1,6 @@
 #include "alert_rules_tab.h"
 
-#include "app/screens/master/widgets/paged_list_binding.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "app/screens/stock/alert_rule_dialog.h"
 #include "app/screens/stock/stock_alert_parts.h"
 #include "app/screens/stock/stock_page_parts.h"

@@ -1,6 +1,6 @@
 #include "expiry_tab.h"
 
-#include "app/screens/master/widgets/paged_list_binding.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "app/screens/stock/stock_alert_parts.h"
 #include "app/screens/stock/stock_page_parts.h"
 #include "app/state/expiry_controller.h"

@@ -1,7 +1,7 @@
 #include "product_pick_dialog.h"
 
 #include "app/models/biz_extra.h"
-#include "app/screens/master/widgets/erp_data_table.h"
+#include "app/screens/list/erp_data_table.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/components/erp_dialog_await.h"

@@ -1,7 +1,7 @@
 #include "stock_checks_page.h"
 
-#include "app/screens/master/widgets/erp_data_table.h"
-#include "app/screens/master/widgets/paged_list_binding.h"
+#include "app/screens/list/erp_data_table.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "app/screens/stock/stock_check_create_dialog.h"
 #include "app/screens/stock/stock_check_detail_dialog.h"
 #include "app/screens/stock/stock_page_parts.h"

@@ -1,7 +1,7 @@
 #include "stock_logs_page.h"
 
-#include "app/screens/master/widgets/erp_data_table.h"
-#include "app/screens/master/widgets/paged_list_binding.h"
+#include "app/screens/list/erp_data_table.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "app/screens/stock/stock_page_parts.h"
 #include "app/state/stock_log_controller.h"
 #include "app/utils/time_text.h"

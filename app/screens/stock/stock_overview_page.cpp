@@ -1,7 +1,7 @@
 #include "stock_overview_page.h"
 
-#include "app/screens/master/widgets/list_search_field.h"
-#include "app/screens/master/widgets/paged_list_binding.h"
+#include "app/screens/list/list_search_field.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "app/screens/stock/stock_logs_page.h"
 #include "app/screens/stock/stock_page_parts.h"
 #include "app/screens/stock/stock_table.h"

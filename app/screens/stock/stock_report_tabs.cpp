@@ -1,6 +1,6 @@
 #include "stock_report_tabs.h"
 
-#include "app/screens/master/widgets/list_page_parts.h"
+#include "app/screens/list/list_page_parts.h"
 #include "app/screens/stock/stock_page_parts.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_chip.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/models/stock_report.h"
-#include "app/screens/master/widgets/erp_data_table.h"
+#include "app/screens/list/erp_data_table.h"
 #include "app/state/stock_report_controller.h"
 
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "stock_reports_page.h"
 
-#include "app/screens/master/widgets/list_page_parts.h"
+#include "app/screens/list/list_page_parts.h"
 #include "app/screens/stock/stock_report_tabs.h"
 #include "app/state/stock_report_controller.h"
 #include "erp_ui/components/erp_tab_view.h"

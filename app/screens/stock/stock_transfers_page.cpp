@@ -1,6 +1,6 @@
 #include "stock_transfers_page.h"
 
-#include "app/screens/master/widgets/paged_list_binding.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "app/screens/stock/stock_page_parts.h"
 #include "app/screens/stock/transfer_create_dialog.h"
 #include "app/screens/stock/transfer_table.h"

@@ -73,7 +73,7 @@ struct ErpPagedListOptions {
 // end). It shows state and asks; the page (app/) binds it to its list controller.
 //
 //   auto *body = new ErpPagedListBody(table, table->verticalScrollBar(), {.area = QStringLiteral("product")});
-//   bindPagedList(body, controller);            // app/screens/master/widgets/paged_list_binding.h
+//   bindPagedList(body, controller);            // app/screens/list/paged_list_binding.h
 //   body->emptyState()->setTitle(...);          // the page says what its empty state says
 //
 // A failure while rows (or the empty state) are shown keeps them and is said in an error toast

@@ -1,4 +1,4 @@
-#include "app/screens/master/widgets/erp_data_table.h"
+#include "app/screens/list/erp_data_table.h"
 #include "app/screens/products/barcode_codes_dialog.h"
 #include "app/screens/products/barcode_page.h"
 #include "app/screens/products/product_combo_detail_dialog.h"

@@ -1,6 +1,6 @@
 #include "app/screens/basic/equipment_form_dialog.h"
 #include "app/screens/basic/equipment_page.h"
-#include "app/screens/master/widgets/card_list_view.h"
+#include "app/screens/list/card_list_view.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_date_picker.h"
 #include "erp_ui/components/erp_field.h"

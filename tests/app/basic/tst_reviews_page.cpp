@@ -1,4 +1,4 @@
-#include "app/screens/master/widgets/card_list_view.h"
+#include "app/screens/list/card_list_view.h"
 #include "app/screens/products/product_reviews_page.h"
 #include "erp_ui/components/erp_error_card.h"
 #include "erp_ui/components/erp_toast.h"

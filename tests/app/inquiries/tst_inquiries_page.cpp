@@ -1,7 +1,7 @@
 #include "app/screens/inquiries/inquiries_page.h"
 #include "app/screens/inquiries/inquiry_create_dialog.h"
 #include "app/screens/inquiries/inquiry_detail_page.h"
-#include "app/screens/master/widgets/erp_data_table.h"
+#include "app/screens/list/erp_data_table.h"
 #include "app/screens/page_table.h"
 #include "app/state/inquiry_controllers.h"
 #include "erp_test_await.h"

@@ -1,4 +1,4 @@
-#include "app/screens/master/widgets/erp_data_table.h"
+#include "app/screens/list/erp_data_table.h"
 #include "app/screens/stock/stock_logs_page.h"
 #include "app/state/stock_log_controller.h"
 #include "erp_ui/components/erp_date_picker.h"

@@ -1,4 +1,4 @@
-#include "app/screens/master/widgets/erp_data_table.h"
+#include "app/screens/list/erp_data_table.h"
 #include "app/screens/stock/stock_check_detail_dialog.h"
 #include "app/state/stock_check_controller.h"
 #include "erp_core/api/erp_api_client.h"

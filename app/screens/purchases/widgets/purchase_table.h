@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/models/purchase.h"
-#include "app/screens/master/widgets/erp_data_table.h"
+#include "app/screens/list/erp_data_table.h"
 
 #include <QSet>
 

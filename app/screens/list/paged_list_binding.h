@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/screens/master/widgets/erp_data_table.h"
+#include "app/screens/list/erp_data_table.h"
 #include "app/state/paginated_list_controller.h"
 #include "erp_ui/components/erp_paged_list.h"
 

@@ -1,6 +1,6 @@
 #include "master_page_scaffold.h"
 
-#include "app/screens/master/widgets/paged_list_binding.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/screens/master/widgets/erp_data_table.h"
-#include "app/screens/master/widgets/master_form_dialog.h"
+#include "app/screens/list/erp_data_table.h"
+#include "app/screens/list/master_form_dialog.h"
 #include "app/state/master_list_controllers.h"
 
 #include <QCoroTask>
