@@ -4,6 +4,7 @@
 #include "app/screens/basic/store_switch_page.h"
 #include "app/screens/batch/batch_page.h"
 #include "app/screens/batch/serial_page.h"
+#include "app/screens/customers/customers_page.h"
 #include "app/screens/inquiries/inquiries_page.h"
 #include "app/screens/master/categories_page.h"
 #include "app/screens/master/suppliers_page.h"
@@ -20,8 +21,8 @@
 #include "app/screens/purchases/purchase_budgets_page.h"
 #include "app/screens/purchases/purchase_returns_page.h"
 #include "app/screens/purchases/purchases_page.h"
-#include "app/screens/sales/sales_page.h"
 #include "app/screens/sales/h5_orders_page.h"
+#include "app/screens/sales/sales_page.h"
 #include "app/screens/sales/sales_quotes_page.h"
 #include "app/screens/sales/sales_returns_page.h"
 #include "app/screens/stock/stock_alerts_page.h"
@@ -60,6 +61,7 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("basic.combos"), page<ProductComboPage>()},
         {QStringLiteral("basic.productReviews"), page<ProductReviewsPage>()},
         {QStringLiteral("basic.equipment"), page<EquipmentPage>()},
+        {QStringLiteral("basic.customers"), page<CustomersPage>()},
         {QStringLiteral("stock.barcodes"), page<BarcodePage>()},
         {QStringLiteral("purchases.inquiries"), page<InquiriesPage>()},
         {QStringLiteral("stock.checks"), page<StockChecksPage>()},

@@ -163,6 +163,7 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile)
     installStockTransfers(server, state);
     installStockAlerts(server, state);
     installMaster(server, state);
+    installCustomers(server, state);
     installOrders(server, state);
     installSales(server, state);
     installStockChecks(server, state);

@@ -43,6 +43,9 @@ struct State {
     // The purchase order by id as "/purchases" lists it, with its lines (an empty object when there is none), for
     // the returns made against it.
     std::function<QJsonObject(qint64)> purchase;
+    // The customer record by id as "/master/customers" lists it (an empty object when there is none), for the
+    // orders that name a customer.
+    std::function<QJsonObject(qint64)> customer;
 };
 
 // Money travels as the decimal texts the server's database gives ("18.50"); quantities as integers when whole.
@@ -76,6 +79,8 @@ void installStock(FakeServer &server, std::weak_ptr<State> state);
 void installStockTransfers(FakeServer &server, std::weak_ptr<State> state);
 void installStockAlerts(FakeServer &server, std::weak_ptr<State> state);
 void installMaster(FakeServer &server, std::weak_ptr<State> state);
+// The customers, and the enabled ones as order entry's partners ("/customers").
+void installCustomers(FakeServer &server, std::weak_ptr<State> state);
 
 // The seeded product catalogue as the products list sends it (before any edit), for the areas that show it.
 QList<QJsonObject> sampleCatalogue();

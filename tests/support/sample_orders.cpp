@@ -1,7 +1,7 @@
-// The sample business's order entry: the option lists of the order page (the warehouses of the catalogue, the
-// store's customers and suppliers) and the creation of sale and purchase orders. A new order is checked the way
-// the server checks it (known warehouse and partner, lines, a total that adds up, a WeChat payment number
-// for a sale paid by WeChat) and answered with its number.
+// The sample business's order entry: the option lists of the order page (the warehouses of the catalogue and the
+// store's suppliers; the customers come from sample_customers.cpp) and the creation of sale and purchase orders. A new
+// order is checked the way the server checks it (known warehouse and partner, lines, a total that adds up, a WeChat
+// payment number for a sale paid by WeChat) and answered with its number.
 #include "fake_server.h"
 #include "sample_business.h"
 
@@ -16,7 +16,6 @@ namespace {
 
 struct Orders {
     QJsonArray warehouses;
-    QJsonArray customers;
     QJsonArray suppliers;
     QList<QJsonObject> sales;
     QList<QJsonObject> purchases;
@@ -36,10 +35,6 @@ void seed(Orders &o)
     // The catalogue's two warehouses, by the same ids and names.
     o.warehouses = QJsonArray{QJsonObject{{"id", 1}, {"name", "米东总仓"}, {"code", "WH-01"}, {"is_default", true}},
                               QJsonObject{{"id", 2}, {"name", "旗舰店前仓"}, {"code", "WH-02"}, {"is_default", false}}};
-    o.customers = QJsonArray{partner(1, "散客", "", ""), partner(2, "艾力·买买提", "ئەلى مەمەت", "13999120311"),
-                             partner(3, "古丽娜尔·阿不都", "گۈلنار ئابدۇ", "13899801276"),
-                             partner(4, "迪丽努尔餐厅", "دىلنۇر ئاشخانىسى", "0991-4812235"),
-                             partner(5, "乌鲁木齐市第十中学食堂", "", "0991-2608810")};
     o.suppliers = QJsonArray{partner(1, "新疆果业集团", "شىنجاڭ مېۋە گۇرۇھى", "0991-3661200"),
                              partner(2, "乌苏啤酒乌鲁木齐经销部", "", "0991-5873301"),
                              partner(3, "天润乳业", "تيەنرۇن سۈت", "0991-3960021"),
@@ -116,13 +111,23 @@ QString orderNumber(const char *prefix, qsizetype n)
 }
 
 // A new sale or purchase, checked the way the server checks it.
-FakeResponse create(Orders &o, const FakeRequest &r, bool sale)
+// An enabled customer of the sample's customer list.
+bool knownCustomer(const std::weak_ptr<State> &weak, const QJsonValue &id)
+{
+    auto state = weak.lock();
+    if (!state || !state->customer || !id.isDouble())
+        return false;
+    const QJsonObject c = state->customer(id.toInteger());
+    return !c.isEmpty() && c.value("status").toInt() != 0;
+}
+
+FakeResponse create(Orders &o, const std::weak_ptr<State> &weak, const FakeRequest &r, bool sale)
 {
     const QJsonObject body = r.json();
     if (!holds(o.warehouses, body.value("warehouse_id")))
         return fieldError("warehouse_id", "仓库不存在");
     const QString partnerKey = sale ? QStringLiteral("customer_id") : QStringLiteral("supplier_id");
-    if (!holds(sale ? o.customers : o.suppliers, body.value(partnerKey)))
+    if (sale ? !knownCustomer(weak, body.value(partnerKey)) : !holds(o.suppliers, body.value(partnerKey)))
         return fieldError(partnerKey, sale ? "客户不存在" : "供应商不存在");
     double sum = 0;
     if (auto refused = checkLines(body, sum))
@@ -150,11 +155,11 @@ void installOrders(FakeServer &server, std::weak_ptr<State> weak)
 
     server.on("GET", "/warehouses",
               signedIn(weak, [orders](const FakeRequest &) { return pagedList(orders->warehouses); }));
-    server.on("GET", "/customers", signedIn(weak, [orders](const FakeRequest &) { return list(orders->customers); }));
     server.on("GET", "/suppliers", signedIn(weak, [orders](const FakeRequest &) { return list(orders->suppliers); }));
-    server.on("POST", "/sales", signedIn(weak, [orders](const FakeRequest &r) { return create(*orders, r, true); }));
+    server.on("POST", "/sales",
+              signedIn(weak, [orders, weak](const FakeRequest &r) { return create(*orders, weak, r, true); }));
     server.on("POST", "/purchases",
-              signedIn(weak, [orders](const FakeRequest &r) { return create(*orders, r, false); }));
+              signedIn(weak, [orders, weak](const FakeRequest &r) { return create(*orders, weak, r, false); }));
 }
 
 } // namespace SampleBusiness
