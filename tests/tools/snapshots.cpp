@@ -1,11 +1,14 @@
 // Starts the console headless against the sample business, signs in, shows every navigation key in turn
 // and writes one PNG per key at 1440×900 and 900×700 (or the sizes given), plus the sign-in page and a
-// master list page over the sample warehouses ("master.scaffold") and the alert rule dialog ("stock.alertRules.new",
-// "stock.alertRules.edit").
+// master list page over the sample warehouses ("master.scaffold"), the alert rule dialog ("stock.alertRules.new",
+// "stock.alertRules.edit") and the customer form ("basic.customers.new", "basic.customers.edit",
+// "basic.customers.walkIn").
 //   tarvic_snapshots <output-dir> [key-prefix] [WIDTHxHEIGHT ...]
 #include "app/models/biz_extra.h"
 #include "app/quarn_app.h"
 #include "app/screens/batch/serial_page.h"
+#include "app/screens/customers/customer_form_dialog.h"
+#include "app/screens/customers/customers_page.h"
 #include "app/screens/list/master_page_scaffold.h"
 #include "app/screens/nav_registry.h"
 #include "app/screens/orders/order_create_page.h"
@@ -16,13 +19,13 @@
 #include "app/screens/purchases/purchase_picker_dialog.h"
 #include "app/screens/purchases/purchase_return_create_page.h"
 #include "app/screens/quarn_shell.h"
-#include "app/state/pos_ops_controllers.h"
 #include "app/screens/sales/quote_create_page.h"
 #include "app/screens/sales/sales_quotes_page.h"
-#include "app/state/sales_quote_list_controller.h"
 #include "app/screens/stock/alert_rule_dialog.h"
 #include "app/screens/stock/stock_alerts_page.h"
 #include "app/state/alert_rule_list_controller.h"
+#include "app/state/pos_ops_controllers.h"
+#include "app/state/sales_quote_list_controller.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/layout/erp_page_route.h"
@@ -344,6 +347,27 @@ int main(int argc, char **argv)
                 dialog->open();
                 pump(500);
                 save(dialog, QStringLiteral("%1/stock.alertRules.%2.png").arg(out, editing ? "edit" : "new"));
+                delete dialog;
+            }
+        }
+    }
+    if (prefix.isEmpty() || prefix.startsWith(QStringLiteral("basic.customers")) ||
+        QStringLiteral("basic.customers").startsWith(prefix)) {
+        // The customer form over the customers page: a new customer, a member with a level, the walk-in customer.
+        host.resize(sizes.first());
+        shell->select(QStringLiteral("basic.customers"));
+        pump(450);
+        if (auto *page = qobject_cast<CustomersPage *>(shell->pageFor(QStringLiteral("basic.customers")))) {
+            CustomerListController &list = page->controller();
+            const std::pair<const char *, int> shots[] = {{"new", -1}, {"edit", 1}, {"walkIn", 0}};
+            for (const auto &[name, row] : shots) {
+                std::optional<Customer> customer;
+                if (row >= 0 && row < list.count())
+                    customer = list.at(row);
+                auto *dialog = new CustomerFormDialog(customer, list, page);
+                dialog->open();
+                pump(500);
+                save(dialog, QStringLiteral("%1/basic.customers.%2.png").arg(out, QString::fromLatin1(name)));
                 delete dialog;
             }
         }
