@@ -85,6 +85,7 @@ private slots:
     void toggleRunsOnce();
     void deleteAsksFirst();
     void failedWritesToast();
+    void failedFirstLoad();
     void failedReloadIsShown();
     void shortWindowScrolls();
     void loadMoreNearTheEnd();
@@ -467,6 +468,25 @@ void TestCustomersPage::failedWritesToast()
     QTRY_COMPARE_WITH_TIMEOUT(p.toast(), QStringLiteral("该客户有未结清欠款"), 3000);
     QCOMPARE(p.gets(), 1);
     QCOMPARE(p.table()->model()->rowCount(), 2);
+}
+
+void TestCustomersPage::failedFirstLoad()
+{
+    // Never loaded: the failure with "重试" in place of the list, and the figures are no zeros.
+    Page p;
+    p.customers.rows = {customer(1, "甲")};
+    p.customers.summary = QJsonObject{{"total", 1}, {"active", 1}};
+    p.customers.failNext = 1;
+    QVERIFY(p.open());
+    QCOMPARE(p.page->listBody()->view(), ErpPagedView::error);
+    QCOMPARE(erpChild<QLabel>(p.page, "customerErrorText")->text(), QStringLiteral("服务繁忙"));
+    auto *total = erpChild<ErpStatCard>(p.page, "customerTotalCard");
+    QVERIFY(!total->isLoading());
+    QCOMPARE(total->value(), QStringLiteral("—"));
+    QCOMPARE(erpChild<ErpStatCard>(p.page, "customerDebtCard")->value(), QStringLiteral("—"));
+    QTest::mouseClick(erpChild<QPushButton>(p.page, "customerRetry"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(p.page->listBody()->view(), ErpPagedView::rows, 3000);
+    QCOMPARE(total->value(), QStringLiteral("1"));
 }
 
 void TestCustomersPage::failedReloadIsShown()
