@@ -37,8 +37,8 @@ const QJsonObject kMember{{"id", 2},
 const QJsonObject kWalkIn{{"id", 1}, {"name", "散客"}, {"type", "retail"}, {"locked", true}, {"status", 1}};
 
 struct Form {
+    FakeCustomers customers; // outlives the server's routes
     SessionFixture f;
-    FakeCustomers customers;
     CustomersPage *page = nullptr;
     CustomerFormDialog *dialog = nullptr;
 

@@ -47,8 +47,8 @@ bool actionEnabled(ErpDataTableView *table, int row, int action)
 }
 
 struct Page {
+    FakeCustomers customers; // outlives the server's routes
     SessionFixture f;
-    FakeCustomers customers;
     CustomersPage *page = nullptr;
 
     bool open(QSize size = QSize(1440, 900))
@@ -405,7 +405,7 @@ void TestCustomersPage::toggleRunsOnce()
     QVERIFY(!actionEnabled(p.table(), 0, 2));
     QVERIFY(actionEnabled(p.table(), 1, 1)); // another row stays free
     QVERIFY(!erpShownDialog<CustomerFormDialog>());
-    p.customers.delayMs = 200; // the refresh after the write takes a while
+    p.customers.delayMs = 1500; // the refresh after the write takes a while
     QTRY_COMPARE_WITH_TIMEOUT(p.gets(), 2, 3000);
     QVERIFY(!actionEnabled(p.table(), 0, 1));
     clickAction(p.table(), 0, 1);
@@ -548,12 +548,11 @@ void TestCustomersPage::loadMoreNearTheEnd()
     bar->setValue(bar->maximum() - 260); // still more than 240 px from the end
     QTest::qWait(50);
     QCOMPARE(p.gets(), 1);
-    p.customers.delayMs = 200;
     bar->setValue(bar->maximum() - 200);
+    QCOMPARE(more->text(), QStringLiteral("加载中…")); // asked at once
+    QVERIFY(!more->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(p.gets(), 2, 2000);
     QCOMPARE(p.f.server.requests().last().query.value("page"), QStringLiteral("2"));
-    QTRY_COMPARE_WITH_TIMEOUT(more->text(), QStringLiteral("加载中…"), 2000);
-    QVERIFY(!more->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(p.table()->model()->rowCount(), 40, 3000);
     QCOMPARE(erpChild<QLabel>(p.page, "customerFooterText")->text(), QStringLiteral("共 45 位客户 · 已加载 40"));
 }
