@@ -65,9 +65,11 @@ void DebtProgressBar::paint(QPainter &p, const QRect &cell) const
     const ErpSemanticColors &c = ErpTheme::semantic();
     const QFont font = ErpText::mono(11).font();
     const int textWidth = QFontMetrics(font).horizontalAdvance(QStringLiteral("100%"));
-    const int total = m_width + 6 + textWidth;
+    // The percentage is never cut: in a narrow cell the bar gives way.
+    const int barWidth = std::clamp(cell.width() - 6 - textWidth, 24, m_width);
+    const int total = barWidth + 6 + textWidth;
     const int x = cell.x() + std::max(0, (cell.width() - total) / 2);
-    const QRectF track(x, cell.center().y() - 2.5, m_width, 5);
+    const QRectF track(x, cell.center().y() - 2.5, barWidth, 5);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
