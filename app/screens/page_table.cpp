@@ -5,6 +5,7 @@
 #include "app/screens/batch/batch_page.h"
 #include "app/screens/batch/serial_page.h"
 #include "app/screens/customers/customers_page.h"
+#include "app/screens/finance/debts_page.h"
 #include "app/screens/inquiries/inquiries_page.h"
 #include "app/screens/master/categories_page.h"
 #include "app/screens/master/suppliers_page.h"
@@ -43,6 +44,14 @@ template <typename Page> PageFactory pageOnTab(int tab)
 {
     return
         [tab](const PageContext &c, QWidget *parent) -> QWidget * { return new Page(c.api, c.session, tab, parent); };
+}
+
+// The receivables and the payables: one page type, a page of its own for each side.
+PageFactory debtsPage(bool receivable)
+{
+    return [receivable](const PageContext &c, QWidget *parent) -> QWidget * {
+        return new DebtsPage(c.api, c.session, receivable, parent);
+    };
 }
 
 QHash<QString, PageFactory> buildTable()
@@ -84,6 +93,8 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("sales.quotes"), page<SalesQuotesPage>()},
         {QStringLiteral("sales.returns"), page<SalesReturnsPage>()},
         {QStringLiteral("sales.h5"), page<H5OrdersPage>()},
+        {QStringLiteral("finance.receivables"), debtsPage(true)},
+        {QStringLiteral("finance.payables"), debtsPage(false)},
     };
 }
 

@@ -170,6 +170,7 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile)
     installBatches(server, state);
     installPosOps(server, state);
     installSalesDesk(server, state);
+    installDebts(server, state);
     return state;
 }
 

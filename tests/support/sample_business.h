@@ -81,6 +81,7 @@ void installStockAlerts(FakeServer &server, std::weak_ptr<State> state);
 void installMaster(FakeServer &server, std::weak_ptr<State> state);
 // The customers, and the enabled ones as order entry's partners ("/customers").
 void installCustomers(FakeServer &server, std::weak_ptr<State> state);
+void installDebts(FakeServer &server, std::weak_ptr<State> state);
 
 // The seeded product catalogue as the products list sends it (before any edit), for the areas that show it.
 QList<QJsonObject> sampleCatalogue();
