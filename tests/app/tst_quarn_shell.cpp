@@ -30,6 +30,7 @@ private slots:
     void storedBaseAddressIsUsedAndShown();
     void signInValidatesAndKeepsPasswordUntrimmed();
     void failedSignInShowsToastAndKeepsInput();
+    void signInThatCannotBeRememberedIsSaid();
     void enterInEnterpriseFieldWhileBusyDoesNothing();
     void signInKeepsTheFocusInTheForm();
     void narrowBelow1024();
@@ -164,6 +165,16 @@ void TestQuarnShell::failedSignInShowsToastAndKeepsInput()
     QCOMPARE(f.login()->findChild<QLineEdit *>("login_account")->text(), QStringLiteral("demo"));
     QCOMPARE(f.login()->findChild<QLineEdit *>("login_password")->text(), QStringLiteral("wrong"));
     QVERIFY(f.login()->findChild<QPushButton *>("login_submit")->isEnabled());
+}
+
+void TestQuarnShell::signInThatCannotBeRememberedIsSaid()
+{
+    // The fixture's credential store keeps the token in memory only, as when the system's refuses it.
+    ShellFixture f;
+    f.start();
+    f.signInThroughUi();
+    QTRY_VERIFY(f.shell() != nullptr);
+    QTRY_COMPARE(ToastProbe::lastText(f.host.get()), QStringLiteral("未能保存登录状态，下次启动需要重新登录"));
 }
 
 void TestQuarnShell::enterInEnterpriseFieldWhileBusyDoesNothing()
