@@ -49,7 +49,8 @@ bool isBusinessWrite(const FakeRequest &r, const FakeResponse &answer)
            !session.contains(r.path);
 }
 
-QJsonObject journalEntry(const FakeRequest &r)
+// The write with the store it was made in, so that it is made again there whichever store was chosen since.
+QJsonObject journalEntry(const FakeRequest &r, qint64 store)
 {
     QJsonObject query;
     for (auto it = r.query.cbegin(); it != r.query.cend(); ++it)
@@ -59,7 +60,7 @@ QJsonObject journalEntry(const FakeRequest &r)
                        {"query", query},
                        {"raw_query", QString::fromUtf8(r.rawQuery)},
                        {"body", QString::fromUtf8(r.body)},
-                       {"store", QString::fromUtf8(r.header("x-store-id"))},
+                       {"store", QString::number(store)},
                        {"at", sampleNow().toUTC().toString(Qt::ISODateWithMs)}};
 }
 
@@ -337,7 +338,7 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile, boo
             auto s = weak.lock();
             if (!s || !isBusinessWrite(r, answer))
                 return;
-            s->journal.append(journalEntry(r));
+            s->journal.append(journalEntry(r, s->storeOf(r)));
             s->save();
         });
     return state;

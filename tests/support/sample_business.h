@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <variant>
 
 class ErpApiClient;
 class FakeServer;
@@ -115,6 +116,21 @@ inline constexpr qint64 kWalkInCustomer = 10;
 
 // The pieces in a pack sold or bought whole ("箱" of beer, "提" of yoghurt), 1 for the product's own unit.
 double samplePackRate(qint64 product, const QString &unitName);
+
+// One line of a new sale or purchase (sample_order_lines.cpp).
+struct SampleOrderLine {
+    qint64 productId = 0;
+    QJsonObject product; // the catalogue's record
+    double quantity = 0; // in unitName
+    double unitPrice = 0;
+    QString unitName;
+    double unitRate = 1;
+};
+// The lines of an order-entry body, each of a known product with a quantity above 0 and a price not below 0, and
+// their sum less the discount equal to the body's total (when it names one); the refusal otherwise.
+std::variant<QList<SampleOrderLine>, FakeResponse> sampleOrderLines(const State &state, const QJsonObject &body);
+// A 422 answer naming the field.
+FakeResponse sampleFieldError(const QString &field, const QString &message);
 
 // Money travels as the decimal texts the server's database gives ("18.50"); quantities as integers when whole.
 QJsonValue sampleMoney(double v);

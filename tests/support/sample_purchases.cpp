@@ -253,57 +253,31 @@ SamplePurchase *findPurchase(Purchasing &p, qint64 id)
     return nullptr;
 }
 
-qint64 cents(double v)
-{
-    return std::llround(v * 100);
-}
-
 // A new purchase from the body of the order-entry page or of an accepted quotation, checked the way the server
 // checks it (a known warehouse, supplier and products, lines, a total that adds up, no more paid than owed).
 std::variant<SamplePurchase, FakeResponse> newPurchase(Purchasing &book, const State &s, const QJsonObject &body)
 {
-    const auto fieldError = [](const QString &field, const QString &message) {
-        return FakeResponse::json(
-            QJsonObject{{"message", message}, {"errors", QJsonObject{{field, QJsonArray{message}}}}}, 422);
-    };
     SamplePurchase p;
     p.warehouseId = body.value("warehouse_id").toInteger();
     if (sampleWarehouseName(p.warehouseId).isEmpty())
-        return fieldError("warehouse_id", "仓库不存在");
+        return sampleFieldError("warehouse_id", "仓库不存在");
     p.supplierId = body.value("supplier_id").toInteger();
     if (p.supplierId < 1)
-        return fieldError("supplier_id", "请选择供应商");
+        return sampleFieldError("supplier_id", "请选择供应商");
     if (s.suppliers && s.supplier(p.supplierId).isEmpty())
-        return fieldError("supplier_id", "供应商不存在");
-    const QJsonArray items = body.value("items").toArray();
-    if (items.isEmpty())
-        return fieldError("items", "请至少添加一个商品");
-    double sum = 0;
-    for (int i = 0; i < items.size(); ++i) {
-        const QJsonObject item = items.at(i).toObject();
-        const QString at = QStringLiteral("items.%1.").arg(i);
-        const qint64 productId = item.value("product_id").toInteger();
-        const QJsonObject product = s.product ? s.product(productId) : QJsonObject{};
-        if (product.isEmpty())
-            return fieldError(at + "product_id", "商品不存在");
-        const double quantity = item.value("quantity").toDouble();
-        const QJsonValue price = item.contains("unit_price") ? item.value("unit_price") : item.value("price");
-        if (!(quantity > 0))
-            return fieldError(at + "quantity", "数量必须大于 0");
-        if (!price.isDouble() || price.toDouble() < 0)
-            return fieldError(at + "unit_price", "单价不能为负");
-        sum += item.contains("subtotal") ? item.value("subtotal").toDouble() : quantity * price.toDouble();
-        // Packs are booked in the product's own unit.
-        const double rate = samplePackRate(productId, item.value("unit_name").toString());
-        p.lines.append({productId, product.value("name").toString(), quantity * rate, price.toDouble() / rate});
-    }
+        return sampleFieldError("supplier_id", "供应商不存在");
+    const auto lines = sampleOrderLines(s, body);
+    if (const FakeResponse *refused = std::get_if<FakeResponse>(&lines))
+        return *refused;
+    // Packs are booked in the product's own unit.
+    for (const SampleOrderLine &l : std::get<QList<SampleOrderLine>>(lines))
+        p.lines.append(
+            {l.productId, l.product.value("name").toString(), l.quantity * l.unitRate, l.unitPrice / l.unitRate});
     p.discount = body.value("discount").toDouble();
     p.freight = body.value("freight").toDouble();
-    if (body.contains("total_amount") && cents(sum - p.discount) != cents(body.value("total_amount").toDouble()))
-        return fieldError("total_amount", "单据金额与明细合计不符，请刷新后重试");
     p.paid = body.value("paid_amount").toDouble();
     if (p.paid < 0 || p.paid > p.total() + 0.001)
-        return fieldError("paid_amount", "已付金额不能超过采购金额");
+        return sampleFieldError("paid_amount", "已付金额不能超过采购金额");
     p.id = book.nextPurchaseId++;
     p.status = QStringLiteral("pending");
     p.createdAt = sampleNow().toUTC();

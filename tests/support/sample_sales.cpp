@@ -423,17 +423,6 @@ std::optional<FakeResponse> shortage(const State &state, const SampleSale &s)
     return std::nullopt;
 }
 
-qint64 cents(double v)
-{
-    return std::llround(v * 100);
-}
-
-FakeResponse fieldError(const QString &field, const QString &message)
-{
-    return FakeResponse::json(QJsonObject{{"message", message}, {"errors", QJsonObject{{field, QJsonArray{message}}}}},
-                              422);
-}
-
 // A sale of the order-entry page, checked the way the server checks it (a known warehouse, customer and
 // products, lines, a total that adds up, a WeChat payment number for a sale paid by WeChat, the stock).
 std::variant<SampleSale, FakeResponse> newSale(const Book &book, const State &state, const QJsonObject &body)
@@ -442,39 +431,22 @@ std::variant<SampleSale, FakeResponse> newSale(const Book &book, const State &st
     s.id = book.nextId;
     s.warehouseId = body.value("warehouse_id").toInteger();
     if (warehouseName(s.warehouseId).isEmpty())
-        return fieldError("warehouse_id", "仓库不存在");
+        return sampleFieldError("warehouse_id", "仓库不存在");
     const qint64 customer = body.value("customer_id").toInteger();
     if (!sampleCustomer(customer))
-        return fieldError("customer_id", "客户不存在");
+        return sampleFieldError("customer_id", "客户不存在");
     s.customer = customer == kWalkInCustomer ? 0 : customer;
-    const QJsonArray items = body.value("items").toArray();
-    if (items.isEmpty())
-        return fieldError("items", "请至少添加一个商品");
-    double sum = 0;
-    for (int i = 0; i < items.size(); ++i) {
-        const QJsonObject item = items.at(i).toObject();
-        const QString at = QStringLiteral("items.%1.").arg(i);
-        const qint64 productId = item.value("product_id").toInteger();
-        const QJsonObject product = state.product ? state.product(productId) : QJsonObject{};
-        if (product.isEmpty())
-            return fieldError(at + "product_id", "商品不存在");
-        if (!item.value("quantity").isDouble() || item.value("quantity").toDouble() <= 0)
-            return fieldError(at + "quantity", "数量必须大于 0");
-        if (!item.value("unit_price").isDouble() || item.value("unit_price").toDouble() < 0)
-            return fieldError(at + "unit_price", "单价不能为负");
-        sum += item.value("subtotal").toDouble();
-        const QString unit = item.value("unit_name").toString(product.value("unit").toString());
-        s.lines.append(Line{productId, item.value("quantity").toDouble(), unit, samplePackRate(productId, unit),
-                            item.value("unit_price").toDouble(), product.value("name").toString(),
-                            product.value("barcode").toString(), product.value("spec").toString(),
-                            product.value("cost_price").toString().toDouble()});
-    }
+    const auto lines = sampleOrderLines(state, body);
+    if (const FakeResponse *refused = std::get_if<FakeResponse>(&lines))
+        return *refused;
+    for (const SampleOrderLine &l : std::get<QList<SampleOrderLine>>(lines))
+        s.lines.append(Line{l.productId, l.quantity, l.unitName, l.unitRate, l.unitPrice,
+                            l.product.value("name").toString(), l.product.value("barcode").toString(),
+                            l.product.value("spec").toString(), l.product.value("cost_price").toString().toDouble()});
     s.discount = body.value("discount").toDouble();
-    if (cents(sum - s.discount) != cents(body.value("total_amount").toDouble()))
-        return fieldError("total_amount", "单据金额与明细合计不符，请刷新后重试");
     if (body.value("payment_method").toString() == QLatin1String("wechat") &&
         body.value("received_amount").toDouble() > 0 && body.value("out_trade_no").toString().isEmpty())
-        return fieldError("out_trade_no", "微信收款单号缺失");
+        return sampleFieldError("out_trade_no", "微信收款单号缺失");
     if (auto refused = shortage(state, s))
         return *refused;
     s.saleType = body.value("sale_type").toString(QStringLiteral("retail"));
