@@ -396,11 +396,15 @@ void installDashboard(FakeServer &server, std::weak_ptr<State> weak)
         if (!s || !s->authorized(r))
             return unauthorized();
         const bool second = r.header("x-store-id") == "2";
-        return FakeResponse::json(QJsonObject{{"data", QJsonObject{{"today_sales", second ? 6420.5 : 18650.8},
-                                                                   {"today_trend", second ? -3.2 : 12.6},
-                                                                   {"today_orders", second ? 41 : 126},
-                                                                   {"receivable_amount", 35820.0},
-                                                                   {"month_sales", second ? 152300.0 : 412870.35}}}});
+        // The seeded figures, and what the console sold in the store today.
+        const auto [count, amount] =
+            s->consoleSales ? s->consoleSales(s->storeOf(r), QDate::currentDate()) : std::pair<int, double>{0, 0};
+        return FakeResponse::json(
+            QJsonObject{{"data", QJsonObject{{"today_sales", (second ? 6420.5 : 18650.8) + amount},
+                                             {"today_trend", second ? -3.2 : 12.6},
+                                             {"today_orders", (second ? 41 : 126) + count},
+                                             {"receivable_amount", 35820.0},
+                                             {"month_sales", (second ? 152300.0 : 412870.35) + amount}}}});
     });
     server.on("GET", "/dashboard/trend", [weak](const FakeRequest &r) {
         auto s = weak.lock();

@@ -91,6 +91,8 @@ struct State {
     // Adds a sale taken back through the sales page to the returns list: the sale as "/sales/<id>" answers
     // it, the value of the goods taken back and the store.
     std::function<void(const QJsonObject &, double, qint64)> recordSaleReturn;
+    // The sales made in the console in a store on a day: their number and amount, for the dashboard's figures.
+    std::function<std::pair<int, double>(qint64, QDate)> consoleSales;
     // Adds a sale made in the console to the store's open shift: the amount, what was received and how.
     std::function<void(qint64, double, double, const QString &)> recordTillSale;
 };

@@ -80,6 +80,7 @@ struct Line {
 
 struct SampleSale {
     qint64 id = 0;
+    qint64 store = 0; // the store a sale made in the console was made in; 0 for the seeded history
     QString orderNo;
     QString status;
     QString saleType;
@@ -471,6 +472,18 @@ void installSales(FakeServer &server, std::weak_ptr<State> weak)
 {
     auto book = std::make_shared<Book>();
     seed(*book);
+    if (auto s = weak.lock())
+        s->consoleSales = [held = std::weak_ptr<Book>(book)](qint64 store, QDate day) {
+            std::pair<int, double> made{0, 0};
+            if (auto b = held.lock())
+                for (const SampleSale &sale : std::as_const(b->sales))
+                    if (sale.store == store && sale.status != QLatin1String("cancelled") &&
+                        sale.createdAt.toLocalTime().date() == day) {
+                        ++made.first;
+                        made.second += sale.total();
+                    }
+            return made;
+        };
 
     server.on("GET", "/sales", [weak, book](const FakeRequest &r) {
         auto s = weak.lock();

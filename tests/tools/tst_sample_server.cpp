@@ -439,9 +439,15 @@ void TestSampleServer::tillFollowsTheStoreAndTheSales()
     const auto shift = [&client] {
         return QCoro::waitFor(client->get("/attendance/shift-status")).value().value("data").toObject();
     };
-    // A sale made in the console adds to the open shift's takings.
+    const auto dashboard = [&client] {
+        return QCoro::waitFor(client->get("/dashboard")).value().value("data").toObject();
+    };
+    // A sale made in the console adds to the open shift's takings and to the day's figures.
     const QJsonObject before = shift().value("shift").toObject();
+    const QJsonObject day = dashboard();
     QVERIFY(QCoro::waitFor(client->post("/sales", newSale())).ok());
+    QCOMPARE(dashboard().value("today_orders").toInt(), day.value("today_orders").toInt() + 1);
+    QCOMPARE(dashboard().value("today_sales").toDouble(), day.value("today_sales").toDouble() + 59.8);
     const QJsonObject after = shift().value("shift").toObject();
     QCOMPARE(after.value("live_sales_count").toInteger(), before.value("live_sales_count").toInteger() + 1);
     QCOMPARE(after.value("live_sales_amount").toString().toDouble(),
