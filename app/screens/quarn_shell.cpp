@@ -615,7 +615,7 @@ QWidget *QuarnShell::createPage(const ErpNavItem &item, const QString &groupLabe
     const auto &table = quarnPageTable();
     const auto it = table.constFind(item.key);
     if (it == table.constEnd())
-        return new PlaceholderPage(item.label, groupLabel, item.icon, item.key, item.permission, m_content);
+        return new PlaceholderPage(item.label, groupLabel, item.icon, m_content);
     // Each page talks through a lane of its own: while it is hidden its requests wait behind the shown page's.
     auto *lane = new ErpApiClient(m_api, item.key, m_content);
     QWidget *page = (*it)(PageContext{*lane, m_session}, m_content);

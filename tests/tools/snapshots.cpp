@@ -16,13 +16,13 @@
 #include "app/screens/purchases/purchase_picker_dialog.h"
 #include "app/screens/purchases/purchase_return_create_page.h"
 #include "app/screens/quarn_shell.h"
-#include "app/state/pos_ops_controllers.h"
 #include "app/screens/sales/quote_create_page.h"
 #include "app/screens/sales/sales_quotes_page.h"
-#include "app/state/sales_quote_list_controller.h"
 #include "app/screens/stock/alert_rule_dialog.h"
 #include "app/screens/stock/stock_alerts_page.h"
 #include "app/state/alert_rule_list_controller.h"
+#include "app/state/pos_ops_controllers.h"
+#include "app/state/sales_quote_list_controller.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/layout/erp_page_route.h"
@@ -159,6 +159,8 @@ int main(int argc, char **argv)
     QuarnShell *shell = nullptr;
     if (!waitFor([&] { return (shell = host.findChild<QuarnShell *>()) != nullptr; }, 5000))
         return 3;
+    // The profile keeps its token in memory only, which the console says once after the sign-in: not a page's.
+    waitFor([&] { return !ErpToastHost::of(&host) || !ErpToastHost::of(&host)->isShowing(); }, 5000);
 
     auto suffixOf = [](QSize size) {
         return size == QSize(1440, 900) ? QString() : QStringLiteral("@%1x%2").arg(size.width()).arg(size.height());
