@@ -25,8 +25,7 @@ CloudListScaffoldBase::~CloudListScaffoldBase()
     m_list->dispose();
 }
 
-void CloudListScaffoldBase::build(CardListView::Source source, QList<QWidget *> actions, QWidget *header,
-                                  std::function<void(const CloudPage &)> onLoaded)
+void CloudListScaffoldBase::build(CardListView::Source source, std::function<void(const CloudPage &)> onLoaded)
 {
     const QString &area = m_texts.area;
     m_onLoaded = std::move(onLoaded);
@@ -35,8 +34,7 @@ void CloudListScaffoldBase::build(CardListView::Source source, QList<QWidget *> 
     // The desktop's stand-in for pulling the list down.
     m_refresh = list_parts::refreshButton(area + QStringLiteral("Refresh"), this);
     connect(m_refresh, &QPushButton::clicked, this, [this] { reload(); });
-    actions.append(m_refresh);
-    setActions(actions);
+    setActions({m_refresh});
 
     auto *body = new QWidget(this);
     auto *col = new QVBoxLayout(body);
@@ -60,12 +58,9 @@ void CloudListScaffoldBase::build(CardListView::Source source, QList<QWidget *> 
         col->addWidget(m_chips);
     }
 
-    if (header) {
-        m_header = header;
-        m_header->setParent(body);
-        m_header->setObjectName(area + QStringLiteral("Header"));
-        col->addWidget(m_header);
-    }
+    m_headerSlot = new QVBoxLayout;
+    m_headerSlot->setContentsMargins(0, 0, 0, 0);
+    col->addLayout(m_headerSlot);
 
     m_cards = new CardListView;
     m_cards->setObjectName(area + QStringLiteral("Cards"));
@@ -119,6 +114,24 @@ void CloudListScaffoldBase::sync()
         if (m_onLoaded)
             m_onLoaded(cloudPage());
     }
+}
+
+void CloudListScaffoldBase::setHeader(QWidget *header)
+{
+    delete m_header;
+    m_header = header;
+    if (!m_header)
+        return;
+    m_header->setObjectName(m_texts.area + QStringLiteral("Header"));
+    m_headerSlot->addWidget(m_header);
+    sync();
+}
+
+void CloudListScaffoldBase::setPageActions(QList<QWidget *> actions)
+{
+    // "刷新" stays last; the page's own actions go before it.
+    actions.append(m_refresh);
+    setActions(actions);
 }
 
 QCoro::Task<void> CloudListScaffoldBase::reload()

@@ -50,6 +50,12 @@ public:
     QPushButton *refreshButton() const { return m_refresh; }
     CloudPage cloudPage() const { return CloudPage{m_list->raw()}; }
 
+    // The page's own parts, set in its constructor (the frame is built by then): a header shown above the cards
+    // (but in place of a failure), kept current by the page's onLoaded; actions at the right of the title, before
+    // "刷新". The frame takes them.
+    void setHeader(QWidget *header);
+    void setPageActions(QList<QWidget *> actions);
+
     // Page 1 anew (the list empties at once); whatever load runs is superseded, so the list shows what the server
     // holds after the page's own action. Answers when that load has ended.
     QCoro::Task<void> reload();
@@ -67,10 +73,8 @@ protected:
 
     CloudListScaffoldBase(CloudListBase *list, Texts texts, QWidget *parent);
 
-    // Called by the typed part once its cards have their source: the page's actions (before "刷新"), its header
-    // (or nullptr) and the hook called after every successful load.
-    void build(CardListView::Source source, QList<QWidget *> actions, QWidget *header,
-               std::function<void(const CloudPage &)> onLoaded);
+    // Called by the typed part once its cards have their source, with the hook called after every successful load.
+    void build(CardListView::Source source, std::function<void(const CloudPage &)> onLoaded);
 
 private:
     void sync();
@@ -83,13 +87,15 @@ private:
     ErpPagedListBody *m_body = nullptr;
     ErpChipGroup *m_chips = nullptr;
     QWidget *m_header = nullptr;
+    QVBoxLayout *m_headerSlot = nullptr;
     QPushButton *m_refresh = nullptr;
 };
 
 // The one paged list screen of the market's list pages, over records T. The page says how to ask for one page
 // (for the chosen status), how to read one item and how to draw one card; the frame does the rest: the first load
 // after the first turn of the event loop, paging to "last_page", the chips, the reload, the loading, error and
-// empty faces. A page that changes the list by an action of its own calls reload().
+// empty faces. A page that changes the list by an action of its own calls reload(); its header and actions it
+// sets in its own constructor (setHeader, setPageActions).
 //
 //   class CloudFavoritesPage : public CloudListScaffold<CloudFavoriteItem> {
 //       CloudFavoritesPage(ErpApiClient &api, ErpSession &, QWidget *parent)
@@ -116,10 +122,7 @@ public:
         QString emptyTitle;
         QString emptyHint;
         QString emptyIcon = QStringLiteral("inbox");
-        // Built once, placed at the right of the title before "刷新".
-        std::function<QList<QWidget *>()> actions;
-        // Built once, shown above the cards (but in place of a failure); onLoaded keeps it current.
-        std::function<QWidget *()> header;
+        // After every successful load, with the state taken (the page's header follows it here).
         std::function<void(const CloudPage &)> onLoaded;
     };
 
@@ -142,8 +145,7 @@ public:
         source.buttons = [this](int row, const QRect &rect) -> QList<CardButton> {
             return m_config.card.buttons ? m_config.card.buttons(m_controller->at(row), rect) : QList<CardButton>{};
         };
-        build(std::move(source), m_config.actions ? m_config.actions() : QList<QWidget *>{},
-              m_config.header ? m_config.header() : nullptr, m_config.onLoaded);
+        build(std::move(source), m_config.onLoaded);
     }
 
     CloudListController<T> &controller() const { return *m_controller; }
