@@ -10,6 +10,7 @@
 
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -35,6 +36,8 @@ void CloudListScaffoldBase::build(CardListView::Source source, std::function<voi
     m_refresh = list_parts::refreshButton(area + QStringLiteral("Refresh"), this);
     connect(m_refresh, &QPushButton::clicked, this, [this] { reload(); });
     setActions({m_refresh});
+    new QShortcut(
+        QKeySequence::Refresh, this, this, [this] { reload(); }, Qt::WidgetWithChildrenShortcut);
 
     auto *body = new QWidget(this);
     auto *col = new QVBoxLayout(body);

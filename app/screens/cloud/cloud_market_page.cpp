@@ -3,11 +3,15 @@
 #include "app/screens/cloud/cloud_cart_tab.h"
 #include "app/screens/cloud/cloud_orders_tab.h"
 #include "app/screens/cloud/cloud_products_tab.h"
+#include "app/screens/list/list_page_parts.h"
+#include "app/state/cloud_product_list_controller.h"
 #include "erp_ui/components/erp_tab_view.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -18,6 +22,10 @@ CloudMarketPage::CloudMarketPage(ErpApiClient &api, ErpSession &, int initialTab
 {
     setObjectName(QStringLiteral("cloudMarketPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("采购管理"), QStringLiteral("云市场采购")});
+    QPushButton *refresh = list_parts::refreshButton(QStringLiteral("cloudMarketRefresh"), this);
+    connect(refresh, &QPushButton::clicked, this, &CloudMarketPage::reloadTab);
+    setActions({refresh});
+    new QShortcut(QKeySequence::Refresh, this, this, &CloudMarketPage::reloadTab, Qt::WidgetWithChildrenShortcut);
     m_tabs = new ErpTabView(QStringLiteral("cloudMarket"), this);
     for (const QString &label : {QStringLiteral("选商品"), QStringLiteral("购物车"), QStringLiteral("我的订单")}) {
         auto *slot = new QWidget;
@@ -81,6 +89,16 @@ void CloudMarketPage::showTab(int index)
     }
     m_slots.at(index)->layout()->addWidget(view);
     m_view = view;
+}
+
+void CloudMarketPage::reloadTab()
+{
+    if (auto *products = qobject_cast<CloudProductsTab *>(m_view.data()))
+        products->controller().refresh();
+    else if (auto *cart = qobject_cast<CloudCartTab *>(m_view.data()))
+        cart->load();
+    else if (auto *orders = qobject_cast<CloudOrdersTab *>(m_view.data()))
+        orders->load();
 }
 
 void CloudMarketPage::setCartCount(int count)

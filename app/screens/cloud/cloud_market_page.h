@@ -14,7 +14,8 @@ class QLabel;
 // shown and loads at once, so the cart and the orders are current whenever they are seen; a checkout moves the page
 // to "我的订单". The page opens on its initial tab, held to 0..2.
 //
-// Names: "cloudMarketPage", "cloudMarketTabBar", "cloudMarketCartCount" (the pill), and the tabs' own.
+// Names: "cloudMarketPage", "cloudMarketRefresh", "cloudMarketTabBar", "cloudMarketCartCount" (the pill), and the
+// tabs' own.
 class CloudMarketPage : public ErpPage
 {
     Q_OBJECT
@@ -26,6 +27,8 @@ public:
     int currentTab() const;
     void setCurrentTab(int tab);
     int cartCount() const { return m_cartCount; }
+    // Reads the shown tab again (the desktop's pull-down): "刷新" and F5.
+    void reloadTab();
     // The view of the tab shown (a CloudProductsTab, CloudCartTab or CloudOrdersTab).
     QWidget *currentView() const { return m_view; }
     ErpTabView *tabs() const { return m_tabs; }

@@ -302,6 +302,8 @@ void TestCloudMarketPage::tabsAreBuiltAfreshWhenShown()
     QCOMPARE(products()->findChild<QLineEdit *>("cloudProductSearch")->text(), QString()); // back empty, page 1
     m_page->setCurrentTab(1);
     QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/cloud-market/cart"), 2, 3000);
+    QTest::mouseClick(erpChild<QPushButton>(m_page, "cloudMarketRefresh"), Qt::LeftButton); // reads the shown tab
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/cloud-market/cart"), 3, 3000);
 }
 
 void TestCloudMarketPage::productsPageToTheLast()
