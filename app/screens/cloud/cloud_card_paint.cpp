@@ -1,6 +1,7 @@
 #include "cloud_card_paint.h"
 
 #include "app/screens/list/remote_image_cache.h"
+#include "erp_core/util/number_text.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
@@ -101,6 +102,33 @@ void picture(QPainter &p, const QRect &rect, RemoteImageCache *images, const QSt
     const int side = qMin(rect.width(), rect.height()) * 2 / 5;
     ErpIcons::paint(p, QRectF(rect.center().x() - side / 2.0, rect.center().y() - side / 2.0, side, side), icon,
                     th.semantic.textFaint);
+}
+
+ProductHead productHead(const QRect &rect, int thumb, const QString &name)
+{
+    ProductHead h;
+    const int top = rect.top() + kInset;
+    h.thumb = QRect(rect.left() + kInset, top, thumb, thumb);
+    h.textLeft = h.thumb.right() + 1 + kInset;
+    h.textWidth = qMax(40, rect.right() - kInset - h.textLeft + 1);
+    h.nameLines = lines(name, nameFont(), h.textWidth, 2);
+    h.name =
+        QRect(h.textLeft, top, h.textWidth, QFontMetrics(nameFont()).height() * qMax<int>(1, int(h.nameLines.size())));
+    return h;
+}
+
+void priceLine(QPainter &p, const QRect &rect, double price, const QString &unit, double minQty)
+{
+    const ErpSemanticColors &sem = ErpTheme::semantic();
+    const QString priceText = QStringLiteral("¥") + QString::number(price, 'f', 2);
+    const int priceW = QFontMetrics(priceFont()).horizontalAdvance(priceText);
+    drawLine(p, rect, priceText, priceFont(), ErpTheme::bad());
+    const QString moq = QStringLiteral("起订 ") + quantityText(minQty);
+    const int moqW = QFontMetrics(smallFont()).horizontalAdvance(moq);
+    drawLine(p, rect, moq, smallFont(), sem.textMuted, Qt::AlignRight);
+    if (!unit.isEmpty())
+        drawLine(p, QRect(rect.left() + priceW, rect.top(), qMax(0, rect.width() - priceW - moqW - 8), rect.height()),
+                 QStringLiteral(" / ") + unit, smallFont(), sem.textMuted);
 }
 
 int buttonWidth(const QString &label, bool withIcon)

@@ -34,6 +34,20 @@ void drawLine(QPainter &p, const QRect &rect, const QString &text, const QFont &
 void picture(QPainter &p, const QRect &rect, RemoteImageCache *images, const QString &url, const QString &placeholder,
              const QString &brokenIcon);
 
+// A product card's head: the picture (a square of side thumb) at the left, and the name, two lines at most, to the
+// right of it; text columns start at textLeft and are textWidth wide.
+struct ProductHead {
+    QRect thumb;
+    QStringList nameLines;
+    QRect name;
+    int textLeft = 0;
+    int textWidth = 0;
+};
+ProductHead productHead(const QRect &rect, int thumb, const QString &name);
+// A product's price line: the price in red money type, " / " and the unit (none when empty) in small muted type,
+// and "起订 " with the minimum order quantity at the right.
+void priceLine(QPainter &p, const QRect &rect, double price, const QString &unit, double minQty);
+
 enum class ButtonKind { tonal, filled, text, outlined };
 // A small button's width for its label (and an icon before it).
 int buttonWidth(const QString &label, bool withIcon);

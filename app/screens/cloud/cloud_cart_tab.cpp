@@ -1,6 +1,7 @@
 #include "cloud_cart_tab.h"
 
 #include "app/screens/cloud/cloud_card_paint.h"
+#include "app/screens/cloud/cloud_list_scaffold.h"
 #include "app/screens/cloud/cloud_receiver_dialog.h"
 #include "app/screens/list/card_list_view.h"
 #include "app/state/action_outcome.h"
@@ -67,14 +68,8 @@ CloudCartTab::CloudCartTab(ErpApiClient &api, QWidget *parent)
     };
     m_cards->setSource(std::move(source));
 
-    ErpPagedListOptions options;
-    options.area = QStringLiteral("cloudCart");
-    options.hasFooter = false;
-    options.rowsCarded = false;
-    options.skeletonRows = 4;
-    options.skeletonRowHeight = 96;
-    options.errorRule = ErpPagedErrorRule::noRows;
-    m_body = new ErpPagedListBody(m_cards, nullptr, options, this);
+    m_body = new ErpPagedListBody(
+        m_cards, nullptr, cloudCardListOptions(QStringLiteral("cloudCart"), ErpMetrics::loadMoreDistance, 96), this);
     m_body->emptyState()->setTitle(QStringLiteral("购物车是空的"));
     m_body->emptyState()->setMessage(QStringLiteral("去「选商品」挑几样吧"));
     m_body->emptyState()->setIcon(ErpIcons::icon(QStringLiteral("shopping_cart"), sem.textFaint, 40));

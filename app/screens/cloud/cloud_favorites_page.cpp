@@ -67,16 +67,14 @@ CloudFavoritesPage::Config CloudFavoritesPage::config(CloudFavoritesPage *self, 
 CloudFavoritesPage::CardLayout CloudFavoritesPage::layoutOf(const CloudFavoriteItem &f, const QRect &rect)
 {
     CardLayout l;
-    const int left = rect.left() + kInset;
-    const int top = rect.top() + kInset;
-    l.thumb = QRect(left, top, kThumb, kThumb);
-    const int x = l.thumb.right() + 1 + kInset;
-    const int w = qMax(40, rect.right() - kInset - x + 1);
-    const QFontMetrics name(nameFont());
+    const ProductHead head = productHead(rect, kThumb, f.name);
+    l.thumb = head.thumb;
+    l.nameLines = head.nameLines;
+    l.name = head.name;
+    const int x = head.textLeft;
+    const int w = head.textWidth;
     const QFontMetrics small(smallFont());
     const QFontMetrics price(priceFont());
-    l.nameLines = lines(f.name, nameFont(), w, 2);
-    l.name = QRect(x, top, w, name.height() * qMax<int>(1, int(l.nameLines.size())));
     int y = l.name.bottom() + 1 + 4;
     if (has(f.spec)) {
         l.spec = QRect(x, y, w, small.height());
@@ -114,17 +112,7 @@ void CloudFavoritesPage::paintCard(QPainter &p, const QRect &rect, const CloudFa
     if (l.spec.isValid())
         drawLine(p, l.spec, QStringLiteral("规格：") + *f.spec, smallFont(), sem.textMuted);
 
-    const QString price = cloud::priceText(f.wholesalePrice);
-    const int priceW = QFontMetrics(priceFont()).horizontalAdvance(price);
-    drawLine(p, l.price, price, priceFont(), ErpTheme::bad());
-    const QString moq = QStringLiteral("起订 ") + cloud::quantityText(f.minOrderQty);
-    const int moqW = QFontMetrics(smallFont()).horizontalAdvance(moq);
-    drawLine(p, l.price, moq, smallFont(), sem.textMuted, Qt::AlignRight);
-    if (has(f.unit)) {
-        const QRect unit(l.price.left() + priceW, l.price.top(), qMax(0, l.price.width() - priceW - moqW - 8),
-                         l.price.height());
-        drawLine(p, unit, QStringLiteral(" / ") + *f.unit, smallFont(), sem.textMuted);
-    }
+    priceLine(p, l.price, f.wholesalePrice, f.unit.value_or(QString()), f.minOrderQty);
     if (l.seller.isValid())
         drawLine(p, l.seller, *f.seller, smallFont(), sem.textMuted);
 

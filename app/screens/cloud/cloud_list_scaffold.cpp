@@ -14,6 +14,19 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+ErpPagedListOptions cloudCardListOptions(const QString &area, int loadMoreDistance, int skeletonRowHeight)
+{
+    ErpPagedListOptions options;
+    options.area = area;
+    options.hasFooter = false;
+    options.rowsCarded = false;
+    options.skeletonRows = 6;
+    options.skeletonRowHeight = skeletonRowHeight;
+    options.errorRule = ErpPagedErrorRule::noRows;
+    options.loadMoreDistance = loadMoreDistance;
+    return options;
+}
+
 CloudListScaffoldBase::CloudListScaffoldBase(CloudListBase *list, Texts texts, QWidget *parent)
     : ErpPage(texts.title, QString(), parent)
     , m_list(list)
@@ -68,15 +81,8 @@ void CloudListScaffoldBase::build(CardListView::Source source, std::function<voi
     m_cards = new CardListView;
     m_cards->setObjectName(area + QStringLiteral("Cards"));
     m_cards->setSource(std::move(source));
-    ErpPagedListOptions options;
-    options.area = area;
-    options.hasFooter = false;
-    options.rowsCarded = false;
-    options.skeletonRows = 6;
-    options.skeletonRowHeight = 72;
-    options.errorRule = ErpPagedErrorRule::noRows;
-    options.loadMoreDistance = kLoadMoreDistance;
-    m_body = new ErpPagedListBody(m_cards, m_cards->verticalScrollBar(), options, body);
+    m_body = new ErpPagedListBody(m_cards, m_cards->verticalScrollBar(), cloudCardListOptions(area, kLoadMoreDistance),
+                                  body);
     m_body->emptyState()->setTitle(m_texts.emptyTitle);
     m_body->emptyState()->setMessage(m_texts.emptyHint);
     m_body->emptyState()->setIcon(ErpIcons::icon(m_texts.emptyIcon, ErpTheme::semantic().textFaint, 40));

@@ -2,6 +2,7 @@
 
 #include "app/screens/list/card_list_view.h"
 #include "app/state/cloud_list_controller.h"
+#include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/layout/erp_page.h"
 
 #include <QJsonObject>
@@ -11,7 +12,6 @@
 #include <functional>
 
 class ErpChipGroup;
-class ErpPagedListBody;
 class QPushButton;
 class QVBoxLayout;
 
@@ -26,6 +26,11 @@ struct CloudFilterChip {
     QString value;
     QString label;
 };
+
+// The list body of the market's card lists: bare rows of cards that page by scrolling only (no footer), a skeleton of
+// cards, a failure in place of a list that shows no card, and the next page asked for within loadMoreDistance.
+ErpPagedListOptions cloudCardListOptions(const QString &area, int loadMoreDistance = ErpMetrics::loadMoreDistance,
+                                         int skeletonRowHeight = 72);
 
 // The typed-free part of the market's list screen: the page frame with its title, actions and "刷新", the chip
 // row, an optional header above the list, and the shared list body with a card list whose next page is asked for

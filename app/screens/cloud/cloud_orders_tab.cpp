@@ -2,6 +2,7 @@
 
 #include "app/models/cloud_readers.h"
 #include "app/screens/cloud/cloud_card_paint.h"
+#include "app/screens/cloud/cloud_list_scaffold.h"
 #include "app/screens/cloud/cloud_pay_qr_dialog.h"
 #include "app/screens/cloud/cloud_status_tag.h"
 #include "app/screens/list/card_list_view.h"
@@ -64,14 +65,7 @@ CloudOrdersTab::CloudOrdersTab(ErpApiClient &api, QWidget *parent)
     };
     m_cards->setSource(std::move(source));
 
-    ErpPagedListOptions options;
-    options.area = QStringLiteral("cloudOrder");
-    options.hasFooter = false;
-    options.rowsCarded = false;
-    options.skeletonRows = 5;
-    options.skeletonRowHeight = 72;
-    options.errorRule = ErpPagedErrorRule::noRows;
-    m_body = new ErpPagedListBody(m_cards, nullptr, options, this);
+    m_body = new ErpPagedListBody(m_cards, nullptr, cloudCardListOptions(QStringLiteral("cloudOrder")), this);
     m_body->emptyState()->setTitle(QStringLiteral("还没有云采购单"));
     m_body->emptyState()->setIcon(ErpIcons::icon(QStringLiteral("receipt_long"), ErpTheme::semantic().textFaint, 40));
     connect(m_body, &ErpPagedListBody::retryRequested, this, [this] { load(); });

@@ -1,6 +1,7 @@
 #include "cloud_products_tab.h"
 
 #include "app/screens/cloud/cloud_card_paint.h"
+#include "app/screens/cloud/cloud_list_scaffold.h"
 #include "app/screens/cloud/cloud_quantity_dialog.h"
 #include "app/screens/list/card_list_view.h"
 #include "app/screens/list/paged_list_binding.h"
@@ -103,15 +104,8 @@ CloudProductsTab::CloudProductsTab(ErpApiClient &api, QWidget *parent)
     m_cards->setSource(std::move(source));
     connect(m_images, &RemoteImageCache::changed, m_cards->viewport(), qOverload<>(&QWidget::update));
 
-    ErpPagedListOptions options;
-    options.area = QStringLiteral("cloudProduct");
-    options.hasFooter = false;
-    options.rowsCarded = false;
-    options.skeletonRows = 6;
-    options.skeletonRowHeight = 72;
-    options.errorRule = ErpPagedErrorRule::noRows;
-    options.loadMoreDistance = kLoadMoreDistance;
-    m_body = new ErpPagedListBody(m_cards, m_cards->verticalScrollBar(), options, this);
+    m_body = new ErpPagedListBody(m_cards, m_cards->verticalScrollBar(),
+                                  cloudCardListOptions(QStringLiteral("cloudProduct"), kLoadMoreDistance), this);
     m_body->emptyState()->setTitle(QStringLiteral("暂无可采购商品"));
     m_body->emptyState()->setMessage(QStringLiteral("其他企业上架的现货会显示在这里"));
     m_body->emptyState()->setIcon(ErpIcons::icon(QStringLiteral("storefront"), sem.textFaint, 40));
@@ -145,16 +139,14 @@ void CloudProductsTab::sync()
 CloudProductsTab::CardLayout CloudProductsTab::layoutOf(const CloudProductItem &item, const QRect &rect)
 {
     CardLayout l;
-    const int left = rect.left() + kInset;
-    const int top = rect.top() + kInset;
-    l.thumb = QRect(left, top, kThumb, kThumb);
-    const int x = l.thumb.right() + 1 + kInset;
-    const int w = qMax(40, rect.right() - kInset - x + 1);
-    const QFontMetrics name(nameFont());
+    const ProductHead head = productHead(rect, kThumb, item.name);
+    l.thumb = head.thumb;
+    l.nameLines = head.nameLines;
+    l.name = head.name;
+    const int x = head.textLeft;
+    const int w = head.textWidth;
     const QFontMetrics small(smallFont());
     const QFontMetrics price(priceFont());
-    l.nameLines = lines(item.name, nameFont(), w, 2);
-    l.name = QRect(x, top, w, name.height() * qMax<int>(1, int(l.nameLines.size())));
     int y = l.name.bottom() + 1 + 2;
     if (item.spec && !item.spec->isEmpty()) {
         l.spec = QRect(x, y, w, small.height());
@@ -187,16 +179,7 @@ void CloudProductsTab::paintCard(QPainter &p, const QRect &rect, const CloudProd
     drawLine(p, l.seller, item.seller && !item.seller->isEmpty() ? *item.seller : QStringLiteral("-"), smallFont(),
              sem.textMuted);
 
-    const QString price = item.priceText();
-    const int priceW = QFontMetrics(priceFont()).horizontalAdvance(price);
-    drawLine(p, l.price, price, priceFont(), ErpTheme::bad());
-    const QString moq = QStringLiteral("起订 ") + cloud::quantityText(item.minOrderQty);
-    const int moqW = QFontMetrics(smallFont()).horizontalAdvance(moq);
-    drawLine(p, l.price, moq, smallFont(), sem.textMuted, Qt::AlignRight);
-    drawLine(
-        p,
-        QRect(l.price.left() + priceW, l.price.top(), qMax(0, l.price.width() - priceW - moqW - 8), l.price.height()),
-        QStringLiteral(" / ") + unitOr(item.unit, QStringLiteral("件")), smallFont(), sem.textMuted);
+    priceLine(p, l.price, item.wholesalePrice, unitOr(item.unit, QStringLiteral("件")), item.minOrderQty);
 
     if (item.soldOut())
         drawLine(p, l.stock, QStringLiteral("已售罄"), smallFont(), sem.dangerColor);

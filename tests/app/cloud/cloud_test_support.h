@@ -3,6 +3,8 @@
 #include "app/screens/list/card_list_view.h"
 
 #include <QAbstractItemModel>
+#include <QBuffer>
+#include <QImage>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -21,4 +23,16 @@ inline void scrollToEnd(CardListView *cards)
 {
     QScrollBar *bar = cards->verticalScrollBar();
     bar->setValue(bar->maximum());
+}
+
+// "data:image/png;base64,…" of a small black square.
+inline QString pngDataUrl()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
 }

@@ -167,17 +167,6 @@ QJsonObject order(int id, bool canPay, const QJsonObject &extra = {})
     return o;
 }
 
-QString pngDataUrl()
-{
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
-}
-
 class MarketOnTab : public CloudMarketPage
 {
 public:

@@ -4,6 +4,7 @@
 #include "app/screens/cloud/cloud_status_tag.h"
 #include "app/screens/list/qr_code_view.h"
 #include "app/state/cloud_list_controller.h"
+#include "cloud_test_support.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -15,16 +16,6 @@ QString svgText()
 {
     return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 4 4\"><rect width=\"2\" "
                           "height=\"2\"/></svg>");
-}
-QString pngBase64()
-{
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QString::fromLatin1(png.toBase64());
 }
 } // namespace
 
@@ -284,7 +275,7 @@ void TestCloudRecords::qrCodes_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<bool>("drawable");
     QTest::newRow("svg") << svgText() << true;
-    QTest::newRow("png data address") << QStringLiteral("data:image/png;base64,") + pngBase64() << true;
+    QTest::newRow("png data address") << pngDataUrl() << true;
     QTest::newRow("svg data address, base64")
         << QStringLiteral("data:image/svg+xml;base64,") + QString::fromLatin1(svgText().toUtf8().toBase64()) << true;
     QTest::newRow("svg data address, escaped")
