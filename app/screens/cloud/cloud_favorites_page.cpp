@@ -67,15 +67,12 @@ CloudFavoritesPage::Config CloudFavoritesPage::config(CloudFavoritesPage *self, 
 CloudFavoritesPage::CardLayout CloudFavoritesPage::layoutOf(const CloudFavoriteItem &f, const QRect &rect)
 {
     CardLayout l;
-    const ProductHead head = productHead(rect, kThumb, f.name);
-    l.thumb = head.thumb;
-    l.nameLines = head.nameLines;
-    l.name = head.name;
-    const int x = head.textLeft;
-    const int w = head.textWidth;
+    l.head = productHead(rect, kThumb, f.name);
+    const int x = l.head.textLeft;
+    const int w = l.head.textWidth;
     const QFontMetrics small(smallFont());
     const QFontMetrics price(priceFont());
-    int y = l.name.bottom() + 1 + 4;
+    int y = l.head.name.bottom() + 1 + 4;
     if (has(f.spec)) {
         l.spec = QRect(x, y, w, small.height());
         y += small.height() + 4;
@@ -95,7 +92,7 @@ CloudFavoritesPage::CardLayout CloudFavoritesPage::layoutOf(const CloudFavoriteI
         l.add = QRect(QPoint(x, y + 2 + (row - CloudStatusTag::sizeOf(unavailableText(f)).height()) / 2),
                       CloudStatusTag::sizeOf(unavailableText(f)));
     y += 2 + row;
-    l.height = qMax(y, l.thumb.bottom() + 1) + kInset - rect.top();
+    l.height = qMax(y, l.head.thumb.bottom() + 1) + kInset - rect.top();
     return l;
 }
 
@@ -105,10 +102,10 @@ void CloudFavoritesPage::paintCard(QPainter &p, const QRect &rect, const CloudFa
     const ErpSemanticColors &sem = th.semantic;
     const CardLayout l = layoutOf(f, rect);
     card(p, rect, sem.borderColor);
-    picture(p, l.thumb, m_images, f.imageUrl.value_or(QString()), QStringLiteral("image"),
+    picture(p, l.head.thumb, m_images, f.imageUrl.value_or(QString()), QStringLiteral("image"),
             QStringLiteral("broken_image"));
-    drawLines(p, l.nameLines, nameFont(), f.available ? th.text : sem.textMuted, l.name.left(), l.name.top(),
-              l.name.width());
+    drawLines(p, l.head.nameLines, nameFont(), f.available ? th.text : sem.textMuted, l.head.name.left(),
+              l.head.name.top(), l.head.name.width());
     if (l.spec.isValid())
         drawLine(p, l.spec, QStringLiteral("规格：") + *f.spec, smallFont(), sem.textMuted);
 

@@ -3,6 +3,8 @@
 #include "app/models/cloud_market_extra.h"
 #include "app/screens/cloud/cloud_list_scaffold.h"
 
+#include "app/screens/cloud/cloud_card_paint.h"
+
 #include <QCoroTask>
 #include <QSet>
 
@@ -29,9 +31,7 @@ public:
 
     // Where the parts of a favourite's card stand inside its rect.
     struct CardLayout {
-        QRect thumb;
-        QRect name;
-        QStringList nameLines;
+        cloud_paint::ProductHead head; // the picture and the name
         QRect spec;
         QRect price;
         QRect seller;

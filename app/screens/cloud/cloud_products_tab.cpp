@@ -139,15 +139,12 @@ void CloudProductsTab::sync()
 CloudProductsTab::CardLayout CloudProductsTab::layoutOf(const CloudProductItem &item, const QRect &rect)
 {
     CardLayout l;
-    const ProductHead head = productHead(rect, kThumb, item.name);
-    l.thumb = head.thumb;
-    l.nameLines = head.nameLines;
-    l.name = head.name;
-    const int x = head.textLeft;
-    const int w = head.textWidth;
+    l.head = productHead(rect, kThumb, item.name);
+    const int x = l.head.textLeft;
+    const int w = l.head.textWidth;
     const QFontMetrics small(smallFont());
     const QFontMetrics price(priceFont());
-    int y = l.name.bottom() + 1 + 2;
+    int y = l.head.name.bottom() + 1 + 2;
     if (item.spec && !item.spec->isEmpty()) {
         l.spec = QRect(x, y, w, small.height());
         y += small.height() + 2;
@@ -161,7 +158,7 @@ CloudProductsTab::CardLayout CloudProductsTab::layoutOf(const CloudProductItem &
     l.stock = QRect(x, y, qMax(0, w - addW - 8), row);
     l.add = QRect(x + w - addW, y, addW, row);
     y += row;
-    l.height = qMax(y, l.thumb.bottom() + 1) + kInset - rect.top();
+    l.height = qMax(y, l.head.thumb.bottom() + 1) + kInset - rect.top();
     return l;
 }
 
@@ -171,9 +168,9 @@ void CloudProductsTab::paintCard(QPainter &p, const QRect &rect, const CloudProd
     const ErpSemanticColors &sem = th.semantic;
     const CardLayout l = layoutOf(item, rect);
     card(p, rect, sem.borderColor);
-    picture(p, l.thumb, m_images, item.imageUrl.value_or(QString()), QStringLiteral("inventory_2"),
+    picture(p, l.head.thumb, m_images, item.imageUrl.value_or(QString()), QStringLiteral("inventory_2"),
             QStringLiteral("image"));
-    drawLines(p, l.nameLines, nameFont(), th.text, l.name.left(), l.name.top(), l.name.width());
+    drawLines(p, l.head.nameLines, nameFont(), th.text, l.head.name.left(), l.head.name.top(), l.head.name.width());
     if (l.spec.isValid())
         drawLine(p, l.spec, *item.spec, smallFont(), sem.textMuted);
     drawLine(p, l.seller, item.seller && !item.seller->isEmpty() ? *item.seller : QStringLiteral("-"), smallFont(),

@@ -2,6 +2,8 @@
 
 #include "app/models/cloud_market.h"
 
+#include "app/screens/cloud/cloud_card_paint.h"
+
 #include <QCoroTask>
 #include <QRect>
 #include <QSet>
@@ -40,9 +42,7 @@ public:
     bool isAdding(qint64 productId) const { return m_adding.contains(productId); }
 
     struct CardLayout {
-        QRect thumb;
-        QStringList nameLines;
-        QRect name;
+        cloud_paint::ProductHead head; // the picture and the name
         QRect spec;
         QRect seller;
         QRect price;
