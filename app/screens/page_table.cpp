@@ -5,6 +5,8 @@
 #include "app/screens/batch/batch_page.h"
 #include "app/screens/batch/serial_page.h"
 #include "app/screens/finance/debts_page.h"
+#include "app/screens/cloud/cloud_favorites_page.h"
+#include "app/screens/cloud/cloud_market_page.h"
 #include "app/screens/inquiries/inquiries_page.h"
 #include "app/screens/master/categories_page.h"
 #include "app/screens/master/suppliers_page.h"
@@ -21,8 +23,8 @@
 #include "app/screens/purchases/purchase_budgets_page.h"
 #include "app/screens/purchases/purchase_returns_page.h"
 #include "app/screens/purchases/purchases_page.h"
-#include "app/screens/sales/sales_page.h"
 #include "app/screens/sales/h5_orders_page.h"
+#include "app/screens/sales/sales_page.h"
 #include "app/screens/sales/sales_quotes_page.h"
 #include "app/screens/sales/sales_returns_page.h"
 #include "app/screens/stock/stock_alerts_page.h"
@@ -93,6 +95,9 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("sales.h5"), page<H5OrdersPage>()},
         {QStringLiteral("finance.receivables"), debtsPage(true)},
         {QStringLiteral("finance.payables"), debtsPage(false)},
+        {QStringLiteral("purchases.cloud"), pageOnTab<CloudMarketPage>(CloudMarketPage::productsTab)},
+        {QStringLiteral("cloud.orders"), pageOnTab<CloudMarketPage>(CloudMarketPage::ordersTab)},
+        {QStringLiteral("cloud.favorites"), page<CloudFavoritesPage>()},
     };
 }
 

@@ -177,4 +177,6 @@ void installStockChecks(FakeServer &server, std::weak_ptr<State> state);
 void installBatches(FakeServer &server, std::weak_ptr<State> state);
 void installPosOps(FakeServer &server, std::weak_ptr<State> state);
 void installSalesDesk(FakeServer &server, std::weak_ptr<State> state);
+// The cloud market as a buyer: products on offer, the cart, market orders with their QR payment, favourites.
+void installCloud(FakeServer &server, std::weak_ptr<State> state);
 } // namespace SampleBusiness

@@ -1,11 +1,15 @@
 // Starts the console headless against the sample business, signs in, shows every navigation key in turn
 // and writes one PNG per key at 1440×900 and 900×700 (or the sizes given), plus the sign-in page and a
 // master list page over the sample warehouses ("master.scaffold") and the alert rule dialog ("stock.alertRules.new",
-// "stock.alertRules.edit").
+// "stock.alertRules.edit"), and the market's cart, orders and dialogs ("purchases.cloud.*").
 //   tarvic_snapshots <output-dir> [key-prefix] [WIDTHxHEIGHT ...]
 #include "app/models/biz_extra.h"
 #include "app/quarn_app.h"
 #include "app/screens/batch/serial_page.h"
+#include "app/screens/cloud/cloud_market_page.h"
+#include "app/screens/cloud/cloud_pay_qr_dialog.h"
+#include "app/screens/cloud/cloud_quantity_dialog.h"
+#include "app/screens/cloud/cloud_receiver_dialog.h"
 #include "app/screens/list/master_page_scaffold.h"
 #include "app/screens/nav_registry.h"
 #include "app/screens/orders/order_create_page.h"
@@ -191,6 +195,49 @@ int main(int argc, char **argv)
                 pump(450);
                 save(&host, QStringLiteral("%1/batch.lookup.found%2.png").arg(out, suffixOf(size)));
             }
+        }
+    }
+    if (prefix.isEmpty() || QStringLiteral("purchases.cloud").startsWith(prefix) ||
+        prefix.startsWith(QStringLiteral("purchases.cloud"))) {
+        // The market page's cart and orders tabs, and its dialogs: the quantity, the receiver and the QR payment.
+        shell->select(QStringLiteral("purchases.cloud"));
+        if (auto *market = qobject_cast<CloudMarketPage *>(shell->pageFor(QStringLiteral("purchases.cloud")))) {
+            for (const QSize size : sizes) {
+                host.resize(size);
+                for (const int tab : {int(CloudMarketPage::cartTab), int(CloudMarketPage::ordersTab)}) {
+                    market->setCurrentTab(tab);
+                    pump(500);
+                    save(&host, QStringLiteral("%1/purchases.cloud.%2%3.png")
+                                    .arg(out, tab == CloudMarketPage::cartTab ? "cart" : "orders", suffixOf(size)));
+                }
+            }
+            host.resize(sizes.first());
+            CloudProductItem product = CloudProductItem::fromJson(QJsonObject{{"id", 107},
+                                                                              {"name", "和田玫瑰花酱"},
+                                                                              {"wholesale_price", 32.5},
+                                                                              {"min_order_qty", 2.5},
+                                                                              {"available_qty", 96.5},
+                                                                              {"unit", "罐"}});
+            auto *quantity = new CloudQuantityDialog(product, market);
+            quantity->open();
+            pump(300);
+            save(quantity, QStringLiteral("%1/purchases.cloud.quantity.png").arg(out));
+            delete quantity;
+            auto *receiver = new CloudReceiverDialog(market);
+            receiver->open();
+            pump(300);
+            save(receiver, QStringLiteral("%1/purchases.cloud.receiver.png").arg(out));
+            delete receiver;
+            const ApiResult code = QCoro::waitFor(host.api()->post(QStringLiteral("/cloud-market/orders/9001/native")));
+            auto *pay = new CloudPayQrDialog(*host.api(), 9001, code.value().value("qr_svg").toString(),
+                                             QStringLiteral("CM20261226001"), 1373.2, market);
+            pay->open();
+            pump(300);
+            save(pay, QStringLiteral("%1/purchases.cloud.pay.png").arg(out));
+            delete pay;
+            pump(CloudPayQrDialog::timing().pollInterval.count() + 300); // its polling ends with it
+            market->setCurrentTab(CloudMarketPage::productsTab);
+            pump(200);
         }
     }
     if (prefix.isEmpty() || QStringLiteral("master").startsWith(prefix)) {
