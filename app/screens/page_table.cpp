@@ -4,6 +4,8 @@
 #include "app/screens/basic/store_switch_page.h"
 #include "app/screens/batch/batch_page.h"
 #include "app/screens/batch/serial_page.h"
+#include "app/screens/finance/daily_ledger_page.h"
+#include "app/screens/finance/finance_overview_page.h"
 #include "app/screens/inquiries/inquiries_page.h"
 #include "app/screens/master/categories_page.h"
 #include "app/screens/master/suppliers_page.h"
@@ -20,8 +22,8 @@
 #include "app/screens/purchases/purchase_budgets_page.h"
 #include "app/screens/purchases/purchase_returns_page.h"
 #include "app/screens/purchases/purchases_page.h"
-#include "app/screens/sales/sales_page.h"
 #include "app/screens/sales/h5_orders_page.h"
+#include "app/screens/sales/sales_page.h"
 #include "app/screens/sales/sales_quotes_page.h"
 #include "app/screens/sales/sales_returns_page.h"
 #include "app/screens/stock/stock_alerts_page.h"
@@ -82,6 +84,9 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("sales.quotes"), page<SalesQuotesPage>()},
         {QStringLiteral("sales.returns"), page<SalesReturnsPage>()},
         {QStringLiteral("sales.h5"), page<H5OrdersPage>()},
+        // In no menu: the table holds it so that its key opens it.
+        {QStringLiteral("finance.overview"), page<FinanceOverviewPage>()},
+        {QStringLiteral("finance.dailyLedger"), page<DailyLedgerPage>()},
     };
 }
 

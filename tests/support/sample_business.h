@@ -86,4 +86,6 @@ void installStockChecks(FakeServer &server, std::weak_ptr<State> state);
 void installBatches(FakeServer &server, std::weak_ptr<State> state);
 void installPosOps(FakeServer &server, std::weak_ptr<State> state);
 void installSalesDesk(FakeServer &server, std::weak_ptr<State> state);
+// The finance summary and the day book.
+void installFinance(FakeServer &server, std::weak_ptr<State> state);
 } // namespace SampleBusiness
