@@ -31,14 +31,15 @@ struct Movement {
 };
 
 // clang-format off
+// A document number's "%1" is the day it was made (yyyyMMdd).
 const Movement kMovements[] = {
-    {"income", "POS 收银", "pos_income", 1286.5, "POS20241105-0031", "", "", "09:42", true},
-    {"income", "POS 收银", "pos_income", 864.0, "POS20241105-0047", "", "", "11:15", true},
-    {"income", "销售收款", "normal_income", 3260.0, "SO20241105-008", "迪丽努尔餐厅", "", "13:08", true},
-    {"expense", "采购付款", "purchase_expense", 4820.0, "PO20241103-002", "喀什丝路干果批发", "", "14:20", true},
-    {"income", "云市场订单", "cloud_income", 598.0, "CM20241105-117", "和田玉枣专营店", "", "15:02", true},
-    {"expense", "费用报销", "reimburse_expense", 186.0, "BX20241105-03", "买买提江", "送货油费", "16:45", true},
-    {"expense", "退款", "refund_expense", 59.8, "RT20241105-001", "古丽娜尔·阿不都", "", "17:30", true},
+    {"income", "POS 收银", "pos_income", 1286.5, "POS%1-0031", "", "", "09:42", true},
+    {"income", "POS 收银", "pos_income", 864.0, "POS%1-0047", "", "", "11:15", true},
+    {"income", "销售收款", "normal_income", 3260.0, "SO%1-008", "迪丽努尔餐厅", "", "13:08", true},
+    {"expense", "采购付款", "purchase_expense", 4820.0, "PO%1-002", "喀什丝路干果批发", "", "14:20", true},
+    {"income", "云市场订单", "cloud_income", 598.0, "CM%1-117", "和田玉枣专营店", "", "15:02", true},
+    {"expense", "费用报销", "reimburse_expense", 186.0, "BX%1-03", "买买提江", "送货油费", "16:45", true},
+    {"expense", "退款", "refund_expense", 59.8, "RT%1-001", "古丽娜尔·阿不都", "", "17:30", true},
     {"income", "其他收入", "other_income", 120.0, "", "", "废纸箱回收", "18:05", false},
     {"expense", "其他支出", "other_expense", 45.0, "", "", "门店电费预存", "19:20", false},
 };
@@ -84,8 +85,12 @@ Day dayOf(const QDate &date)
         const bool income = QLatin1String(m.type) == QLatin1String("income");
         (income ? d.income : d.expense) += amount;
         sums[QLatin1String(m.source)] += amount;
-        QJsonObject item{{"type", m.type}, {"category", m.category}, {"amount", sampleMoney(amount)},
-                         {"ref", m.ref},   {"party", m.party},       {"notes", m.notes},
+        QJsonObject item{{"type", m.type},
+                         {"category", m.category},
+                         {"amount", sampleMoney(amount)},
+                         {"ref", QString::fromUtf8(m.ref).replace("%1", date.toString("yyyyMMdd"))},
+                         {"party", m.party},
+                         {"notes", m.notes},
                          {"at", m.at}};
         if (!m.automatic)
             item.insert("is_auto", false);
@@ -155,21 +160,27 @@ QJsonObject summaryOf(int days)
             QJsonObject{{"date", d.toString(Qt::ISODate)}, {"income", sampleMoney(in)}, {"expense", sampleMoney(out)}});
     }
     const Day now = dayOf(today);
-    QMap<QString, double> methods;
-    for (const QJsonObject &i : now.items) {
-        const QString ref = i.value("ref").toString();
-        const QString method = ref.startsWith("POS")  ? QStringLiteral("wechat")
-                               : ref.startsWith("SO") ? QStringLiteral("bank")
-                               : ref.startsWith("CM") ? QStringLiteral("alipay")
-                               : ref.isEmpty()        ? QStringLiteral("cash")
-                                                      : QString();
-        methods[i.value("type").toString() + QLatin1Char('|') + method] += i.value("amount").toString().toDouble();
-    }
+    // Today's takings by direction and payment method, income first.
+    const auto methodOf = [](const QString &ref) {
+        if (ref.startsWith("POS"))
+            return QStringLiteral("wechat");
+        if (ref.startsWith("SO") || ref.startsWith("PO"))
+            return QStringLiteral("bank");
+        if (ref.startsWith("CM"))
+            return QStringLiteral("alipay");
+        if (ref.startsWith("RT"))
+            return QStringLiteral("card");
+        return ref.isEmpty() ? QStringLiteral("cash") : QString();
+    };
     QJsonArray todayMethods;
-    for (auto it = methods.cbegin(); it != methods.cend(); ++it) {
-        const QStringList parts = it.key().split(QLatin1Char('|'));
-        todayMethods.append(QJsonObject{
-            {"type", parts.value(0)}, {"method", parts.value(1)}, {"amount", sampleMoney(round2(it.value()))}});
+    for (const char *type : {"income", "expense"}) {
+        QMap<QString, double> sums;
+        for (const QJsonObject &i : now.items)
+            if (i.value("type").toString() == QLatin1String(type))
+                sums[methodOf(i.value("ref").toString())] += i.value("amount").toString().toDouble();
+        for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+            todayMethods.append(
+                QJsonObject{{"type", type}, {"method", it.key()}, {"amount", sampleMoney(round2(it.value()))}});
     }
     const auto debt = [](int id, const char *customer, const char *supplier, double open) {
         QJsonObject o{{"id", id}, {"open_amount", sampleMoney(open)}};

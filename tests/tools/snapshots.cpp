@@ -1,28 +1,33 @@
 // Starts the console headless against the sample business, signs in, shows every navigation key in turn
 // and writes one PNG per key at 1440×900 and 900×700 (or the sizes given), plus the sign-in page and a
-// master list page over the sample warehouses ("master.scaffold") and the alert rule dialog ("stock.alertRules.new",
-// "stock.alertRules.edit").
+// master list page over the sample warehouses ("master.scaffold"), the alert rule dialog ("stock.alertRules.new",
+// "stock.alertRules.edit"), and the keys of the page table that no menu item carries ("finance.overview", with its
+// day-closing ledger "finance.overview.ledger").
 //   tarvic_snapshots <output-dir> [key-prefix] [WIDTHxHEIGHT ...]
 #include "app/models/biz_extra.h"
 #include "app/quarn_app.h"
 #include "app/screens/batch/serial_page.h"
+#include "app/screens/finance/finance_overview_page.h"
+#include "app/screens/finance/finance_trend_chart.h"
+#include "app/screens/finance/ledger_dialog.h"
 #include "app/screens/list/master_page_scaffold.h"
 #include "app/screens/nav_registry.h"
 #include "app/screens/orders/order_create_page.h"
 #include "app/screens/orders/widgets/order_product_finder.h"
+#include "app/screens/page_table.h"
 #include "app/screens/pages/pos_shift_dialogs.h"
 #include "app/screens/pages/pos_shift_page.h"
 #include "app/screens/pos/quarn_wechat_pay_dialog.h"
 #include "app/screens/purchases/purchase_picker_dialog.h"
 #include "app/screens/purchases/purchase_return_create_page.h"
 #include "app/screens/quarn_shell.h"
-#include "app/state/pos_ops_controllers.h"
 #include "app/screens/sales/quote_create_page.h"
 #include "app/screens/sales/sales_quotes_page.h"
-#include "app/state/sales_quote_list_controller.h"
 #include "app/screens/stock/alert_rule_dialog.h"
 #include "app/screens/stock/stock_alerts_page.h"
 #include "app/state/alert_rule_list_controller.h"
+#include "app/state/pos_ops_controllers.h"
+#include "app/state/sales_quote_list_controller.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/layout/erp_page_route.h"
@@ -34,6 +39,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -188,6 +194,46 @@ int main(int argc, char **argv)
                 host.resize(size);
                 pump(450);
                 save(&host, QStringLiteral("%1/batch.lookup.found%2.png").arg(out, suffixOf(size)));
+            }
+        }
+    }
+    // Keys of the page table outside the menus: each page in a window of its own, built by its key.
+    for (const QString &key : {QStringLiteral("finance.overview")}) {
+        if (!prefix.isEmpty() && !key.startsWith(prefix) && !prefix.startsWith(key))
+            continue;
+        const PageFactory factory = quarnPageTable().value(key);
+        if (!factory)
+            continue;
+        QWidget window;
+        new ErpToastHost(&window);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        QWidget *page = factory(PageContext{*host.api(), *host.session()}, &window);
+        layout->addWidget(page);
+        window.show();
+        for (const QSize size : sizes) {
+            window.resize(size);
+            pump(600);
+            save(&window, QStringLiteral("%1/%2%3.png").arg(out, key, suffixOf(size)));
+        }
+        if (auto *overview = qobject_cast<FinanceOverviewPage *>(page)) {
+            // A bar pointed at, then the day-closing ledger over the page.
+            window.resize(sizes.first());
+            pump(300);
+            FinanceTrendChart *chart = overview->trendChart();
+            const QPointF bar = chart->barRect({int(chart->points().size()) - 2, true}).center();
+            QMouseEvent move(QEvent::MouseMove, bar, chart->mapToGlobal(bar), Qt::NoButton, {}, {});
+            QCoreApplication::sendEvent(chart, &move);
+            pump(100);
+            save(&window, QStringLiteral("%1/%2.tip.png").arg(out, key));
+            for (const QSize size : sizes) {
+                window.resize(size);
+                pump(300);
+                auto *ledger = new LedgerDialog(*overview->controller(), QDateTime::currentDateTime(), overview);
+                ledger->open();
+                pump(600);
+                save(ledger, QStringLiteral("%1/%2.ledger%3.png").arg(out, key, suffixOf(size)));
+                delete ledger;
             }
         }
     }

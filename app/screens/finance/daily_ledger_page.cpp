@@ -22,6 +22,7 @@
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
+#include "finance_card_row.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -187,8 +188,8 @@ QWidget *DailyLedgerPage::buildLedgerFace()
                                      QStringLiteral("dailyLedgerExpense"), face);
     m_closing = list_parts::statCard(QStringLiteral("期末余额"), QStringLiteral("savings"), rgb(kBlue),
                                      QStringLiteral("dailyLedgerClosing"), face);
-    col->addWidget(
-        list_parts::cardRow({m_opening, m_income, m_expense, m_closing}, QStringLiteral("dailyLedgerCards"), face));
+    col->addWidget(new FinanceCardRow({m_opening, m_income, m_expense, m_closing}, {1, 1, 1, 1}, {},
+                                      QStringLiteral("dailyLedgerCards"), face, 2));
 
     m_breakdown = new ErpCard(face);
     m_breakdown->setObjectName(QStringLiteral("dailyLedgerBreakdown"));

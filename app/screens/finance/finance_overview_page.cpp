@@ -21,6 +21,7 @@
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
+#include "finance_card_row.h"
 #include "finance_trend_chart.h"
 #include "ledger_dialog.h"
 
@@ -99,56 +100,6 @@ QHBoxLayout *figureLine(const QString &label, QLabel *value, QWidget *parent)
 
 namespace finance_overview_parts {
 
-// Cards side by side in given shares of the width, stacked one under another where a row would squeeze them.
-class CardRow : public QWidget
-{
-public:
-    static constexpr int kStackBelow = 560;
-
-    CardRow(QList<QWidget *> cards, QList<int> shares, Qt::Alignment alignment, const QString &name, QWidget *parent)
-        : QWidget(parent)
-        , m_cards(std::move(cards))
-        , m_shares(std::move(shares))
-        , m_alignment(alignment)
-    {
-        setObjectName(name);
-        m_grid = new QGridLayout(this);
-        m_grid->setContentsMargins(0, 0, 0, 0);
-        m_grid->setSpacing(12);
-        place(false);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *e) override
-    {
-        QWidget::resizeEvent(e);
-        const bool stacked = e->size().width() < kStackBelow;
-        if (stacked != m_stacked)
-            place(stacked);
-    }
-
-private:
-    void place(bool stacked)
-    {
-        m_stacked = stacked;
-        for (QWidget *w : m_cards)
-            m_grid->removeWidget(w);
-        for (int i = 0; i < m_cards.size(); ++i) {
-            m_grid->setColumnStretch(i, stacked ? (i == 0 ? 1 : 0) : m_shares.value(i, 1));
-            if (stacked)
-                m_grid->addWidget(m_cards[i], i, 0, m_alignment);
-            else
-                m_grid->addWidget(m_cards[i], 0, i, m_alignment);
-        }
-    }
-
-    QList<QWidget *> m_cards;
-    QList<int> m_shares;
-    Qt::Alignment m_alignment;
-    QGridLayout *m_grid;
-    bool m_stacked = false;
-};
-
 // The cash balance with the period's income and expense; a placeholder while a refresh runs.
 class CashCard : public ErpCard
 {
@@ -158,7 +109,7 @@ public:
     {
         setObjectName(QStringLiteral("financeCashCard"));
         QVBoxLayout *col = bodyLayout();
-        col->setSpacing(10);
+        col->setSpacing(6);
         auto *head = new QHBoxLayout;
         head->setSpacing(8);
         head->addWidget(iconLabel(QStringLiteral("account_balance_wallet"), rgb(kTeal), 20, this));
@@ -181,6 +132,8 @@ public:
         m_stack->addWidget(figures);
         skeleton = new ErpSkeleton(2, 28, m_stack);
         skeleton->setObjectName(QStringLiteral("financeCashSkeleton"));
+        // The placeholder takes the figures' place, not a height of its own.
+        skeleton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
         m_stack->addWidget(skeleton);
         col->addWidget(m_stack, 1);
     }
@@ -243,6 +196,7 @@ public:
         fcol->addStretch(1);
         m_stack->addWidget(figures);
         auto *skeleton = new ErpSkeleton(2, 26, m_stack);
+        skeleton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
         m_stack->addWidget(skeleton);
         col->addWidget(m_stack, 1);
         for (QWidget *w : findChildren<QWidget *>())
@@ -286,7 +240,6 @@ private:
 
 } // namespace finance_overview_parts
 
-using finance_overview_parts::CardRow;
 using finance_overview_parts::CashCard;
 using finance_overview_parts::DebtCard;
 
@@ -310,14 +263,18 @@ FinanceOverviewPage::FinanceOverviewPage(ErpApiClient &api, ErpSession &, QWidge
     m_faces = new QStackedWidget(this);
     m_faces->setObjectName(QStringLiteral("financeOverviewBody"));
 
-    m_loadingFace = new QWidget(m_faces);
-    m_loadingFace->setObjectName(QStringLiteral("financeOverviewLoading"));
-    auto *loading = new QVBoxLayout(m_loadingFace);
+    // The placeholders scroll like the figures they stand for, so a short window is not held taller.
+    QScrollArea *loadingScroll = erpVerticalScroller(m_faces);
+    loadingScroll->setObjectName(QStringLiteral("financeOverviewLoading"));
+    auto *placeholders = new QWidget(loadingScroll);
+    auto *loading = new QVBoxLayout(placeholders);
     loading->setContentsMargins(0, 12, 0, 0);
     loading->setSpacing(12);
-    loading->addWidget(new ErpSkeleton(2, 86, m_loadingFace));
-    loading->addWidget(new ErpSkeleton(6, 60, m_loadingFace));
+    loading->addWidget(new ErpSkeleton(2, 86, placeholders));
+    loading->addWidget(new ErpSkeleton(6, 60, placeholders));
     loading->addStretch(1);
+    loadingScroll->setWidget(placeholders);
+    m_loadingFace = loadingScroll;
     m_faces->addWidget(m_loadingFace);
 
     m_errorFace = new QWidget(m_faces);
@@ -405,8 +362,8 @@ QWidget *FinanceOverviewPage::buildFigures()
                              QStringLiteral("financeNetReceivable"), content, QStringLiteral("应收 \u2212 应付"));
     m_periodNet = list_parts::statCard(QStringLiteral("期间净利"), QStringLiteral("trending_up"), rgb(kGreen),
                                        QStringLiteral("financePeriodNet"), content);
-    col->addWidget(new CardRow({m_cash, m_netReceivable, m_periodNet}, {2, 1, 1}, {},
-                               QStringLiteral("financeRowFigures"), content));
+    col->addWidget(new FinanceCardRow({m_cash, m_netReceivable, m_periodNet}, {2, 1, 1}, Qt::AlignTop,
+                                      QStringLiteral("financeRowFigures"), content));
 
     m_receivables = new DebtCard(QStringLiteral("financeReceivables"), QStringLiteral("应收账款"),
                                  QStringLiteral("call_received"), rgb(kAmber), content);
@@ -425,8 +382,8 @@ QWidget *FinanceOverviewPage::buildFigures()
         named(erpLabel(QString(), ErpText::mono(14).withWeight(600), rgb(kBlue), month), "financeMonthPurchases");
     month->bodyLayout()->addLayout(figureLine(QStringLiteral("采购额"), m_monthPurchases, month));
     month->bodyLayout()->addStretch(1);
-    col->addWidget(
-        new CardRow({m_receivables, m_payables, month}, {1, 1, 1}, {}, QStringLiteral("financeRowDebts"), content));
+    col->addWidget(new FinanceCardRow({m_receivables, m_payables, month}, {1, 1, 1}, {},
+                                      QStringLiteral("financeRowDebts"), content));
 
     auto *trend = new ErpCard(content);
     trend->setObjectName(QStringLiteral("financeTrendCard"));
@@ -488,7 +445,8 @@ QWidget *FinanceOverviewPage::buildFigures()
     m_topDebtRows->setSpacing(8);
     debts->bodyLayout()->addWidget(debtRows);
     debts->bodyLayout()->addStretch(1);
-    col->addWidget(new CardRow({today, debts}, {1, 1}, Qt::AlignTop, QStringLiteral("financeRowToday"), content));
+    col->addWidget(
+        new FinanceCardRow({today, debts}, {1, 1}, Qt::AlignTop, QStringLiteral("financeRowToday"), content));
     col->addStretch(1);
     scroll->setWidget(content);
     return scroll;

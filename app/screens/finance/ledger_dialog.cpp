@@ -32,6 +32,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using day_closing::DailyLedger;
 using day_closing::LedgerItem;
 
@@ -46,6 +48,18 @@ QColor rgb(QRgb c)
 {
     return QColor::fromRgba(c);
 }
+
+// The movements: as tall as eight of them where the window has room, at least two rows tall where it has not.
+class ItemList : public CardListView
+{
+public:
+    using CardListView::CardListView;
+    QSize sizeHint() const override { return QSize(480, rowsHeight(std::clamp(cardCount(), 2, 8))); }
+    QSize minimumSizeHint() const override { return QSize(240, rowsHeight(std::min(cardCount(), 2))); }
+
+private:
+    static int rowsHeight(int rows) { return rows * (LedgerDialog::kRowHeight + CardListView::kGap) + 4; }
+};
 
 // At most 88 % of the opening window's height.
 int heightCap(const QWidget *parent)
@@ -186,7 +200,7 @@ QWidget *LedgerDialog::buildLedgerFace()
     col->addWidget(m_chips);
     col->addWidget(erpDivider(Qt::Horizontal, face));
 
-    m_items = new CardListView(face);
+    m_items = new ItemList(face);
     m_items->setObjectName(QStringLiteral("ledgerItems"));
     CardListView::Source source;
     source.count = [this] { return m_ledger ? int(m_ledger->items.size()) : 0; };
@@ -353,7 +367,7 @@ void LedgerDialog::fillLedger(const DailyLedger &l)
     const bool any = !l.items.isEmpty();
     m_items->resetCards();
     m_items->setVisible(any);
-    m_items->setMinimumHeight(std::min(int(l.items.size()), 6) * (kRowHeight + CardListView::kGap));
+    m_items->updateGeometry();
     m_noItems->setVisible(!any);
     m_count->setText(QStringLiteral("共 ") + QString::number(l.count) + QStringLiteral(" 笔"));
     m_net->setText(netText(l.net));

@@ -288,6 +288,8 @@ void TestFinanceOverview::facesInOrderThenRetryAfterFailure()
                    [](const FakeRequest &) { return FakeResponse::json(wrap(summary(8))).delayed(300); });
     erpChild<ErpErrorCard>(m_page, "financeOverviewErrorCard")->retryButton()->click();
     QCOMPARE(m_page->face(), FinanceOverviewPage::Face::loading);
+    // The placeholders do not hold a short window taller than it is.
+    QVERIFY(m_page->minimumSizeHint().height() <= 560);
     QTRY_COMPARE(m_page->face(), FinanceOverviewPage::Face::figures);
     QCOMPARE(erpChild<QLabel>(m_page, "financeCashBalance")->text(), QStringLiteral("8.00"));
     QCOMPARE(m_f->server.count("/finance/summary"), 2);

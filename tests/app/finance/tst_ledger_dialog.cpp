@@ -71,6 +71,7 @@ private slots:
     void failedReloadOfTheDayKeepsItAndSaysSo();
     void onlyTheNewestDayIsShown();
     void closedWhileLoadingDropsTheAnswer();
+    void fitsTheWindow();
 
 private:
     LedgerDialog *open(QDate shown = QDate::currentDate());
@@ -344,6 +345,21 @@ void TestLedgerDialog::closedWhileLoadingDropsTheAnswer()
     QCOMPARE(dialog->face(), LedgerDialog::Face::loading);
     delete dialog.data();
     QTest::qWait(300); // the first load's answer comes to nobody
+}
+
+void TestLedgerDialog::fitsTheWindow()
+{
+    QJsonArray items;
+    for (int i = 0; i < 30; ++i)
+        items.append(QJsonObject{{"type", "income"}, {"amount", i}, {"category", "POS 收银"}});
+    m_f->server.onJson("GET", "/finance/daily-ledger", day(1, 0, {{"items", items}}));
+    m_f->window->resize(900, 700);
+    LedgerDialog *dialog = open();
+    QTRY_COMPARE(dialog->face(), LedgerDialog::Face::ledger);
+    QTest::qWait(50);
+    QVERIFY2(dialog->height() <= 616, qPrintable(QString::number(dialog->height())));
+    QVERIFY(dialog->width() <= 720);
+    QVERIFY(dialog->itemList()->height() >= 2 * LedgerDialog::kRowHeight);
 }
 
 QTEST_MAIN(TestLedgerDialog)
