@@ -3,7 +3,6 @@
 #include "app/models/biz_extra.h"
 
 using lenient::_dbl;
-using lenient::_int;
 using lenient::_obj;
 using lenient::_records;
 using lenient::_str;
@@ -50,12 +49,7 @@ QList<LedgerBreakdown::Row> LedgerBreakdown::nonZeroRows() const
 DailyLedger DailyLedger::fromJson(const QJsonObject &map)
 {
     DailyLedger d;
-    d.openingBalance = _dbl(map.value(QLatin1String("opening_balance")));
-    d.income = _dbl(map.value(QLatin1String("income")));
-    d.expense = _dbl(map.value(QLatin1String("expense")));
-    d.net = _dbl(map.value(QLatin1String("net")));
-    d.closingBalance = _dbl(map.value(QLatin1String("closing_balance")));
-    d.count = _int(map.value(QLatin1String("count")));
+    static_cast<FinanceDayFigures &>(d) = FinanceDayFigures::fromJson(map);
     d.entries = _records<LedgerEntry>(map.value(QLatin1String("items")));
     d.breakdown = LedgerBreakdown::fromJson(_obj(map.value(QLatin1String("breakdown"))));
     return d;

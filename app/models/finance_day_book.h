@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/models/finance_day_figures.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -45,13 +47,8 @@ struct LedgerBreakdown {
     QList<Row> nonZeroRows() const;
 };
 
-struct DailyLedger {
-    double openingBalance = 0;
-    double income = 0;
-    double expense = 0;
-    double net = 0;            // as sent
-    double closingBalance = 0; // as sent
-    qint64 count = 0;          // as sent, not the number of entries
+// The day: its figures as sent (count too, not the number of entries), the movements and the sums.
+struct DailyLedger : FinanceDayFigures {
     QList<LedgerEntry> entries;
     LedgerBreakdown breakdown;
 

@@ -3,7 +3,6 @@
 #include "app/models/customer.h"
 
 using lenient::_dbl;
-using lenient::_int;
 using lenient::_records;
 using lenient::_str;
 
@@ -49,12 +48,7 @@ QString LedgerItem::description() const
 DailyLedger DailyLedger::fromJson(const QJsonObject &map)
 {
     DailyLedger d;
-    d.openingBalance = _dbl(map.value(QLatin1String("opening_balance")));
-    d.income = _dbl(map.value(QLatin1String("income")));
-    d.expense = _dbl(map.value(QLatin1String("expense")));
-    d.net = _dbl(map.value(QLatin1String("net")));
-    d.closingBalance = _dbl(map.value(QLatin1String("closing_balance")));
-    d.count = _int(map.value(QLatin1String("count")));
+    static_cast<FinanceDayFigures &>(d) = FinanceDayFigures::fromJson(map);
     d.items = _records<LedgerItem>(map.value(QLatin1String("items")));
     const QJsonValue breakdown = map.value(QLatin1String("breakdown"));
     if (breakdown.isObject()) {

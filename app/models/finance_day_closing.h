@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/models/finance_day_figures.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
@@ -26,13 +28,8 @@ struct LedgerItem {
     QString description() const;
 };
 
-struct DailyLedger {
-    double openingBalance = 0;
-    double income = 0;
-    double expense = 0;
-    double net = 0; // as sent
-    double closingBalance = 0;
-    qint64 count = 0; // as sent
+// The day: its figures as sent, the movements and the sums by key.
+struct DailyLedger : FinanceDayFigures {
     QList<LedgerItem> items;
     // Every key of "breakdown" with its sum. JSON objects reach us without their key order, so the known keys
     // come in the order of the label table and unknown ones after them, by key.

@@ -23,6 +23,7 @@
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 #include "finance_card_row.h"
+#include "finance_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,16 +39,9 @@ using day_book::LedgerBreakdown;
 using day_book::LedgerEntry;
 
 namespace {
-constexpr QRgb kGrey = 0xFF6B7480;
-constexpr QRgb kGreen = 0xFF15803D;
-constexpr QRgb kRed = 0xFFC62828;
-constexpr QRgb kBlue = 0xFF0369A1;
-constexpr int kYearsBack = 5;
+using namespace finance_colors;
 
-QColor rgb(QRgb c)
-{
-    return QColor::fromRgba(c);
-}
+constexpr int kYearsBack = 5;
 
 QString orDash(const QString &text)
 {
@@ -180,13 +174,13 @@ QWidget *DailyLedgerPage::buildLedgerFace()
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
 
-    m_opening = list_parts::statCard(QStringLiteral("期初余额"), QStringLiteral("account_balance_wallet"), rgb(kGrey),
+    m_opening = list_parts::statCard(QStringLiteral("期初余额"), QStringLiteral("account_balance_wallet"), tone(kGrey),
                                      QStringLiteral("dailyLedgerOpening"), face);
-    m_income = list_parts::statCard(QStringLiteral("当日收入"), QStringLiteral("south_west"), rgb(kGreen),
+    m_income = list_parts::statCard(QStringLiteral("当日收入"), QStringLiteral("south_west"), tone(kIncome),
                                     QStringLiteral("dailyLedgerIncome"), face);
-    m_expense = list_parts::statCard(QStringLiteral("当日支出"), QStringLiteral("north_east"), rgb(kRed),
+    m_expense = list_parts::statCard(QStringLiteral("当日支出"), QStringLiteral("north_east"), tone(kExpense),
                                      QStringLiteral("dailyLedgerExpense"), face);
-    m_closing = list_parts::statCard(QStringLiteral("期末余额"), QStringLiteral("savings"), rgb(kBlue),
+    m_closing = list_parts::statCard(QStringLiteral("期末余额"), QStringLiteral("savings"), tone(kBlue),
                                      QStringLiteral("dailyLedgerClosing"), face);
     col->addWidget(new FinanceCardRow({m_opening, m_income, m_expense, m_closing}, {1, 1, 1, 1}, {},
                                       QStringLiteral("dailyLedgerCards"), face, 2));

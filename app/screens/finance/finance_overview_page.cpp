@@ -22,6 +22,7 @@
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 #include "finance_card_row.h"
+#include "finance_colors.h"
 #include "finance_trend_chart.h"
 #include "ledger_dialog.h"
 
@@ -38,27 +39,11 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr QRgb kGreen = 0xFF15803D;
-constexpr QRgb kRed = 0xFFC62828;
-constexpr QRgb kAmber = 0xFFB45309;
-constexpr QRgb kBlue = 0xFF0369A1;
-constexpr QRgb kTeal = 0xFF0E7C6B;
-
-QColor rgb(QRgb c)
-{
-    return QColor::fromRgba(c);
-}
+using namespace finance_colors;
 
 QString money(double v)
 {
     return ErpMoney::formatNumber(v);
-}
-
-QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(ErpIcons::pixmap(icon, color, size, parent->devicePixelRatioF()));
-    return label;
 }
 
 QLabel *heading(const QString &text, QWidget *parent)
@@ -84,6 +69,28 @@ QWidget *legend(const QString &text, const QColor &color, QWidget *parent)
     row->addWidget(dot, 0, Qt::AlignVCenter);
     row->addWidget(erpLabel(text, ErpText::caption(), ErpTheme::semantic().textMuted, w));
     return w;
+}
+
+// A card headed by its title, its parts 10 apart.
+ErpCard *headedCard(const QString &name, const QString &title, QWidget *parent)
+{
+    auto *card = new ErpCard(parent);
+    card->setObjectName(name);
+    card->bodyLayout()->setSpacing(10);
+    card->bodyLayout()->addWidget(heading(title, card));
+    return card;
+}
+
+// The column of rows a card refills on every change.
+QVBoxLayout *rowsIn(ErpCard *card, const QString &name)
+{
+    auto *rows = new QWidget(card);
+    rows->setObjectName(name);
+    auto *col = new QVBoxLayout(rows);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    card->bodyLayout()->addWidget(rows);
+    return col;
 }
 
 // A label and a figure on one line, the figure at the right.
@@ -112,7 +119,7 @@ public:
         col->setSpacing(6);
         auto *head = new QHBoxLayout;
         head->setSpacing(8);
-        head->addWidget(iconLabel(QStringLiteral("account_balance_wallet"), rgb(kTeal), 20, this));
+        head->addWidget(erpIconLabel(QStringLiteral("account_balance_wallet"), tone(kTeal), 20, this));
         head->addWidget(erpLabel(QStringLiteral("现金余额"), ErpText::label(), ErpTheme::semantic().textMuted, this));
         head->addStretch(1);
         col->addLayout(head);
@@ -170,10 +177,10 @@ public:
         col->setSpacing(10);
         auto *head = new QHBoxLayout;
         head->setSpacing(8);
-        head->addWidget(iconLabel(icon, color, 20, this));
+        head->addWidget(erpIconLabel(icon, color, 20, this));
         head->addWidget(erpLabel(title, ErpText::label(), ErpTheme::semantic().textMuted, this));
         head->addStretch(1);
-        head->addWidget(iconLabel(QStringLiteral("chevron_right"), ErpTheme::semantic().textFaint, 18, this));
+        head->addWidget(erpIconLabel(QStringLiteral("chevron_right"), ErpTheme::semantic().textFaint, 18, this));
         col->addLayout(head);
         m_stack = new QStackedWidget(this);
         auto *figures = new QWidget(m_stack);
@@ -188,7 +195,7 @@ public:
         count = named(erpLabel(QString(), ErpText::caption(), ErpTheme::semantic().textMuted, figures),
                       area + QStringLiteral("Count"));
         counts->addWidget(count);
-        overdue = named(erpLabel(QString(), ErpText::caption().withWeight(600), rgb(kRed), figures),
+        overdue = named(erpLabel(QString(), ErpText::caption().withWeight(600), tone(kExpense), figures),
                         area + QStringLiteral("Overdue"));
         counts->addWidget(overdue);
         counts->addStretch(1);
@@ -338,8 +345,8 @@ QWidget *FinanceOverviewPage::buildToolbar()
     auto *err = new QHBoxLayout(m_periodError);
     err->setContentsMargins(0, 0, 0, 0);
     err->setSpacing(6);
-    err->addWidget(iconLabel(QStringLiteral("error_outline"), rgb(kAmber), 16, m_periodError));
-    m_periodErrorText = named(erpLabel(QString(), ErpText::bodySmall(), rgb(kAmber), m_periodError),
+    err->addWidget(erpIconLabel(QStringLiteral("error_outline"), tone(kAmber), 16, m_periodError));
+    m_periodErrorText = named(erpLabel(QString(), ErpText::bodySmall(), tone(kAmber), m_periodError),
                               QStringLiteral("financePeriodErrorText"));
     err->addWidget(m_periodErrorText);
     row->addWidget(m_periodError);
@@ -358,28 +365,25 @@ QWidget *FinanceOverviewPage::buildFigures()
 
     m_cash = new CashCard(content);
     m_netReceivable =
-        list_parts::statCard(QStringLiteral("净应收"), QStringLiteral("swap_vert"), rgb(kGreen),
+        list_parts::statCard(QStringLiteral("净应收"), QStringLiteral("swap_vert"), tone(kIncome),
                              QStringLiteral("financeNetReceivable"), content, QStringLiteral("应收 \u2212 应付"));
-    m_periodNet = list_parts::statCard(QStringLiteral("期间净利"), QStringLiteral("trending_up"), rgb(kGreen),
+    m_periodNet = list_parts::statCard(QStringLiteral("期间净利"), QStringLiteral("trending_up"), tone(kIncome),
                                        QStringLiteral("financePeriodNet"), content);
     col->addWidget(new FinanceCardRow({m_cash, m_netReceivable, m_periodNet}, {2, 1, 1}, Qt::AlignTop,
                                       QStringLiteral("financeRowFigures"), content));
 
     m_receivables = new DebtCard(QStringLiteral("financeReceivables"), QStringLiteral("应收账款"),
-                                 QStringLiteral("call_received"), rgb(kAmber), content);
+                                 QStringLiteral("call_received"), tone(kAmber), content);
     m_receivables->onTap = [this] { goDebts(QStringLiteral("finance.receivables")); };
     m_payables = new DebtCard(QStringLiteral("financePayables"), QStringLiteral("应付账款"),
-                              QStringLiteral("call_made"), rgb(kBlue), content);
+                              QStringLiteral("call_made"), tone(kBlue), content);
     m_payables->onTap = [this] { goDebts(QStringLiteral("finance.payables")); };
-    auto *month = new ErpCard(content);
-    month->setObjectName(QStringLiteral("financeMonthCard"));
-    month->bodyLayout()->setSpacing(10);
-    month->bodyLayout()->addWidget(heading(QStringLiteral("本月业务"), month));
+    ErpCard *month = headedCard(QStringLiteral("financeMonthCard"), QStringLiteral("本月业务"), content);
     m_monthSales =
-        named(erpLabel(QString(), ErpText::mono(14).withWeight(600), rgb(kGreen), month), "financeMonthSales");
+        named(erpLabel(QString(), ErpText::mono(14).withWeight(600), tone(kIncome), month), "financeMonthSales");
     month->bodyLayout()->addLayout(figureLine(QStringLiteral("销售额"), m_monthSales, month));
     m_monthPurchases =
-        named(erpLabel(QString(), ErpText::mono(14).withWeight(600), rgb(kBlue), month), "financeMonthPurchases");
+        named(erpLabel(QString(), ErpText::mono(14).withWeight(600), tone(kBlue), month), "financeMonthPurchases");
     month->bodyLayout()->addLayout(figureLine(QStringLiteral("采购额"), m_monthPurchases, month));
     month->bodyLayout()->addStretch(1);
     col->addWidget(new FinanceCardRow({m_receivables, m_payables, month}, {1, 1, 1}, {},
@@ -394,18 +398,15 @@ QWidget *FinanceOverviewPage::buildFigures()
     m_trendDays = named(erpLabel(QString(), ErpText::caption(), c.textFaint, trend), "financeTrendDays");
     trendHead->addWidget(m_trendDays);
     trendHead->addStretch(1);
-    trendHead->addWidget(legend(QStringLiteral("收入"), rgb(kGreen), trend));
-    trendHead->addWidget(legend(QStringLiteral("支出"), rgb(kRed), trend));
+    trendHead->addWidget(legend(QStringLiteral("收入"), tone(kIncome), trend));
+    trendHead->addWidget(legend(QStringLiteral("支出"), tone(kExpense), trend));
     trend->bodyLayout()->addLayout(trendHead);
     m_chart = new FinanceTrendChart(trend);
     m_chart->setFixedHeight(200);
     trend->bodyLayout()->addWidget(m_chart);
     col->addWidget(trend);
 
-    auto *today = new ErpCard(content);
-    today->setObjectName(QStringLiteral("financeTodayCard"));
-    today->bodyLayout()->setSpacing(10);
-    today->bodyLayout()->addWidget(heading(QStringLiteral("今日收支"), today));
+    ErpCard *today = headedCard(QStringLiteral("financeTodayCard"), QStringLiteral("今日收支"), content);
     auto *figures = new QHBoxLayout;
     figures->setSpacing(16);
     for (const bool income : {true, false}) {
@@ -414,7 +415,7 @@ QWidget *FinanceOverviewPage::buildFigures()
         box->addWidget(
             erpLabel(income ? QStringLiteral("收入") : QStringLiteral("支出"), ErpText::caption(), c.textMuted, today));
         QLabel *value =
-            named(erpLabel(QString(), ErpText::titleMedium().withWeight(700), rgb(income ? kGreen : kRed), today),
+            named(erpLabel(QString(), ErpText::titleMedium().withWeight(700), tone(income ? kIncome : kExpense), today),
                   income ? "financeTodayIncome" : "financeTodayExpense");
         (income ? m_todayIncome : m_todayExpense) = value;
         box->addWidget(value);
@@ -423,27 +424,14 @@ QWidget *FinanceOverviewPage::buildFigures()
     today->bodyLayout()->addLayout(figures);
     m_todayDivider = erpDivider(Qt::Horizontal, today);
     today->bodyLayout()->addWidget(m_todayDivider);
-    auto *todayRows = new QWidget(today);
-    todayRows->setObjectName(QStringLiteral("financeTodayMethods"));
-    m_todayRows = new QVBoxLayout(todayRows);
-    m_todayRows->setContentsMargins(0, 0, 0, 0);
-    m_todayRows->setSpacing(8);
-    today->bodyLayout()->addWidget(todayRows);
+    m_todayRows = rowsIn(today, QStringLiteral("financeTodayMethods"));
     today->bodyLayout()->addStretch(1);
 
-    auto *debts = new ErpCard(content);
-    debts->setObjectName(QStringLiteral("financeTopDebtsCard"));
-    debts->bodyLayout()->setSpacing(10);
-    debts->bodyLayout()->addWidget(heading(QStringLiteral("欠款排行"), debts));
+    ErpCard *debts = headedCard(QStringLiteral("financeTopDebtsCard"), QStringLiteral("欠款排行"), content);
     m_topDebtsEmpty = named(erpLabel(QStringLiteral("暂无未结清的欠款"), ErpText::bodySmall(), c.textFaint, debts),
                             "financeTopDebtsEmpty");
     debts->bodyLayout()->addWidget(m_topDebtsEmpty);
-    auto *debtRows = new QWidget(debts);
-    debtRows->setObjectName(QStringLiteral("financeTopDebts"));
-    m_topDebtRows = new QVBoxLayout(debtRows);
-    m_topDebtRows->setContentsMargins(0, 0, 0, 0);
-    m_topDebtRows->setSpacing(8);
-    debts->bodyLayout()->addWidget(debtRows);
+    m_topDebtRows = rowsIn(debts, QStringLiteral("financeTopDebts"));
     debts->bodyLayout()->addStretch(1);
     col->addWidget(
         new FinanceCardRow({today, debts}, {1, 1}, Qt::AlignTop, QStringLiteral("financeRowToday"), content));
@@ -523,12 +511,12 @@ void FinanceOverviewPage::fillFigures(const FinanceOverview &o, bool loading)
     m_cash->show(o, loading);
 
     const double net = o.receivableOpen - o.payableOpen;
-    const QColor netAccent = rgb(net >= 0 ? kGreen : kRed);
+    const QColor netAccent = tone(net >= 0 ? kIncome : kExpense);
     m_netReceivable->setValue(money(net));
     m_netReceivable->setAccent(netAccent);
     m_netReceivable->setIcon(ErpIcons::icon(QStringLiteral("swap_vert"), netAccent, 18));
     m_netReceivable->setLoading(loading);
-    const QColor periodAccent = rgb(o.periodNet >= 0 ? kGreen : kRed);
+    const QColor periodAccent = tone(o.periodNet >= 0 ? kIncome : kExpense);
     m_periodNet->setValue(money(o.periodNet));
     m_periodNet->setSuffix(marginSuffix(o));
     m_periodNet->setAccent(periodAccent);
@@ -555,14 +543,14 @@ void FinanceOverviewPage::fillToday(const FinanceOverview &o)
     erpClearLayout(m_todayRows);
     QWidget *host = m_todayRows->parentWidget();
     for (const FinanceMethodRow &r : o.todayMethods) {
-        const QColor color = rgb(r.isIncome() ? kGreen : kRed);
+        const QColor color = tone(r.isIncome() ? kIncome : kExpense);
         auto *row = new QWidget(host);
         row->setObjectName(QStringLiteral("financeTodayMethod"));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);
         line->addWidget(
-            iconLabel(r.isIncome() ? QStringLiteral("south_west") : QStringLiteral("north_east"), color, 16, row));
+            erpIconLabel(r.isIncome() ? QStringLiteral("south_west") : QStringLiteral("north_east"), color, 16, row));
         line->addWidget(named(erpLabel(methodLabel(r.method), ErpText::bodySmall(), c.textMuted, row),
                               QStringLiteral("financeTodayMethodLabel")),
                         1);
@@ -575,7 +563,7 @@ void FinanceOverviewPage::fillToday(const FinanceOverview &o)
 
 void FinanceOverviewPage::fillTopDebts(const FinanceOverview &o)
 {
-    const QColor amber = rgb(kAmber);
+    const QColor amber = tone(kAmber);
     m_topDebtsEmpty->setVisible(o.topDebts.isEmpty());
     erpClearLayout(m_topDebtRows);
     QWidget *host = m_topDebtRows->parentWidget();

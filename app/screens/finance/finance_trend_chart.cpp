@@ -1,5 +1,7 @@
 #include "finance_trend_chart.h"
 
+#include "finance_colors.h"
+
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/tokens/erp_text.h"
@@ -15,8 +17,6 @@
 #include <cmath>
 
 namespace {
-constexpr QRgb kIncome = 0xFF15803D;
-constexpr QRgb kExpense = 0xFFC62828;
 constexpr double kTopInset = 10;
 constexpr double kRightInset = 8;
 constexpr double kCornerRadius = 2;
@@ -311,7 +311,7 @@ void FinanceTrendChart::paintEvent(QPaintEvent *)
             path.quadTo(r.topRight(), QPointF(r.right(), r.top() + radius));
             path.lineTo(r.bottomRight());
             path.closeSubpath();
-            p.fillPath(path, QColor::fromRgba(income ? kIncome : kExpense));
+            p.fillPath(path, finance_colors::tone(income ? finance_colors::kIncome : finance_colors::kExpense));
         }
 
     if (!m_pointed || m_pointed->index >= m_points.size())
@@ -335,6 +335,6 @@ void FinanceTrendChart::paintEvent(QPaintEvent *)
     p.setPen(QPen(c.borderColor, 1));
     p.drawPath(box);
     p.setFont(tipFont);
-    p.setPen(QColor::fromRgba(m_pointed->income ? kIncome : kExpense));
+    p.setPen(finance_colors::tone(m_pointed->income ? finance_colors::kIncome : finance_colors::kExpense));
     p.drawText(tip, Qt::AlignCenter, lines.join(QLatin1Char('\n')));
 }

@@ -21,6 +21,7 @@
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
+#include "finance_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,16 +39,9 @@ using day_closing::DailyLedger;
 using day_closing::LedgerItem;
 
 namespace {
-constexpr QRgb kGreen = 0xFF15803D;
-constexpr QRgb kRed = 0xFFC62828;
-constexpr QRgb kAmber = 0xFFB45309;
-constexpr QRgb kTeal = 0xFF0E7C6B;
-const QString kMinus = QStringLiteral("\u2212");
+using namespace finance_colors;
 
-QColor rgb(QRgb c)
-{
-    return QColor::fromRgba(c);
-}
+const QString kMinus = QStringLiteral("\u2212");
 
 // The movements: as tall as eight of them where the window has room, at least two rows tall where it has not.
 class ItemList : public CardListView
@@ -117,7 +111,7 @@ QWidget *LedgerDialog::buildHeader()
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(20, 14, 12, 14);
     row->setSpacing(10);
-    auto *tile = new ErpTintBox(rgb(kTeal), 8, header);
+    auto *tile = new ErpTintBox(tone(kTeal), 8, header);
     tile->setFixedSize(32, 32);
     auto *tileRow = new QHBoxLayout(tile);
     tileRow->setContentsMargins(0, 0, 0, 0);
@@ -182,9 +176,9 @@ QWidget *LedgerDialog::buildLedgerFace()
     };
     row->addWidget(balanceCell(QStringLiteral("期初余额"), c.textMuted, false, &m_opening), 1);
     op(QStringLiteral("+"));
-    row->addWidget(balanceCell(QStringLiteral("收入"), rgb(kGreen), false, &m_income), 1);
+    row->addWidget(balanceCell(QStringLiteral("收入"), tone(kIncome), false, &m_income), 1);
     op(kMinus);
-    row->addWidget(balanceCell(QStringLiteral("支出"), rgb(kRed), false, &m_expense), 1);
+    row->addWidget(balanceCell(QStringLiteral("支出"), tone(kExpense), false, &m_expense), 1);
     op(QStringLiteral("="));
     row->addWidget(balanceCell(QStringLiteral("期末余额"), ErpTheme::current().text, true, &m_closing), 1);
     m_opening->setObjectName(QStringLiteral("ledgerOpening"));
@@ -227,7 +221,7 @@ QWidget *LedgerDialog::buildLedgerFace()
     m_count->setObjectName(QStringLiteral("ledgerCount"));
     foot->addWidget(m_count);
     foot->addStretch(1);
-    m_net = erpLabel(QString(), ErpText::mono(14).withWeight(700), rgb(kGreen), face);
+    m_net = erpLabel(QString(), ErpText::mono(14).withWeight(700), tone(kIncome), face);
     m_net->setObjectName(QStringLiteral("ledgerNet"));
     foot->addWidget(m_net);
     col->addLayout(foot);
@@ -352,7 +346,7 @@ void LedgerDialog::fillLedger(const DailyLedger &l)
     erpClearLayout(m_chipFlow);
     const QList<QPair<QString, double>> sums = l.visibleBreakdown();
     for (const auto &[key, amount] : sums) {
-        const QColor color = rgb(amount > 0 ? kGreen : kRed);
+        const QColor color = tone(amount > 0 ? kIncome : kExpense);
         auto *chip = new ErpChip(chipText(key, amount), ErpChip::Mode::action, m_chips);
         chip->setObjectName(QStringLiteral("ledgerChip"));
         chip->setDense(true);
@@ -371,7 +365,7 @@ void LedgerDialog::fillLedger(const DailyLedger &l)
     m_noItems->setVisible(!any);
     m_count->setText(QStringLiteral("共 ") + QString::number(l.count) + QStringLiteral(" 笔"));
     m_net->setText(netText(l.net));
-    erpSetLabelColor(m_net, rgb(l.net >= 0 ? kGreen : kRed));
+    erpSetLabelColor(m_net, tone(l.net >= 0 ? kIncome : kExpense));
 }
 
 void LedgerDialog::paintItem(QPainter &p, const QRect &rect, int row) const
@@ -381,7 +375,7 @@ void LedgerDialog::paintItem(QPainter &p, const QRect &rect, int row) const
     const LedgerItem &item = m_ledger->items[row];
     const ErpThemeData &theme = ErpTheme::current();
     const ErpSemanticColors &c = theme.semantic;
-    const QColor color = rgb(item.isIncome() ? kGreen : kRed);
+    const QColor color = tone(item.isIncome() ? kIncome : kExpense);
     const QRect r = rect.adjusted(4, 0, -4, 0);
 
     const QRect time(r.left(), r.top(), 64, r.height());
@@ -405,7 +399,7 @@ void LedgerDialog::paintItem(QPainter &p, const QRect &rect, int row) const
         const QSize badge = ErpStatusBadge::badgeSize(QStringLiteral("手工"), true);
         const QRect badgeRect(textRight - badge.width(), r.center().y() - badge.height() / 2, badge.width(),
                               badge.height());
-        ErpStatusBadge::paintBadge(&p, badgeRect, QStringLiteral("手工"), rgb(kAmber), true);
+        ErpStatusBadge::paintBadge(&p, badgeRect, QStringLiteral("手工"), tone(kAmber), true);
         textRight = badgeRect.left() - 10;
     }
     const int textLeft = int(tile.right()) + 12;
