@@ -7,7 +7,6 @@
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_date_picker.h"
-#include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_error_card.h"
 #include "erp_ui/components/erp_money.h"
@@ -251,16 +250,11 @@ QCoro::Task<void> DailyLedgerPage::pickDate()
     QPointer<DailyLedgerPage> self(this);
     const QDate today = QDate::currentDate();
     const QDate shown = DailyLedgerController::parseDate(m_controller->date());
-    auto *picker =
-        new ErpDatePickerDialog(this, shown.isValid() ? shown : today, QDate(today.year() - kYearsBack, 1, 1), today);
-    picker->setObjectName(QStringLiteral("dailyLedgerDatePicker"));
-    QPointer<ErpDatePickerDialog> guard(picker);
-    const int result = co_await erpAwaitDialog(picker);
-    if (!guard)
-        co_return;
-    const std::optional<QDate> picked = picker->selectedDate();
-    picker->deleteLater();
-    if (!self || result != QDialog::Accepted || !picked)
+    const QDate initial = shown.isValid() ? shown : today;
+    const QString name = QStringLiteral("dailyLedgerDatePicker");
+    const std::optional<QDate> picked =
+        co_await erpPickDate(this, initial, QDate(today.year() - kYearsBack, 1, 1), today, {}, name);
+    if (!self || !picked)
         co_return;
     co_await m_controller->setDate(DateTimeRangeValue::fmt(*picked));
 }

@@ -107,42 +107,69 @@ QHBoxLayout *figureLine(const QString &label, QLabel *value, QWidget *parent)
 
 namespace finance_overview_parts {
 
-// The cash balance with the period's income and expense; a placeholder while a refresh runs.
-class CashCard : public ErpCard
+// A card of figures under an icon and a title; while a refresh runs a placeholder takes the figures' place.
+class FigureCard : public ErpCard
 {
 public:
-    explicit CashCard(QWidget *parent)
+    FigureCard(const QString &icon, const QColor &color, const QString &title, bool chevron, qreal placeholderRow,
+               QWidget *parent)
         : ErpCard(parent)
     {
-        setObjectName(QStringLiteral("financeCashCard"));
         QVBoxLayout *col = bodyLayout();
-        col->setSpacing(6);
+        col->setSpacing(8);
         auto *head = new QHBoxLayout;
         head->setSpacing(8);
-        head->addWidget(erpIconLabel(QStringLiteral("account_balance_wallet"), tone(kTeal), 20, this));
-        head->addWidget(erpLabel(QStringLiteral("现金余额"), ErpText::label(), ErpTheme::semantic().textMuted, this));
+        head->addWidget(erpIconLabel(icon, color, 20, this));
+        head->addWidget(erpLabel(title, ErpText::label(), ErpTheme::semantic().textMuted, this));
         head->addStretch(1);
+        if (chevron)
+            head->addWidget(erpIconLabel(QStringLiteral("chevron_right"), ErpTheme::semantic().textFaint, 18, this));
         col->addLayout(head);
         m_stack = new QStackedWidget(this);
         auto *figures = new QWidget(m_stack);
-        auto *fcol = new QVBoxLayout(figures);
-        fcol->setContentsMargins(0, 0, 0, 0);
-        fcol->setSpacing(6);
-        balance = named(erpLabel(QString(), ErpText::headline().withWeight(700), ErpTheme::current().text, figures),
-                        QStringLiteral("financeCashBalance"));
-        fcol->addWidget(balance);
-        period = named(erpLabel(QString(), ErpText::bodySmall(), ErpTheme::semantic().textMuted, figures),
-                       QStringLiteral("financeCashPeriod"));
-        period->setWordWrap(true);
-        fcol->addWidget(period);
-        fcol->addStretch(1);
+        m_figures = new QVBoxLayout(figures);
+        m_figures->setContentsMargins(0, 0, 0, 0);
+        m_figures->setSpacing(6);
         m_stack->addWidget(figures);
-        skeleton = new ErpSkeleton(2, 28, m_stack);
-        skeleton->setObjectName(QStringLiteral("financeCashSkeleton"));
+        skeleton = new ErpSkeleton(2, placeholderRow, m_stack);
         // The placeholder takes the figures' place, not a height of its own.
         skeleton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
         m_stack->addWidget(skeleton);
         col->addWidget(m_stack, 1);
+    }
+
+    void setLoading(bool loading) { m_stack->setCurrentIndex(loading ? 1 : 0); }
+    bool placeholderShown() const { return m_stack->currentIndex() == 1; }
+
+    ErpSkeleton *skeleton;
+
+protected:
+    QWidget *figures() const { return m_figures->parentWidget(); }
+    QVBoxLayout *figureColumn() const { return m_figures; }
+
+private:
+    QStackedWidget *m_stack;
+    QVBoxLayout *m_figures;
+};
+
+// The cash balance with the period's income and expense.
+class CashCard : public FigureCard
+{
+public:
+    explicit CashCard(QWidget *parent)
+        : FigureCard(QStringLiteral("account_balance_wallet"), tone(kTeal), QStringLiteral("现金余额"), false, 28,
+                     parent)
+    {
+        setObjectName(QStringLiteral("financeCashCard"));
+        skeleton->setObjectName(QStringLiteral("financeCashSkeleton"));
+        balance = named(erpLabel(QString(), ErpText::headline().withWeight(700), ErpTheme::current().text, figures()),
+                        QStringLiteral("financeCashBalance"));
+        figureColumn()->addWidget(balance);
+        period = named(erpLabel(QString(), ErpText::bodySmall(), ErpTheme::semantic().textMuted, figures()),
+                       QStringLiteral("financeCashPeriod"));
+        period->setWordWrap(true);
+        figureColumn()->addWidget(period);
+        figureColumn()->addStretch(1);
     }
 
     void show(const FinanceOverview &o, bool loading)
@@ -150,62 +177,38 @@ public:
         balance->setText(money(o.balance));
         period->setText(QStringLiteral("期间收入 ") + money(o.periodIncome) + QStringLiteral(" · 支出 ") +
                         money(o.periodExpense));
-        m_stack->setCurrentIndex(loading ? 1 : 0);
+        setLoading(loading);
     }
-    bool placeholderShown() const { return m_stack->currentIndex() == 1; }
 
     QLabel *balance;
     QLabel *period;
-    ErpSkeleton *skeleton;
-
-private:
-    QStackedWidget *m_stack;
 };
 
 // The open receivables or payables: tapping anywhere on the card (also while a refresh runs) switches the shell
 // to the list of those debts.
-class DebtCard : public ErpCard
+class DebtCard : public FigureCard
 {
 public:
     DebtCard(const QString &area, const QString &title, const QString &icon, const QColor &color, QWidget *parent)
-        : ErpCard(parent)
+        : FigureCard(icon, color, title, true, 26, parent)
     {
         setObjectName(area + QStringLiteral("Card"));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
-        QVBoxLayout *col = bodyLayout();
-        col->setSpacing(10);
-        auto *head = new QHBoxLayout;
-        head->setSpacing(8);
-        head->addWidget(erpIconLabel(icon, color, 20, this));
-        head->addWidget(erpLabel(title, ErpText::label(), ErpTheme::semantic().textMuted, this));
-        head->addStretch(1);
-        head->addWidget(erpIconLabel(QStringLiteral("chevron_right"), ErpTheme::semantic().textFaint, 18, this));
-        col->addLayout(head);
-        m_stack = new QStackedWidget(this);
-        auto *figures = new QWidget(m_stack);
-        auto *fcol = new QVBoxLayout(figures);
-        fcol->setContentsMargins(0, 0, 0, 0);
-        fcol->setSpacing(6);
-        open = named(erpLabel(QString(), ErpText::titleLarge().withWeight(700), ErpTheme::current().text, figures),
+        open = named(erpLabel(QString(), ErpText::titleLarge().withWeight(700), ErpTheme::current().text, figures()),
                      area + QStringLiteral("Open"));
-        fcol->addWidget(open);
+        figureColumn()->addWidget(open);
         auto *counts = new QHBoxLayout;
         counts->setSpacing(4);
-        count = named(erpLabel(QString(), ErpText::caption(), ErpTheme::semantic().textMuted, figures),
+        count = named(erpLabel(QString(), ErpText::caption(), ErpTheme::semantic().textMuted, figures()),
                       area + QStringLiteral("Count"));
         counts->addWidget(count);
-        overdue = named(erpLabel(QString(), ErpText::caption().withWeight(600), tone(kExpense), figures),
+        overdue = named(erpLabel(QString(), ErpText::caption().withWeight(600), tone(kExpense), figures()),
                         area + QStringLiteral("Overdue"));
         counts->addWidget(overdue);
         counts->addStretch(1);
-        fcol->addLayout(counts);
-        fcol->addStretch(1);
-        m_stack->addWidget(figures);
-        auto *skeleton = new ErpSkeleton(2, 26, m_stack);
-        skeleton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
-        m_stack->addWidget(skeleton);
-        col->addWidget(m_stack, 1);
+        figureColumn()->addLayout(counts);
+        figureColumn()->addStretch(1);
         for (QWidget *w : findChildren<QWidget *>())
             w->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -216,9 +219,8 @@ public:
         count->setText(QString::number(openCount) + QStringLiteral(" 笔未结"));
         overdue->setText(QStringLiteral("· ") + QString::number(overdueCount) + QStringLiteral(" 笔逾期"));
         overdue->setVisible(overdueCount > 0);
-        m_stack->setCurrentIndex(loading ? 1 : 0);
+        setLoading(loading);
     }
-    bool placeholderShown() const { return m_stack->currentIndex() == 1; }
 
     std::function<void()> onTap;
     QLabel *open;
@@ -230,7 +232,7 @@ protected:
     {
         if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap)
             onTap();
-        ErpCard::mouseReleaseEvent(e);
+        FigureCard::mouseReleaseEvent(e);
     }
     void keyPressEvent(QKeyEvent *e) override
     {
@@ -238,11 +240,8 @@ protected:
             onTap();
             return;
         }
-        ErpCard::keyPressEvent(e);
+        FigureCard::keyPressEvent(e);
     }
-
-private:
-    QStackedWidget *m_stack;
 };
 
 } // namespace finance_overview_parts

@@ -7,7 +7,6 @@
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_date_picker.h"
-#include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_elided_label.h"
 #include "erp_ui/components/erp_error_card.h"
 #include "erp_ui/components/erp_money.h"
@@ -274,15 +273,10 @@ QCoro::Task<void> LedgerDialog::showDay(QDate day)
 QCoro::Task<void> LedgerDialog::pickDate()
 {
     QPointer<LedgerDialog> self(this);
-    auto *picker = new ErpDatePickerDialog(this, m_day, kFirstDay, QDate::currentDate().addDays(1));
-    picker->setObjectName(QStringLiteral("ledgerDatePicker"));
-    QPointer<ErpDatePickerDialog> guard(picker);
-    const int result = co_await erpAwaitDialog(picker);
-    if (!guard)
-        co_return;
-    const std::optional<QDate> picked = picker->selectedDate();
-    picker->deleteLater();
-    if (!self || isClosed() || result != QDialog::Accepted || !picked)
+    const QString name = QStringLiteral("ledgerDatePicker");
+    const QDate tomorrow = QDate::currentDate().addDays(1);
+    const std::optional<QDate> picked = co_await erpPickDate(this, m_day, kFirstDay, tomorrow, {}, name);
+    if (!self || isClosed() || !picked)
         co_return;
     co_await showDay(*picked);
 }
