@@ -7,6 +7,8 @@
 #include "app/screens/finance/debts_page.h"
 #include "app/screens/cloud/cloud_favorites_page.h"
 #include "app/screens/cloud/cloud_market_page.h"
+#include "app/screens/finance/daily_ledger_page.h"
+#include "app/screens/finance/finance_overview_page.h"
 #include "app/screens/inquiries/inquiries_page.h"
 #include "app/screens/master/categories_page.h"
 #include "app/screens/master/suppliers_page.h"
@@ -98,6 +100,9 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("purchases.cloud"), pageOnTab<CloudMarketPage>(CloudMarketPage::productsTab)},
         {QStringLiteral("cloud.orders"), pageOnTab<CloudMarketPage>(CloudMarketPage::ordersTab)},
         {QStringLiteral("cloud.favorites"), page<CloudFavoritesPage>()},
+        // In no menu: the table holds it so that its key opens it.
+        {QStringLiteral("finance.overview"), page<FinanceOverviewPage>()},
+        {QStringLiteral("finance.dailyLedger"), page<DailyLedgerPage>()},
     };
 }
 

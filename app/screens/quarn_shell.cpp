@@ -6,6 +6,7 @@
 #include "erp_ui/layout/erp_layout_util.h"
 
 #include "app/screens/pages/placeholder_page.h"
+#include "app/utils/initial_text.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_nav_events.h"
 #include "erp_ui/components/erp_dialog_await.h"
@@ -32,21 +33,15 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedLayout>
-#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-// The first user-perceived character of a name, "?" when there is none.
 QString initialOf(const std::optional<QString> &name)
 {
-    if (!name || name->isEmpty())
-        return QStringLiteral("?");
-    QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, *name);
-    const qsizetype end = f.toNextBoundary();
-    return end > 0 ? name->left(end) : name->left(1);
+    return initialText(name.value_or(QString()));
 }
 
 void paintAvatar(QPainter &p, const QRectF &r, const QString &initial)

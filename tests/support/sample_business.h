@@ -179,4 +179,6 @@ void installPosOps(FakeServer &server, std::weak_ptr<State> state);
 void installSalesDesk(FakeServer &server, std::weak_ptr<State> state);
 // The cloud market as a buyer: products on offer, the cart, market orders with their QR payment, favourites.
 void installCloud(FakeServer &server, std::weak_ptr<State> state);
+// The finance summary and the day book.
+void installFinance(FakeServer &server, std::weak_ptr<State> state);
 } // namespace SampleBusiness

@@ -1,7 +1,8 @@
 // Starts the console headless against the sample business, signs in, shows every navigation key in turn
 // and writes one PNG per key at 1440×900 and 900×700 (or the sizes given), plus the sign-in page and a
-// master list page over the sample warehouses ("master.scaffold") and the alert rule dialog ("stock.alertRules.new",
-// "stock.alertRules.edit"), and the market's cart, orders and dialogs ("purchases.cloud.*").
+// master list page over the sample warehouses ("master.scaffold"), the alert rule dialog ("stock.alertRules.new",
+// "stock.alertRules.edit"), the market's cart, orders and dialogs ("purchases.cloud.*"), and the keys of the page
+// table that no menu item carries ("finance.overview", with its day-closing ledger "finance.overview.ledger").
 //   tarvic_snapshots <output-dir> [key-prefix] [WIDTHxHEIGHT ...]
 #include "app/models/biz_extra.h"
 #include "app/quarn_app.h"
@@ -10,10 +11,14 @@
 #include "app/screens/cloud/cloud_pay_qr_dialog.h"
 #include "app/screens/cloud/cloud_quantity_dialog.h"
 #include "app/screens/cloud/cloud_receiver_dialog.h"
+#include "app/screens/finance/finance_overview_page.h"
+#include "app/screens/finance/finance_trend_chart.h"
+#include "app/screens/finance/ledger_dialog.h"
 #include "app/screens/list/master_page_scaffold.h"
 #include "app/screens/nav_registry.h"
 #include "app/screens/orders/order_create_page.h"
 #include "app/screens/orders/widgets/order_product_finder.h"
+#include "app/screens/page_table.h"
 #include "app/screens/pages/pos_shift_dialogs.h"
 #include "app/screens/pages/pos_shift_page.h"
 #include "app/screens/pos/quarn_wechat_pay_dialog.h"
@@ -38,6 +43,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -238,6 +244,46 @@ int main(int argc, char **argv)
             pump(CloudPayQrDialog::timing().pollInterval.count() + 300); // its polling ends with it
             market->setCurrentTab(CloudMarketPage::productsTab);
             pump(200);
+        }
+    }
+    // Keys of the page table outside the menus: each page in a window of its own, built by its key.
+    for (const QString &key : {QStringLiteral("finance.overview")}) {
+        if (!prefix.isEmpty() && !key.startsWith(prefix) && !prefix.startsWith(key))
+            continue;
+        const PageFactory factory = quarnPageTable().value(key);
+        if (!factory)
+            continue;
+        QWidget window;
+        new ErpToastHost(&window);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        QWidget *page = factory(PageContext{*host.api(), *host.session()}, &window);
+        layout->addWidget(page);
+        window.show();
+        for (const QSize size : sizes) {
+            window.resize(size);
+            pump(600);
+            save(&window, QStringLiteral("%1/%2%3.png").arg(out, key, suffixOf(size)));
+        }
+        if (auto *overview = qobject_cast<FinanceOverviewPage *>(page)) {
+            // A bar pointed at, then the day-closing ledger over the page.
+            window.resize(sizes.first());
+            pump(300);
+            FinanceTrendChart *chart = overview->trendChart();
+            const QPointF bar = chart->barRect({int(chart->points().size()) - 2, true}).center();
+            QMouseEvent move(QEvent::MouseMove, bar, chart->mapToGlobal(bar), Qt::NoButton, {}, {});
+            QCoreApplication::sendEvent(chart, &move);
+            pump(100);
+            save(&window, QStringLiteral("%1/%2.tip.png").arg(out, key));
+            for (const QSize size : sizes) {
+                window.resize(size);
+                pump(300);
+                auto *ledger = new LedgerDialog(*overview->controller(), QDateTime::currentDateTime(), overview);
+                ledger->open();
+                pump(600);
+                save(ledger, QStringLiteral("%1/%2.ledger%3.png").arg(out, key, suffixOf(size)));
+                delete ledger;
+            }
         }
     }
     if (prefix.isEmpty() || QStringLiteral("master").startsWith(prefix)) {
