@@ -20,8 +20,8 @@
 #include "app/screens/purchases/purchase_budgets_page.h"
 #include "app/screens/purchases/purchase_returns_page.h"
 #include "app/screens/purchases/purchases_page.h"
-#include "app/screens/sales/sales_page.h"
 #include "app/screens/sales/h5_orders_page.h"
+#include "app/screens/sales/sales_page.h"
 #include "app/screens/sales/sales_quotes_page.h"
 #include "app/screens/sales/sales_returns_page.h"
 #include "app/screens/stock/stock_alerts_page.h"
@@ -30,6 +30,7 @@
 #include "app/screens/stock/stock_overview_page.h"
 #include "app/screens/stock/stock_reports_page.h"
 #include "app/screens/stock/stock_transfers_page.h"
+#include "app/screens/system/system_admin_page.h"
 
 namespace {
 template <typename Page> PageFactory page()
@@ -82,6 +83,9 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("sales.quotes"), page<SalesQuotesPage>()},
         {QStringLiteral("sales.returns"), page<SalesReturnsPage>()},
         {QStringLiteral("sales.h5"), page<H5OrdersPage>()},
+        {QStringLiteral("system.users"), pageOnTab<SystemAdminPage>(SystemAdminPage::usersTab)},
+        {QStringLiteral("system.roles"), pageOnTab<SystemAdminPage>(SystemAdminPage::rolesTab)},
+        {QStringLiteral("system.settings"), pageOnTab<SystemAdminPage>(SystemAdminPage::settingsTab)},
     };
 }
 

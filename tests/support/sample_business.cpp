@@ -169,6 +169,7 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile)
     installBatches(server, state);
     installPosOps(server, state);
     installSalesDesk(server, state);
+    installSystem(server, state);
     return state;
 }
 

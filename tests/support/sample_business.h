@@ -86,4 +86,6 @@ void installStockChecks(FakeServer &server, std::weak_ptr<State> state);
 void installBatches(FakeServer &server, std::weak_ptr<State> state);
 void installPosOps(FakeServer &server, std::weak_ptr<State> state);
 void installSalesDesk(FakeServer &server, std::weak_ptr<State> state);
+// The administration: staff accounts, roles with their permission tree, user options and settings.
+void installSystem(FakeServer &server, std::weak_ptr<State> state);
 } // namespace SampleBusiness
