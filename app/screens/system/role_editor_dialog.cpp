@@ -263,12 +263,14 @@ void RoleEditorDialog::rebuildTree()
         e->deleteLater();
     m_entries.clear();
     const std::optional<PermissionSet> tree = m_roles.permissions();
-    if (m_roles.loadingPermissions()) {
+    const std::optional<QString> error = m_roles.permissionsError();
+    // Neither a tree nor a failure: the load is about to start.
+    if (m_roles.loadingPermissions() || (!tree && !error)) {
         m_body->setCurrentWidget(m_loadingFace);
-    } else if (const std::optional<QString> error = m_roles.permissionsError()) {
+    } else if (error) {
         m_errorText->setText(*error);
         m_body->setCurrentWidget(m_errorFace);
-    } else if (!tree || tree->groups.isEmpty()) {
+    } else if (tree->groups.isEmpty()) {
         m_body->setCurrentWidget(m_emptyFace);
     } else {
         const auto byGroup = tree->byGroup();
