@@ -161,6 +161,8 @@ RoleEditorDialog::RoleEditorDialog(RoleController &roles, std::optional<SystemRo
 
     m_body = new QStackedWidget;
     m_body->setObjectName(QStringLiteral("roleEditorBody"));
+    // The tree takes the dialog's height, whatever it holds yet.
+    m_body->setMinimumHeight(400);
     m_loadingFace = new QWidget;
     auto *loading = new QVBoxLayout(m_loadingFace);
     loading->addStretch(1);

@@ -155,8 +155,8 @@ QList<ErpColumn<SystemUser>> SystemUsersTab::columns()
                  left});
     cols.append(
         {QStringLiteral("邮箱"), 180,
-         [](const SystemUser &u) { return ErpCell::mono(orDash(u.email), ErpTheme::semantic().textFaint, 10.5); },
-         left});
+         [](const SystemUser &u) { return ErpCell::mono(orDash(u.email), ErpTheme::semantic().textFaint, 10.5); }, left,
+         true});
     cols.append({QStringLiteral("角色"), 200,
                  [](const SystemUser &u) {
                      const ErpSemanticColors &c = ErpTheme::semantic();

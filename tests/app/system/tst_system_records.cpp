@@ -1,4 +1,5 @@
 #include "app/models/erp_option.h"
+#include "app/models/system_extra.h"
 #include "app/models/system_role.h"
 #include "app/models/system_setting.h"
 #include "app/models/system_user.h"
@@ -26,6 +27,8 @@ private slots:
     void userFields_data();
     void userFields();
     void optionsList();
+    void extraFlag_data();
+    void extraFlag();
 };
 
 namespace {
@@ -293,6 +296,27 @@ void TestSystemRecords::optionsList()
     QVERIFY(deps.at(1).label.isEmpty());
     QCOMPARE(deps.at(2).value, 5);
     QVERIFY(ErpOption::listFrom(QJsonValue("岗位")).isEmpty());
+}
+
+void TestSystemRecords::extraFlag_data()
+{
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<bool>("flag");
+    QTest::newRow("true") << QJsonValue(true) << true;
+    QTest::newRow("2") << QJsonValue(2) << true;
+    QTest::newRow("0") << QJsonValue(0) << false;
+    QTest::newRow(" ON ") << QJsonValue(" ON ") << true;
+    QTest::newRow("Yes") << QJsonValue("Yes") << true;
+    QTest::newRow("active") << QJsonValue("active") << false;
+    QTest::newRow("null") << QJsonValue() << false;
+    QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << false;
+}
+
+void TestSystemRecords::extraFlag()
+{
+    QFETCH(QJsonValue, value);
+    QFETCH(bool, flag);
+    QCOMPARE(system_extra::_bool(value), flag);
 }
 
 QTEST_MAIN(TestSystemRecords)
