@@ -89,14 +89,7 @@ SystemUsersTab::SystemUsersTab(ErpApiClient &api, SystemUserListController &user
     m_search = list_parts::searchField(QStringLiteral("systemUserSearch"), 240,
                                        QStringLiteral("搜姓名 / 手机号 / 邮箱"), this);
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) { m_users.search(text); });
-    m_status = new ErpSegmentedButton(this);
-    m_status->setObjectName(QStringLiteral("systemUserStatus"));
-    m_status->addSegment(QStringLiteral("全部"), QVariant());
-    m_status->addSegment(QStringLiteral("启用"), true);
-    m_status->addSegment(QStringLiteral("停用"), false);
-    m_status->setShowCheckmark(false);
-    m_status->setCompact(true);
-    m_status->setLabelSize(12.5);
+    m_status = list_parts::statusFilter(QStringLiteral("systemUserStatus"), this);
     connect(m_status, &ErpSegmentedButton::selectionChanged, this, [this](const QVariant &v) {
         m_users.setStatus(v.isValid() ? std::optional<bool>(v.toBool()) : std::nullopt);
     });
