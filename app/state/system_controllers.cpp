@@ -83,6 +83,8 @@ QCoro::Task<void> RoleController::readRoles()
         m_error = result.userMessage();
     }
     notify();
+    if (m_error && !m_roles.isEmpty() && !m_disposed)
+        Q_EMIT reloadFailed(*m_error);
 }
 
 void RoleController::search(const QString &text)
@@ -238,6 +240,8 @@ QCoro::Task<void> SettingsController::readSettings()
         m_error = result.userMessage();
     }
     notify();
+    if (m_error && !m_groups.isEmpty() && !m_disposed)
+        Q_EMIT reloadFailed(*m_error);
 }
 
 QCoro::Task<std::optional<QString>> SettingsController::saveGroup(QString group, QMap<QString, QString> settings)

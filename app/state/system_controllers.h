@@ -60,6 +60,8 @@ Q_SIGNALS:
     void changed();
     // The permission tree, its loading or its failure changed (also signalled as changed()).
     void permissionsChanged();
+    // A read failed while roles are held: they stay, and the page says why.
+    void reloadFailed(const QString &message);
 
 private:
     QCoro::Task<void> readRoles();
@@ -109,6 +111,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A read failed while groups are held: they stay, and the page says why.
+    void reloadFailed(const QString &message);
 
 private:
     QCoro::Task<void> readSettings();

@@ -80,6 +80,9 @@ SystemRolesTab::SystemRolesTab(RoleController &roles, QWidget *parent)
     col->addWidget(m_faces, 1);
 
     connect(&m_roles, &RoleController::changed, this, &SystemRolesTab::rebuild);
+    // Never silent: the rows held stay, and the failure is said.
+    connect(&m_roles, &RoleController::reloadFailed, this,
+            [this](const QString &message) { ErpToast::error(this, message); });
     rebuild();
 }
 

@@ -164,6 +164,9 @@ SystemSettingsTab::SystemSettingsTab(SettingsController &settings, QWidget *pare
     col->addWidget(m_faces, 1);
 
     connect(&m_settings, &SettingsController::changed, this, &SystemSettingsTab::rebuild);
+    // Never silent: the groups held stay, and the failure is said.
+    connect(&m_settings, &SettingsController::reloadFailed, this,
+            [this](const QString &message) { ErpToast::error(this, message); });
     rebuild();
 }
 

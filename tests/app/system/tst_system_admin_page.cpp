@@ -560,8 +560,18 @@ void TestSystemAdminPage::rolesTabFacesAndTable()
     QCOMPARE(tab->emptyState()->title(), QStringLiteral("没有匹配的角色"));
     QCOMPARE(erpChild<ErpStatCard>(tab, "systemRoleTotal")->value(), QStringLiteral("3")); // all, not the filtered
 
-    // No roles at all, nothing typed.
+    // A failed reload keeps the rows and says why.
     search->clear();
+    m_f->server.onJson("GET", "/system/roles", QJsonObject{{"message", "x"}}, 503);
+    ERP_AWAIT(m_page->rolesController()->load());
+    QCOMPARE(tab->face(), SystemRolesTab::Face::content);
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(ToastProbe::lastText(m_page), QStringLiteral("服务暂时不可用，请稍后重试"));
+    m_f->server.on("GET", "/system/roles", [this](const FakeRequest &) {
+        return FakeResponse::json(QJsonObject{{"data", m_roles}});
+    });
+
+    // No roles at all, nothing typed.
     m_roles = QJsonArray{};
     ERP_AWAIT(m_page->rolesController()->load());
     QVERIFY(erpShownIn(tab->emptyState(), tab));
@@ -642,6 +652,7 @@ void TestSystemAdminPage::settingsTabFaces()
     ERP_AWAIT(m_page->settingsController()->load());
     QCOMPARE(tab->face(), SystemSettingsTab::Face::content);
     QCOMPARE(tab->groupRows().size(), 2);
+    QCOMPARE(ToastProbe::lastText(m_page), QStringLiteral("服务暂时不可用，请稍后重试"));
 }
 
 void TestSystemAdminPage::settingsGroupOpensAndConfirms()
