@@ -1,4 +1,5 @@
 #include "app/screens/list/master_form_dialog.h"
+#include "app/screens/system/role_editor_dialog.h"
 #include "app/screens/system/settings_group_page.h"
 #include "app/screens/system/system_admin_page.h"
 #include "app/screens/system/system_roles_tab.h"
@@ -50,6 +51,7 @@ private slots:
     void userEditorChecksAndKeepsARefusal();
     void userKeepsADepartmentNoLongerOffered_data();
     void userKeepsADepartmentNoLongerOffered();
+    void editorsConfirmInTheirTab();
     void rolesTabFacesAndTable();
     void roleRemoval();
     void settingsTabFaces_data();
@@ -517,6 +519,39 @@ void TestSystemAdminPage::userKeepsADepartmentNoLongerOffered()
     QTRY_COMPARE(done.size(), 1);
     QCOMPARE(m_f->server.requestsTo("/users/5", "PUT").value(1).json().value("department_id"), QJsonValue());
     delete again;
+}
+
+void TestSystemAdminPage::editorsConfirmInTheirTab()
+{
+    signIn();
+    m_f->server.onJson("PUT", "/users/1", QJsonObject{{"message", "ok"}});
+    m_f->server.onJson(
+        "GET", "/system/permissions",
+        QJsonObject{{"data", QJsonObject{{"groups", QJsonArray{QJsonObject{{"key", "general"}}}},
+                                         {"items", QJsonArray{QJsonObject{{"id", 1}, {"checked", true}}}}}}});
+    m_f->server.onJson("POST", "/roles", QJsonObject{{"data", QJsonObject{{"id", 20}}}}, 201);
+    makePage();
+    QTRY_VERIFY(m_page->usersController()->loaded() && m_page->rolesController()->loaded());
+
+    m_page->usersView()->openEditor(m_page->usersController()->at(0));
+    UserEditorDialog *users = nullptr;
+    QTRY_VERIFY((users = erpShownDialog<UserEditorDialog>()) != nullptr);
+    QCOMPARE(users->chosenRoles(), (QList<qint64>{1}));
+    users->submitButton()->click();
+    QTRY_COMPARE(ToastProbe::lastText(m_page), QStringLiteral("用户已更新"));
+    QTRY_VERIFY(!erpShownDialog<UserEditorDialog>());
+
+    // A role the server keeps from editing opens no editor.
+    m_page->rolesView()->openEditor(m_page->rolesController()->roles().at(0));
+    QTest::qWait(50);
+    QVERIFY(!erpShownDialog<RoleEditorDialog>());
+    m_page->rolesView()->openEditor(std::nullopt);
+    RoleEditorDialog *roles = nullptr;
+    QTRY_VERIFY((roles = erpShownDialog<RoleEditorDialog>()) != nullptr);
+    QTRY_VERIFY(roles->submitButton()->isEnabled());
+    roles->nameInput()->setText(QStringLiteral("促销员"));
+    roles->submitButton()->click();
+    QTRY_COMPARE(ToastProbe::lastText(m_page), QStringLiteral("角色已创建"));
 }
 
 void TestSystemAdminPage::rolesTabFacesAndTable()
