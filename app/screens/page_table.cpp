@@ -35,6 +35,7 @@
 #include "app/screens/stock/stock_overview_page.h"
 #include "app/screens/stock/stock_reports_page.h"
 #include "app/screens/stock/stock_transfers_page.h"
+#include "app/screens/system/system_admin_page.h"
 
 namespace {
 template <typename Page> PageFactory page()
@@ -103,6 +104,9 @@ QHash<QString, PageFactory> buildTable()
         // In no menu: the table holds it so that its key opens it.
         {QStringLiteral("finance.overview"), page<FinanceOverviewPage>()},
         {QStringLiteral("finance.dailyLedger"), page<DailyLedgerPage>()},
+        {QStringLiteral("system.users"), pageOnTab<SystemAdminPage>(SystemAdminPage::usersTab)},
+        {QStringLiteral("system.roles"), pageOnTab<SystemAdminPage>(SystemAdminPage::rolesTab)},
+        {QStringLiteral("system.settings"), pageOnTab<SystemAdminPage>(SystemAdminPage::settingsTab)},
     };
 }
 

@@ -332,6 +332,7 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile, boo
     installBatches(server, state);
     installPosOps(server, state);
     installSalesDesk(server, state);
+    installSystem(server, state);
     installFinance(server, state);
     installCloud(server, state);
     installDebts(server, state);

@@ -181,4 +181,6 @@ void installSalesDesk(FakeServer &server, std::weak_ptr<State> state);
 void installCloud(FakeServer &server, std::weak_ptr<State> state);
 // The finance summary and the day book.
 void installFinance(FakeServer &server, std::weak_ptr<State> state);
+// The administration: staff accounts, roles with their permission tree, user options and settings.
+void installSystem(FakeServer &server, std::weak_ptr<State> state);
 } // namespace SampleBusiness

@@ -1,8 +1,9 @@
 // Starts the console headless against the sample business, signs in, shows every navigation key in turn
 // and writes one PNG per key at 1440×900 and 900×700 (or the sizes given), plus the sign-in page and a
 // master list page over the sample warehouses ("master.scaffold"), the alert rule dialog ("stock.alertRules.new",
-// "stock.alertRules.edit"), the market's cart, orders and dialogs ("purchases.cloud.*"), and the keys of the page
-// table that no menu item carries ("finance.overview", with its day-closing ledger "finance.overview.ledger").
+// "stock.alertRules.edit"), the market's cart, orders and dialogs ("purchases.cloud.*"), the administration's editors
+// ("system.roles.edit", "system.users.edit", "system.settings.pos"), and the keys of the page table that no menu
+// item carries ("finance.overview", with its day-closing ledger "finance.overview.ledger").
 //   tarvic_snapshots <output-dir> [key-prefix] [WIDTHxHEIGHT ...]
 #include "app/models/biz_extra.h"
 #include "app/quarn_app.h"
@@ -29,9 +30,14 @@
 #include "app/screens/sales/sales_quotes_page.h"
 #include "app/screens/stock/alert_rule_dialog.h"
 #include "app/screens/stock/stock_alerts_page.h"
+#include "app/screens/system/role_editor_dialog.h"
+#include "app/screens/system/settings_group_page.h"
+#include "app/screens/system/system_admin_page.h"
+#include "app/screens/system/user_editor_dialog.h"
 #include "app/state/alert_rule_list_controller.h"
 #include "app/state/pos_ops_controllers.h"
 #include "app/state/sales_quote_list_controller.h"
+#include "app/state/system_controllers.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/layout/erp_page_route.h"
@@ -440,6 +446,59 @@ int main(int argc, char **argv)
                 pump(500);
                 save(dialog, QStringLiteral("%1/stock.alertRules.%2.png").arg(out, editing ? "edit" : "new"));
                 delete dialog;
+            }
+        }
+    }
+    if (prefix.isEmpty() || prefix.startsWith(QStringLiteral("system")) ||
+        QStringLiteral("system").startsWith(prefix)) {
+        // The role editor over the roles tab, the user editor over the users tab, and a settings group pushed over
+        // the settings tab.
+        host.resize(sizes.first());
+        shell->select(QStringLiteral("system.roles"));
+        pump(450);
+        if (auto *page = qobject_cast<SystemAdminPage *>(shell->pageFor(QStringLiteral("system.roles")))) {
+            RoleController *roles = page->rolesController();
+            if (roles->roles().size() > 2) {
+                auto *dialog = new RoleEditorDialog(*roles, roles->roles().at(2), page);
+                dialog->open();
+                pump(600);
+                if (auto *entry = dialog->entryOf(QStringLiteral("sales")))
+                    dialog->toggleExpanded(entry->key());
+                pump(200);
+                save(dialog, QStringLiteral("%1/system.roles.edit.png").arg(out));
+                delete dialog;
+            }
+        }
+        shell->select(QStringLiteral("system.users"));
+        pump(450);
+        if (auto *page = qobject_cast<SystemAdminPage *>(shell->pageFor(QStringLiteral("system.users")))) {
+            SystemUserListController *users = page->usersController();
+            if (users->count() > 0) {
+                auto *dialog =
+                    new UserEditorDialog(*host.api(), *users, page->rolesController()->roles(), users->at(0), page);
+                dialog->open();
+                pump(600);
+                save(dialog, QStringLiteral("%1/system.users.edit.png").arg(out));
+                delete dialog;
+            }
+        }
+        shell->select(QStringLiteral("system.settings"));
+        pump(450);
+        if (auto *page = qobject_cast<SystemAdminPage *>(shell->pageFor(QStringLiteral("system.settings")))) {
+            for (const SettingGroup &g : page->settingsController()->groups()) {
+                if (g.key != QStringLiteral("pos"))
+                    continue;
+                auto *groupPage = new SettingsGroupPage(*page->settingsController(), g);
+                pushOrderPage(shell, groupPage);
+                if (QLineEdit *input = groupPage->inputOf(QStringLiteral("receipt_copies")))
+                    input->setText(QStringLiteral("3"));
+                for (const QSize size : sizes) {
+                    host.resize(size);
+                    pump(450);
+                    save(&host, QStringLiteral("%1/system.settings.pos%2.png").arg(out, suffixOf(size)));
+                }
+                ErpPageRoute::pop(groupPage, false);
+                pump(200);
             }
         }
     }
