@@ -5,6 +5,9 @@
 #include "app/screens/batch/batch_page.h"
 #include "app/screens/batch/serial_page.h"
 #include "app/screens/finance/debts_page.h"
+#include "app/screens/crm/crm_performance_page.h"
+#include "app/screens/crm/crm_promotion_page.h"
+#include "app/screens/crm/crm_reminder_page.h"
 #include "app/screens/inquiries/inquiries_page.h"
 #include "app/screens/master/categories_page.h"
 #include "app/screens/master/suppliers_page.h"
@@ -93,6 +96,9 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("sales.h5"), page<H5OrdersPage>()},
         {QStringLiteral("finance.receivables"), debtsPage(true)},
         {QStringLiteral("finance.payables"), debtsPage(false)},
+        {QStringLiteral("crm.reminders"), page<CrmReminderPage>()},
+        {QStringLiteral("crm.promotions"), page<CrmPromotionPage>()},
+        {QStringLiteral("crm.performance"), page<CrmPerformancePage>()},
     };
 }
 

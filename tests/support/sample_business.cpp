@@ -170,6 +170,7 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile)
     installPosOps(server, state);
     installSalesDesk(server, state);
     installDebts(server, state);
+    installCrm(server, state);
     return state;
 }
 
