@@ -9,6 +9,9 @@
 #include "app/screens/cloud/cloud_market_page.h"
 #include "app/screens/finance/daily_ledger_page.h"
 #include "app/screens/finance/finance_overview_page.h"
+#include "app/screens/crm/crm_performance_page.h"
+#include "app/screens/crm/crm_promotion_page.h"
+#include "app/screens/crm/crm_reminder_page.h"
 #include "app/screens/inquiries/inquiries_page.h"
 #include "app/screens/master/categories_page.h"
 #include "app/screens/master/suppliers_page.h"
@@ -107,6 +110,9 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("system.users"), pageOnTab<SystemAdminPage>(SystemAdminPage::usersTab)},
         {QStringLiteral("system.roles"), pageOnTab<SystemAdminPage>(SystemAdminPage::rolesTab)},
         {QStringLiteral("system.settings"), pageOnTab<SystemAdminPage>(SystemAdminPage::settingsTab)},
+        {QStringLiteral("crm.reminders"), page<CrmReminderPage>()},
+        {QStringLiteral("crm.promotions"), page<CrmPromotionPage>()},
+        {QStringLiteral("crm.performance"), page<CrmPerformancePage>()},
     };
 }
 

@@ -166,6 +166,7 @@ void installStock(FakeServer &server, std::weak_ptr<State> state);
 void installStockTransfers(FakeServer &server, std::weak_ptr<State> state);
 void installStockAlerts(FakeServer &server, std::weak_ptr<State> state);
 void installMaster(FakeServer &server, std::weak_ptr<State> state);
+void installCrm(FakeServer &server, std::weak_ptr<State> state);
 void installDebts(FakeServer &server, std::weak_ptr<State> state);
 
 // The seeded product catalogue as the products list sends it (before any edit), for the areas that show it.

@@ -99,6 +99,8 @@ ErpPagedListBody::ErpPagedListBody(QWidget *rows, QScrollBar *scroll, ErpPagedLi
         m_retry->setObjectName(area + QStringLiteral("Retry"));
         connect(m_retry, &QPushButton::clicked, this, &ErpPagedListBody::retryRequested);
         v->addWidget(m_retry, 0, Qt::AlignHCenter);
+        if (!m_options.hasRetry)
+            m_retry->hide();
         outer->addWidget(inner, 0, Qt::AlignHCenter);
         outer->addStretch(1);
     }

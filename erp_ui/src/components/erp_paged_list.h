@@ -53,6 +53,7 @@ struct ErpPagedListOptions {
     int skeletonRows = 12;
     qreal skeletonRowHeight = 46;
     ErpPagedErrorRule errorRule = ErpPagedErrorRule::nothingLoaded;
+    bool hasRetry = true; // false: the failure says itself only (the page's own "刷新" serves)
     QString retryLabel = QStringLiteral("重试");
     ErpButtonKind retryKind = ErpButtonKind::outlined;
     QString retryIcon; // an ErpIcons name, none by default
