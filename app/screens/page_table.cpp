@@ -6,6 +6,13 @@
 #include "app/screens/batch/serial_page.h"
 #include "app/screens/customers/customers_page.h"
 #include "app/screens/finance/debts_page.h"
+#include "app/screens/cloud/cloud_favorites_page.h"
+#include "app/screens/cloud/cloud_market_page.h"
+#include "app/screens/finance/daily_ledger_page.h"
+#include "app/screens/finance/finance_overview_page.h"
+#include "app/screens/crm/crm_performance_page.h"
+#include "app/screens/crm/crm_promotion_page.h"
+#include "app/screens/crm/crm_reminder_page.h"
 #include "app/screens/inquiries/inquiries_page.h"
 #include "app/screens/master/categories_page.h"
 #include "app/screens/master/suppliers_page.h"
@@ -32,6 +39,7 @@
 #include "app/screens/stock/stock_overview_page.h"
 #include "app/screens/stock/stock_reports_page.h"
 #include "app/screens/stock/stock_transfers_page.h"
+#include "app/screens/system/system_admin_page.h"
 
 namespace {
 template <typename Page> PageFactory page()
@@ -95,6 +103,18 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("sales.h5"), page<H5OrdersPage>()},
         {QStringLiteral("finance.receivables"), debtsPage(true)},
         {QStringLiteral("finance.payables"), debtsPage(false)},
+        {QStringLiteral("purchases.cloud"), pageOnTab<CloudMarketPage>(CloudMarketPage::productsTab)},
+        {QStringLiteral("cloud.orders"), pageOnTab<CloudMarketPage>(CloudMarketPage::ordersTab)},
+        {QStringLiteral("cloud.favorites"), page<CloudFavoritesPage>()},
+        // In no menu: the table holds it so that its key opens it.
+        {QStringLiteral("finance.overview"), page<FinanceOverviewPage>()},
+        {QStringLiteral("finance.dailyLedger"), page<DailyLedgerPage>()},
+        {QStringLiteral("system.users"), pageOnTab<SystemAdminPage>(SystemAdminPage::usersTab)},
+        {QStringLiteral("system.roles"), pageOnTab<SystemAdminPage>(SystemAdminPage::rolesTab)},
+        {QStringLiteral("system.settings"), pageOnTab<SystemAdminPage>(SystemAdminPage::settingsTab)},
+        {QStringLiteral("crm.reminders"), page<CrmReminderPage>()},
+        {QStringLiteral("crm.promotions"), page<CrmPromotionPage>()},
+        {QStringLiteral("crm.performance"), page<CrmPerformancePage>()},
     };
 }
 

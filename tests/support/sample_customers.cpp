@@ -1,8 +1,6 @@
-// The sample business's customers: the walk-in customer the system reserves, retail members of three levels,
-// restaurants and a school canteen buying on credit (some within their limit, one beyond it), repurchase,
-// VIP-repurchase and online-shop customers, and a disabled one; more than one page of them. "/master/customers"
-// pages, filters and sums them the way the server does and takes their writes; "/customers" gives the enabled
-// ones to order entry (and the CRM picker), the walk-in customer first.
+// The sample business's customer list (sampleCustomers(), more than one page of them) as the customers page reads
+// it: "/master/customers" pages, filters and sums them the way the server does, with what each owes by the debt
+// book, and takes their writes. The list it keeps is State::customers, which order entry and the sales read.
 #include "fake_server.h"
 #include "sample_business.h"
 
@@ -27,9 +25,25 @@ const char *const kTypes[][2] = {
     {"retail", "零售"}, {"wholesale", "批发"}, {"hui_gou", "回购"}, {"vip_hui_gou", "VIP回购"}, {"h5", "线上"}};
 
 struct Customers {
-    QList<QJsonObject> rows;
+    QList<QJsonObject> rows; // without the debt, which is the debt book's
     qint64 nextId = 100;
     int nextMember = 200;
+    std::weak_ptr<State> state;
+
+    // A row with what the customer owes.
+    QJsonObject withDebt(QJsonObject c) const
+    {
+        auto s = state.lock();
+        c.insert("debt", sampleMoney(s && s->customerDebt ? s->customerDebt(c.value("id").toInteger()) : 0));
+        return c;
+    }
+    QList<QJsonObject> listed() const
+    {
+        QList<QJsonObject> out;
+        for (const QJsonObject &c : rows)
+            out.append(withDebt(c));
+        return out;
+    }
 };
 
 QString typeLabel(const QString &code)
@@ -64,51 +78,12 @@ void joinLevel(QJsonObject &c)
     c.insert("member_level_rate", sampleMoney(l->rate));
 }
 
+// The business's one customer list, with the keys the customers page reads; the debt is the debt book's (joined
+// when listed).
 void seed(Customers &s)
 {
-    struct Row {
-        const char *name, *nameUg, *phone, *memberNo, *type;
-        int level;
-        double debt, limit;
-        const char *creditLevel;
-        double discount;
-        int sales;
-        double amount;
-        bool enabled;
-        const char *address;
-    };
-    // clang-format off
-    const Row rows[] = {
-        {"散客", "", "", "", "retail", 0, 0, 0, "", 100, 1268, 186420.5, true, ""},
-        {"艾力·买买提", "ئەلى مەمەت", "13999120311", "VIP0088", "retail", 2, 0, 0, "A", 100, 46, 12880.4, true, "乌鲁木齐市天山区新华南路 112 号"},
-        {"古丽娜尔·阿不都", "گۈلنار ئابدۇ", "13899801276", "VIP0102", "retail", 3, 0, 0, "A", 100, 71, 25410, true, "乌鲁木齐市沙依巴克区友好北路 9 号"},
-        {"迪丽努尔餐厅", "دىلنۇر ئاشخانىسى", "0991-4812235", "", "wholesale", 0, 3280.5, 5000, "B", 92.5, 38, 64300.8, true, "乌鲁木齐市水磨沟区南湖路 27 号"},
-        {"乌鲁木齐市第十中学食堂", "", "0991-2608810", "", "wholesale", 0, 12600, 10000, "C", 95, 22, 98650, true, "乌鲁木齐市新市区北京南路 420 号"},
-        {"阿不都热合曼餐厅", "ئابدۇراخمان ئاشخانىسى", "0991-2856633", "", "wholesale", 0, 860, 0, "B", 96, 15, 21480, true, "乌鲁木齐市天山区解放南路 56 号"},
-        {"喀什老城回购点", "قەشقەر كونا شەھەر", "0998-2827716", "", "hui_gou", 0, 0, 0, "", 92.5, 9, 8640, true, "喀什市艾提尕尔街道"},
-        {"买合木提·艾买提", "مەخمۇت ئەھمەت", "13579886655", "VIP0131", "vip_hui_gou", 0, 450, 300, "C", 88.88, 27, 15236.6, true, ""},
-        {"王建国", "", "13609917788", "VIP0047", "retail", 1, 0, 0, "", 100, 12, 2380, true, ""},
-        {"小程序用户 8821", "", "18299110821", "", "h5", 0, 0, 0, "", 100, 3, 268.9, true, ""},
-        {"迪丽拜尔·艾山", "دىلبەر ھەسەن", "18009915566", "VIP0150", "retail", 2, 0, 0, "", 100, 19, 4870, true, "乌鲁木齐市米东区"},
-        {"天山区第三小学食堂", "", "0991-4821907", "", "wholesale", 0, 5400, 8000, "A", 95, 31, 72800, true, "乌鲁木齐市天山区和平南路 8 号"},
-        {"张丽", "", "13709912233", "", "retail", 0, 0, 0, "", 100, 0, 0, false, ""},
-        {"努尔兰·叶尔肯", "نۇرلان يەركىن", "15199002231", "", "retail", 0, 0, 0, "", 100, 4, 612.5, true, ""},
-        {"伊力哈木果品批发", "ئىلھام مېۋە توپ سودىسى", "0991-5873301", "", "wholesale", 0, 0, 20000, "A", 90, 52, 132600, true, "乌鲁木齐北园春市场 C 区 12 号"},
-        {"热娜古丽·吐尔逊", "رەناگۈل تۇرسۇن", "13899112233", "VIP0166", "retail", 3, 0, 0, "", 100, 33, 9960, true, ""},
-        {"线上用户 阿迪力", "ئادىل", "17799118899", "", "h5", 0, 0, 0, "", 100, 6, 731, true, ""},
-        {"红山宾馆餐饮部", "", "0991-2815566", "", "wholesale", 0, 1980, 3000, "B", 94, 17, 28740, true, "乌鲁木齐市天山区红山路 2 号"},
-        {"帕提古丽·卡德尔", "پاتىگۈل قادىر", "18999012345", "", "vip_hui_gou", 0, 0, 0, "", 90, 14, 5320, true, ""},
-        {"李明", "", "", "VIP0071", "retail", 1, 0, 0, "", 100, 8, 1460, false, ""},
-        {"库尔班·吐尔地", "قۇربان تۇردى", "13519903344", "", "hui_gou", 0, 300, 0, "", 95, 5, 1890, true, ""},
-        {"新疆大学后勤餐厅", "شىنجاڭ ئۇنىۋېرسىتېتى", "0991-8582000", "", "wholesale", 0, 0, 15000, "A", 93, 44, 110250, true, "乌鲁木齐市天山区胜利路 666 号"},
-        {"阿依夏木·买买提", "ئايشەم مەمەت", "15909917766", "VIP0188", "retail", 2, 0, 0, "", 100, 21, 3650, true, ""},
-        {"小程序用户 9034", "", "18399019034", "", "h5", 0, 0, 0, "", 100, 1, 59.9, true, ""},
-        {"赵磊", "", "13309915544", "", "retail", 0, 0, 0, "", 100, 2, 186, true, ""},
-    };
-    // clang-format on
-    qint64 id = 1;
-    for (const Row &r : rows) {
-        QJsonObject c{{"id", id},
+    for (const SampleCustomer &r : sampleCustomers()) {
+        QJsonObject c{{"id", r.id},
                       {"name", QString::fromUtf8(r.name)},
                       {"name_ug", *r.nameUg ? QJsonValue(QString::fromUtf8(r.nameUg)) : QJsonValue()},
                       {"phone", QString::fromUtf8(r.phone)},
@@ -116,20 +91,18 @@ void seed(Customers &s)
                       {"member_no", QString::fromUtf8(r.memberNo)},
                       {"type", QString::fromUtf8(r.type)},
                       {"type_label", typeLabel(QString::fromUtf8(r.type))},
-                      {"debt", sampleMoney(r.debt)},
-                      {"credit_limit", sampleMoney(r.limit)},
+                      {"credit_limit", sampleMoney(r.creditLimit)},
                       {"credit_level", QString::fromUtf8(r.creditLevel)},
-                      {"discount_rate", sampleMoney(r.discount)},
-                      {"member_level_id", r.level},
-                      {"sale_count", r.sales},
-                      {"sale_amount", sampleMoney(r.amount)},
-                      {"points", r.sales * 10},
+                      {"discount_rate", sampleMoney(r.discountRate)},
+                      {"member_level_id", r.memberLevel},
+                      {"sale_count", r.saleCount},
+                      {"sale_amount", sampleMoney(r.saleAmount)},
+                      {"points", r.saleCount * 10},
                       {"remark", QString()},
                       {"status", r.enabled ? 1 : 0},
-                      {"locked", id == 1}};
+                      {"locked", r.id == kWalkInCustomer}};
         joinLevel(c);
         s.rows.append(c);
-        ++id;
     }
 }
 
@@ -178,7 +151,7 @@ FakeResponse listPage(const Customers &s, const FakeRequest &r)
     QList<QJsonObject> hits;
     qint64 active = 0, debtCount = 0;
     double debtTotal = 0;
-    for (const QJsonObject &c : s.rows) {
+    for (const QJsonObject &c : s.listed()) {
         if (!matches(c, r))
             continue;
         hits.append(c);
@@ -266,30 +239,29 @@ qint64 idIn(const QString &path)
 void installCustomers(FakeServer &server, std::weak_ptr<State> weak)
 {
     auto s = std::make_shared<Customers>();
+    s->state = weak;
     seed(*s);
     if (auto state = weak.lock())
-        state->customer = [w = std::weak_ptr<Customers>(s)](qint64 id) {
-            if (auto c = w.lock())
-                for (const QJsonObject &row : c->rows)
-                    if (row.value("id").toInteger() == id)
-                        return row;
-            return QJsonObject{};
+        state->customers = [w = std::weak_ptr<Customers>(s)] {
+            auto c = w.lock();
+            return c ? c->listed() : QList<QJsonObject>{};
         };
 
+    // The writes depend only on the list before them (no clock), so the journal makes them again as they were.
     server.on("GET", "/master/customers", signedIn(weak, [s](const FakeRequest &r) { return listPage(*s, r); }));
     server.on("POST", "/master/customers", signedIn(weak, [s](const FakeRequest &r) {
                   QJsonObject body = r.json();
                   if (auto no = check(body, nullptr))
                       return *no;
-                  QJsonObject c{{"id", ++s->nextId}, {"member_no", QString()},        {"debt", sampleMoney(0)},
-                                {"sale_count", 0},   {"sale_amount", sampleMoney(0)}, {"discount_rate", "100.00"},
+                  QJsonObject c{{"id", ++s->nextId},    {"member_no", QString()}, {"sale_count", 0},
+                                {"sale_amount", sampleMoney(0)}, {"points", 0},  {"discount_rate", "100.00"},
                                 {"locked", false}};
                   if (body.value("type").toString() == QLatin1String("retail") &&
                       body.value("member_level_id").toInteger() > 0)
                       c.insert("member_no", QStringLiteral("VIP%1").arg(++s->nextMember, 4, 10, QLatin1Char('0')));
                   apply(c, body);
                   s->rows.append(c);
-                  return FakeResponse::json(QJsonObject{{"message", "客户已创建"}, {"data", c}}, 201);
+                  return FakeResponse::json(QJsonObject{{"message", "客户已创建"}, {"data", s->withDebt(c)}}, 201);
               }));
     server.on("PUT", "/master/customers/*", signedIn(weak, [s](const FakeRequest &r) {
                   const qint64 id = idIn(r.path);
@@ -300,41 +272,26 @@ void installCustomers(FakeServer &server, std::weak_ptr<State> weak)
                       if (auto no = check(body, &c))
                           return *no;
                       apply(c, body);
-                      return FakeResponse::json(QJsonObject{{"message", "更新成功"}, {"data", c}});
+                      return FakeResponse::json(QJsonObject{{"message", "更新成功"}, {"data", s->withDebt(c)}});
                   }
                   return FakeResponse::json(QJsonObject{{"message", "客户不存在"}}, 404);
               }));
     server.on("DELETE", "/master/customers/*", signedIn(weak, [s](const FakeRequest &r) {
                   const qint64 id = idIn(r.path);
-                  for (qsizetype i = 0; i < s->rows.size(); ++i) {
-                      if (s->rows.at(i).value("id").toInteger() != id)
+                  const QList<QJsonObject> rows = s->listed();
+                  for (qsizetype i = 0; i < rows.size(); ++i) {
+                      if (rows.at(i).value("id").toInteger() != id)
                           continue;
-                      if (s->rows.at(i).value("locked").toBool())
+                      if (rows.at(i).value("locked").toBool())
                           return refused("散客是系统保留记录，不能删除");
+                      // The debt book names the customer.
+                      if (number(rows.at(i).value("debt")) > 0)
+                          return refused("该客户有未结欠款，不能删除");
                       s->rows.removeAt(i);
                       return FakeResponse::json(QJsonObject{{"message", "删除成功"}});
                   }
                   return FakeResponse::json(QJsonObject{{"message", "客户不存在"}}, 404);
               }));
-    // Order entry's partners: the enabled customers, the walk-in customer first.
-    server.on(
-        "GET", "/customers", signedIn(weak, [s](const FakeRequest &r) {
-            QJsonArray rows;
-            for (const QJsonObject &c : s->rows)
-                if (c.value("status").toInt() != 0)
-                    rows.append(QJsonObject{{"id", c.value("id")},
-                                            {"name", c.value("name")},
-                                            {"name_ug", c.value("name_ug")},
-                                            {"phone", c.value("phone")},
-                                            {"status", true}});
-            const qsizetype total = rows.size();
-            const int perPage = qBound(1, r.query.value("per_page", "200").toInt(), 500);
-            while (rows.size() > perPage)
-                rows.removeLast();
-            return FakeResponse::json(QJsonObject{
-                {"data", rows},
-                {"meta", QJsonObject{{"current_page", 1}, {"last_page", 1}, {"per_page", perPage}, {"total", total}}}});
-        }));
 }
 
 } // namespace SampleBusiness

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -61,6 +62,7 @@ private slots:
     void supersededAnswerLeavesSummary();
     void writesOnTheWire();
     void sampleCustomers();
+    void sampleCustomerWritesAreKept();
 };
 
 void TestCustomerRecords::customerFields()
@@ -429,8 +431,10 @@ void TestCustomerRecords::sampleCustomers()
     while (list.page() < list.lastPage())
         ERP_AWAIT(list.loadMore());
     QSet<int> types;
+    QHash<qint64, Customer> byId;
     bool walkIn = false, over = false, under = false, uyghur = false, disabled = false;
     for (const Customer &c : list.items()) {
+        byId.insert(c.id, c);
         types.insert(int(c.type));
         walkIn = walkIn || (c.locked && c.name == QStringLiteral("散客"));
         over = over || (c.creditLimit > 0 && c.debt > c.creditLimit);
@@ -447,20 +451,100 @@ void TestCustomerRecords::sampleCustomers()
     QCOMPARE(list.summary().debtCount, list.total());
     QVERIFY(list.summary().debtTotal > 0);
 
-    // Order entry lists the same customers: the enabled ones, the walk-in customer first; a new customer joins.
+    // The business's one customer list: the same ids, names and phones as the other areas name.
+    QCOMPARE(qsizetype(byId.size()), SampleBusiness::sampleCustomers().size());
+    for (const SampleBusiness::SampleCustomer &seeded : SampleBusiness::sampleCustomers()) {
+        QVERIFY(byId.contains(seeded.id));
+        QCOMPARE(byId.value(seeded.id).name, QString::fromUtf8(seeded.name));
+        QCOMPARE(byId.value(seeded.id).phone, QString::fromUtf8(seeded.phone));
+        QCOMPARE(byId.value(seeded.id).memberNo, QString::fromUtf8(seeded.memberNo));
+    }
+    QVERIFY(byId.value(SampleBusiness::kWalkInCustomer).locked);
+
+    // What a customer owes is the debt book's: a payment lowers it.
+    const ApiResult owed = ERP_AWAIT(client->get("/customer-debts", ApiQuery{{"keyword", "艾力·买买提"}}));
+    const QList<QJsonObject> debts = ErpApiClient::extractList(owed.value());
+    QCOMPARE(debts.size(), 1);
+    const double remain = debts.first().value("remain_amount").toString().toDouble();
+    QCOMPARE(byId.value(1).debt, remain);
+    QVERIFY(ERP_AWAIT(client->post(QStringLiteral("/customer-debts/%1/payment").arg(debts.first().value("id").toInteger()),
+                                   QJsonObject{{"amount", remain}, {"method", "cash"}}))
+                .ok());
+    QCOMPARE(state->customer(1).value("debt").toString(), QStringLiteral("0.00"));
+
+    // Order entry lists the same customers: the enabled ones, the walk-in customer first; a customer made or
+    // disabled on the customers page shows there, and a sale is taken for the one and refused for the other.
     const ApiResult made = ERP_AWAIT(
         list.create(QJsonObject{{"name", "新客户"}, {"phone", "13900000000"}, {"type", "retail"}, {"status", true}}));
     QVERIFY(made.ok());
+    const qint64 madeId = made.value().value("data").toObject().value("id").toInteger();
+    QVERIFY(!SampleBusiness::sampleCustomer(madeId));
+    QVERIFY(ERP_AWAIT(list.setActive(byId.value(1), false)).ok());
     const ApiResult partners = ERP_AWAIT(client->get("/customers", ApiQuery{{"per_page", "200"}}));
     const QList<QJsonObject> rows = ErpApiClient::extractList(partners.value());
-    QCOMPARE(rows.first().value("name").toString(), QStringLiteral("散客"));
-    QStringList names;
+    QCOMPARE(rows.first().value("id").toInteger(), SampleBusiness::kWalkInCustomer);
+    QSet<qint64> ids;
     for (const QJsonObject &o : rows)
-        names << o.value("name").toString();
-    QVERIFY(names.contains("新客户"));
-    QVERIFY(!names.contains("张丽")); // disabled
-    // The walk-in customer cannot be deleted.
-    QCOMPARE(ERP_AWAIT(list.remove(1)).userMessage(), QStringLiteral("散客是系统保留记录，不能删除"));
+        ids.insert(o.value("id").toInteger());
+    QVERIFY(ids.contains(madeId) && ids.contains(2));
+    QVERIFY(!ids.contains(1));  // disabled here
+    QVERIFY(!ids.contains(20)); // disabled in the seed
+    const auto sale = [](qint64 customer) {
+        return QJsonObject{{"warehouse_id", 1},
+                           {"customer_id", customer},
+                           {"items", QJsonArray{QJsonObject{
+                                         {"product_id", 1}, {"quantity", 1}, {"unit_price", 29.9}, {"subtotal", 29.9}}}},
+                           {"total_amount", 29.9},
+                           {"sale_type", "retail"},
+                           {"payment_method", "cash"},
+                           {"received_amount", 29.9}};
+    };
+    const ApiResult sold = ERP_AWAIT(client->post("/sales", sale(madeId)));
+    QVERIFY2(sold.ok(), qPrintable(sold.userMessage()));
+    QCOMPARE(sold.value().value("data").toObject().value("customer").toObject().value("name").toString(),
+             QStringLiteral("新客户"));
+    QCOMPARE(ERP_AWAIT(client->post("/sales", sale(1))).userMessage(), QStringLiteral("客户不存在"));
+
+    // The walk-in customer cannot be deleted, nor a customer who still owes.
+    QCOMPARE(ERP_AWAIT(list.remove(SampleBusiness::kWalkInCustomer)).userMessage(),
+             QStringLiteral("散客是系统保留记录，不能删除"));
+    QCOMPARE(ERP_AWAIT(list.remove(13)).userMessage(), QStringLiteral("该客户有未结欠款，不能删除"));
+    QVERIFY(ERP_AWAIT(list.remove(madeId)).ok());
+}
+
+void TestCustomerRecords::sampleCustomerWritesAreKept()
+{
+    // The writes of one run are made again at the next start, in the order they were made.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("business.json");
+    qint64 madeId = 0;
+    {
+        FakeServer server;
+        auto state = SampleBusiness::install(server, file);
+        auto client = SampleBusiness::signedInClient(server);
+        QVERIFY(client);
+        CustomerListController list(*client);
+        const ApiResult made = ERP_AWAIT(list.create(QJsonObject{
+            {"name", "回头客"}, {"type", "retail"}, {"member_level_id", 2}, {"credit_limit", 800}, {"status", true}}));
+        QVERIFY(made.ok());
+        madeId = made.value().value("data").toObject().value("id").toInteger();
+        QVERIFY(ERP_AWAIT(list.update(2, QJsonObject{{"status", false}})).ok());
+        list.dispose();
+    }
+    FakeServer server;
+    auto state = SampleBusiness::install(server, file);
+    const QJsonObject made = state->customer(madeId);
+    QCOMPARE(made.value("name").toString(), QStringLiteral("回头客"));
+    QCOMPARE(made.value("member_level").toString(), QStringLiteral("黄金会员"));
+    QVERIFY(made.value("member_no").toString().startsWith("VIP"));
+    QCOMPARE(made.value("credit_limit").toString(), QStringLiteral("800.00"));
+    QCOMPARE(state->customer(2).value("status").toInt(), 0);
+    // A second run's new customer takes the next id, not the first run's again.
+    auto client = SampleBusiness::signedInClient(server);
+    QVERIFY(client);
+    const ApiResult next =
+        ERP_AWAIT(client->post("/master/customers", QJsonObject{{"name", "又一位"}, {"type", "retail"}, {"status", true}}));
+    QVERIFY(next.value().value("data").toObject().value("id").toInteger() > madeId);
 }
 
 QTEST_MAIN(TestCustomerRecords)
