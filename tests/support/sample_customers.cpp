@@ -253,8 +253,9 @@ void installCustomers(FakeServer &server, std::weak_ptr<State> weak)
                   QJsonObject body = r.json();
                   if (auto no = check(body, nullptr))
                       return *no;
-                  QJsonObject c{{"id", ++s->nextId},    {"member_no", QString()}, {"sale_count", 0},
-                                {"sale_amount", sampleMoney(0)}, {"points", 0},  {"discount_rate", "100.00"},
+                  QJsonObject c{{"id", ++s->nextId}, {"member_no", QString()},
+                                {"sale_count", 0},   {"sale_amount", sampleMoney(0)},
+                                {"points", 0},       {"discount_rate", "100.00"},
                                 {"locked", false}};
                   if (body.value("type").toString() == QLatin1String("retail") &&
                       body.value("member_level_id").toInteger() > 0)

@@ -270,7 +270,8 @@ QJsonObject customerJson(const State &state, const SampleSale &s)
         const QString v = c.value(QLatin1String(key)).toString();
         return v.isEmpty() ? QJsonValue() : QJsonValue(v);
     };
-    return QJsonObject{{"id", s.customer}, {"name", c.value("name")}, {"phone", text("phone")}, {"member_no", text("member_no")}};
+    return QJsonObject{
+        {"id", s.customer}, {"name", c.value("name")}, {"phone", text("phone")}, {"member_no", text("member_no")}};
 }
 
 QJsonObject saleJson(const State &state, const SampleSale &s, bool withLines)
@@ -543,7 +544,8 @@ void installSales(FakeServer &server, std::weak_ptr<State> weak)
             s->moveStock(movesOf(sale, sale.lines, -1, "sale", QStringLiteral("销售出库 ")));
             if (s->recordTillSale)
                 s->recordTillSale(s->storeOf(r), sale.total(), sale.received, body.value("payment_method").toString());
-            return FakeResponse::json(QJsonObject{{"message", "销售单已创建"}, {"data", saleJson(*s, sale, true)}}, 201);
+            return FakeResponse::json(QJsonObject{{"message", "销售单已创建"}, {"data", saleJson(*s, sale, true)}},
+                                      201);
         }));
 
     server.on(

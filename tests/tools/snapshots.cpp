@@ -1,8 +1,8 @@
 // Starts the console headless against the sample business, signs in, shows every navigation key in turn
 // and writes one PNG per key at 1440×900 and 900×700 (or the sizes given), plus the sign-in page and a
 // master list page over the sample warehouses ("master.scaffold"), the alert rule dialog ("stock.alertRules.new",
-// "stock.alertRules.edit"), the customer form ("basic.customers.new", "basic.customers.edit", "basic.customers.walkIn"),
-// the market's cart, orders and dialogs ("purchases.cloud.*"), the administration's editors
+// "stock.alertRules.edit"), the customer form ("basic.customers.new", "basic.customers.edit",
+// "basic.customers.walkIn"), the market's cart, orders and dialogs ("purchases.cloud.*"), the administration's editors
 // ("system.roles.edit", "system.users.edit", "system.settings.pos"), and the keys of the page table that no menu
 // item carries ("finance.overview", with its day-closing ledger "finance.overview.ledger").
 //   tarvic_snapshots <output-dir> [key-prefix] [WIDTHxHEIGHT ...]

@@ -467,9 +467,10 @@ void TestCustomerRecords::sampleCustomers()
     QCOMPARE(debts.size(), 1);
     const double remain = debts.first().value("remain_amount").toString().toDouble();
     QCOMPARE(byId.value(1).debt, remain);
-    QVERIFY(ERP_AWAIT(client->post(QStringLiteral("/customer-debts/%1/payment").arg(debts.first().value("id").toInteger()),
-                                   QJsonObject{{"amount", remain}, {"method", "cash"}}))
-                .ok());
+    QVERIFY(
+        ERP_AWAIT(client->post(QStringLiteral("/customer-debts/%1/payment").arg(debts.first().value("id").toInteger()),
+                               QJsonObject{{"amount", remain}, {"method", "cash"}}))
+            .ok());
     QCOMPARE(state->customer(1).value("debt").toString(), QStringLiteral("0.00"));
 
     // Order entry lists the same customers: the enabled ones, the walk-in customer first; a customer made or
@@ -490,14 +491,15 @@ void TestCustomerRecords::sampleCustomers()
     QVERIFY(!ids.contains(1));  // disabled here
     QVERIFY(!ids.contains(20)); // disabled in the seed
     const auto sale = [](qint64 customer) {
-        return QJsonObject{{"warehouse_id", 1},
-                           {"customer_id", customer},
-                           {"items", QJsonArray{QJsonObject{
-                                         {"product_id", 1}, {"quantity", 1}, {"unit_price", 29.9}, {"subtotal", 29.9}}}},
-                           {"total_amount", 29.9},
-                           {"sale_type", "retail"},
-                           {"payment_method", "cash"},
-                           {"received_amount", 29.9}};
+        return QJsonObject{
+            {"warehouse_id", 1},
+            {"customer_id", customer},
+            {"items",
+             QJsonArray{QJsonObject{{"product_id", 1}, {"quantity", 1}, {"unit_price", 29.9}, {"subtotal", 29.9}}}},
+            {"total_amount", 29.9},
+            {"sale_type", "retail"},
+            {"payment_method", "cash"},
+            {"received_amount", 29.9}};
     };
     const ApiResult sold = ERP_AWAIT(client->post("/sales", sale(madeId)));
     QVERIFY2(sold.ok(), qPrintable(sold.userMessage()));
@@ -542,8 +544,8 @@ void TestCustomerRecords::sampleCustomerWritesAreKept()
     // A second run's new customer takes the next id, not the first run's again.
     auto client = SampleBusiness::signedInClient(server);
     QVERIFY(client);
-    const ApiResult next =
-        ERP_AWAIT(client->post("/master/customers", QJsonObject{{"name", "又一位"}, {"type", "retail"}, {"status", true}}));
+    const ApiResult next = ERP_AWAIT(
+        client->post("/master/customers", QJsonObject{{"name", "又一位"}, {"type", "retail"}, {"status", true}}));
     QVERIFY(next.value().value("data").toObject().value("id").toInteger() > madeId);
 }
 
