@@ -45,7 +45,8 @@ QString countsText(const CloudCouponItem &c)
 QSize sellerTrailing(const CloudCouponItem &c)
 {
     const QFontMetrics small(smallFont());
-    return QSize(small.horizontalAdvance(countsText(c)) + 8 + kSwitchW, qMax(kSwitchH, small.height()));
+    // A few pixels of slack: the painter's metrics may round wider than these.
+    return QSize(small.horizontalAdvance(countsText(c)) + 14 + kSwitchW, qMax(kSwitchH, small.height()));
 }
 
 void paintSwitch(QPainter &p, const QRect &r, bool on, bool enabled)
@@ -269,7 +270,7 @@ void CloudCouponsPage::paintCard(QPainter &p, const QRect &rect, const CloudCoup
     }
     const QRect sw = switchRect(c, rect);
     drawLine(p, QRect(l.trailing.left(), l.trailing.top(), sw.left() - 8 - l.trailing.left(), l.trailing.height()),
-             countsText(c), smallFont(), ErpTheme::semantic().textMuted);
+             countsText(c), smallFont(), ErpTheme::semantic().textMuted, Qt::AlignRight);
     paintSwitch(p, sw, c.status == QLatin1String("active"), !m_toggling.contains(c.id));
 }
 
