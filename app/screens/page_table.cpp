@@ -7,6 +7,7 @@
 #include "app/screens/cloud/cloud_coupons_page.h"
 #include "app/screens/cloud/cloud_favorites_page.h"
 #include "app/screens/cloud/cloud_freight_page.h"
+#include "app/screens/cloud/cloud_inquiries_page.h"
 #include "app/screens/cloud/cloud_market_page.h"
 #include "app/screens/crm/crm_performance_page.h"
 #include "app/screens/crm/crm_promotion_page.h"
@@ -72,6 +73,14 @@ PageFactory couponsPage(bool sellerView)
     };
 }
 
+// The market's inquiries: the buyer's and the seller's view, a page of its own for each.
+PageFactory inquiriesPage(bool sellerView)
+{
+    return [sellerView](const PageContext &c, QWidget *parent) -> QWidget * {
+        return new CloudInquiriesPage(sellerView, c.api, c.session, parent);
+    };
+}
+
 QHash<QString, PageFactory> buildTable()
 {
     return {
@@ -119,6 +128,8 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("cloud.freight"), page<CloudFreightPage>()},
         {QStringLiteral("cloud.coupons"), couponsPage(false)},
         {QStringLiteral("cloud.shopCoupons"), couponsPage(true)},
+        {QStringLiteral("cloud.inquiries"), inquiriesPage(false)},
+        {QStringLiteral("cloud.sellerInquiries"), inquiriesPage(true)},
         // In no menu: the table holds it so that its key opens it.
         {QStringLiteral("finance.overview"), page<FinanceOverviewPage>()},
         {QStringLiteral("finance.dailyLedger"), page<DailyLedgerPage>()},

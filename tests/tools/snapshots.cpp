@@ -3,15 +3,17 @@
 // master list page over the sample warehouses ("master.scaffold"), the alert rule dialog ("stock.alertRules.new",
 // "stock.alertRules.edit"), the customer form ("basic.customers.new", "basic.customers.edit",
 // "basic.customers.walkIn"), the market's cart, orders and dialogs ("purchases.cloud.*"), the freight and coupon
-// forms ("cloud.freight.new", "cloud.freight.edit", "cloud.shopCoupons.new"), the administration's editors
-// ("system.roles.edit", "system.users.edit", "system.settings.pos"), and the keys of the page table that no menu
-// item carries ("finance.overview", with its day-closing ledger "finance.overview.ledger").
+// forms ("cloud.freight.new", "cloud.freight.edit", "cloud.shopCoupons.new"), the inquiry reply
+// ("cloud.sellerInquiries.reply"), the administration's editors ("system.roles.edit", "system.users.edit",
+// "system.settings.pos"), and the keys of the page table that no menu item carries ("finance.overview", with its
+// day-closing ledger "finance.overview.ledger").
 //   tarvic_snapshots <output-dir> [key-prefix] [WIDTHxHEIGHT ...]
 #include "app/models/biz_extra.h"
 #include "app/quarn_app.h"
 #include "app/screens/batch/serial_page.h"
 #include "app/screens/cloud/cloud_coupon_form_dialog.h"
 #include "app/screens/cloud/cloud_freight_page.h"
+#include "app/screens/cloud/cloud_inquiries_page.h"
 #include "app/screens/cloud/cloud_market_page.h"
 #include "app/screens/cloud/cloud_pay_qr_dialog.h"
 #include "app/screens/cloud/cloud_quantity_dialog.h"
@@ -501,6 +503,17 @@ int main(int argc, char **argv)
             pump(400);
             save(dialog, QStringLiteral("%1/cloud.shopCoupons.new.png").arg(out));
             delete dialog;
+        }
+        shell->select(QStringLiteral("cloud.sellerInquiries"));
+        pump(450);
+        if (auto *page = qobject_cast<CloudInquiriesPage *>(shell->pageFor(QStringLiteral("cloud.sellerInquiries")))) {
+            if (!page->items().isEmpty()) {
+                auto *dialog = new CloudInquiryReplyDialog(page->items().at(0), page);
+                dialog->open();
+                pump(400);
+                save(dialog, QStringLiteral("%1/cloud.sellerInquiries.reply.png").arg(out));
+                delete dialog;
+            }
         }
     }
     if (prefix.isEmpty() || prefix.startsWith(QStringLiteral("system")) ||
