@@ -2,7 +2,6 @@
 
 #include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/paged_list_binding.h"
-#include "app/screens/stock/stock_page_parts.h"
 #include "app/state/batch_controller.h"
 #include "erp_core/util/number_text.h"
 #include "erp_ui/components/erp_empty_state.h"
@@ -99,7 +98,7 @@ BatchPage::BatchPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(0, 12, 0, 0);
     col->setSpacing(12);
-    auto *figures = new StockSummaryBar(QStringLiteral("batchFigures"), content);
+    auto *figures = new ListFigureRow(QStringLiteral("batchFigures"), content);
     m_total = figures->addCard(QStringLiteral("批次总数"), QStringLiteral("layers"), QColor::fromRgba(0xFF6B7480),
                                QStringLiteral("batchStatTotal"));
     m_near = figures->addCard(QStringLiteral("临期（≤30 天）"), QStringLiteral("hourglass_bottom"),

@@ -163,7 +163,7 @@ QWidget *InquiriesPage::buildBody()
     m_statDraft = stat(QStringLiteral("未发送草稿"), QStringLiteral("edit_note"), QStringLiteral("供应商还看不到"),
                        QStringLiteral("inquiryStatDraft"));
     col->addWidget(
-        list_parts::cardRow({m_statTotal, m_statPending, m_statDraft}, QStringLiteral("inquirySummary"), body));
+        list_parts::figureRow({m_statTotal, m_statPending, m_statDraft}, QStringLiteral("inquirySummary"), body));
 
     m_table = new ErpDataTable<InquiryRow>(columns());
     m_table->setObjectName(QStringLiteral("inquiryTable"));

@@ -144,8 +144,8 @@ QWidget *PosCashierPage::buildBody()
     m_statHolds->setSuffix(QStringLiteral("每 15 秒自动刷新"));
     m_statHoldAmount = list_parts::statCard(QStringLiteral("挂单金额"), QStringLiteral("account_balance_wallet"),
                                             std::nullopt, QStringLiteral("posCashierStatHoldAmount"), content);
-    col->addWidget(list_parts::cardRow({m_statShift, m_statSales, m_statHolds, m_statHoldAmount},
-                                       QStringLiteral("posCashierStats"), content));
+    col->addWidget(list_parts::figureRow({m_statShift, m_statSales, m_statHolds, m_statHoldAmount},
+                                         QStringLiteral("posCashierStats"), content));
 
     auto *panels = new QHBoxLayout;
     panels->setSpacing(12);

@@ -115,7 +115,7 @@ BarcodePage::BarcodePage(ErpApiClient &api, ErpSession &, QWidget *parent)
     m_missing->setSuffix(QStringLiteral("扫码收银会扫不出"));
     m_codes = statCard(QStringLiteral("条码总数"), QStringLiteral("qr_code_scanner"), std::nullopt,
                        QStringLiteral("barcodeCodesCard"), body);
-    col->addWidget(cardRow({m_products, m_coverageCard, m_missing, m_codes}, QStringLiteral("barcodeStats"), body));
+    col->addWidget(figureRow({m_products, m_coverageCard, m_missing, m_codes}, QStringLiteral("barcodeStats"), body));
 
     m_table = new ErpDataTable<BarcodeProductRow>(columns([this](const BarcodeProductRow &r) { showCodes(r); }));
     m_table->setObjectName(QStringLiteral("barcodeTable"));

@@ -128,7 +128,7 @@ ProductComboPage::ProductComboPage(ErpApiClient &api, ErpSession &, QWidget *par
                        QStringLiteral("comboTotalCard"), m_column);
     m_active = statCard(QStringLiteral("本页在售"), QStringLiteral("storefront"), ErpTheme::good(),
                         QStringLiteral("comboActiveCard"), m_column);
-    col->addWidget(cardRow({m_total, m_active}, QStringLiteral("comboStats"), m_column));
+    col->addWidget(figureRow({m_total, m_active}, QStringLiteral("comboStats"), m_column));
     ErpPagedListOptions options;
     options.area = QStringLiteral("combo");
     options.skeletonRows = 10;

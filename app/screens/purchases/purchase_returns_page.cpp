@@ -3,7 +3,6 @@
 #include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/purchases/purchase_return_create_page.h"
-#include "app/screens/stock/stock_page_parts.h"
 #include "app/state/purchase_return_controller.h"
 #include "erp_ui/components/erp_date_picker.h"
 #include "erp_ui/components/erp_empty_state.h"
@@ -121,19 +120,21 @@ QList<ErpColumn<PurchaseReturnRow>> PurchaseReturnsPage::columns()
 QWidget *PurchaseReturnsPage::buildToolbar()
 {
     ErpFlowLayout *flow = nullptr;
-    QWidget *toolbar = stockToolbar(QStringLiteral("purchaseReturnToolbar"), this, &flow);
+    QWidget *toolbar = list_parts::toolbar({}, QStringLiteral("purchaseReturnToolbar"), this, ListLook::stock, &flow);
 
-    m_supplier = stockFilterBox(QStringLiteral("全部供应商"), 180, QStringLiteral("purchaseReturnSupplier"), toolbar);
-    connect(m_supplier, &StockWarehouseBox::chosen, this,
+    m_supplier =
+        list_parts::idFilterBox(QStringLiteral("全部供应商"), 180, QStringLiteral("purchaseReturnSupplier"), toolbar);
+    connect(m_supplier, &ListIdFilterBox::chosen, this,
             [this](std::optional<qint64> id) { m_controller->setSupplier(id); });
     flow->addWidget(m_supplier);
 
-    m_status = stockFilterBox(QStringLiteral("全部状态"), 150, QStringLiteral("purchaseReturnStatus"), toolbar);
+    m_status =
+        list_parts::idFilterBox(QStringLiteral("全部状态"), 150, QStringLiteral("purchaseReturnStatus"), toolbar);
     QList<std::pair<qint64, QString>> statuses;
     for (PurchaseReturnStatus s : purchase_return_status::filterable())
         statuses.append({qint64(s), purchase_return_status::label(s)});
     m_status->setOptions(statuses);
-    connect(m_status, &StockWarehouseBox::chosen, this, [this](std::optional<qint64> code) {
+    connect(m_status, &ListIdFilterBox::chosen, this, [this](std::optional<qint64> code) {
         m_controller->setStatus(code ? std::optional<PurchaseReturnStatus>(PurchaseReturnStatus(*code)) : std::nullopt);
     });
     flow->addWidget(m_status);
@@ -148,7 +149,8 @@ QWidget *PurchaseReturnsPage::buildToolbar()
     connect(m_range, &QPushButton::clicked, this, [this] { pickRange(); });
     flow->addWidget(m_range);
 
-    m_clearFilters = stockClearFiltersButton(QStringLiteral("purchaseReturnClearFilters"), toolbar);
+    m_clearFilters =
+        list_parts::clearFiltersButton(QStringLiteral("purchaseReturnClearFilters"), toolbar, ListLook::stock);
     connect(m_clearFilters, &QPushButton::clicked, this, [this] { m_controller->clearFilters(); });
     flow->addWidget(m_clearFilters);
     return toolbar;
@@ -156,7 +158,7 @@ QWidget *PurchaseReturnsPage::buildToolbar()
 
 QWidget *PurchaseReturnsPage::buildBody()
 {
-    m_summary = new StockSummaryBar(QStringLiteral("purchaseReturnSummary"), this);
+    m_summary = new ListFigureRow(QStringLiteral("purchaseReturnSummary"), this);
     m_statTotal = m_summary->addCard(QStringLiteral("退货单总数"), QStringLiteral("assignment_return"), std::nullopt,
                                      QStringLiteral("purchaseReturnStatTotal"));
     m_statCompleted = m_summary->addCard(QStringLiteral("本页已生效"), QStringLiteral("check_circle"),
@@ -176,7 +178,7 @@ QWidget *PurchaseReturnsPage::buildBody()
     // A loaded empty list whose reload fails says so in place rather than claim there are no returns.
     options.errorRule = ErpPagedErrorRule::noRows;
     m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options);
-    return stockListColumn(m_summary, m_body, this);
+    return list_parts::listColumn(m_summary, m_body, this);
 }
 
 void PurchaseReturnsPage::rebuild()

@@ -12,8 +12,8 @@ class ErpSession;
 class ErpStatCard;
 class PurchaseReturnListController;
 class QPushButton;
-class StockSummaryBar;
-class StockWarehouseBox;
+class ListFigureRow;
+class ListIdFilterBox;
 
 // "purchases.returns": the store's purchase returns, server-paged and narrowed by supplier, status and dates,
 // four figures over the loaded rows, and the full page on which a new return is entered against a completed
@@ -47,12 +47,12 @@ private:
 
     QPushButton *m_refresh = nullptr;
     QPushButton *m_create = nullptr;
-    StockWarehouseBox *m_supplier = nullptr;
-    StockWarehouseBox *m_status = nullptr;
+    ListIdFilterBox *m_supplier = nullptr;
+    ListIdFilterBox *m_status = nullptr;
     QPushButton *m_range = nullptr;
     QPushButton *m_clearFilters = nullptr;
 
-    StockSummaryBar *m_summary = nullptr;
+    ListFigureRow *m_summary = nullptr;
     ErpStatCard *m_statTotal = nullptr;
     ErpStatCard *m_statCompleted = nullptr;
     ErpStatCard *m_statAmount = nullptr;

@@ -159,8 +159,8 @@ QWidget *PurchasesPage::buildBody()
                       QStringLiteral("purchaseStatPaid"));
     m_statDebt = stat(QStringLiteral("本页应付余额"), QStringLiteral("account_balance"), std::nullopt,
                       QStringLiteral("purchaseStatDebt"));
-    col->addWidget(list_parts::cardRow({m_statCount, m_statTotal, m_statPaid, m_statDebt},
-                                       QStringLiteral("purchaseSummary"), body));
+    col->addWidget(list_parts::figureRow({m_statCount, m_statTotal, m_statPaid, m_statDebt},
+                                         QStringLiteral("purchaseSummary"), body));
     col->addSpacing(12);
 
     m_table = new PurchaseTable;

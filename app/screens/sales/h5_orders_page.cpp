@@ -1,8 +1,8 @@
 #include "h5_orders_page.h"
 
+#include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/sales/sales_list_parts.h"
-#include "app/screens/stock/stock_page_parts.h"
 #include "app/state/h5_order_list_controller.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"
@@ -62,7 +62,7 @@ H5OrdersPage::H5OrdersPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     setObjectName(QStringLiteral("h5OrdersPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("销售管理"), QStringLiteral("网店订单")});
 
-    m_refresh = stockRefreshButton(QStringLiteral("h5OrderRefresh"), m_controller, this);
+    m_refresh = list_parts::refreshButton(QStringLiteral("h5OrderRefresh"), this, ListLook::stock, m_controller);
     setActions({m_refresh});
 
     setToolbar(buildToolbar());
@@ -80,7 +80,7 @@ H5OrdersPage::~H5OrdersPage()
 QWidget *H5OrdersPage::buildToolbar()
 {
     ErpFlowLayout *flow = nullptr;
-    QWidget *toolbar = stockToolbar(QStringLiteral("h5OrderToolbar"), this, &flow);
+    QWidget *toolbar = list_parts::toolbar({}, QStringLiteral("h5OrderToolbar"), this, ListLook::stock, &flow);
 
     m_search = salesSearchField(
                    QStringLiteral("搜索单号 / 收件人 / 电话"), QStringLiteral("h5Order"), toolbar,
@@ -95,7 +95,7 @@ QWidget *H5OrdersPage::buildToolbar()
                               [this](const QVariant &v) { m_controller->setStatus(v.toString()); });
     flow->addWidget(m_status);
 
-    m_clearFilters = stockClearFiltersButton(QStringLiteral("h5OrderClearFilters"), toolbar);
+    m_clearFilters = list_parts::clearFiltersButton(QStringLiteral("h5OrderClearFilters"), toolbar, ListLook::stock);
     connect(m_clearFilters, &QPushButton::clicked, this, &H5OrdersPage::clearFiltersAndField);
     flow->addWidget(m_clearFilters);
     return toolbar;
@@ -103,7 +103,7 @@ QWidget *H5OrdersPage::buildToolbar()
 
 QWidget *H5OrdersPage::buildBody()
 {
-    m_summary = new StockSummaryBar(QStringLiteral("h5OrderSummary"), this);
+    m_summary = new ListFigureRow(QStringLiteral("h5OrderSummary"), this);
     m_statTotal = m_summary->addCard(QStringLiteral("订单总数"), QStringLiteral("shopping_bag"), std::nullopt,
                                      QStringLiteral("h5OrderStatTotal"));
     m_statPending = m_summary->addCard(QStringLiteral("本页待配货"), QStringLiteral("pending_actions"),
@@ -116,7 +116,7 @@ QWidget *H5OrdersPage::buildBody()
         return QStringLiteral("共 %1 单 · 已加载 %2").arg(s.total).arg(s.held);
     };
     m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options);
-    return stockListColumn(m_summary, m_body, this);
+    return list_parts::listColumn(m_summary, m_body, this);
 }
 
 void H5OrdersPage::rebuild()

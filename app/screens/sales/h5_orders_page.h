@@ -12,7 +12,7 @@ class H5OrderListController;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class StockSummaryBar;
+class ListFigureRow;
 
 // The online-shop orders as their page lists them; rows have no action.
 class H5OrderTable : public ErpDataTable<H5OrderRow>
@@ -51,7 +51,7 @@ private:
     QComboBox *m_status = nullptr;
     QPushButton *m_clearFilters = nullptr;
 
-    StockSummaryBar *m_summary = nullptr;
+    ListFigureRow *m_summary = nullptr;
     ErpStatCard *m_statTotal = nullptr;
     ErpStatCard *m_statPending = nullptr;
 

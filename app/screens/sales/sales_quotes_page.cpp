@@ -1,10 +1,10 @@
 #include "sales_quotes_page.h"
 
+#include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/sales/quote_create_page.h"
 #include "app/screens/sales/quote_table.h"
 #include "app/screens/sales/sales_list_parts.h"
-#include "app/screens/stock/stock_page_parts.h"
 #include "app/state/sales_quote_list_controller.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
@@ -41,7 +41,7 @@ SalesQuotesPage::SalesQuotesPage(ErpApiClient &api, ErpSession &, QWidget *paren
     setObjectName(QStringLiteral("salesQuotesPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("销售管理"), QStringLiteral("销售报价")});
 
-    m_refresh = stockRefreshButton(QStringLiteral("quoteRefresh"), m_controller, this);
+    m_refresh = list_parts::refreshButton(QStringLiteral("quoteRefresh"), this, ListLook::stock, m_controller);
     m_create = erpButton(QStringLiteral("新建报价"), QStringLiteral("request_quote"), ErpButtonKind::filled, this);
     m_create->setObjectName(QStringLiteral("quoteCreate"));
     connect(m_create, &QPushButton::clicked, this, [this] { openCreate(std::nullopt); });
@@ -70,7 +70,7 @@ QString SalesQuotesPage::cancelQuestion(const SalesQuote &quote)
 QWidget *SalesQuotesPage::buildToolbar()
 {
     ErpFlowLayout *flow = nullptr;
-    QWidget *toolbar = stockToolbar(QStringLiteral("quoteToolbar"), this, &flow);
+    QWidget *toolbar = list_parts::toolbar({}, QStringLiteral("quoteToolbar"), this, ListLook::stock, &flow);
 
     const ErpSearchField search = salesSearchField(
         QStringLiteral("搜索单号 / 客户"), QStringLiteral("quote"), toolbar,
@@ -87,7 +87,7 @@ QWidget *SalesQuotesPage::buildToolbar()
     });
     flow->addWidget(m_status);
 
-    m_clearFilters = stockClearFiltersButton(QStringLiteral("quoteClearFilters"), toolbar);
+    m_clearFilters = list_parts::clearFiltersButton(QStringLiteral("quoteClearFilters"), toolbar, ListLook::stock);
     connect(m_clearFilters, &QPushButton::clicked, this, &SalesQuotesPage::clearFiltersAndField);
     flow->addWidget(m_clearFilters);
     return toolbar;
@@ -95,7 +95,7 @@ QWidget *SalesQuotesPage::buildToolbar()
 
 QWidget *SalesQuotesPage::buildBody()
 {
-    m_summary = new StockSummaryBar(QStringLiteral("quoteSummary"), this);
+    m_summary = new ListFigureRow(QStringLiteral("quoteSummary"), this);
     m_statTotal = m_summary->addCard(QStringLiteral("报价单总数"), QStringLiteral("request_quote"), std::nullopt,
                                      QStringLiteral("quoteStatTotal"));
     m_statOpen = m_summary->addCard(QStringLiteral("本页报价中"), QStringLiteral("timelapse"), QColor::fromRgba(kAmber),
@@ -109,7 +109,7 @@ QWidget *SalesQuotesPage::buildBody()
                              [this](const SalesQuote &q) { confirmCancel(q); },
                              [this](qint64 id) { return m_controller->isBusy(id); });
     m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), salesListOptions(QStringLiteral("quote")));
-    return stockListColumn(m_summary, m_body, this);
+    return list_parts::listColumn(m_summary, m_body, this);
 }
 
 bool SalesQuotesPage::eventFilter(QObject *watched, QEvent *event)

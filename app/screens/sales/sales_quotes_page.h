@@ -17,7 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QuoteTable;
 class SalesQuoteListController;
-class StockSummaryBar;
+class ListFigureRow;
 
 // "sales.quotes": the store's quotations, 20 a page, narrowed by a keyword and a status; three figures over the
 // loaded rows; cancelling a quotation the server still lets cancel (after a question); and the entry page of a
@@ -38,7 +38,7 @@ public:
     SalesQuoteListController *controller() const { return m_controller; }
     ErpPagedListBody *listBody() const { return m_body; }
     QuoteTable *table() const { return m_table; }
-    StockSummaryBar *summary() const { return m_summary; }
+    ListFigureRow *summary() const { return m_summary; }
 
     // "确定作废 <number>（<customer>）吗？" and the note on what stays.
     static QString cancelQuestion(const SalesQuote &quote);
@@ -65,7 +65,7 @@ private:
     QComboBox *m_status = nullptr;
     QPushButton *m_clearFilters = nullptr;
 
-    StockSummaryBar *m_summary = nullptr;
+    ListFigureRow *m_summary = nullptr;
     ErpStatCard *m_statTotal = nullptr;
     ErpStatCard *m_statOpen = nullptr;
     ErpStatCard *m_statAmount = nullptr;

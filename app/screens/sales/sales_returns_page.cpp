@@ -1,11 +1,11 @@
 #include "sales_returns_page.h"
 
 #include "app/models/biz_extra.h"
+#include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/sales/sales_list_parts.h"
 #include "app/screens/sales/sales_page.h"
 #include "app/screens/sales/sales_return_table.h"
-#include "app/screens/stock/stock_page_parts.h"
 #include "app/state/sales_return_list_controller.h"
 #include "erp_ui/components/erp_date_picker.h"
 #include "erp_ui/components/erp_dialog_await.h"
@@ -34,7 +34,7 @@ SalesReturnsPage::SalesReturnsPage(ErpApiClient &api, ErpSession &, QWidget *par
     setObjectName(QStringLiteral("salesReturnsPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("销售管理"), QStringLiteral("销售退货")});
 
-    m_refresh = stockRefreshButton(QStringLiteral("salesReturnRefresh"), m_controller, this);
+    m_refresh = list_parts::refreshButton(QStringLiteral("salesReturnRefresh"), this, ListLook::stock, m_controller);
     setActions({m_refresh});
 
     setToolbar(buildToolbar());
@@ -52,7 +52,7 @@ SalesReturnsPage::~SalesReturnsPage()
 QWidget *SalesReturnsPage::buildToolbar()
 {
     ErpFlowLayout *flow = nullptr;
-    QWidget *toolbar = stockToolbar(QStringLiteral("salesReturnToolbar"), this, &flow);
+    QWidget *toolbar = list_parts::toolbar({}, QStringLiteral("salesReturnToolbar"), this, ListLook::stock, &flow);
 
     m_search = salesSearchField(
                    QStringLiteral("搜索单号 / 客户"), QStringLiteral("salesReturn"), toolbar,
@@ -66,7 +66,8 @@ QWidget *SalesReturnsPage::buildToolbar()
     connect(m_dates, &QPushButton::clicked, this, [this] { pickRange(); });
     flow->addWidget(m_dates);
 
-    m_clearFilters = stockClearFiltersButton(QStringLiteral("salesReturnClearFilters"), toolbar);
+    m_clearFilters =
+        list_parts::clearFiltersButton(QStringLiteral("salesReturnClearFilters"), toolbar, ListLook::stock);
     connect(m_clearFilters, &QPushButton::clicked, this, &SalesReturnsPage::clearFiltersAndField);
     flow->addWidget(m_clearFilters);
     return toolbar;
@@ -74,7 +75,7 @@ QWidget *SalesReturnsPage::buildToolbar()
 
 QWidget *SalesReturnsPage::buildBody()
 {
-    m_summary = new StockSummaryBar(QStringLiteral("salesReturnSummary"), this);
+    m_summary = new ListFigureRow(QStringLiteral("salesReturnSummary"), this);
     m_statCount = m_summary->addCard(QStringLiteral("退货单数"), QStringLiteral("assignment_return"), std::nullopt,
                                      QStringLiteral("salesReturnStatCount"));
     m_statTotal = m_summary->addCard(QStringLiteral("原单金额合计"), QStringLiteral("receipt"), std::nullopt,
@@ -86,7 +87,7 @@ QWidget *SalesReturnsPage::buildBody()
     m_table = new SalesReturnTable;
     m_body =
         new ErpPagedListBody(m_table, m_table->verticalScrollBar(), salesListOptions(QStringLiteral("salesReturn")));
-    return stockListColumn(m_summary, m_body, this);
+    return list_parts::listColumn(m_summary, m_body, this);
 }
 
 void SalesReturnsPage::rebuild()

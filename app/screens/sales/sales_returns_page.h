@@ -12,7 +12,7 @@ class QLineEdit;
 class QPushButton;
 class SalesReturnListController;
 class SalesReturnTable;
-class StockSummaryBar;
+class ListFigureRow;
 
 // "sales.returns": the sales returns the server records, 20 a page, narrowed by a keyword and a range of return
 // days, with the server's three figures for the same filter. It only reads. Created once by the shell.
@@ -41,7 +41,7 @@ private:
     QPushButton *m_dates = nullptr;
     QPushButton *m_clearFilters = nullptr;
 
-    StockSummaryBar *m_summary = nullptr;
+    ListFigureRow *m_summary = nullptr;
     ErpStatCard *m_statCount = nullptr;
     ErpStatCard *m_statTotal = nullptr;
     ErpStatCard *m_statDebt = nullptr;

@@ -1,6 +1,6 @@
 #include "stock_alerts_page.h"
 
-#include "app/screens/nav_registry.h"
+#include "app/screens/shared/nav_registry.h"
 #include "app/screens/stock/alert_rules_tab.h"
 #include "app/screens/stock/expiry_tab.h"
 #include "app/screens/stock/low_stock_tab.h"

@@ -1,8 +1,8 @@
 #include "stock_logs_page.h"
 
 #include "app/screens/list/erp_data_table.h"
+#include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/paged_list_binding.h"
-#include "app/screens/stock/stock_page_parts.h"
 #include "app/state/stock_log_controller.h"
 #include "app/utils/time_text.h"
 #include "erp_ui/components/erp_date_picker.h"
@@ -139,7 +139,7 @@ StockLogsPage::StockLogsPage(ErpApiClient &api, std::optional<qint64> productId,
     crumbs << QStringLiteral("库存流水");
     setBreadcrumbs(crumbs);
 
-    m_refresh = stockRefreshButton(QStringLiteral("stockLogRefresh"), m_controller, this);
+    m_refresh = list_parts::refreshButton(QStringLiteral("stockLogRefresh"), this, ListLook::stock, m_controller);
     setActions({m_refresh});
 
     setToolbar(buildToolbar());
@@ -157,12 +157,12 @@ StockLogsPage::~StockLogsPage()
 QWidget *StockLogsPage::buildToolbar()
 {
     ErpFlowLayout *flow = nullptr;
-    QWidget *toolbar = stockToolbar(QStringLiteral("stockLogToolbar"), this, &flow);
+    QWidget *toolbar = list_parts::toolbar({}, QStringLiteral("stockLogToolbar"), this, ListLook::stock, &flow);
 
-    m_warehouse = new StockWarehouseBox(QStringLiteral("全部仓库"), toolbar);
+    m_warehouse = new ListIdFilterBox(QStringLiteral("全部仓库"), toolbar);
     m_warehouse->setObjectName(QStringLiteral("stockLogWarehouse"));
     m_warehouse->setFixedWidth(170);
-    connect(m_warehouse, &StockWarehouseBox::chosen, this,
+    connect(m_warehouse, &ListIdFilterBox::chosen, this,
             [this](std::optional<qint64> id) { m_controller->setWarehouse(id); });
     flow->addWidget(m_warehouse);
 
@@ -189,7 +189,7 @@ QWidget *StockLogsPage::buildToolbar()
     connect(m_range, &QPushButton::clicked, this, [this] { pickRange(); });
     flow->addWidget(m_range);
 
-    m_clearFilters = stockClearFiltersButton(QStringLiteral("stockLogClearFilters"), toolbar);
+    m_clearFilters = list_parts::clearFiltersButton(QStringLiteral("stockLogClearFilters"), toolbar, ListLook::stock);
     connect(m_clearFilters, &QPushButton::clicked, this, [this] { m_controller->clearFilters(); });
     flow->addWidget(m_clearFilters);
     return toolbar;
@@ -197,7 +197,7 @@ QWidget *StockLogsPage::buildToolbar()
 
 QWidget *StockLogsPage::buildBody()
 {
-    m_summary = new StockSummaryBar(QStringLiteral("stockLogSummary"), this);
+    m_summary = new ListFigureRow(QStringLiteral("stockLogSummary"), this);
     m_statTotal = m_summary->addCard(QStringLiteral("记录总数"), QStringLiteral("receipt_long"), std::nullopt,
                                      QStringLiteral("stockLogStatTotal"));
     m_statIn = m_summary->addCard(QStringLiteral("本页入库"), QStringLiteral("south_west"), QColor::fromRgba(kGreen),
@@ -215,7 +215,7 @@ QWidget *StockLogsPage::buildBody()
     options.skeletonRowHeight = 44;
     options.errorRule = ErpPagedErrorRule::nothingLoaded;
     m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options);
-    return stockListColumn(m_summary, m_body, this);
+    return list_parts::listColumn(m_summary, m_body, this);
 }
 
 void StockLogsPage::rebuild()

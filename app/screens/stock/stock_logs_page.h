@@ -14,8 +14,8 @@ class ErpSession;
 class ErpStatCard;
 class QPushButton;
 class StockLogController;
-class StockSummaryBar;
-class StockWarehouseBox;
+class ListFigureRow;
+class ListIdFilterBox;
 template <typename T> class ErpDataTable;
 template <typename T> struct ErpColumn;
 
@@ -51,12 +51,12 @@ private:
     StockLogController *m_controller;
 
     QPushButton *m_refresh = nullptr;
-    StockWarehouseBox *m_warehouse = nullptr;
+    ListIdFilterBox *m_warehouse = nullptr;
     ErpSegmentedButton *m_type = nullptr;
     QPushButton *m_range = nullptr;
     QPushButton *m_clearFilters = nullptr;
 
-    StockSummaryBar *m_summary = nullptr;
+    ListFigureRow *m_summary = nullptr;
     ErpStatCard *m_statTotal = nullptr;
     ErpStatCard *m_statIn = nullptr;
     ErpStatCard *m_statOut = nullptr;

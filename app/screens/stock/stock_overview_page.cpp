@@ -1,9 +1,9 @@
 #include "stock_overview_page.h"
 
+#include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/list_search_field.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/stock/stock_logs_page.h"
-#include "app/screens/stock/stock_page_parts.h"
 #include "app/screens/stock/stock_table.h"
 #include "app/state/stock_list_controller.h"
 #include "erp_ui/components/erp_empty_state.h"
@@ -88,7 +88,7 @@ StockOverviewPage::~StockOverviewPage()
 QWidget *StockOverviewPage::buildToolbar()
 {
     ErpFlowLayout *flow = nullptr;
-    QWidget *toolbar = stockToolbar(QStringLiteral("stockOverviewToolbar"), this, &flow);
+    QWidget *toolbar = list_parts::toolbar({}, QStringLiteral("stockOverviewToolbar"), this, ListLook::stock, &flow);
 
     m_search = listSearchField(
         QStringLiteral("stockOverviewSearch"), QStringLiteral("搜索商品名 / 规格（不支持条码）"), toolbar,
@@ -96,13 +96,13 @@ QWidget *StockOverviewPage::buildToolbar()
         [this](const QString &text) { m_controller->searchNow(text); });
     flow->addWidget(m_search);
 
-    m_warehouse = new StockWarehouseBox(QStringLiteral("全部仓库"), toolbar);
+    m_warehouse = new ListIdFilterBox(QStringLiteral("全部仓库"), toolbar);
     m_warehouse->setObjectName(QStringLiteral("stockOverviewWarehouse"));
     m_warehouse->setFixedWidth(160);
     QFont boxFont = m_warehouse->font();
     boxFont.setPixelSize(13);
     m_warehouse->setFont(boxFont);
-    connect(m_warehouse, &StockWarehouseBox::chosen, this,
+    connect(m_warehouse, &ListIdFilterBox::chosen, this,
             [this](std::optional<qint64> id) { m_controller->setWarehouse(id); });
     flow->addWidget(m_warehouse);
 
@@ -121,7 +121,8 @@ QWidget *StockOverviewPage::buildToolbar()
             [this](const QVariant &v) { m_controller->setView(StockViewFilter(v.toInt())); });
     flow->addWidget(m_view);
 
-    m_clearFilters = stockClearFiltersButton(QStringLiteral("stockOverviewClearFilters"), toolbar);
+    m_clearFilters =
+        list_parts::clearFiltersButton(QStringLiteral("stockOverviewClearFilters"), toolbar, ListLook::stock);
     connect(m_clearFilters, &QPushButton::clicked, this, &StockOverviewPage::clearFiltersAndField);
     flow->addWidget(m_clearFilters);
     return toolbar;
@@ -129,7 +130,7 @@ QWidget *StockOverviewPage::buildToolbar()
 
 QWidget *StockOverviewPage::buildBody()
 {
-    m_summary = new StockSummaryBar(QStringLiteral("stockOverviewSummary"), this);
+    m_summary = new ListFigureRow(QStringLiteral("stockOverviewSummary"), this);
     m_statRows = m_summary->addCard(QStringLiteral("本页记录数"), QStringLiteral("inventory_2"), std::nullopt,
                                     QStringLiteral("stockOverviewStatRows"));
     m_statValue = m_summary->addCard(QStringLiteral("本页库存金额"), QStringLiteral("savings"),
@@ -155,7 +156,7 @@ QWidget *StockOverviewPage::buildBody()
         return QStringLiteral("当前视图 %1 条 · 已加载 %2/%3").arg(s.shown).arg(s.held).arg(s.total);
     };
     m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options);
-    return stockListColumn(m_summary, m_body, this);
+    return list_parts::listColumn(m_summary, m_body, this);
 }
 
 void StockOverviewPage::rebuild()
