@@ -10,6 +10,7 @@
 #include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
@@ -110,18 +111,15 @@ InquiriesPage::~InquiriesPage()
 
 QWidget *InquiriesPage::buildToolbar()
 {
-    const ErpSemanticColors &c = ErpTheme::semantic();
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("inquiryToolbar"));
     auto *flow = new ErpFlowLayout(bar, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
     flow->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    m_search = new QLineEdit(bar);
-    m_search->setObjectName(QStringLiteral("inquirySearch"));
-    m_search->setPlaceholderText(QStringLiteral("搜单号 / 标题"));
-    m_search->setFixedSize(kSearchWidth, ErpMetrics::toolbarControlHeight);
-    m_search->addAction(ErpIcons::icon(QStringLiteral("search"), c.textFaint, 18), QLineEdit::LeadingPosition);
+    m_search = erpSearchField(QStringLiteral("搜单号 / 标题"), QStringLiteral("inquiry"), bar,
+                              {.width = kSearchWidth, .clearable = false})
+                   .edit;
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_c->search(text); });
     flow->addWidget(m_search);
 

@@ -10,9 +10,7 @@
 #include "erp_ui/tokens/erp_theme.h"
 
 #include <QAbstractScrollArea>
-#include <QAction>
 #include <QGridLayout>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -128,17 +126,6 @@ void ListFigureRow::setLoading(bool loading)
 }
 
 namespace list_parts {
-
-QLineEdit *searchField(const QString &name, int width, const QString &hint, QWidget *parent)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setFixedSize(width, ErpMetrics::toolbarControlHeight);
-    edit->setPlaceholderText(hint);
-    edit->setFont(ErpText::bodySmall().font());
-    edit->addAction(ErpIcons::icon(ErpIconName::search, ErpTheme::semantic().textFaint), QLineEdit::LeadingPosition);
-    return edit;
-}
 
 QComboBox *filterBox(const QString &name, int width, const QList<QPair<QString, QVariant>> &choices, QWidget *parent)
 {

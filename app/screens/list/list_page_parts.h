@@ -17,7 +17,6 @@ class ErpStatCard;
 class PaginatedListBase;
 class QAbstractScrollArea;
 class QGridLayout;
-class QLineEdit;
 class QPushButton;
 
 // The parts list pages share: toolbar controls, the id filter, figure cards and their row, the column that holds
@@ -91,8 +90,6 @@ private:
 };
 
 namespace list_parts {
-// A toolbar search field of the given width with a leading search icon.
-QLineEdit *searchField(const QString &name, int width, const QString &hint, QWidget *parent);
 // A toolbar drop-down of the given width; each choice a label and its value.
 QComboBox *filterBox(const QString &name, int width, const QList<QPair<QString, QVariant>> &choices, QWidget *parent);
 // A ListIdFilterBox of the given width, named, in 13 px text.

@@ -3,6 +3,7 @@
 #include "app/screens/list/paged_list_binding.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_segmented_button.h"
 #include "erp_ui/components/erp_stat_card.h"
@@ -81,16 +82,11 @@ void MasterPageScaffoldBase::build(ErpDataTableView *table, QList<QWidget *> sum
     auto *flow = new ErpFlowLayout(toolbar, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
     flow->setAlignment(Qt::AlignVCenter);
-    m_search = new QLineEdit(toolbar);
-    m_search->setObjectName(area + QStringLiteral("Search"));
-    m_search->setFixedWidth(270);
-    m_search->setPlaceholderText(m_texts.searchHint);
-    m_search->setFont(ErpText::bodySmall().font());
-    m_search->addAction(ErpIcons::icon(ErpIconName::search, sem.textFaint), QLineEdit::LeadingPosition);
-    m_clearSearch = m_search->addAction(ErpIcons::icon(ErpIconName::close, sem.textMuted), QLineEdit::TrailingPosition);
-    m_clearSearch->setObjectName(area + QStringLiteral("SearchClear"));
-    m_clearSearch->setToolTip(QStringLiteral("清除"));
-    m_clearSearch->setVisible(false);
+    const ErpSearchField search =
+        erpSearchField(m_texts.searchHint, area, toolbar,
+                       {.width = 270, .height = 0, .clearColor = sem.textMuted, .font = ErpText::bodySmall().font()});
+    m_search = search.edit;
+    m_clearSearch = search.clear;
     connect(m_clearSearch, &QAction::triggered, this, [this] { m_search->clear(); });
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_clearSearch->setVisible(!text.isEmpty());

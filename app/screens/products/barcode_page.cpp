@@ -7,10 +7,12 @@
 #include "app/state/barcode_list_controller.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
 #include <QComboBox>
@@ -85,7 +87,9 @@ BarcodePage::BarcodePage(ErpApiClient &api, ErpSession &, QWidget *parent)
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->refresh(); });
     setActions({m_refresh});
 
-    m_search = searchField(QStringLiteral("barcodeSearch"), 260, QStringLiteral("搜索商品名 / 条码 / 编码"), this);
+    m_search = erpSearchField(QStringLiteral("搜索商品名 / 条码 / 编码"), QStringLiteral("barcode"), this,
+                              {.width = 260, .clearable = false, .font = ErpText::bodySmall().font()})
+                   .edit;
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_controller->setKeyword(text);
         rebuild();

@@ -5,6 +5,7 @@
 #include "app/screens/sales/sales_list_parts.h"
 #include "app/state/h5_order_list_controller.h"
 #include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/layout/erp_flow_layout.h"
@@ -82,10 +83,12 @@ QWidget *H5OrdersPage::buildToolbar()
     ErpFlowLayout *flow = nullptr;
     QWidget *toolbar = list_parts::toolbar({}, QStringLiteral("h5OrderToolbar"), this, ListLook::stock, &flow);
 
-    m_search = salesSearchField(
-                   QStringLiteral("搜索单号 / 收件人 / 电话"), QStringLiteral("h5Order"), toolbar,
-                   [this](const QString &text) { m_controller->setKeyword(text); }, [this] { m_controller->refresh(); })
-                   .edit;
+    const ErpSearchField search =
+        erpSearchField(QStringLiteral("搜索单号 / 收件人 / 电话"), QStringLiteral("h5Order"), toolbar, {.width = 240});
+    erpConnectSearch(
+        search, [this](const QString &text) { m_controller->setKeyword(text); },
+        [this](const QString &) { m_controller->refresh(); });
+    m_search = search.edit;
     flow->addWidget(m_search);
 
     QList<std::pair<QVariant, QString>> statuses;
@@ -128,8 +131,8 @@ void H5OrdersPage::rebuild()
 
     m_summary->setLoading(c.loading() && !c.loaded());
     const int pending = c.pendingOnPage();
-    m_statTotal->setValue(salesFigure(c.loaded(), QString::number(c.total())));
-    m_statPending->setValue(salesFigure(c.loaded(), QString::number(pending)));
+    m_statTotal->setValue(list_parts::figure(c.loaded(), QString::number(c.total())));
+    m_statPending->setValue(list_parts::figure(c.loaded(), QString::number(pending)));
     const QColor accent = QColor::fromRgba(pending == 0 ? kGreen : kAmber);
     m_statPending->setAccent(accent);
     m_statPending->setIcon(ErpIcons::icon(QStringLiteral("pending_actions"), accent, 18));

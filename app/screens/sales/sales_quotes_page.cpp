@@ -9,6 +9,7 @@
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
@@ -72,9 +73,11 @@ QWidget *SalesQuotesPage::buildToolbar()
     ErpFlowLayout *flow = nullptr;
     QWidget *toolbar = list_parts::toolbar({}, QStringLiteral("quoteToolbar"), this, ListLook::stock, &flow);
 
-    const ErpSearchField search = salesSearchField(
-        QStringLiteral("搜索单号 / 客户"), QStringLiteral("quote"), toolbar,
-        [this](const QString &text) { m_controller->setKeyword(text); }, [this] { m_controller->refresh(); });
+    const ErpSearchField search =
+        erpSearchField(QStringLiteral("搜索单号 / 客户"), QStringLiteral("quote"), toolbar, {.width = 240});
+    erpConnectSearch(
+        search, [this](const QString &text) { m_controller->setKeyword(text); },
+        [this](const QString &) { m_controller->refresh(); });
     m_search = search.edit;
     m_searchClear = search.clear;
     flow->addWidget(m_search);
@@ -135,9 +138,9 @@ void SalesQuotesPage::rebuild()
     m_clearFilters->setVisible(c.hasFilter());
 
     m_summary->setLoading(c.loading() && !c.loaded());
-    m_statTotal->setValue(salesFigure(c.loaded(), QString::number(c.total())));
-    m_statOpen->setValue(salesFigure(c.loaded(), QString::number(c.openCount())));
-    m_statAmount->setValue(salesFigure(c.loaded(), ErpMoney::formatNumber(c.loadedTotal(), 2)));
+    m_statTotal->setValue(list_parts::figure(c.loaded(), QString::number(c.total())));
+    m_statOpen->setValue(list_parts::figure(c.loaded(), QString::number(c.openCount())));
+    m_statAmount->setValue(list_parts::figure(c.loaded(), ErpMoney::formatNumber(c.loadedTotal(), 2)));
 
     ErpEmptyState *empty = m_body->emptyState();
     empty->setIcon(ErpIcons::icon(QStringLiteral("request_quote"), colors.textFaint, 40));

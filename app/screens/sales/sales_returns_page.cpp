@@ -10,6 +10,7 @@
 #include "erp_ui/components/erp_date_picker.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
@@ -54,10 +55,12 @@ QWidget *SalesReturnsPage::buildToolbar()
     ErpFlowLayout *flow = nullptr;
     QWidget *toolbar = list_parts::toolbar({}, QStringLiteral("salesReturnToolbar"), this, ListLook::stock, &flow);
 
-    m_search = salesSearchField(
-                   QStringLiteral("搜索单号 / 客户"), QStringLiteral("salesReturn"), toolbar,
-                   [this](const QString &text) { m_controller->setKeyword(text); }, [this] { m_controller->refresh(); })
-                   .edit;
+    const ErpSearchField search =
+        erpSearchField(QStringLiteral("搜索单号 / 客户"), QStringLiteral("salesReturn"), toolbar, {.width = 240});
+    erpConnectSearch(
+        search, [this](const QString &text) { m_controller->setKeyword(text); },
+        [this](const QString &) { m_controller->refresh(); });
+    m_search = search.edit;
     flow->addWidget(m_search);
 
     m_dates = erpButton(QString(), QStringLiteral("date_range"), ErpButtonKind::outlined, toolbar);
@@ -101,9 +104,9 @@ void SalesReturnsPage::rebuild()
     // The server's figures for the filter; a dash until a first answer (a failure is no zero).
     m_summary->setLoading(c.loading() && !c.loaded());
     const SalesReturnStats s = c.stats();
-    m_statCount->setValue(salesFigure(c.statsLoaded(), QString::number(s.count)));
-    m_statTotal->setValue(salesFigure(c.statsLoaded(), ErpMoney::formatNumber(s.totalAmount, 2)));
-    m_statDebt->setValue(salesFigure(c.statsLoaded(), ErpMoney::formatNumber(s.debtOffset, 2)));
+    m_statCount->setValue(list_parts::figure(c.statsLoaded(), QString::number(s.count)));
+    m_statTotal->setValue(list_parts::figure(c.statsLoaded(), ErpMoney::formatNumber(s.totalAmount, 2)));
+    m_statDebt->setValue(list_parts::figure(c.statsLoaded(), ErpMoney::formatNumber(s.debtOffset, 2)));
 
     ErpEmptyState *empty = m_body->emptyState();
     empty->setIcon(ErpIcons::icon(QStringLiteral("assignment_return"), ErpTheme::semantic().textFaint, 40));

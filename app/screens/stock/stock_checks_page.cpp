@@ -34,11 +34,6 @@ QColor info()
     return QColor::fromRgba(0xFF0369A1);
 }
 
-QString orDash(const QString &text)
-{
-    return text.isEmpty() ? QStringLiteral("—") : text;
-}
-
 // The colour of a count's state in the list: its own per status, red for a completed count still waiting
 // for its differences to be approved.
 QColor statusColor(const StockCheckRow &row)
@@ -81,14 +76,14 @@ QList<ErpColumn<StockCheckRow>> columns()
     cols.append(
         {QStringLiteral("仓库"), 150,
          [](const StockCheckRow &r) {
-             ErpCell cell = ErpCell::plain(orDash(r.warehouseName), {}, 13, 500);
+             ErpCell cell = ErpCell::plain(erpOrDash(r.warehouseName), {}, 13, 500);
              if (r.frozen)
                  cell.withIcon(QStringLiteral("lock"), ErpTheme::bad(), 14).withToolTip(QStringLiteral("仓库冻结中"));
              return cell;
          },
          left, true});
     cols.append({QStringLiteral("盘点人"), 110, [](const StockCheckRow &r) {
-                     return ErpCell::plain(orDash(r.operatorName), ErpTheme::semantic().textMuted);
+                     return ErpCell::plain(erpOrDash(r.operatorName), ErpTheme::semantic().textMuted);
                  }});
     cols.append({QStringLiteral("商品数"), 80,
                  [](const StockCheckRow &r) {
@@ -110,12 +105,6 @@ QList<ErpColumn<StockCheckRow>> columns()
     return cols;
 }
 
-QPushButton *button(const QString &text, const QString &icon, ErpButtonKind kind, const QString &name, QWidget *parent)
-{
-    QPushButton *b = erpButton(text, icon, kind, parent);
-    b->setObjectName(name);
-    return b;
-}
 } // namespace
 
 StockChecksPage::StockChecksPage(ErpApiClient &api, ErpSession &, QWidget *parent)
@@ -126,10 +115,10 @@ StockChecksPage::StockChecksPage(ErpApiClient &api, ErpSession &, QWidget *paren
     setObjectName(QStringLiteral("stockChecksPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("库存管理"), QStringLiteral("库存盘点")});
 
-    m_refresh = button(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined,
-                       QStringLiteral("stockCheckRefresh"), this);
-    auto *create = button(QStringLiteral("新增盘点"), QStringLiteral("add"), ErpButtonKind::filled,
-                          QStringLiteral("stockCheckCreate"), this);
+    m_refresh = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined,
+                          QStringLiteral("stockCheckRefresh"), this);
+    auto *create = erpButton(QStringLiteral("新增盘点"), QStringLiteral("add"), ErpButtonKind::filled,
+                             QStringLiteral("stockCheckCreate"), this);
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->refresh(); });
     connect(create, &QPushButton::clicked, this, &StockChecksPage::openCreate);
     setActions({m_refresh, create});

@@ -15,6 +15,7 @@
 #include "erp_ui/layout/erp_flow_layout.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
+#include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
 #include <QPointer>
@@ -46,10 +47,6 @@ QColor quantityColor(StockLogType type)
     return ErpTheme::semantic().textMuted;
 }
 
-QString orDash(const QString &text)
-{
-    return text.isEmpty() ? QStringLiteral("—") : text;
-}
 } // namespace
 
 QColor StockLogsPage::typeColor(StockLogType type)
@@ -78,14 +75,15 @@ QList<ErpColumn<StockLogRow>> StockLogsPage::columns()
                  left});
     cols.append({QStringLiteral("商品"), 220,
                  [](const StockLogRow &r) {
-                     return ErpCell::twoLine(orDash(r.productName), r.productSku, QColor(),
+                     return ErpCell::twoLine(erpOrDash(r.productName), r.productSku, QColor(),
                                              ErpTheme::semantic().textFaint);
                  },
                  left, true});
-    cols.append(
-        {QStringLiteral("仓库"), 120,
-         [](const StockLogRow &r) { return ErpCell::plain(orDash(r.warehouseName), ErpTheme::semantic().textMuted); },
-         left});
+    cols.append({QStringLiteral("仓库"), 120,
+                 [](const StockLogRow &r) {
+                     return ErpCell::plain(erpOrDash(r.warehouseName), ErpTheme::semantic().textMuted);
+                 },
+                 left});
     cols.append({QStringLiteral("类型"), 80,
                  [](const StockLogRow &r) {
                      const QColor colour = typeColor(r.type);
@@ -103,13 +101,13 @@ QList<ErpColumn<StockLogRow>> StockLogsPage::columns()
                  Qt::AlignRight | Qt::AlignVCenter});
     cols.append({QStringLiteral("来源单据"), 130,
                  [](const StockLogRow &r) {
-                     return ErpCell::plain(orDash(r.referenceLabel()), ErpTheme::semantic().textMuted);
+                     return ErpCell::plain(erpOrDash(r.referenceLabel()), ErpTheme::semantic().textMuted);
                  },
                  left});
     cols.append({QStringLiteral("备注"), 180,
                  [](const StockLogRow &r) {
                      const ErpSemanticColors &c = ErpTheme::semantic();
-                     return ErpCell::plain(orDash(r.notes), r.notes.isEmpty() ? c.textFaint : c.textMuted, 11, 500);
+                     return ErpCell::plain(erpOrDash(r.notes), r.notes.isEmpty() ? c.textFaint : c.textMuted, 11, 500);
                  },
                  left});
     return cols;

@@ -5,6 +5,7 @@
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_error_card.h"
+#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_skeleton.h"
 #include "erp_ui/components/erp_stat_card.h"
@@ -423,8 +424,9 @@ AbcReportTab::AbcReportTab(StockReportController &c, QWidget *parent)
 
     auto *filters = new QWidget(content);
     QHBoxLayout *filterRow = row(filters);
-    m_search =
-        list_parts::searchField(QStringLiteral("stockAbcSearch"), 220, QStringLiteral("搜商品 / 规格 / 条码"), filters);
+    m_search = erpSearchField(QStringLiteral("搜商品 / 规格 / 条码"), QStringLiteral("stockAbc"), filters,
+                              {.width = 220, .clearable = false, .font = ErpText::bodySmall().font()})
+                   .edit;
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &t) { m_c.searchAbc(t); });
     filterRow->addWidget(m_search);
     m_clear = list_parts::clearFiltersButton(QStringLiteral("stockAbcClearFilters"), filters, ListLook::stock);
@@ -657,8 +659,9 @@ DeadStockReportTab::DeadStockReportTab(StockReportController &c, QWidget *parent
 
     auto *filters = new QWidget(content);
     QHBoxLayout *filterRow = row(filters);
-    m_search = list_parts::searchField(QStringLiteral("stockDeadSearch"), 220, QStringLiteral("搜商品 / 规格 / 分类"),
-                                       filters);
+    m_search = erpSearchField(QStringLiteral("搜商品 / 规格 / 分类"), QStringLiteral("stockDead"), filters,
+                              {.width = 220, .clearable = false, .font = ErpText::bodySmall().font()})
+                   .edit;
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &t) { m_c.searchDead(t); });
     filterRow->addWidget(m_search);
     filterRow->addStretch(1);

@@ -30,13 +30,6 @@
 namespace {
 constexpr QRgb kAmber = 0xFFB45309;
 
-QPushButton *button(const QString &text, const QString &icon, ErpButtonKind kind, const QString &name, QWidget *parent)
-{
-    QPushButton *b = erpButton(text, icon, kind, parent);
-    b->setObjectName(name);
-    return b;
-}
-
 } // namespace
 
 StockTransfersPage::StockTransfersPage(ErpApiClient &api, ErpSession &, QWidget *parent)
@@ -47,10 +40,10 @@ StockTransfersPage::StockTransfersPage(ErpApiClient &api, ErpSession &, QWidget 
     setObjectName(QStringLiteral("stockTransfersPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("库存管理"), QStringLiteral("调拨")});
 
-    m_refresh = button(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined,
-                       QStringLiteral("stockTransferRefresh"), this);
-    m_create = button(QStringLiteral("新建调拨"), QStringLiteral("swap_horiz"), ErpButtonKind::filled,
-                      QStringLiteral("stockTransferNew"), this);
+    m_refresh = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined,
+                          QStringLiteral("stockTransferRefresh"), this);
+    m_create = erpButton(QStringLiteral("新建调拨"), QStringLiteral("swap_horiz"), ErpButtonKind::filled,
+                         QStringLiteral("stockTransferNew"), this);
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->reload(); });
     connect(m_create, &QPushButton::clicked, this, &StockTransfersPage::openCreate);
     setActions({m_refresh, m_create});

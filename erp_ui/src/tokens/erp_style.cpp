@@ -8,6 +8,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -104,6 +105,22 @@ QPushButton *erpButton(const QString &text, const QString &icon, ErpButtonKind k
     erpSetButtonKind(b, kind);
     b->setAutoDefault(false);
     return b;
+}
+
+QPushButton *erpButton(const QString &text, const QString &icon, ErpButtonKind kind, const QString &name,
+                       QWidget *parent)
+{
+    QPushButton *b = erpButton(text, icon, kind, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+QLabel *erpIconLabel(const QString &icon, const QColor &color, int size, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setFixedSize(size, size);
+    label->setPixmap(ErpIcons::pixmap(icon, color, size, parent->devicePixelRatioF()));
+    return label;
 }
 
 QToolButton *erpIconButton(const QString &icon, const QString &toolTip, QWidget *parent)
