@@ -108,10 +108,13 @@ ErpPagedListBody::ErpPagedListBody(QWidget *rows, QScrollBar *scroll, ErpPagedLi
     m_empty->setObjectName(area + QStringLiteral("Empty"));
     m_emptyFace = face(m_empty);
 
-    m_rowsCard = new ErpCard;
+    // A list of cards of its own stands bare; any other in one card.
+    auto *rowsCard = m_options.rowsCarded ? new ErpCard : nullptr;
+    m_rowsCard = rowsCard ? static_cast<QWidget *>(rowsCard) : new QWidget;
     m_rowsCard->setObjectName(area + QStringLiteral("Rows"));
-    m_rowsCard->setPadding(0);
-    auto *rowsBox = new QWidget;
+    if (rowsCard)
+        rowsCard->setPadding(0);
+    auto *rowsBox = rowsCard ? new QWidget : m_rowsCard;
     auto *rl = new QVBoxLayout(rowsBox);
     rl->setContentsMargins(0, 0, 0, 0);
     rl->setSpacing(0);
@@ -125,7 +128,8 @@ ErpPagedListBody::ErpPagedListBody(QWidget *rows, QScrollBar *scroll, ErpPagedLi
     } else {
         rl->addWidget(m_progress);
     }
-    m_rowsCard->setBody(rowsBox);
+    if (rowsCard)
+        rowsCard->setBody(rowsBox);
     m_stack->addWidget(m_rowsCard);
     col->addWidget(m_stack, 1);
 

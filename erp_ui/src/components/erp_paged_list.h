@@ -43,9 +43,10 @@ ErpPagedView erpPagedViewFor(const ErpPagedState &state, ErpPagedErrorRule rule)
 
 // The small choices of a page; the defaults are those of the master list pages.
 struct ErpPagedListOptions {
-    QString area;          // objectName prefix: "<area>Body", "<area>Skeleton", … (see ErpPagedListBody)
-    bool carded = true;    // skeleton, error and empty state each in a card (else bare)
-    bool hasFooter = true; // false: no count and no "加载更多" (a page that pages by scrolling only)
+    QString area;           // objectName prefix: "<area>Body", "<area>Skeleton", … (see ErpPagedListBody)
+    bool carded = true;     // skeleton, error and empty state each in a card (else bare)
+    bool rowsCarded = true; // the rows in a card (else bare: a list of cards of its own)
+    bool hasFooter = true;  // false: no count and no "加载更多" (a page that pages by scrolling only)
     int skeletonRows = 12;
     qreal skeletonRowHeight = 46;
     ErpPagedErrorRule errorRule = ErpPagedErrorRule::nothingLoaded;
@@ -128,7 +129,7 @@ private:
     QWidget *m_skeletonFace = nullptr;
     QWidget *m_errorFace = nullptr;
     QWidget *m_emptyFace = nullptr;
-    ErpCard *m_rowsCard = nullptr;
+    QWidget *m_rowsCard = nullptr; // an ErpCard unless the rows stand bare
     ErpEmptyState *m_empty = nullptr;
     QLabel *m_errorText = nullptr;
     QPushButton *m_retry = nullptr;
