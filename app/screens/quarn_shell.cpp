@@ -5,7 +5,7 @@
 
 #include "erp_ui/layout/erp_layout_util.h"
 
-#include "app/screens/pages/placeholder_page.h"
+#include "app/screens/placeholder_page.h"
 #include "app/screens/shared/nav_registry.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_nav_events.h"

@@ -1,7 +1,7 @@
 #include "pos_shift_page.h"
 
 #include "app/screens/list/list_page_parts.h"
-#include "app/screens/pages/pos_shift_dialogs.h"
+#include "app/screens/pos/pos_shift_dialogs.h"
 #include "app/state/pos_ops_controllers.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_dialog_await.h"

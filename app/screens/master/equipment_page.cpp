@@ -2,7 +2,7 @@
 
 #include "app/models/barcode_combo.h"
 #include "app/models/equipment.h"
-#include "app/screens/basic/equipment_form_dialog.h"
+#include "app/screens/master/equipment_form_dialog.h"
 #include "app/screens/list/card_list_view.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/state/equipment_list_controller.h"
