@@ -13,6 +13,7 @@
 
 class ErpFlowLayout;
 class ErpPagedListBody;
+class ErpSegmentedButton;
 class ErpStatCard;
 class PaginatedListBase;
 class QAbstractScrollArea;
@@ -99,6 +100,9 @@ QPushButton *clearFiltersButton(const QString &name, QWidget *parent, ListLook l
 // The outlined "刷新" of a page's actions; given a list, a click reads its first page again.
 QPushButton *refreshButton(const QString &name, QWidget *parent, ListLook look = ListLook::plain,
                            PaginatedListBase *list = nullptr);
+// The compact segments "全部" (an invalid QVariant), "启用" (true) and "停用" (false) of a status filter, "全部"
+// chosen.
+ErpSegmentedButton *statusFilter(const QString &name, QWidget *parent);
 // A figure card showing "0" until its first figures; accent none: the card's default.
 ErpStatCard *statCard(const QString &label, const QString &icon, std::optional<QColor> accent, const QString &name,
                       QWidget *parent, const QString &suffix = QString());

@@ -115,14 +115,6 @@ QPushButton *erpButton(const QString &text, const QString &icon, ErpButtonKind k
     return b;
 }
 
-QLabel *erpIconLabel(const QString &icon, const QColor &color, int size, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setFixedSize(size, size);
-    label->setPixmap(ErpIcons::pixmap(icon, color, size, parent->devicePixelRatioF()));
-    return label;
-}
-
 QToolButton *erpIconButton(const QString &icon, const QString &toolTip, QWidget *parent)
 {
     auto *b = new QToolButton(parent);

@@ -65,5 +65,3 @@ QPushButton *erpButton(const QString &text, const QString &icon, ErpButtonKind k
 // A square, flat icon button of a toolbar ("刷新", "清除日期"): the icon (20 px) in the muted text colour, the
 // tool tip saying what it does, as high as the toolbar's controls.
 QToolButton *erpIconButton(const QString &icon, const QString &toolTip, QWidget *parent = nullptr);
-// An icon (an ErpIcons name) as a fixed label of size × size px in one colour, drawn for the parent's pixel ratio.
-QLabel *erpIconLabel(const QString &icon, const QColor &color, int size, QWidget *parent);
