@@ -19,7 +19,8 @@ ListPageScaffold::ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListP
     , m_config(std::move(config))
 {
     const QString &area = m_config.area;
-    m_refresh = list_parts::refreshButton(area + QStringLiteral("Refresh"), page, m_config.look, list);
+    m_refresh = list_parts::refreshButton(area + QStringLiteral("Refresh"), page,
+                                          m_config.refreshLook.value_or(m_config.look), list);
 
     ErpFlowLayout *flow = nullptr;
     m_toolbar = list_parts::toolbar({}, area + QStringLiteral("Toolbar"), page, m_config.look, &flow);

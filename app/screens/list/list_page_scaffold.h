@@ -46,6 +46,7 @@ struct ListEmptyText {
 struct ListPageConfig {
     QString area; // names: "<area>Refresh", "<area>Toolbar", "<area>Search", "<area>ClearFilters", "<area>Summary"
     ListLook look = ListLook::stock;
+    std::optional<ListLook> refreshLook; // "刷新" in another look than the toolbar's parts
     // The search field (none without a hint): typed gets every edit, entered the text on Enter.
     QString searchHint;
     int searchWidth = 240;
