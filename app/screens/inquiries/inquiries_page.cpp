@@ -89,8 +89,7 @@ InquiriesPage::InquiriesPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     setObjectName(QStringLiteral("inquiriesPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("采购管理"), QStringLiteral("询价单")});
 
-    m_refresh = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined, this);
-    m_refresh->setObjectName(QStringLiteral("inquiryRefresh"));
+    m_refresh = list_parts::refreshButton(QStringLiteral("inquiryRefresh"), this, ListLook::stock);
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_c->refresh(); });
     auto *create = erpButton(QStringLiteral("新建询价"), QStringLiteral("request_quote"), ErpButtonKind::filled, this);
     create->setObjectName(QStringLiteral("inquiryCreate"));

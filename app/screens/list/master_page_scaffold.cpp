@@ -69,9 +69,7 @@ void MasterPageScaffoldBase::build(ErpDataTableView *table, QList<QWidget *> sum
     outer->addWidget(m_page);
 
     // Actions.
-    m_refresh = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined, nullptr,
-                          ErpTheme::current().text, 16);
-    m_refresh->setObjectName(area + QStringLiteral("Refresh"));
+    m_refresh = list_parts::refreshButton(area + QStringLiteral("Refresh"), nullptr);
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_list->refresh(); });
     m_create = erpButton(m_texts.createLabel, QStringLiteral("add"), ErpButtonKind::filled, nullptr, {}, 16);
     m_create->setObjectName(area + QStringLiteral("Create"));

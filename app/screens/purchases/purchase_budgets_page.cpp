@@ -1,5 +1,6 @@
 #include "purchase_budgets_page.h"
 
+#include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/purchases/budget_editor_dialog.h"
 #include "app/state/purchase_budget_list_controller.h"
@@ -121,8 +122,7 @@ PurchaseBudgetsPage::PurchaseBudgetsPage(ErpApiClient &api, ErpSession &, QWidge
     setObjectName(QStringLiteral("purchaseBudgetsPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("采购管理"), QStringLiteral("采购预算")});
 
-    m_refresh = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined,
-                          QStringLiteral("budgetRefresh"), this);
+    m_refresh = list_parts::refreshButton(QStringLiteral("budgetRefresh"), this, ListLook::stock);
     auto *create = erpButton(QStringLiteral("设置预算"), QStringLiteral("savings"), ErpButtonKind::filled,
                              QStringLiteral("budgetCreate"), this);
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->refresh(); });

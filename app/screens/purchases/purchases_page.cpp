@@ -45,8 +45,7 @@ PurchasesPage::PurchasesPage(ErpApiClient &api, ErpSession &session, QWidget *pa
     setObjectName(QStringLiteral("purchasesPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("采购管理"), QStringLiteral("采购单")});
 
-    m_refresh = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined,
-                          QStringLiteral("purchaseRefresh"), this);
+    m_refresh = list_parts::refreshButton(QStringLiteral("purchaseRefresh"), this, ListLook::stock);
     auto *create = erpButton(QStringLiteral("新建采购单"), QStringLiteral("add"), ErpButtonKind::filled,
                              QStringLiteral("purchaseCreate"), this);
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->refresh(); });

@@ -1,5 +1,6 @@
 #include "stock_alerts_page.h"
 
+#include "app/screens/list/list_page_parts.h"
 #include "app/screens/shared/nav_registry.h"
 #include "app/screens/stock/alert_rules_tab.h"
 #include "app/screens/stock/expiry_tab.h"
@@ -26,8 +27,7 @@ StockAlertsPage::StockAlertsPage(ErpApiClient &api, ErpSession &session, int ini
     setObjectName(QStringLiteral("stockAlertsPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("库存管理"), QStringLiteral("预警与效期")});
 
-    m_refresh = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined, this);
-    m_refresh->setObjectName(QStringLiteral("stockAlertRefresh"));
+    m_refresh = list_parts::refreshButton(QStringLiteral("stockAlertRefresh"), this, ListLook::stock);
     connect(m_refresh, &QPushButton::clicked, this, &StockAlertsPage::refreshAll);
     setActions({m_refresh});
 

@@ -115,8 +115,7 @@ StockChecksPage::StockChecksPage(ErpApiClient &api, ErpSession &, QWidget *paren
     setObjectName(QStringLiteral("stockChecksPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("库存管理"), QStringLiteral("库存盘点")});
 
-    m_refresh = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined,
-                          QStringLiteral("stockCheckRefresh"), this);
+    m_refresh = list_parts::refreshButton(QStringLiteral("stockCheckRefresh"), this, ListLook::stock);
     auto *create = erpButton(QStringLiteral("新增盘点"), QStringLiteral("add"), ErpButtonKind::filled,
                              QStringLiteral("stockCheckCreate"), this);
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->refresh(); });

@@ -47,8 +47,7 @@ StockOverviewPage::StockOverviewPage(ErpApiClient &api, ErpSession &session, QWi
 
     m_adjust = erpButton(QStringLiteral("库存调整"), QStringLiteral("tune"), ErpButtonKind::outlined,
                          QStringLiteral("stockOverviewAdjust"), this);
-    m_refresh = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined,
-                          QStringLiteral("stockOverviewRefresh"), this);
+    m_refresh = list_parts::refreshButton(QStringLiteral("stockOverviewRefresh"), this, ListLook::stock);
     connect(m_adjust, &QPushButton::clicked, this, [this] { openAdjust(std::nullopt); });
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->refresh(); });
     setActions({m_adjust, m_refresh});

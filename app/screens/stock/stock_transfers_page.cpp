@@ -40,8 +40,7 @@ StockTransfersPage::StockTransfersPage(ErpApiClient &api, ErpSession &, QWidget 
     setObjectName(QStringLiteral("stockTransfersPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("库存管理"), QStringLiteral("调拨")});
 
-    m_refresh = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined,
-                          QStringLiteral("stockTransferRefresh"), this);
+    m_refresh = list_parts::refreshButton(QStringLiteral("stockTransferRefresh"), this, ListLook::stock);
     m_create = erpButton(QStringLiteral("新建调拨"), QStringLiteral("swap_horiz"), ErpButtonKind::filled,
                          QStringLiteral("stockTransferNew"), this);
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->reload(); });
