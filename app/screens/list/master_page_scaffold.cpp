@@ -102,9 +102,7 @@ void MasterPageScaffoldBase::build(ErpDataTableView *table, QList<QWidget *> sum
         flow->addWidget(m_status);
     }
 
-    m_clearFilters = erpButton(QStringLiteral("清空筛选"), QStringLiteral("filter_alt_off"), ErpButtonKind::text,
-                               toolbar, sem.textMuted, 16);
-    m_clearFilters->setObjectName(area + QStringLiteral("ClearFilters"));
+    m_clearFilters = list_parts::clearFiltersButton(area + QStringLiteral("ClearFilters"), toolbar);
     connect(m_clearFilters, &QPushButton::clicked, this, &MasterPageScaffoldBase::clearFilters);
     flow->addWidget(m_clearFilters);
     m_page->setToolbar(toolbar);
