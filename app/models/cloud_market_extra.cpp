@@ -122,3 +122,38 @@ CloudInquiryItem CloudInquiryItem::fromJson(const QJsonObject &map)
     i.canClose = cloud::_b(map.value(QStringLiteral("can_close")));
     return i;
 }
+
+QString CloudSampleItem::amountText() const
+{
+    if (payableAmount <= 0)
+        return QString();
+    QString t = QStringLiteral("应付 ¥") + money2(payableAmount);
+    if (paidAmount > 0)
+        t += QStringLiteral("（已付 ¥") + money2(paidAmount) + QStringLiteral("）");
+    return t;
+}
+
+CloudSampleItem CloudSampleItem::fromJson(const QJsonObject &map)
+{
+    CloudSampleItem s;
+    s.id = cloud::_i(map.value(QStringLiteral("id")));
+    s.sampleNo = lenient::_str(map.value(QStringLiteral("sample_no")));
+    s.productName = lenient::_str(map.value(QStringLiteral("product_name")));
+    s.quantity = cloud::_dbl(map.value(QStringLiteral("quantity")));
+    s.payableAmount = cloud::_dbl(map.value(QStringLiteral("payable_amount")));
+    s.status = lenient::_str(map.value(QStringLiteral("status")));
+    s.statusLabel = lenient::_str(map.value(QStringLiteral("status_label")));
+    s.buyer = cloud::textOrNone(map.value(QStringLiteral("buyer")));
+    s.unitPrice = cloud::_dbl(map.value(QStringLiteral("unit_price")));
+    s.paidAmount = cloud::_dbl(map.value(QStringLiteral("paid_amount")));
+    s.receiverName = cloud::textOrNone(map.value(QStringLiteral("receiver_name")));
+    s.receiverPhone = cloud::textOrNone(map.value(QStringLiteral("receiver_phone")));
+    s.receiverAddress = cloud::textOrNone(map.value(QStringLiteral("receiver_address")));
+    s.expressNo = cloud::textOrNone(map.value(QStringLiteral("express_no")));
+    s.createdAt = cloud::textOrNone(map.value(QStringLiteral("created_at")));
+    s.canCancel = cloud::_b(map.value(QStringLiteral("can_cancel")));
+    s.canConfirm = cloud::_b(map.value(QStringLiteral("can_confirm")));
+    s.canDecide = cloud::_b(map.value(QStringLiteral("can_decide")));
+    s.canShip = cloud::_b(map.value(QStringLiteral("can_ship")));
+    return s;
+}

@@ -104,3 +104,31 @@ struct CloudInquiryItem {
     static QString quantityText(double quantity);
     static CloudInquiryItem fromJson(const QJsonObject &map);
 };
+
+// One sample request of the market: asked by the store of another shop (buyer), or by a buyer of the store's shop
+// (seller).
+struct CloudSampleItem {
+    qint64 id = 0;
+    QString sampleNo;
+    QString productName;
+    double quantity = 0;
+    double payableAmount = 0;
+    QString status;
+    QString statusLabel;
+    std::optional<QString> buyer;
+    double unitPrice = 0;
+    double paidAmount = 0;
+    std::optional<QString> receiverName;
+    std::optional<QString> receiverPhone;
+    std::optional<QString> receiverAddress;
+    std::optional<QString> expressNo;
+    std::optional<QString> createdAt;
+    bool canCancel = false;
+    bool canConfirm = false;
+    bool canDecide = false;
+    bool canShip = false;
+
+    // "应付 ¥12.00（已付 ¥5.00）", empty when nothing is payable.
+    QString amountText() const;
+    static CloudSampleItem fromJson(const QJsonObject &map);
+};

@@ -9,6 +9,7 @@
 #include "app/screens/cloud/cloud_freight_page.h"
 #include "app/screens/cloud/cloud_inquiries_page.h"
 #include "app/screens/cloud/cloud_market_page.h"
+#include "app/screens/cloud/cloud_samples_page.h"
 #include "app/screens/crm/crm_performance_page.h"
 #include "app/screens/crm/crm_promotion_page.h"
 #include "app/screens/crm/crm_reminder_page.h"
@@ -81,6 +82,14 @@ PageFactory inquiriesPage(bool sellerView)
     };
 }
 
+// The market's sample requests: the buyer's and the seller's view, a page of its own for each.
+PageFactory samplesPage(bool sellerView)
+{
+    return [sellerView](const PageContext &c, QWidget *parent) -> QWidget * {
+        return new CloudSamplesPage(sellerView, c.api, c.session, parent);
+    };
+}
+
 QHash<QString, PageFactory> buildTable()
 {
     return {
@@ -130,6 +139,8 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("cloud.shopCoupons"), couponsPage(true)},
         {QStringLiteral("cloud.inquiries"), inquiriesPage(false)},
         {QStringLiteral("cloud.sellerInquiries"), inquiriesPage(true)},
+        {QStringLiteral("cloud.samples"), samplesPage(false)},
+        {QStringLiteral("cloud.sellerSamples"), samplesPage(true)},
         // In no menu: the table holds it so that its key opens it.
         {QStringLiteral("finance.overview"), page<FinanceOverviewPage>()},
         {QStringLiteral("finance.dailyLedger"), page<DailyLedgerPage>()},

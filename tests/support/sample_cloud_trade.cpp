@@ -1,9 +1,11 @@
-// The sample business's trade on the cloud market: the price inquiries it sent to other shops and those buyers
-// sent to its own shop, in every state, answered and closed through the console.
+// The sample business's trade on the cloud market: the price inquiries and sample requests it sent to other shops
+// and those buyers sent to its own shop, in every state, answered, decided, shipped and closed through the console.
 #include "fake_server.h"
 #include "sample_business.h"
 
 #include <QJsonArray>
+
+#include <cmath>
 
 namespace SampleBusiness {
 
@@ -12,7 +14,39 @@ namespace {
 struct Trade {
     QList<QJsonObject> sent;     // the store asks other shops
     QList<QJsonObject> received; // buyers ask the store's shop
+    QList<QJsonObject> samplesAsked;    // samples the store asked for
+    QList<QJsonObject> samplesReceived; // samples buyers asked the store's shop for
 };
+
+const char *sampleLabel(const QString &status)
+{
+    if (status == QLatin1String("pending"))
+        return "待确认";
+    if (status == QLatin1String("awaiting_pay"))
+        return "待付款";
+    if (status == QLatin1String("paid"))
+        return "待发货";
+    if (status == QLatin1String("shipped"))
+        return "已发货";
+    if (status == QLatin1String("completed"))
+        return "已完成";
+    if (status == QLatin1String("rejected"))
+        return "已拒绝";
+    if (status == QLatin1String("cancelled"))
+        return "已取消";
+    return "";
+}
+
+// A sample's flags follow its state, as the server sets them.
+void sampleFlags(QJsonObject &o, bool seller)
+{
+    const QString s = o.value("status").toString();
+    o.insert("status_label", QString::fromUtf8(sampleLabel(s)));
+    o.insert("can_decide", seller && s == QLatin1String("pending"));
+    o.insert("can_ship", seller && s == QLatin1String("paid"));
+    o.insert("can_cancel", !seller && (s == QLatin1String("pending") || s == QLatin1String("awaiting_pay")));
+    o.insert("can_confirm", !seller && s == QLatin1String("shipped"));
+}
 
 const char *statusLabel(const QString &status)
 {
@@ -48,8 +82,48 @@ QJsonObject inquiry(qint64 id, const char *product, double qty, const char *stat
     return o;
 }
 
+QJsonObject sample(qint64 id, const char *no, const char *product, double qty, const char *status, double price,
+                   double payable, double paid, const char *express, bool seller, int daysAgo)
+{
+    QJsonObject o{{"id", id},
+                  {"sample_no", QString::fromLatin1(no)},
+                  {"product_name", QString::fromUtf8(product)},
+                  {"quantity", qty},
+                  {"status", status},
+                  {"unit_price", price},
+                  {"payable_amount", payable},
+                  {"paid_amount", paid},
+                  {"express_no", *express ? QJsonValue(QString::fromLatin1(express)) : QJsonValue()},
+                  {"created_at", stamp(daysAgo, "11:20:00")}};
+    if (seller) {
+        o.insert("buyer", QStringLiteral("迪丽努尔餐厅"));
+        o.insert("receiver_name", QStringLiteral("迪丽努尔"));
+        o.insert("receiver_phone", QStringLiteral("0991-4812235"));
+        o.insert("receiver_address", QStringLiteral("乌鲁木齐市水磨沟区南湖路 27 号"));
+    } else {
+        o.insert("receiver_name", QStringLiteral("阿依古丽"));
+        o.insert("receiver_phone", QStringLiteral("13899120086"));
+        o.insert("receiver_address", QStringLiteral("乌鲁木齐市天山区解放北路 88 号 旗舰店"));
+    }
+    sampleFlags(o, seller);
+    return o;
+}
+
 void seed(Trade &t)
 {
+    t.samplesAsked = {
+        sample(601, "YP20261227001", "库尔勒香梨 特级果 5kg 装", 1, "pending", 0, 0, 0, "", false, 0),
+        sample(602, "YP20261224003", "阿克苏冰糖心苹果", 2, "awaiting_pay", 45, 98, 0, "", false, 3),
+        sample(603, "YP20261220002", "吐鲁番无核白葡萄干 A 级", 1, "shipped", 0, 0, 0, "SF1402238856", false, 7),
+        sample(604, "YP20261210001", "伊犁薰衣草精油", 3, "completed", 12.5, 49.5, 49.5, "YT7720019384", false, 17),
+    };
+    t.samplesReceived = {
+        sample(651, "YP20261227008", "和田大枣 礼盒装", 1, "pending", 68, 0, 0, "", true, 0),
+        sample(652, "YP20261226004", "塔城风干牛肉 500g", 2, "pending", 0, 0, 0, "", true, 1),
+        sample(653, "YP20261223002", "喀什巴旦木 薄壳", 1.5, "paid", 56, 68, 68, "", true, 4),
+        sample(654, "YP20261218001", "乌苏啤酒 620ml×12", 1, "shipped", 0, 0, 0, "ZTO5520394817", true, 9),
+    };
+
     t.sent = {
         inquiry(401, "库尔勒香梨 特级果 5kg 装", 200, "pending", "库尔勒梨乡果业合作社", false,
                 "春节前要 200 箱，能否给到 60 元/箱？需要开专票。", "", 0, "10:12:00"),
@@ -121,6 +195,56 @@ void installCloudTrade(FakeServer &server, std::weak_ptr<State> weak)
           [trade](const FakeRequest &r) { return FakeResponse::json(listAnswer(trade->sent, r)); });
     route("GET", "/cloud-market/seller-inquiries",
           [trade](const FakeRequest &r) { return FakeResponse::json(listAnswer(trade->received, r)); });
+    route("GET", "/cloud-market/samples",
+          [trade](const FakeRequest &r) { return FakeResponse::json(listAnswer(trade->samplesAsked, r)); });
+    route("GET", "/cloud-market/seller-samples",
+          [trade](const FakeRequest &r) { return FakeResponse::json(listAnswer(trade->samplesReceived, r)); });
+    route("POST", "/cloud-market/samples/*", [trade](const FakeRequest &r) {
+        QJsonObject *o = find(trade->samplesAsked, r.path.section('/', -2, -2).toLongLong());
+        if (!o)
+            return refuse("样品单不存在", 404);
+        const QString action = r.path.section('/', -1);
+        if (action == QLatin1String("cancel") && o->value("can_cancel").toBool())
+            o->insert("status", "cancelled");
+        else if (action == QLatin1String("confirm") && o->value("can_confirm").toBool())
+            o->insert("status", "completed");
+        else
+            return refuse("该样品单当前状态不允许此操作");
+        sampleFlags(*o, false);
+        return FakeResponse::json(QJsonObject{{"message", "ok"}});
+    });
+    route("POST", "/cloud-market/seller-samples/*", [trade](const FakeRequest &r) {
+        QJsonObject *o = find(trade->samplesReceived, r.path.section('/', -2, -2).toLongLong());
+        if (!o)
+            return refuse("样品单不存在", 404);
+        const QString action = r.path.section('/', -1);
+        const QJsonObject b = r.json();
+        if (action == QLatin1String("decide") && o->value("can_decide").toBool()) {
+            if (b.value("action").toString() == QLatin1String("reject")) {
+                o->insert("status", "rejected");
+            } else {
+                const double price = b.value("unit_price").toDouble();
+                const double freight = b.value("freight_fee").toDouble();
+                if (!b.value("unit_price").isDouble() || !b.value("freight_fee").isDouble() || price < 0 || freight < 0)
+                    return sampleFieldError("unit_price", "单价与运费须为不小于 0 的数");
+                const double payable = std::round((price * o->value("quantity").toDouble() + freight) * 100) / 100;
+                o->insert("unit_price", price);
+                o->insert("payable_amount", payable);
+                // A free sample goes straight to shipping.
+                o->insert("status", payable > 0 ? "awaiting_pay" : "paid");
+            }
+        } else if (action == QLatin1String("ship") && o->value("can_ship").toBool()) {
+            if (b.value("express_company").toString().trimmed().isEmpty() ||
+                b.value("express_no").toString().trimmed().isEmpty())
+                return sampleFieldError("express_no", "快递公司和单号都不能为空");
+            o->insert("status", "shipped");
+            o->insert("express_no", b.value("express_no").toString().trimmed());
+        } else {
+            return refuse("该样品单当前状态不允许此操作");
+        }
+        sampleFlags(*o, true);
+        return FakeResponse::json(QJsonObject{{"message", "ok"}});
+    });
     route("POST", "/cloud-market/inquiries/*", [trade](const FakeRequest &r) {
         if (!r.path.endsWith(QLatin1String("/close")))
             return refuse("不支持的操作", 404);

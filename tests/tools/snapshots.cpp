@@ -4,9 +4,9 @@
 // "stock.alertRules.edit"), the customer form ("basic.customers.new", "basic.customers.edit",
 // "basic.customers.walkIn"), the market's cart, orders and dialogs ("purchases.cloud.*"), the freight and coupon
 // forms ("cloud.freight.new", "cloud.freight.edit", "cloud.shopCoupons.new"), the inquiry reply
-// ("cloud.sellerInquiries.reply"), the administration's editors ("system.roles.edit", "system.users.edit",
-// "system.settings.pos"), and the keys of the page table that no menu item carries ("finance.overview", with its
-// day-closing ledger "finance.overview.ledger").
+// ("cloud.sellerInquiries.reply"), the sample's approval ("cloud.sellerSamples.approve"), the administration's
+// editors ("system.roles.edit", "system.users.edit", "system.settings.pos"), and the keys of the page table that no
+// menu item carries ("finance.overview", with its day-closing ledger "finance.overview.ledger").
 //   tarvic_snapshots <output-dir> [key-prefix] [WIDTHxHEIGHT ...]
 #include "app/models/biz_extra.h"
 #include "app/quarn_app.h"
@@ -15,6 +15,7 @@
 #include "app/screens/cloud/cloud_freight_page.h"
 #include "app/screens/cloud/cloud_inquiries_page.h"
 #include "app/screens/cloud/cloud_market_page.h"
+#include "app/screens/cloud/cloud_samples_page.h"
 #include "app/screens/cloud/cloud_pay_qr_dialog.h"
 #include "app/screens/cloud/cloud_quantity_dialog.h"
 #include "app/screens/cloud/cloud_receiver_dialog.h"
@@ -512,6 +513,17 @@ int main(int argc, char **argv)
                 dialog->open();
                 pump(400);
                 save(dialog, QStringLiteral("%1/cloud.sellerInquiries.reply.png").arg(out));
+                delete dialog;
+            }
+        }
+        shell->select(QStringLiteral("cloud.sellerSamples"));
+        pump(450);
+        if (auto *page = qobject_cast<CloudSamplesPage *>(shell->pageFor(QStringLiteral("cloud.sellerSamples")))) {
+            if (!page->items().isEmpty()) {
+                auto *dialog = new CloudSampleDecideDialog(page->items().at(0), true, page);
+                dialog->open();
+                pump(400);
+                save(dialog, QStringLiteral("%1/cloud.sellerSamples.approve.png").arg(out));
                 delete dialog;
             }
         }
