@@ -157,3 +157,47 @@ CloudSampleItem CloudSampleItem::fromJson(const QJsonObject &map)
     s.canShip = cloud::_b(map.value(QStringLiteral("can_ship")));
     return s;
 }
+
+QString CloudSalesOrder::receiverText() const
+{
+    if (pickup())
+        return receiverName.isEmpty() ? QStringLiteral("自提")
+                                      : QStringLiteral("自提　") + receiverName + QLatin1Char(' ') + receiverPhone;
+    if (receiverName.isEmpty() && receiverAddress.isEmpty())
+        return QString();
+    return receiverName + QLatin1Char(' ') + receiverPhone + QLatin1Char('\n') + receiverAddress;
+}
+
+CloudSalesOrder CloudSalesOrder::fromJson(const QJsonObject &map)
+{
+    CloudSalesOrder o;
+    const auto text = [&map](const char *key) { return lenient::_str(map.value(QLatin1String(key))); };
+    const QJsonValue id = map.value(QStringLiteral("id"));
+    o.id = id.isDouble() ? qint64(id.toDouble()) : 0;
+    o.orderNo = text("order_no");
+    o.status = text("status");
+    o.statusLabel = text("status_label");
+    if (o.statusLabel.isEmpty())
+        o.statusLabel = o.status;
+    o.amount = lenient::_dbl(map.value(QStringLiteral("amount")));
+    o.buyer = text("buyer");
+    if (o.buyer.isEmpty())
+        o.buyer = QStringLiteral("-");
+    o.createdAt = text("created_at");
+    o.canAccept = cloud::isTrue(map.value(QStringLiteral("can_accept")));
+    o.canShip = cloud::isTrue(map.value(QStringLiteral("can_ship")));
+    for (const QJsonValue &v : map.value(QStringLiteral("items")).toArray()) {
+        if (!v.isObject())
+            continue; // shows as nothing
+        const QJsonObject l = v.toObject();
+        o.lines.append(Line{lenient::_str(l.value(QStringLiteral("name"))), lenient::_str(l.value(QStringLiteral("spec"))),
+                            lenient::_dbl(l.value(QStringLiteral("quantity"))),
+                            lenient::_dbl(l.value(QStringLiteral("subtotal")))});
+    }
+    o.receiverName = text("receiver_name");
+    o.receiverPhone = text("receiver_phone");
+    o.receiverAddress = text("receiver_address");
+    o.expressNo = text("express_no");
+    o.deliveryMethod = text("delivery_method");
+    return o;
+}

@@ -132,3 +132,33 @@ struct CloudSampleItem {
     QString amountText() const;
     static CloudSampleItem fromJson(const QJsonObject &map);
 };
+
+// One order another business placed with the store's shop on the market (the seller's sales orders).
+struct CloudSalesOrder {
+    struct Line {
+        QString name;
+        QString spec;
+        double quantity = 0;
+        double subtotal = 0;
+    };
+    qint64 id = 0;
+    QString orderNo;
+    QString status;
+    QString statusLabel; // the status when none is given
+    double amount = 0;
+    QString buyer; // "-" when none
+    QString createdAt;
+    bool canAccept = false; // only the JSON true
+    bool canShip = false;
+    QList<Line> lines;
+    QString receiverName;
+    QString receiverPhone;
+    QString receiverAddress;
+    QString expressNo;
+    QString deliveryMethod;
+
+    bool pickup() const { return deliveryMethod == QLatin1String("pickup"); }
+    // The receiver box's text, empty when the box does not show.
+    QString receiverText() const;
+    static CloudSalesOrder fromJson(const QJsonObject &map);
+};

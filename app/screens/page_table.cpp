@@ -9,6 +9,7 @@
 #include "app/screens/cloud/cloud_freight_page.h"
 #include "app/screens/cloud/cloud_inquiries_page.h"
 #include "app/screens/cloud/cloud_market_page.h"
+#include "app/screens/cloud/cloud_sales_orders_page.h"
 #include "app/screens/cloud/cloud_samples_page.h"
 #include "app/screens/crm/crm_performance_page.h"
 #include "app/screens/crm/crm_promotion_page.h"
@@ -139,6 +140,7 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("cloud.shopCoupons"), couponsPage(true)},
         {QStringLiteral("cloud.inquiries"), inquiriesPage(false)},
         {QStringLiteral("cloud.sellerInquiries"), inquiriesPage(true)},
+        {QStringLiteral("cloud.salesOrders"), page<CloudSalesOrdersPage>()},
         {QStringLiteral("cloud.samples"), samplesPage(false)},
         {QStringLiteral("cloud.sellerSamples"), samplesPage(true)},
         // In no menu: the table holds it so that its key opens it.

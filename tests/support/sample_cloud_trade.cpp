@@ -1,5 +1,6 @@
-// The sample business's trade on the cloud market: the price inquiries and sample requests it sent to other shops
-// and those buyers sent to its own shop, in every state, answered, decided, shipped and closed through the console.
+// The sample business's trade on the cloud market: the orders other businesses placed with its shop, the price
+// inquiries and sample requests it sent to other shops and those buyers sent to its own shop, in every state,
+// accepted, answered, decided, shipped and closed through the console.
 #include "fake_server.h"
 #include "sample_business.h"
 
@@ -16,7 +17,37 @@ struct Trade {
     QList<QJsonObject> received; // buyers ask the store's shop
     QList<QJsonObject> samplesAsked;    // samples the store asked for
     QList<QJsonObject> samplesReceived; // samples buyers asked the store's shop for
+    QList<QJsonObject> salesOrders;     // orders other businesses placed with the store's shop
 };
+
+const char *orderLabel(const QString &status)
+{
+    if (status == QLatin1String("paid"))
+        return "待接单";
+    if (status == QLatin1String("accepted"))
+        return "待发货";
+    if (status == QLatin1String("shipped"))
+        return "已发货";
+    if (status == QLatin1String("completed"))
+        return "已完成";
+    return "";
+}
+
+void orderFlags(QJsonObject &o)
+{
+    const QString s = o.value("status").toString();
+    o.insert("status_label", QString::fromUtf8(orderLabel(s)));
+    o.insert("can_accept", s == QLatin1String("paid"));
+    o.insert("can_ship", s == QLatin1String("accepted"));
+}
+
+QJsonObject orderLine(const char *name, const char *spec, double qty, double price)
+{
+    return QJsonObject{{"name", QString::fromUtf8(name)},
+                       {"spec", QString::fromUtf8(spec)},
+                       {"quantity", qty},
+                       {"subtotal", std::round(qty * price * 100) / 100}};
+}
 
 const char *sampleLabel(const QString &status)
 {
@@ -109,8 +140,47 @@ QJsonObject sample(qint64 id, const char *no, const char *product, double qty, c
     return o;
 }
 
+QJsonObject salesOrder(qint64 id, const char *no, const char *status, const char *buyer, const QJsonArray &lines,
+                       const char *receiver, const char *phone, const char *address, const char *method,
+                       const char *express, int daysAgo)
+{
+    double amount = 0;
+    for (const QJsonValue &l : lines)
+        amount += l.toObject().value("subtotal").toDouble();
+    QJsonObject o{{"id", id},
+                  {"order_no", QString::fromLatin1(no)},
+                  {"status", status},
+                  {"amount", std::round(amount * 100) / 100},
+                  {"buyer", QString::fromUtf8(buyer)},
+                  {"items", lines},
+                  {"receiver_name", QString::fromUtf8(receiver)},
+                  {"receiver_phone", QString::fromLatin1(phone)},
+                  {"receiver_address", QString::fromUtf8(address)},
+                  {"delivery_method", method},
+                  {"express_no", QString::fromLatin1(express)},
+                  {"created_at", stamp(daysAgo, "10:30:00")}};
+    orderFlags(o);
+    return o;
+}
+
 void seed(Trade &t)
 {
+    t.salesOrders = {
+        salesOrder(801, "CS20261227001", "paid", "喀什古城果品行",
+                   {orderLine("和田大枣 礼盒装", "1kg×6", 20, 68), orderLine("喀什巴旦木 薄壳", "散装", 15.5, 56)},
+                   "买买提·艾力", "13999880011", "喀什市人民东路 18 号", "delivery", "", 0),
+        salesOrder(802, "CS20261226004", "accepted", "伊宁市天马超市",
+                   {orderLine("塔城风干牛肉", "500g", 40, 89), orderLine("奶疙瘩 原味", "250g", 60, 16.8),
+                    orderLine("精河枸杞 特级", "500g", 30, 45), orderLine("新疆黑蜂蜂蜜", "500g", 12, 88)},
+                   "热娜古丽", "18999012233", "伊宁市解放路 301 号", "delivery", "", 1),
+        salesOrder(803, "CS20261225002", "accepted", "米东区老马拌面馆", {orderLine("焉耆辣椒面", "1kg", 10, 18.6)}, "", "",
+                   "", "pickup", "", 2),
+        salesOrder(804, "CS20261222003", "shipped", "阿勒泰额河渔业",
+                   {orderLine("乌苏啤酒 夺命大乌苏", "620ml×12", 50, 66)}, "叶尔兰", "13579902211",
+                   "阿勒泰市团结路 66 号", "delivery", "SF1402266881", 5),
+        salesOrder(805, "CS20261215001", "completed", "红山宾馆", {orderLine("和田玫瑰花酱", "500g", 24, 32.5)}, "王经理",
+                   "0991-5553018", "乌鲁木齐市天山区红山路 2 号", "delivery", "YT7720031177", 12),
+    };
     t.samplesAsked = {
         sample(601, "YP20261227001", "库尔勒香梨 特级果 5kg 装", 1, "pending", 0, 0, 0, "", false, 0),
         sample(602, "YP20261224003", "阿克苏冰糖心苹果", 2, "awaiting_pay", 45, 98, 0, "", false, 3),
@@ -195,6 +265,46 @@ void installCloudTrade(FakeServer &server, std::weak_ptr<State> weak)
           [trade](const FakeRequest &r) { return FakeResponse::json(listAnswer(trade->sent, r)); });
     route("GET", "/cloud-market/seller-inquiries",
           [trade](const FakeRequest &r) { return FakeResponse::json(listAnswer(trade->received, r)); });
+    route("GET", "/cloud-market/sales-orders", [trade](const FakeRequest &r) {
+        // "todo" gathers what waits for the seller: to accept and to ship.
+        const QString group = r.query.value("status");
+        QList<QJsonObject> rows;
+        int todo = 0;
+        for (const QJsonObject &o : std::as_const(trade->salesOrders)) {
+            const QString s = o.value("status").toString();
+            const bool waiting = s == QLatin1String("paid") || s == QLatin1String("accepted");
+            todo += waiting ? 1 : 0;
+            if (group.isEmpty() || (group == QLatin1String("todo") ? waiting : s == group))
+                rows << o;
+        }
+        const int perPage = qBound(1, r.query.value("per_page", "20").toInt(), 100);
+        const int last = qMax(1, int((rows.size() + perPage - 1) / perPage));
+        const int page = qBound(1, r.query.value("page", "1").toInt(), last);
+        QJsonArray items;
+        for (const QJsonObject &o : rows.mid((page - 1) * perPage, perPage))
+            items.append(o);
+        return FakeResponse::json(QJsonObject{{"items", items}, {"last_page", last}, {"todo_count", todo}});
+    });
+    route("POST", "/cloud-market/sales-orders/*", [trade](const FakeRequest &r) {
+        QJsonObject *o = find(trade->salesOrders, r.path.section('/', -2, -2).toLongLong());
+        if (!o)
+            return refuse("订单不存在", 404);
+        const QString action = r.path.section('/', -1);
+        if (action == QLatin1String("accept") && o->value("can_accept").toBool()) {
+            o->insert("status", "accepted");
+        } else if (action == QLatin1String("ship") && o->value("can_ship").toBool()) {
+            const QJsonObject b = r.json();
+            if (b.value("express_company").toString().trimmed().isEmpty() ||
+                b.value("express_no").toString().trimmed().isEmpty())
+                return sampleFieldError("express_no", "快递公司和单号都不能为空");
+            o->insert("status", "shipped");
+            o->insert("express_no", b.value("express_no").toString().trimmed());
+        } else {
+            return refuse("该订单当前状态不允许此操作");
+        }
+        orderFlags(*o);
+        return FakeResponse::json(QJsonObject{{"message", "ok"}});
+    });
     route("GET", "/cloud-market/samples",
           [trade](const FakeRequest &r) { return FakeResponse::json(listAnswer(trade->samplesAsked, r)); });
     route("GET", "/cloud-market/seller-samples",

@@ -2,6 +2,7 @@
 
 #include "app/screens/cloud/cloud_card_paint.h"
 #include "app/screens/cloud/cloud_status_tag.h"
+#include "app/screens/cloud/cloud_steps.h"
 #include "app/state/action_outcome.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_dialog_await.h"
@@ -25,6 +26,8 @@ const QColor kReplyFill = QColor::fromRgba(0xFFEAF7EE);
 const QColor kReplyInk = QColor::fromRgba(0xFF15803D);
 const QString kReply = QStringLiteral("回复");
 const QString kClose = QStringLiteral("关闭");
+const QString kBusy = QStringLiteral("该询价单正在处理");
+const QString kReadAgain = QStringLiteral("已刷新询价列表");
 constexpr int kBoxPad = 8;
 constexpr int kBoxLines = 6;
 
@@ -259,14 +262,9 @@ QCoro::Task<void> CloudInquiriesPage::close(CloudInquiryItem item)
     const bool yes = co_await erpAskAccepted(ask);
     if (!self || !yes)
         co_return;
-    ErpApiClient &api = m_api;
     const QString path = QStringLiteral("/cloud-market/inquiries/%1/close").arg(item.id);
-    const auto send = [&api, path] { return api.post(path, QJsonObject{}); };
-    const std::optional<QString> refused =
-        co_await m_guard.run(item.id, send, QStringLiteral("该询价单正在处理"), QStringLiteral("已刷新询价列表"));
-    if (!self)
-        co_return;
-    ErpToast::snack(this, refused.value_or(QStringLiteral("询价单已关闭")));
+    const QString done = QStringLiteral("询价单已关闭");
+    co_await cloud_steps::sendAndSay(m_guard, m_api, this, item.id, path, QJsonObject{}, done, kBusy, kReadAgain);
 }
 
 QCoro::Task<void> CloudInquiriesPage::reply(CloudInquiryItem item)
@@ -275,34 +273,14 @@ QCoro::Task<void> CloudInquiriesPage::reply(CloudInquiryItem item)
     if (m_guard.isBusy(item.id))
         co_return;
     auto *dialog = new CloudInquiryReplyDialog(item, this);
-    bool unknown = false;
-    std::optional<QString> unknownMessage;
     // The reply always goes to the seller's path, whichever view shows the button.
-    dialog->setSend([self, id = item.id, &unknown, &unknownMessage](QString text) -> QCoro::Task<FormOutcome> {
+    dialog->setSend([self, id = item.id](QString text) -> QCoro::Task<FormOutcome> {
         if (!self)
             co_return FormOutcome::stay();
-        ErpApiClient &api = self->m_api;
         const QString path = QStringLiteral("/cloud-market/seller-inquiries/%1/reply").arg(id);
         const QJsonObject body{{QStringLiteral("reply_content"), text}};
-        ApiResult answer;
-        const auto send = [&api, path, body, &answer]() -> QCoro::Task<ApiResult> {
-            answer = co_await api.post(path, body);
-            co_return answer;
-        };
-        const std::optional<QString> refused = co_await self->m_guard.run(
-            id, send, QStringLiteral("该询价单正在处理"), QStringLiteral("已刷新询价列表"));
-        if (!refused)
-            co_return FormOutcome::saved();
-        if (answer.error && answer.error->outcomeUnknown()) {
-            // It may have been sent: the list has been read again, and the dialog does not invite a second one.
-            unknown = true;
-            unknownMessage = refused;
-            co_return FormOutcome::saved();
-        }
-        co_return FormSubmitError{*refused};
+        const QString done = QStringLiteral("已回复");
+        co_return co_await cloud_steps::send(self->m_guard, self->m_api, self, id, path, body, done, kBusy, kReadAgain);
     });
-    const bool sent = co_await erpAskAccepted(dialog);
-    if (!self || !sent)
-        co_return;
-    ErpToast::snack(this, unknown ? unknownMessage.value_or(QString()) : QStringLiteral("已回复"));
+    co_await erpAsk(dialog);
 }

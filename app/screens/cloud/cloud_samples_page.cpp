@@ -2,6 +2,7 @@
 
 #include "app/screens/cloud/cloud_card_paint.h"
 #include "app/screens/cloud/cloud_status_tag.h"
+#include "app/screens/cloud/cloud_steps.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_ui/components/erp_dialog_await.h"
@@ -141,37 +142,6 @@ QCoro::Task<void> CloudSampleDecideDialog::submit()
     const CloudSampleSend send = m_send;
     const QJsonObject sent = *b;
     const auto step = [send, sent] { return send(sent); };
-    co_await runSave(step);
-}
-
-CloudSampleShipDialog::CloudSampleShipDialog(QWidget *parent)
-    : ErpDialogFrame(420, 420, 24, parent)
-{
-    setObjectName(QStringLiteral("cloudSampleShipDialog"));
-    addHeader(nullptr, QStringLiteral("样品发货"));
-    QVBoxLayout *col = addBody(QMargins(20, 12, 20, 12), true);
-    m_company = lineEdit(QStringLiteral("cloudSampleCompany"), QStringLiteral("顺丰速运"));
-    m_number = lineEdit(QStringLiteral("cloudSampleExpressNo"), QString());
-    col->addWidget(new ErpField(QStringLiteral("快递公司"), m_company));
-    col->addSpacing(10);
-    col->addWidget(new ErpField(QStringLiteral("快递单号"), m_number));
-    ErpDialogButtons foot = addFoot(QStringLiteral("确认发货"), 16);
-    connect(foot.submit, &QPushButton::clicked, this, [this] { submit(); });
-}
-
-QCoro::Task<void> CloudSampleShipDialog::submit()
-{
-    if (isBusy() || !m_send)
-        co_return;
-    const QString company = m_company->text().trimmed();
-    const QString number = m_number->text().trimmed();
-    if (company.isEmpty() || number.isEmpty()) {
-        showRefusal(QStringLiteral("快递公司和单号都不能为空"));
-        co_return;
-    }
-    const CloudSampleSend send = m_send;
-    const QJsonObject body{{QStringLiteral("express_company"), company}, {QStringLiteral("express_no"), number}};
-    const auto step = [send, body] { return send(body); };
     co_await runSave(step);
 }
 
@@ -328,26 +298,8 @@ QList<CardButton> CloudSamplesPage::buttonsOf(const CloudSampleItem &s, const QR
 
 QCoro::Task<FormOutcome> CloudSamplesPage::send(qint64 id, QString path, QJsonObject body, QString done)
 {
-    QPointer<CloudSamplesPage> self(this);
-    ErpApiClient &api = m_api;
-    ApiResult answer;
-    const auto request = [&api, path, body, &answer]() -> QCoro::Task<ApiResult> {
-        answer = co_await api.post(path, body);
-        co_return answer;
-    };
-    const std::optional<QString> refused = co_await m_guard.run(id, request, kBusy, kReadAgain);
-    if (!self)
-        co_return FormOutcome::stay();
-    if (!refused) {
-        ErpToast::snack(this, done);
-        co_return FormOutcome::saved();
-    }
-    if (answer.error && answer.error->outcomeUnknown()) {
-        // It may have been taken: the list has been read again, and the step is not offered over it.
-        ErpToast::snack(this, *refused);
-        co_return FormOutcome::saved();
-    }
-    co_return FormSubmitError{*refused};
+    return cloud_steps::send(m_guard, m_api, this, id, std::move(path), std::move(body), std::move(done), kBusy,
+                             kReadAgain);
 }
 
 QCoro::Task<void> CloudSamplesPage::ask(CloudSampleItem item, QString action, QString question, QString done)
@@ -359,9 +311,7 @@ QCoro::Task<void> CloudSamplesPage::ask(CloudSampleItem item, QString action, QS
     if (!self || !yes)
         co_return;
     const QString path = QStringLiteral("/cloud-market/samples/%1/%2").arg(item.id).arg(action);
-    const FormOutcome outcome = co_await send(item.id, path, QJsonObject{}, done);
-    if (self && outcome.kind() != FormOutcome::Kind::saved && outcome.kind() != FormOutcome::Kind::stay)
-        ErpToast::snack(this, outcome.message());
+    co_await cloud_steps::sendAndSay(m_guard, m_api, this, item.id, path, QJsonObject{}, done, kBusy, kReadAgain);
 }
 
 QCoro::Task<void> CloudSamplesPage::run(CloudSampleItem item, Step step)
@@ -393,7 +343,7 @@ QCoro::Task<void> CloudSamplesPage::run(CloudSampleItem item, Step step)
         co_return;
     }
     case Step::ship: {
-        auto *dialog = new CloudSampleShipDialog(this);
+        auto *dialog = new CloudShipDialog(QStringLiteral("样品发货"), QString(), this);
         const QString path = QStringLiteral("/cloud-market/seller-samples/%1/ship").arg(item.id);
         dialog->setSend([self, id = item.id, path](QJsonObject body) -> QCoro::Task<FormOutcome> {
             if (!self)

@@ -3,6 +3,7 @@
 #include "app/models/cloud_market_extra.h"
 #include "app/screens/cloud/cloud_list_scaffold.h"
 #include "app/state/row_action_guard.h"
+#include "app/screens/cloud/cloud_ship_dialog.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 
 #include <QCoroTask>
@@ -16,7 +17,7 @@ class ErpSession;
 class QLineEdit;
 
 // The body of a sample step, sent by the page while its dialog stays open.
-using CloudSampleSend = std::function<QCoro::Task<FormOutcome>(QJsonObject)>;
+using CloudSampleSend = CloudShipDialog::Send;
 
 // "同意样品申请" (the sample's price and freight, each a number of at least 0; 0 and 0 make a free sample) or
 // "拒绝样品申请" (a reason, "卖家暂不提供样品" when none is given). Sends while open; closes when the server accepts.
@@ -41,23 +42,6 @@ private:
     QLineEdit *m_reason = nullptr;
     ErpField *m_priceField = nullptr;
     ErpField *m_freightField = nullptr;
-};
-
-// "样品发货": the courier company (prefilled "顺丰速运") and the tracking number, both needed. Sends while open.
-// Names: "cloudSampleShipDialog", "cloudSampleCompany", "cloudSampleExpressNo".
-class CloudSampleShipDialog : public ErpDialogFrame
-{
-    Q_OBJECT
-public:
-    explicit CloudSampleShipDialog(QWidget *parent = nullptr);
-    void setSend(CloudSampleSend send) { m_send = std::move(send); }
-
-private:
-    QCoro::Task<void> submit();
-
-    CloudSampleSend m_send;
-    QLineEdit *m_company = nullptr;
-    QLineEdit *m_number = nullptr;
 };
 
 // "cloud.samples" (the buyer: "我的样品申请", cancelled or confirmed as received) and "cloud.sellerSamples" (the

@@ -226,26 +226,26 @@ void TestCloudSamples::rejectWithoutAReasonSendsTheDefault()
 void TestCloudSamples::shipNeedsBothAndKeepsARefusal()
 {
     auto *page = make<SellerSamples>(3);
-    auto *d = open<CloudSampleShipDialog>(page, 1, 0);
+    auto *d = open<CloudShipDialog>(page, 1, 0);
     QVERIFY(d);
-    QCOMPARE(erpChild<QLineEdit>(d, "cloudSampleCompany")->text(), QStringLiteral("顺丰速运"));
+    QCOMPARE(erpChild<QLineEdit>(d, "cloudShipCompany")->text(), QStringLiteral("顺丰速运"));
     QTest::mouseClick(d->submitButton(), Qt::LeftButton);
     QCOMPARE(d->banner()->text(), QStringLiteral("快递公司和单号都不能为空"));
-    QVERIFY(erpShownDialog<CloudSampleShipDialog>() == d);
+    QVERIFY(erpShownDialog<CloudShipDialog>() == d);
     m_writeStatus = 422;
     m_writeDelay = 300;
-    erpChild<QLineEdit>(d, "cloudSampleExpressNo")->setText(" SF1402238856 ");
+    erpChild<QLineEdit>(d, "cloudShipExpressNo")->setText(" SF1402238856 ");
     QTest::mouseClick(d->submitButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(d->isBusy() && page->isBusy(2), 3000);
     QVERIFY(!page->cards()->buttonsOf(1).at(0).enabled);
     QTRY_COMPARE_WITH_TIMEOUT(d->banner()->text(), QStringLiteral("该样品单当前状态不允许此操作"), 3000);
-    QCOMPARE(erpChild<QLineEdit>(d, "cloudSampleExpressNo")->text(), QStringLiteral(" SF1402238856 "));
+    QCOMPARE(erpChild<QLineEdit>(d, "cloudShipExpressNo")->text(), QStringLiteral(" SF1402238856 "));
     QVERIFY(!page->isBusy(2));
     QCOMPARE(m_f->server.requestsTo("/cloud-market/seller-samples/2/ship").first().json(),
              (QJsonObject{{"express_company", "顺丰速运"}, {"express_no", "SF1402238856"}}));
     m_writeStatus = 200;
     QTest::mouseClick(d->submitButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!erpShownDialog<CloudSampleShipDialog>(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!erpShownDialog<CloudShipDialog>(), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(ToastProbe::lastText(page), QStringLiteral("已发货"), 3000);
 }
 
