@@ -456,7 +456,8 @@ public:
 
     void addPage(QWidget *page)
     {
-        page->setParent(this);
+        if (page->parentWidget() != this)
+            page->setParent(this);
         page->hide();
     }
     void removePage(QWidget *page)
@@ -560,7 +561,12 @@ int QuarnShell::drawerWidth(int availableWidth)
     return int(std::clamp(availableWidth * 0.86, 260.0, 340.0));
 }
 
-QWidget *QuarnShell::pageFor(const QString &key) const
+QWidget *QuarnShell::pageFor(const QString &key)
+{
+    return ensurePage(key);
+}
+
+QWidget *QuarnShell::builtPageFor(const QString &key) const
 {
     return m_pages.value(key).data();
 }
@@ -658,23 +664,64 @@ void QuarnShell::syncPages(bool storeChanged)
             ++it;
         }
     }
+    // The shown page is made by the selection; the others follow in slices.
+    m_toBuild.clear();
     for (const ErpNavGroup &g : m_menus)
         for (const ErpNavItem &i : g.items)
-            if (!m_pages.contains(i.key)) {
+            if (!m_pages.contains(i.key))
+                m_toBuild << i.key;
+    scheduleSlice();
+}
+
+QWidget *QuarnShell::ensurePage(const QString &key)
+{
+    if (QWidget *page = m_pages.value(key).data())
+        return page;
+    for (const ErpNavGroup &g : std::as_const(m_menus))
+        for (const ErpNavItem &i : g.items)
+            if (i.key == key) {
+                m_toBuild.removeOne(key);
                 QWidget *page = createPage(i, g.label);
                 page->setProperty("navKey", i.key);
                 m_pages.insert(i.key, page);
                 m_content->addPage(page);
+                return page;
             }
+    return nullptr;
+}
+
+void QuarnShell::scheduleSlice()
+{
+    if (m_sliceScheduled || m_toBuild.isEmpty())
+        return;
+    m_sliceScheduled = true;
+    // A zero timer comes after the events already posted, the first paint among them, and lets input and
+    // answers through between two pages.
+    QTimer::singleShot(0, this, &QuarnShell::buildNextSlice);
+}
+
+void QuarnShell::buildNextSlice()
+{
+    m_sliceScheduled = false;
+    if (!m_session.isLoggedIn())
+        return;
+    while (!m_toBuild.isEmpty()) {
+        const QString key = m_toBuild.takeFirst();
+        if (!m_pages.value(key)) {
+            ensurePage(key);
+            break;
+        }
+    }
+    scheduleSlice();
 }
 
 void QuarnShell::syncSelection()
 {
-    QWidget *shownPage = m_pages.value(m_selected).data();
+    QWidget *shownPage = ensurePage(m_selected);
     if (!shownPage) {
         // Between this build and the repair the first page shows.
         if (!m_menus.isEmpty() && !m_menus.first().items.isEmpty())
-            shownPage = m_pages.value(m_menus.first().items.first().key).data();
+            shownPage = ensurePage(m_menus.first().items.first().key);
         if (!m_menus.isEmpty() && !m_repairScheduled) {
             m_repairScheduled = true;
             QTimer::singleShot(0, this, [this] {

@@ -8,10 +8,10 @@
 #include "app/state/expiry_controller.h"
 #include "app/state/low_stock_controller.h"
 #include "erp_core/state/erp_session.h"
+#include "erp_ui/components/erp_view_stack.h"
 #include "erp_ui/tokens/erp_style.h"
 
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -41,19 +41,18 @@ StockAlertsPage::StockAlertsPage(ErpApiClient &api, ErpSession &session, int ini
         m_tabBar->addTab(QString());
     setToolbar(m_tabBar);
 
-    m_stack = new QStackedWidget(this);
-    m_views[lowTab] = new LowStockTab(*m_low, m_stack);
-    m_views[expiryTab] = new ExpiryTab(*m_expiry, m_stack);
-    m_views[rulesTab] = new AlertRulesTab(api, *m_rules, m_stack);
-    for (QWidget *view : m_views)
-        m_stack->addWidget(view);
+    m_stack = new ErpViewStack(this);
+    m_stack->addView([this] { return new LowStockTab(*m_low); });
+    m_stack->addView([this] { return new ExpiryTab(*m_expiry); });
+    ErpApiClient *client = &api;
+    m_stack->addView([this, client] { return new AlertRulesTab(*client, *m_rules); });
     setBody(m_stack);
     setBodyScrollsWhenShort(true);
 
     const int first = clampTab(initialTab);
     m_tabBar->setCurrentIndex(first);
     m_stack->setCurrentIndex(first);
-    connect(m_tabBar, &QTabBar::currentChanged, m_stack, &QStackedWidget::setCurrentIndex);
+    connect(m_tabBar, &QTabBar::currentChanged, m_stack, &ErpViewStack::setCurrentIndex);
 
     for (int i = 0; i < kTabCount; ++i)
         connect(listOf(i), &PaginatedListBase::changed, this, &StockAlertsPage::rebuild);
@@ -71,6 +70,11 @@ StockAlertsPage::~StockAlertsPage()
     m_low->dispose();
     m_expiry->dispose();
     m_rules->dispose();
+}
+
+QWidget *StockAlertsPage::tabView(Tab tab)
+{
+    return m_stack->view(tab);
 }
 
 int StockAlertsPage::clampTab(int tab)

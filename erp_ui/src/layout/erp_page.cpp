@@ -187,7 +187,7 @@ void ErpPage::setTitle(const QString &title)
 void ErpPage::setSubtitle(const QString &subtitle)
 {
     m_subtitle->setText(subtitle);
-    m_subtitle->setVisible(!subtitle.isEmpty());
+    erpSetShown(m_subtitle, !subtitle.isEmpty());
 }
 
 void ErpPage::setBreadcrumbs(const QStringList &crumbs)
@@ -234,7 +234,7 @@ void ErpPage::setBody(QWidget *body)
     if (body) {
         body->setParent(m_bodyHost);
         m_bodyRow->insertWidget(1, body, 1);
-        body->show();
+        erpSetShown(body, true);
     }
     relayout();
 }
@@ -337,12 +337,12 @@ void ErpPage::relayout()
     m_bodyRow->setContentsMargins(side, 0, side, 0);
 
     m_crumbsView->items = shownBreadcrumbs();
-    m_crumbsView->setVisible(!m_crumbs.isEmpty());
+    erpSetShown(m_crumbsView, !m_crumbs.isEmpty());
     if (auto *gap = m_headerCol->itemAt(1)->spacerItem())
         gap->changeSize(0, m_crumbs.isEmpty() ? 0 : 4, QSizePolicy::Minimum, QSizePolicy::Fixed);
     m_crumbsView->updateGeometry();
     m_crumbsView->update();
-    m_subtitle->setVisible(!m_subtitle->text().isEmpty());
+    erpSetShown(m_subtitle, !m_subtitle->text().isEmpty());
 
     m_actionsWrap->setMaximumWidth(actionsMaxWidth());
     if (m_body)
@@ -369,10 +369,10 @@ void ErpPage::placeActions()
             a->setParent(m_actionsWrap);
             m_actionsFlow->addWidget(a);
         }
-        a->show();
+        erpSetShown(a, true);
     }
-    m_actionsWrap->setVisible(!m_compact && any);
-    m_actionsScroll->setVisible(m_compact && any);
+    erpSetShown(m_actionsWrap, !m_compact && any);
+    erpSetShown(m_actionsScroll, m_compact && any);
     const int gapIndex = m_headerCol->indexOf(m_actionsScroll) - 1;
     if (auto *gap = m_headerCol->itemAt(gapIndex)->spacerItem())
         gap->changeSize(0, m_compact && any ? 8 : 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
@@ -384,7 +384,7 @@ void ErpPage::placeActions()
 
 void ErpPage::placeToolbar()
 {
-    m_toolbarSlot->setVisible(m_toolbar != nullptr);
+    erpSetShown(m_toolbarSlot, m_toolbar != nullptr);
     if (!m_toolbar)
         return;
     const bool scroll = toolbarScrolls();
@@ -393,7 +393,7 @@ void ErpPage::placeToolbar()
         if (m_toolbar->parentWidget() != m_toolbarScrollHost) {
             m_toolbarSlotLayout->removeWidget(m_toolbar);
             m_toolbar->setParent(m_toolbarScrollHost);
-            m_toolbar->show();
+            erpSetShown(m_toolbar, true);
         }
         // Between the available width and the larger of it and 600: narrow windows scroll the toolbar
         // rather than squeeze it.
@@ -404,14 +404,14 @@ void ErpPage::placeToolbar()
         m_toolbarScrollHost->resize(m_toolbar->size());
         const int barH = w > available ? m_toolbarScroll->horizontalScrollBar()->sizeHint().height() : 0;
         m_toolbarScroll->setFixedHeight(m_toolbar->height() + barH);
-        m_toolbarScroll->show();
+        erpSetShown(m_toolbarScroll, true);
     } else {
         if (m_toolbar->parentWidget() != m_toolbarSlot) {
             m_toolbar->setParent(m_toolbarSlot);
             m_toolbarSlotLayout->addWidget(m_toolbar);
-            m_toolbar->show();
+            erpSetShown(m_toolbar, true);
         }
-        m_toolbarScroll->hide();
+        erpSetShown(m_toolbarScroll, false);
     }
     m_scrollToolbar = scroll;
 }
