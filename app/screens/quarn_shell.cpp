@@ -37,6 +37,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 // The first user-perceived character of a name, "?" when there is none.
@@ -479,12 +482,16 @@ public:
         }
     }
     QWidget *current() const { return m_current; }
+    // Called once, after the area's first paint.
+    std::function<void()> onFirstPaint;
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
         p.fillRect(rect(), ErpTheme::current().surfaceContainerLow);
+        if (onFirstPaint)
+            std::exchange(onFirstPaint, nullptr)();
     }
     void resizeEvent(QResizeEvent *e) override
     {
@@ -542,6 +549,16 @@ QuarnShell::QuarnShell(ErpApiClient &api, ErpSession &session, QWidget *parent)
     m_drawerEscape->setEnabled(false);
     connect(m_drawerEscape, &QShortcut::activated, this, &QuarnShell::closeDrawer);
 
+    // The pages not shown are made after the shell's first paint, or a moment after the build where the window
+    // does not paint (not exposed).
+    const auto startSlices = [this] {
+        if (m_painted)
+            return;
+        m_painted = true;
+        scheduleSlice();
+    };
+    m_content->onFirstPaint = startSlices;
+    QTimer::singleShot(250, this, startSlices);
     connect(&session, &ErpSession::changed, this, &QuarnShell::rebuild);
     m_narrow = width() < narrowBelow;
     rebuild();
@@ -692,11 +709,10 @@ QWidget *QuarnShell::ensurePage(const QString &key)
 
 void QuarnShell::scheduleSlice()
 {
-    if (m_sliceScheduled || m_toBuild.isEmpty())
+    if (m_sliceScheduled || m_toBuild.isEmpty() || !m_painted)
         return;
     m_sliceScheduled = true;
-    // A zero timer comes after the events already posted, the first paint among them, and lets input and
-    // answers through between two pages.
+    // One page per turn: input, answers and paints get through between two pages.
     QTimer::singleShot(0, this, &QuarnShell::buildNextSlice);
 }
 

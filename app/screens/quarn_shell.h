@@ -90,6 +90,7 @@ private:
     QHash<QString, QPointer<QWidget>> m_pages;
     QStringList m_toBuild; // in menu order
     bool m_sliceScheduled = false;
+    bool m_painted = false; // the slices start after the first paint
     std::optional<qint64> m_builtForStore;
 
     ErpSideNav *m_sideNav = nullptr;

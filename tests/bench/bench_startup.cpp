@@ -177,6 +177,13 @@ qint64 threadCpuNs()
     return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+// The window's thread's events, in a function of their own (never inlined and called only for them), so that
+// callgrind counts nothing else: --collect-atstart=no --toggle-collect=*countedNotify*.
+[[gnu::noinline]] bool countedNotify(QApplication *app, QObject *receiver, QEvent *e)
+{
+    return app->QApplication::notify(receiver, e);
+}
+
 // Counts the events of the window's thread only: the network thread's events pass through notify too, and
 // counting them (or skipping the main thread while one of them runs) gives figures that are not the window's.
 // Names the events that take long, so a stall can be traced to what caused it (ERP_BENCH_TRACE=1).
@@ -199,7 +206,7 @@ public:
         const int type = e->type();
         const QByteArray cls = receiver->metaObject()->className();
         const QString name = receiver->objectName();
-        const bool r = QApplication::notify(receiver, e);
+        const bool r = countedNotify(this, receiver, e);
         --m_depth;
         const qint64 wall = t.nsecsElapsed();
         const qint64 cpu = threadCpuNs() - cpu0;
@@ -700,20 +707,22 @@ int runChildren(const QString &self, const QString &mode, int runs, Figures *fig
     return 0;
 }
 
-// One sign-in under callgrind: instructions of the main thread from the sign-in to the shell shown, and on until
-// every page is built and loaded (valgrind --tool=callgrind must be installed).
+// One sign-in under callgrind: instructions of the window's thread in its events from the sign-in to the shell
+// shown, and on until every page is built and loaded (valgrind --tool=callgrind must be installed).
 int callgrindSignIn(const QString &self)
 {
     QTemporaryDir out;
     QProcess vg;
     vg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    vg.start(QStringLiteral("valgrind"), {QStringLiteral("--tool=callgrind"), QStringLiteral("--separate-threads=yes"),
-                                          QStringLiteral("--callgrind-out-file=%1/cg.out").arg(out.path()), self,
-                                          QStringLiteral("--child-sign-in")});
+    vg.start(QStringLiteral("valgrind"),
+             {QStringLiteral("--tool=callgrind"), QStringLiteral("--separate-threads=yes"),
+              QStringLiteral("--collect-atstart=no"), QStringLiteral("--toggle-collect=*countedNotify*"),
+              QStringLiteral("--callgrind-out-file=%1/cg.out").arg(out.path()), self,
+              QStringLiteral("--child-sign-in")});
     if (!vg.waitForFinished(1800000) || vg.exitCode() != 0)
         return 4;
     QTextStream report(stdout);
-    report << "callgrind, main thread (instructions):\n";
+    report << "callgrind, instructions of the window's thread in its events:\n";
     QStringList dumps = QDir(out.path()).entryList({QStringLiteral("cg.out*")}, QDir::Files, QDir::Name);
     for (const QString &name : dumps) {
         // The window's thread is the first one of the process ("-01").

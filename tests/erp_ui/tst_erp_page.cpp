@@ -1,4 +1,5 @@
 #include "erp_ui/layout/erp_flow_layout.h"
+#include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/layout/erp_page.h"
 #include "erp_ui/tokens/erp_theme.h"
 
@@ -22,9 +23,27 @@ private slots:
     void toolbarNotNarrowerThan600();
     void bodyCappedAndCentred();
     void replacingBodyAndActions();
+    void hiddenPageLaysOutNothingUntilShown_data();
+    void hiddenPageLaysOutNothingUntilShown();
 };
 
 namespace {
+// Counts how often it is polished: a widget shown is polished (and laid out) at once.
+class PolishProbe : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int polished = 0;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::Polish)
+            ++polished;
+        return QWidget::event(e);
+    }
+};
+
 // A window holding a page the way the shell does: the page is narrower than the window.
 struct Frame {
     QWidget window;
@@ -204,6 +223,57 @@ void TestErpPage::replacingBodyAndActions()
     QVERIFY(!f.page->findChild<QWidget *>(QStringLiteral("erpPageActions"))->isVisible());
     f.page->setSubtitle({});
     QVERIFY(!f.page->findChild<QWidget *>(QStringLiteral("erpPageSubtitle"))->isVisible());
+}
+
+void TestErpPage::hiddenPageLaysOutNothingUntilShown_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("wide") << 1280;
+    QTest::newRow("toolbar scrolls") << 800;
+    QTest::newRow("compact") << 500;
+}
+
+void TestErpPage::hiddenPageLaysOutNothingUntilShown()
+{
+    // A page built under a shown window but kept off screen, as the shell keeps every page but one.
+    QFETCH(int, width);
+    QWidget window;
+    window.resize(width, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *page = new ErpPage(QStringLiteral("销售单"), QStringLiteral("销售管理"), &window);
+    page->hide();
+    auto *body = new PolishProbe;
+    auto *toolbar = new PolishProbe;
+    toolbar->setMinimumSize(300, 40);
+    auto *action = new PolishProbe;
+    auto *hiddenAction = new PolishProbe;
+    page->setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("销售单")});
+    page->setActions({action, hiddenAction});
+    page->setToolbar(toolbar);
+    page->setBody(body);
+    page->setSubtitle(QString());
+    page->setSubtitle(QStringLiteral("销售管理"));
+    hiddenAction->hide(); // the page's own choice stays
+    auto *later = new PolishProbe(body);
+    erpSetShown(later, false);
+    erpSetShown(later, true);
+    QCoreApplication::processEvents();
+    for (PolishProbe *p : {body, toolbar, action, hiddenAction, later})
+        QCOMPARE(p->polished, 0);
+    QVERIFY(!body->isHidden() && !toolbar->isHidden() && !action->isHidden() && !later->isHidden());
+
+    page->setGeometry(window.rect());
+    page->show();
+    QTRY_VERIFY(body->isVisible());
+    QVERIFY(toolbar->isVisible());
+    QVERIFY(later->isVisible());
+    QVERIFY(!hiddenAction->isVisible());
+    QCOMPARE(action->isVisible(), true);
+    QCOMPARE(page->findChild<QWidget *>("erpPageSubtitle")->isVisible(), true);
+    QVERIFY(toolbar->width() >= 300);
+    for (PolishProbe *p : {body, toolbar, action, later})
+        QCOMPARE(p->polished, 1);
 }
 
 QTEST_MAIN(TestErpPage)

@@ -306,6 +306,8 @@ bool ErpPage::event(QEvent *e)
     if (e->type() == QEvent::ParentChange || e->type() == QEvent::Show) {
         watchWindow();
         relayout();
+        if (e->type() == QEvent::Show && m_compact)
+            placeActions(); // sized now that it is on screen
     }
     return QWidget::event(e);
 }
@@ -376,6 +378,12 @@ void ErpPage::placeActions()
     const int gapIndex = m_headerCol->indexOf(m_actionsScroll) - 1;
     if (auto *gap = m_headerCol->itemAt(gapIndex)->spacerItem())
         gap->changeSize(0, m_compact && any ? 8 : 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    // Sizes are asked for once the page is on screen (asking polishes and lays out the actions): the show of a
+    // compact page places them again.
+    if (!isVisible()) {
+        m_headerCol->invalidate();
+        return;
+    }
     m_actionsRowHost->adjustSize();
     const int barH = m_actionsScroll->horizontalScrollBar()->sizeHint().height();
     m_actionsScroll->setFixedHeight(m_actionsRowHost->sizeHint().height() + (m_compact ? barH : 0));
@@ -395,6 +403,11 @@ void ErpPage::placeToolbar()
             m_toolbar->setParent(m_toolbarScrollHost);
             erpSetShown(m_toolbar, true);
         }
+        erpSetShown(m_toolbarScroll, true);
+        m_scrollToolbar = scroll;
+        // Sized once the page is on screen: the show places the toolbar again.
+        if (!isVisible())
+            return;
         // Between the available width and the larger of it and 600: narrow windows scroll the toolbar
         // rather than squeeze it.
         const int natural = m_toolbar->sizeHint().width();
@@ -404,7 +417,6 @@ void ErpPage::placeToolbar()
         m_toolbarScrollHost->resize(m_toolbar->size());
         const int barH = w > available ? m_toolbarScroll->horizontalScrollBar()->sizeHint().height() : 0;
         m_toolbarScroll->setFixedHeight(m_toolbar->height() + barH);
-        erpSetShown(m_toolbarScroll, true);
     } else {
         if (m_toolbar->parentWidget() != m_toolbarSlot) {
             m_toolbar->setParent(m_toolbarSlot);
