@@ -31,6 +31,9 @@ public:
     QWidget *currentView();
     // The view of a tab, made now when its tab has not been selected yet.
     QWidget *view(int index);
+    // Shows or hides a tab. A hidden tab is never the current one: the first shown tab stands in for it.
+    void setTabVisible(int index, bool visible);
+    bool isTabVisible(int index) const;
     QTabBar *tabBar() const { return m_bar; }
 
     // A tab asked for by a caller held to 0 .. count − 1.
