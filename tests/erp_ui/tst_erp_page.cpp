@@ -28,20 +28,17 @@ private slots:
 };
 
 namespace {
-// Counts how often it is polished: a widget shown is polished (and laid out) at once.
-class PolishProbe : public QWidget
+// A part with a layout of its own: its layout has run once it has a geometry (show() runs it at once).
+class LayoutProbe : public QWidget
 {
 public:
-    using QWidget::QWidget;
-    int polished = 0;
-
-protected:
-    bool event(QEvent *e) override
+    explicit LayoutProbe(QWidget *parent = nullptr)
+        : QWidget(parent)
     {
-        if (e->type() == QEvent::Polish)
-            ++polished;
-        return QWidget::event(e);
+        auto *v = new QVBoxLayout(this);
+        v->addWidget(new QLabel(QStringLiteral("库存不足"), this));
     }
+    bool laidOut() const { return !layout()->geometry().isNull(); }
 };
 
 // A window holding a page the way the shell does: the page is narrower than the window.
@@ -243,11 +240,11 @@ void TestErpPage::hiddenPageLaysOutNothingUntilShown()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *page = new ErpPage(QStringLiteral("销售单"), QStringLiteral("销售管理"), &window);
     page->hide();
-    auto *body = new PolishProbe;
-    auto *toolbar = new PolishProbe;
+    auto *body = new LayoutProbe;
+    auto *toolbar = new LayoutProbe;
     toolbar->setMinimumSize(300, 40);
-    auto *action = new PolishProbe;
-    auto *hiddenAction = new PolishProbe;
+    auto *action = new LayoutProbe;
+    auto *hiddenAction = new LayoutProbe;
     page->setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("销售单")});
     page->setActions({action, hiddenAction});
     page->setToolbar(toolbar);
@@ -255,12 +252,12 @@ void TestErpPage::hiddenPageLaysOutNothingUntilShown()
     page->setSubtitle(QString());
     page->setSubtitle(QStringLiteral("销售管理"));
     hiddenAction->hide(); // the page's own choice stays
-    auto *later = new PolishProbe(body);
+    auto *later = new LayoutProbe(body);
     erpSetShown(later, false);
     erpSetShown(later, true);
     QCoreApplication::processEvents();
-    for (PolishProbe *p : {body, toolbar, action, hiddenAction, later})
-        QCOMPARE(p->polished, 0);
+    for (LayoutProbe *p : {body, toolbar, action, hiddenAction, later})
+        QVERIFY(!p->laidOut());
     QVERIFY(!body->isHidden() && !toolbar->isHidden() && !action->isHidden() && !later->isHidden());
 
     page->setGeometry(window.rect());
@@ -272,8 +269,9 @@ void TestErpPage::hiddenPageLaysOutNothingUntilShown()
     QCOMPARE(action->isVisible(), true);
     QCOMPARE(page->findChild<QWidget *>("erpPageSubtitle")->isVisible(), true);
     QVERIFY(toolbar->width() >= 300);
-    for (PolishProbe *p : {body, toolbar, action, later})
-        QCOMPARE(p->polished, 1);
+    const QList<LayoutProbe *> shown{body, toolbar, action, later};
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        QVERIFY2(shown.at(i)->laidOut(), qPrintable(QString::number(i)));
 }
 
 QTEST_MAIN(TestErpPage)

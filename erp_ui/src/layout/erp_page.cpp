@@ -307,7 +307,7 @@ bool ErpPage::event(QEvent *e)
         watchWindow();
         relayout();
         if (e->type() == QEvent::Show && m_compact)
-            placeActions(); // sized now that it is on screen
+            sizeActionsRow(); // now that it is on screen
     }
     return QWidget::event(e);
 }
@@ -378,12 +378,14 @@ void ErpPage::placeActions()
     const int gapIndex = m_headerCol->indexOf(m_actionsScroll) - 1;
     if (auto *gap = m_headerCol->itemAt(gapIndex)->spacerItem())
         gap->changeSize(0, m_compact && any ? 8 : 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
-    // Sizes are asked for once the page is on screen (asking polishes and lays out the actions): the show of a
-    // compact page places them again.
-    if (!isVisible()) {
-        m_headerCol->invalidate();
-        return;
-    }
+    // The row is sized once the page is on screen (asking for sizes lays the actions out): the show sizes it.
+    if (isVisible())
+        sizeActionsRow();
+    m_headerCol->invalidate();
+}
+
+void ErpPage::sizeActionsRow()
+{
     m_actionsRowHost->adjustSize();
     const int barH = m_actionsScroll->horizontalScrollBar()->sizeHint().height();
     m_actionsScroll->setFixedHeight(m_actionsRowHost->sizeHint().height() + (m_compact ? barH : 0));
