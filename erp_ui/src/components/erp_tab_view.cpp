@@ -79,6 +79,11 @@ QWidget *ErpTabView::view(int index)
     return m_stack->view(index);
 }
 
+QWidget *ErpTabView::builtView(int index) const
+{
+    return m_stack->builtView(index);
+}
+
 void ErpTabView::setTabVisible(int index, bool visible)
 {
     if (index < 0 || index >= count())

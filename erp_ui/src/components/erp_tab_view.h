@@ -31,6 +31,8 @@ public:
     QWidget *currentView();
     // The view of a tab, made now when its tab has not been selected yet.
     QWidget *view(int index);
+    // The view of a tab if it has been made.
+    QWidget *builtView(int index) const;
     // Shows or hides a tab. A hidden tab is never the current one: the first shown tab stands in for it.
     void setTabVisible(int index, bool visible);
     bool isTabVisible(int index) const;
