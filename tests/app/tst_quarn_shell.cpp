@@ -21,7 +21,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QToolButton>
+
+#include <functional>
+#include <memory>
 
 class TestQuarnShell : public QObject
 {
@@ -53,6 +57,7 @@ private slots:
     void storeSwitchRebuildsPages();
     void everyPageIsMadeAndLoadsAfterTheSignIn();
     void pageOpenedBeforeItsTurnIsMadeAtOnceWithItsData();
+    void signOutWhileThePagesAreMadeStopsThem();
     void cleanup() { replaceQuarnPageTable({}); }
 };
 
@@ -86,15 +91,20 @@ private:
     QLabel *m_text;
 };
 
-// Every menu key opens a probe page.
-void useProbePages()
+// Every menu key opens a probe page; onMade hears of each page made, with the count so far.
+void useProbePages(std::function<void(int)> onMade = {})
 {
     QHash<QString, PageFactory> table;
+    auto made = std::make_shared<int>(0);
     for (const ErpNavGroup &g : quarnMenuRegistry())
         for (const ErpNavItem &i : g.items) {
             const QString key = i.key;
-            table.insert(key, [key](const PageContext &c, QWidget *parent) -> QWidget * {
-                return new ProbePage(c.api, key, parent);
+            table.insert(key, [key, made, onMade](const PageContext &c, QWidget *parent) -> QWidget * {
+                auto *page = new ProbePage(c.api, key, parent);
+                ++*made;
+                if (onMade)
+                    onMade(*made);
+                return page;
             });
         }
     replaceQuarnPageTable(table);
@@ -764,6 +774,44 @@ void TestQuarnShell::pageOpenedBeforeItsTurnIsMadeAtOnceWithItsData()
 
     // pageFor makes a page whose turn has not come, as a click does; a key outside the menus has none.
     QVERIFY(!shell->pageFor(QStringLiteral("finance.nothing")));
+}
+
+void TestQuarnShell::signOutWhileThePagesAreMadeStopsThem()
+{
+    // The session ends while the pages are still being made (a sign-out, a token refused): between two of them.
+    ShellFixture f;
+    int made = 0;
+    int madeAtSignOut = -1;
+    useProbePages([&f, &made](int n) {
+        made = n;
+        if (n == 5)
+            QTimer::singleShot(0, f.host.get(), [&f] { f.host->session()->signOut(true); });
+    });
+    serveProbes(f.server);
+    f.start();
+    connect(f.host->session(), &ErpSession::changed, f.host.get(), [&] {
+        if (!f.host->session()->isLoggedIn() && !f.host->session()->busy() && made > 0 && madeAtSignOut < 0)
+            madeAtSignOut = made;
+    });
+    f.signInThroughUi();
+    QTRY_VERIFY(f.shell());
+    QPointer<QuarnShell> shell = f.shell();
+    QTRY_VERIFY(madeAtSignOut > 0);
+    QTRY_VERIFY(shell.isNull());
+    QTRY_VERIFY(f.login() && f.login()->isVisible());
+    // Nothing more is made once the session has ended: a few turns of the event loop later, the count stands.
+    QVERIFY(madeAtSignOut < 78);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    QCOMPARE(made, madeAtSignOut);
+
+    // A new sign-in makes every page afresh, each loading once more.
+    const int before = f.server.count("/probe/dashboard.home");
+    f.signInThroughUi();
+    QTRY_VERIFY(f.shell() && f.shell()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(f.shell()->pagesWaiting(), 0, 20000);
+    QCOMPARE(made, madeAtSignOut + 78);
+    QTRY_COMPARE(f.server.count("/probe/dashboard.home"), before + 1);
 }
 
 QTEST_MAIN(TestQuarnShell)
