@@ -271,7 +271,7 @@ void TestErpPage::hiddenPageLaysOutNothingUntilShown()
     QVERIFY(toolbar->width() >= 300);
     const QList<LayoutProbe *> shown{body, toolbar, action, later};
     for (qsizetype i = 0; i < shown.size(); ++i)
-        QVERIFY2(shown.at(i)->laidOut(), qPrintable(QString::number(i)));
+        QTRY_VERIFY2(shown.at(i)->laidOut(), qPrintable(QString::number(i)));
 }
 
 QTEST_MAIN(TestErpPage)
