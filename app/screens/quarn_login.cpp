@@ -6,6 +6,7 @@
 #include "erp_core/state/erp_session.h"
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/components/erp_toast.h"
+#include "erp_ui/tokens/erp_font_warmup.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
@@ -231,6 +232,8 @@ void QuarnLogin::showEvent(QShowEvent *e)
     if (!m_focusedOnce) {
         m_focusedOnce = true;
         m_account->setFocus(Qt::OtherFocusReason);
+        // While the password is typed: the fonts the shell draws with, loaded in short steps after this paint.
+        erpWarmUpFonts(this);
     }
 }
 

@@ -37,6 +37,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 QString initialOf(const std::optional<QString> &name)
@@ -451,7 +454,8 @@ public:
 
     void addPage(QWidget *page)
     {
-        page->setParent(this);
+        if (page->parentWidget() != this)
+            page->setParent(this);
         page->hide();
     }
     void removePage(QWidget *page)
@@ -473,12 +477,16 @@ public:
         }
     }
     QWidget *current() const { return m_current; }
+    // Called once, after the area's first paint.
+    std::function<void()> onFirstPaint;
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
         p.fillRect(rect(), ErpTheme::current().surfaceContainerLow);
+        if (onFirstPaint)
+            std::exchange(onFirstPaint, nullptr)();
     }
     void resizeEvent(QResizeEvent *e) override
     {
@@ -536,6 +544,16 @@ QuarnShell::QuarnShell(ErpApiClient &api, ErpSession &session, QWidget *parent)
     m_drawerEscape->setEnabled(false);
     connect(m_drawerEscape, &QShortcut::activated, this, &QuarnShell::closeDrawer);
 
+    // The pages not shown are made after the shell's first paint, or a moment after the build where the window
+    // does not paint (not exposed).
+    const auto startSlices = [this] {
+        if (m_painted)
+            return;
+        m_painted = true;
+        scheduleSlice();
+    };
+    m_content->onFirstPaint = startSlices;
+    QTimer::singleShot(250, this, startSlices);
     connect(&session, &ErpSession::changed, this, &QuarnShell::rebuild);
     m_narrow = width() < narrowBelow;
     rebuild();
@@ -555,7 +573,12 @@ int QuarnShell::drawerWidth(int availableWidth)
     return int(std::clamp(availableWidth * 0.86, 260.0, 340.0));
 }
 
-QWidget *QuarnShell::pageFor(const QString &key) const
+QWidget *QuarnShell::pageFor(const QString &key)
+{
+    return ensurePage(key);
+}
+
+QWidget *QuarnShell::builtPageFor(const QString &key) const
 {
     return m_pages.value(key).data();
 }
@@ -653,23 +676,63 @@ void QuarnShell::syncPages(bool storeChanged)
             ++it;
         }
     }
+    // The shown page is made by the selection; the others follow in slices.
+    m_toBuild.clear();
     for (const ErpNavGroup &g : m_menus)
         for (const ErpNavItem &i : g.items)
-            if (!m_pages.contains(i.key)) {
+            if (!m_pages.contains(i.key))
+                m_toBuild << i.key;
+    scheduleSlice();
+}
+
+QWidget *QuarnShell::ensurePage(const QString &key)
+{
+    if (QWidget *page = m_pages.value(key).data())
+        return page;
+    for (const ErpNavGroup &g : std::as_const(m_menus))
+        for (const ErpNavItem &i : g.items)
+            if (i.key == key) {
+                m_toBuild.removeOne(key);
                 QWidget *page = createPage(i, g.label);
                 page->setProperty("navKey", i.key);
                 m_pages.insert(i.key, page);
                 m_content->addPage(page);
+                return page;
             }
+    return nullptr;
+}
+
+void QuarnShell::scheduleSlice()
+{
+    if (m_sliceScheduled || m_toBuild.isEmpty() || !m_painted)
+        return;
+    m_sliceScheduled = true;
+    // One page per turn: input, answers and paints get through between two pages.
+    QTimer::singleShot(0, this, &QuarnShell::buildNextSlice);
+}
+
+void QuarnShell::buildNextSlice()
+{
+    m_sliceScheduled = false;
+    if (!m_session.isLoggedIn())
+        return;
+    while (!m_toBuild.isEmpty()) {
+        const QString key = m_toBuild.takeFirst();
+        if (!m_pages.value(key)) {
+            ensurePage(key);
+            break;
+        }
+    }
+    scheduleSlice();
 }
 
 void QuarnShell::syncSelection()
 {
-    QWidget *shownPage = m_pages.value(m_selected).data();
+    QWidget *shownPage = ensurePage(m_selected);
     if (!shownPage) {
         // Between this build and the repair the first page shows.
         if (!m_menus.isEmpty() && !m_menus.first().items.isEmpty())
-            shownPage = m_pages.value(m_menus.first().items.first().key).data();
+            shownPage = ensurePage(m_menus.first().items.first().key);
         if (!m_menus.isEmpty() && !m_repairScheduled) {
             m_repairScheduled = true;
             QTimer::singleShot(0, this, [this] {

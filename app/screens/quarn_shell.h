@@ -23,9 +23,11 @@ class MobileNav;
 class ContentArea;
 } // namespace erp_detail
 
-// The main window's content while signed in: the permission-filtered menus, one live page per shown item
-// (all created at the first build), the desktop layout with the side navigation and the narrow layout with
-// an app bar and a drawer, and the sign-out.
+// The main window's content while signed in: the permission-filtered menus, one live page per shown item, the
+// desktop layout with the side navigation and the narrow layout with an app bar and a drawer, and the sign-out.
+// A build makes the shown page at once and every other one in slices, one page per turn of the event loop,
+// so that no single event holds the window while all of them start their first loads; a page asked for
+// before its turn (opened, or reached through pageFor) is made on the spot.
 class QuarnShell : public QWidget
 {
     Q_OBJECT
@@ -41,8 +43,12 @@ public:
     bool isExpanded() const { return m_expanded; }
     QSet<QString> openGroups() const { return m_openGroups; }
     QList<ErpNavGroup> menus() const { return m_menus; }
-    // The live page of a shown item, or nullptr.
-    QWidget *pageFor(const QString &key) const;
+    // The live page of a shown item, made now if its turn has not come yet; nullptr for a key outside the menus.
+    QWidget *pageFor(const QString &key);
+    // The page of a shown item if it has been made already.
+    QWidget *builtPageFor(const QString &key) const;
+    // Pages of shown items still to be made.
+    int pagesWaiting() const { return int(m_toBuild.size()); }
     QWidget *currentPage() const;
     bool drawerOpen() const;
     ErpSideNav *sideNav() const { return m_sideNav; }
@@ -64,6 +70,10 @@ private:
     void syncChrome();
     void layoutDrawer();
     QWidget *createPage(const ErpNavItem &item, const QString &groupLabel);
+    // The page of a shown item, made now when it has not been yet.
+    QWidget *ensurePage(const QString &key);
+    void scheduleSlice();
+    void buildNextSlice();
     int stackIndex() const;
     std::optional<QString> currentLabel() const;
     std::optional<QString> groupLabelOf(const QString &key) const;
@@ -78,6 +88,9 @@ private:
     QSet<QString> m_openGroups;
     QList<ErpNavGroup> m_menus;
     QHash<QString, QPointer<QWidget>> m_pages;
+    QStringList m_toBuild; // in menu order
+    bool m_sliceScheduled = false;
+    bool m_painted = false; // the slices start after the first paint
     std::optional<qint64> m_builtForStore;
 
     ErpSideNav *m_sideNav = nullptr;

@@ -1,8 +1,11 @@
-#include "app/screens/dashboard/store_switch_page.h"
-#include "app/screens/shared/erp_nav_events.h"
 #include "app/screens/dashboard/dashboard_page.h"
+#include "app/screens/dashboard/store_switch_page.h"
+#include "app/screens/page_table.h"
 #include "app/screens/placeholder_page.h"
+#include "app/screens/shared/erp_nav_events.h"
+#include "app/screens/shared/nav_registry.h"
 #include "app/screens/stock/stock_alerts_page.h"
+#include "erp_core/api/erp_api_client.h"
 #include "erp_core/state/preference_store.h"
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/layout/erp_page_route.h"
@@ -18,7 +21,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QToolButton>
+
+#include <functional>
+#include <memory>
 
 class TestQuarnShell : public QObject
 {
@@ -48,7 +55,77 @@ private slots:
     void collapseHidesUserBlock();
     void signOutAsksThenSignsOut();
     void storeSwitchRebuildsPages();
+    void everyPageIsMadeAndLoadsAfterTheSignIn();
+    void pageOpenedBeforeItsTurnIsMadeAtOnceWithItsData();
+    void signOutWhileThePagesAreMadeStopsThem();
+    void cleanup() { replaceQuarnPageTable({}); }
 };
+
+namespace {
+// A page as the server sees it: one read of its own as soon as it is made; the answer is shown.
+class ProbePage : public QWidget
+{
+public:
+    ProbePage(ErpApiClient &api, QString key, QWidget *parent)
+        : QWidget(parent)
+        , m_api(api)
+        , m_key(std::move(key))
+        , m_text(new QLabel(this))
+    {
+        m_text->setObjectName(QStringLiteral("probeText"));
+        QTimer::singleShot(0, this, [this] { load(); });
+    }
+    QString text() const { return m_text->text(); }
+
+private:
+    QCoro::Task<void> load()
+    {
+        QPointer<ProbePage> self(this);
+        const ApiResult r = co_await m_api.get(QStringLiteral("/probe/") + m_key);
+        if (self && r.ok())
+            m_text->setText(r.value().value("name").toString());
+    }
+
+    ErpApiClient &m_api;
+    QString m_key;
+    QLabel *m_text;
+};
+
+// Every menu key opens a probe page; onMade hears of each page made, with the count so far.
+void useProbePages(std::function<void(int)> onMade = {})
+{
+    QHash<QString, PageFactory> table;
+    auto made = std::make_shared<int>(0);
+    for (const ErpNavGroup &g : quarnMenuRegistry())
+        for (const ErpNavItem &i : g.items) {
+            const QString key = i.key;
+            table.insert(key, [key, made, onMade](const PageContext &c, QWidget *parent) -> QWidget * {
+                auto *page = new ProbePage(c.api, key, parent);
+                ++*made;
+                if (onMade)
+                    onMade(*made);
+                return page;
+            });
+        }
+    replaceQuarnPageTable(table);
+}
+
+void serveProbes(FakeServer &server)
+{
+    server.on("GET", "/probe/*", [](const FakeRequest &r) {
+        return FakeResponse::json(QJsonObject{{"name", r.path.section(QLatin1Char('/'), 2, 2)}});
+    });
+}
+
+QStringList menuKeys(const QuarnShell *shell)
+{
+    QStringList keys;
+    for (const ErpNavGroup &g : shell->menus())
+        for (const ErpNavItem &i : g.items)
+            keys << i.key;
+    return keys;
+}
+} // namespace
 
 void TestQuarnShell::firstStartSendsNothingAndShowsSignIn()
 {
@@ -617,6 +694,124 @@ void TestQuarnShell::storeSwitchRebuildsPages()
     QTRY_VERIFY(tile2->isVisible() && tile2->height() < tile1->height());
     QCOMPARE(tile2->y(), tile1->y());
     QVERIFY(tile2->x() > tile1->x());
+}
+
+void TestQuarnShell::everyPageIsMadeAndLoadsAfterTheSignIn()
+{
+    useProbePages();
+    ShellFixture f;
+    serveProbes(f.server);
+    f.start();
+    // The moment the sign-in completes: the session says so once, and the shell is made with its shown page only.
+    QList<int> pagesMade;
+    int shellsSeen = 0;
+    QPointer<QuarnShell> first;
+    connect(f.host->session(), &ErpSession::changed, f.host.get(), [&] {
+        QuarnShell *shell = f.shell();
+        if (!shell || !f.host->session()->isLoggedIn())
+            return;
+        if (shell != first)
+            ++shellsSeen;
+        first = shell;
+        pagesMade << menuKeys(shell).size() - shell->pagesWaiting();
+    });
+    f.signInThroughUi();
+    QTRY_VERIFY(f.shell() && f.shell()->isVisible());
+    QCOMPARE(pagesMade, QList<int>{1});
+    QCOMPARE(shellsSeen, 1);
+    QuarnShell *shell = f.shell();
+    QCOMPARE(shell, first.data());
+    const QStringList keys = menuKeys(shell);
+    QCOMPARE(keys.size(), 78);
+
+    // The rest follow, one per turn of the event loop, and each sends its first load.
+    const auto loadedKeys = [&f] {
+        QSet<QString> seen;
+        for (const FakeRequest &r : f.server.requests())
+            if (r.path.startsWith(QLatin1String("/probe/")))
+                seen.insert(r.path.section(QLatin1Char('/'), 2, 2));
+        return seen;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(shell->pagesWaiting(), 0, 20000);
+    for (const QString &key : keys)
+        QVERIFY2(dynamic_cast<ProbePage *>(shell->builtPageFor(key)), qPrintable(key));
+    QTRY_COMPARE_WITH_TIMEOUT(loadedKeys(), QSet<QString>(keys.begin(), keys.end()), 20000);
+    QCOMPARE(f.server.count("/probe/dashboard.home"), 1); // one load per page
+}
+
+void TestQuarnShell::pageOpenedBeforeItsTurnIsMadeAtOnceWithItsData()
+{
+    useProbePages();
+    ShellFixture f;
+    serveProbes(f.server);
+    f.start();
+    QString opened;
+    QPointer<QWidget> openedPage;
+    bool waitingWhenOpened = false;
+    // The user opens the last page of the menu before its turn has come.
+    connect(f.host->session(), &ErpSession::changed, f.host.get(), [&] {
+        QuarnShell *shell = f.shell();
+        if (!shell || !opened.isEmpty() || !f.host->session()->isLoggedIn())
+            return;
+        opened = menuKeys(shell).last();
+        waitingWhenOpened = shell->builtPageFor(opened) == nullptr;
+        shell->select(opened);
+        openedPage = shell->builtPageFor(opened);
+    });
+    f.signInThroughUi();
+    QTRY_VERIFY(f.shell() && f.shell()->isVisible());
+    QVERIFY(waitingWhenOpened);
+    QVERIFY(openedPage);
+    QuarnShell *shell = f.shell();
+    QCOMPARE(shell->currentPage(), openedPage.data());
+    QCOMPARE(f.host->api()->shownLane(), opened);
+    QTRY_COMPARE(static_cast<ProbePage *>(openedPage.data())->text(), opened);
+    // Its turn, when it comes, makes nothing again.
+    QTRY_COMPARE_WITH_TIMEOUT(shell->pagesWaiting(), 0, 20000);
+    QCOMPARE(shell->builtPageFor(opened), openedPage.data());
+    QTRY_COMPARE_WITH_TIMEOUT(f.server.count("/probe/dashboard.home"), 1, 20000);
+    QCOMPARE(f.server.count(QStringLiteral("/probe/") + opened), 1);
+
+    // pageFor makes a page whose turn has not come, as a click does; a key outside the menus has none.
+    QVERIFY(!shell->pageFor(QStringLiteral("finance.nothing")));
+}
+
+void TestQuarnShell::signOutWhileThePagesAreMadeStopsThem()
+{
+    // The session ends while the pages are still being made (a sign-out, a token refused): between two of them.
+    ShellFixture f;
+    int made = 0;
+    int madeAtSignOut = -1;
+    useProbePages([&f, &made](int n) {
+        made = n;
+        if (n == 5)
+            QTimer::singleShot(0, f.host.get(), [&f] { f.host->session()->signOut(true); });
+    });
+    serveProbes(f.server);
+    f.start();
+    connect(f.host->session(), &ErpSession::changed, f.host.get(), [&] {
+        if (!f.host->session()->isLoggedIn() && !f.host->session()->busy() && made > 0 && madeAtSignOut < 0)
+            madeAtSignOut = made;
+    });
+    f.signInThroughUi();
+    QTRY_VERIFY(f.shell());
+    QPointer<QuarnShell> shell = f.shell();
+    QTRY_VERIFY(madeAtSignOut > 0);
+    QTRY_VERIFY(shell.isNull());
+    QTRY_VERIFY(f.login() && f.login()->isVisible());
+    // Nothing more is made once the session has ended: a few turns of the event loop later, the count stands.
+    QVERIFY(madeAtSignOut < 78);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    QCOMPARE(made, madeAtSignOut);
+
+    // A new sign-in makes every page afresh, each loading once more.
+    const int before = f.server.count("/probe/dashboard.home");
+    f.signInThroughUi();
+    QTRY_VERIFY(f.shell() && f.shell()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(f.shell()->pagesWaiting(), 0, 20000);
+    QCOMPARE(made, madeAtSignOut + 78);
+    QTRY_COMPARE(f.server.count("/probe/dashboard.home"), before + 1);
 }
 
 QTEST_MAIN(TestQuarnShell)

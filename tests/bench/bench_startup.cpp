@@ -2,12 +2,15 @@
 // build/ folder) and run:   build/tests/bench_startup [runs]
 //  1. Cold start to the first painted frame: tarvic_quarn's sign-in page against a bare Qt window built the
 //     same way, each started as a fresh process, median of the runs.
-//  2. Sign-in to the shell against the sample server (in its own process): main-thread time until the shell
-//     is shown, the longest main-thread stall while the pages' first loads arrive, and peak memory.
-//  3. The sign-in burst (in its own process): every one of the 78 pages sends two list requests when it is
-//     created, against the sample server with 50 ms added to every answer. Times until the shown page has its
-//     data and until every page has, the longest main-thread stall, and the requests that timed out; then the
-//     same after a store switch (which rebuilds the pages) when the user opens the last page at once.
+//  2. Sign-in to the shell against the sample server, each run a fresh process: main-thread time (CPU time of
+//     the window's thread, and wall time, in its events only) until the shell is shown, the pages and widgets
+//     built by then, and from the sign-in until every page is built and its first loads answered: the longest
+//     main-thread event, the longest stall and the main thread's CPU time. Median and worst of the runs.
+//     ERP_BENCH_CALLGRIND=1 adds one run under callgrind with the main thread's instruction counts.
+//  3. The sign-in burst (each run a fresh process): every page sends two list requests when it is created,
+//     against the sample server with 50 ms added to every answer. Times until the shown page has its data and
+//     until every page has, the longest main-thread stall, and the requests that timed out; then the same after
+//     a store switch (which rebuilds the pages) when the user opens the last page at once.
 //  4. A 10 MB answer of 100,000 rows (in its own process, from a server on another thread): the longest
 //     main-thread stall while it arrives and is decoded.
 #include "app/platform/erp_platform.h"
@@ -27,6 +30,7 @@
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -43,6 +47,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
+
+#include <time.h>
+#include <valgrind/callgrind.h>
 
 namespace {
 
@@ -161,33 +169,128 @@ private:
     bool m_done = false;
 };
 
+// Main-thread CPU time (thread clock, so a loaded machine does not add its waits) and wall time spent in events.
+qint64 threadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// The window's thread's events, in a function of their own (never inlined and called only for them), so that
+// callgrind counts nothing else: --collect-atstart=no --toggle-collect=*countedNotify*.
+[[gnu::noinline]] bool countedNotify(QApplication *app, QObject *receiver, QEvent *e)
+{
+    return app->QApplication::notify(receiver, e);
+}
+
+// Counts the events of the window's thread only: the network thread's events pass through notify too, and
+// counting them (or skipping the main thread while one of them runs) gives figures that are not the window's.
 // Names the events that take long, so a stall can be traced to what caused it (ERP_BENCH_TRACE=1).
 class TracingApp : public QApplication
 {
 public:
-    using QApplication::QApplication;
+    TracingApp(int &argc, char **argv)
+        : QApplication(argc, argv)
+        , m_main(QThread::currentThread())
+    {
+    }
     bool notify(QObject *receiver, QEvent *e) override
     {
-        if (!m_trace || m_depth > 0)
+        if (!m_trace || m_depth > 0 || QThread::currentThread() != m_main)
             return QApplication::notify(receiver, e);
         QElapsedTimer t;
         t.start();
+        const qint64 cpu0 = threadCpuNs();
         ++m_depth;
         const int type = e->type();
         const QByteArray cls = receiver->metaObject()->className();
         const QString name = receiver->objectName();
-        const bool r = QApplication::notify(receiver, e);
+        const bool r = countedNotify(this, receiver, e);
         --m_depth;
-        busyNs += t.nsecsElapsed();
-        if (m_print && t.elapsed() >= 15)
-            QTextStream(stderr) << "  slow event " << type << " to " << cls << " '" << name << "': " << t.elapsed()
-                                << " ms\n";
+        const qint64 wall = t.nsecsElapsed();
+        const qint64 cpu = threadCpuNs() - cpu0;
+        busyNs += wall;
+        busyCpuNs += cpu;
+        ++events;
+        if (cpu > longestCpuNs) {
+            longestCpuNs = cpu;
+            longestWhat = QStringLiteral("event %1 to %2 '%3'").arg(type).arg(QString::fromLatin1(cls), name);
+        }
+        longestWallNs = std::max(longestWallNs, wall);
+        if (contentPainted && paintedCpuNs < 0) {
+            paintedCpuNs = busyCpuNs;
+            paintedWallNs = busyNs;
+            if (onPainted)
+                onPainted();
+        }
+        if (m_print && wall >= 15000000)
+            QTextStream(stderr) << "  slow event " << type << " to " << cls << " '" << name << "': " << wall / 1000000
+                                << " ms (" << cpu / 1000000 << " ms of CPU)\n";
         return r;
     }
+    // Starts a new window for the longest event.
+    void resetLongest()
+    {
+        longestCpuNs = longestWallNs = 0;
+        longestWhat.clear();
+    }
+    // The shell's first paint: the counters as the event that painted its content area ended.
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && !contentPainted && o->objectName() == QLatin1String("shell_content"))
+            contentPainted = true;
+        return QApplication::eventFilter(o, e);
+    }
+    bool contentPainted = false;
+    std::function<void()> onPainted;
+    qint64 paintedCpuNs = -1;
+    qint64 paintedWallNs = -1;
     bool m_trace = true;
     bool m_print = qEnvironmentVariableIsSet("ERP_BENCH_TRACE");
     qint64 busyNs = 0;
+    qint64 busyCpuNs = 0;
+    qint64 events = 0;
+    qint64 longestCpuNs = 0;
+    qint64 longestWallNs = 0;
+    QString longestWhat;
+
+private:
+    QThread *m_main;
     int m_depth = 0;
+};
+
+// A child's figures travel to the parent as "@figure name<TAB>value" lines; the parent prints the median and
+// the worst (largest) of the runs.
+void figure(const QString &name, double value)
+{
+    QTextStream(stdout) << "@figure " << name << '\t' << value << Qt::endl;
+}
+
+struct Figures {
+    QStringList order;
+    QHash<QString, QList<double>> values;
+    void take(const QByteArray &output)
+    {
+        for (const QByteArray &line : output.split('\n')) {
+            if (!line.startsWith("@figure "))
+                continue;
+            const QList<QByteArray> parts = line.mid(8).split('\t');
+            const QString name = QString::fromUtf8(parts.value(0));
+            if (!values.contains(name))
+                order << name;
+            values[name] << parts.value(1).toDouble();
+        }
+    }
+    void print(QTextStream &out) const
+    {
+        for (const QString &name : order) {
+            QList<double> v = values.value(name);
+            std::sort(v.begin(), v.end());
+            out << "  " << name << ": median " << v.value(v.size() / 2) << ", worst " << v.last() << "  (of "
+                << v.size() << ")\n";
+        }
+    }
 };
 
 int childBare(int argc, char **argv)
@@ -306,9 +409,31 @@ QString startServer(QProcess &server, const QString &serverBin, const QString &p
     return QStringLiteral("http://127.0.0.1:%1/api").arg(QString::fromUtf8(pf.readAll()).trimmed());
 }
 
-int signInFigures(int argc, char **argv, const QString &serverBin)
+// The pages the shell has built so far, read from its content area (the pages carry their key), so the figure
+// means the same whichever way the shell builds them.
+int builtPages(QuarnShell *shell)
+{
+    int n = 0;
+    if (QWidget *content = shell->findChild<QWidget *>(QStringLiteral("shell_content")))
+        for (QObject *o : content->children())
+            if (o->isWidgetType() && o->property("navKey").isValid())
+                ++n;
+    return n;
+}
+
+int menuPages(QuarnShell *shell)
+{
+    int pages = 0;
+    for (const auto &g : shell->menus())
+        pages += int(g.items.size());
+    return pages;
+}
+
+// Sign-in to the shell against the sample server, in a fresh process (run once per figure run).
+int childSignIn(int argc, char **argv)
 {
     TracingApp app(argc, argv);
+    const QString serverBin = QCoreApplication::applicationDirPath() + QStringLiteral("/tarvic_sample_server");
     QTemporaryDir dir;
     QProcess server;
     const QString base = startServer(server, serverBin, dir.filePath("port"), {});
@@ -320,41 +445,88 @@ int signInFigures(int argc, char **argv, const QString &serverBin)
     host.show();
     while (!host.root())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The sign-in page waits for the password a while, as a user takes to type it.
+    QElapsedTimer typing;
+    typing.start();
+    while (typing.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     const qint64 before = peakRssKb();
+    const qsizetype widgetsBefore = QApplication::allWidgets().size();
 
-    // Main-thread time (events handled, not the waits for the server) from sign-in to the shell shown.
+    // Main-thread time (events handled, not the waits for the server) from the sign-in to the shell shown.
     const qint64 busyBefore = app.busyNs;
-    auto task = host.session()->login(SampleBusiness::account, QString(), SampleBusiness::password);
-    QuarnShell *shell = nullptr;
+    const qint64 cpuBefore = app.busyCpuNs;
+    app.resetLongest();
+    CALLGRIND_ZERO_STATS;
     QElapsedTimer signIn;
     signIn.start();
-    while (!(shell = host.findChild<QuarnShell *>()) || !shell->isVisible()) {
+    auto task = host.session()->login(SampleBusiness::account, QString(), SampleBusiness::password);
+    QuarnShell *shell = nullptr;
+    qsizetype widgetsAtShell = -1;
+    int pagesAtShell = -1;
+    app.onPainted = [&] {
+        widgetsAtShell = QApplication::allWidgets().size() - widgetsBefore;
+        if (QuarnShell *s = host.findChild<QuarnShell *>())
+            pagesAtShell = builtPages(s);
+    };
+    app.installEventFilter(&app);
+    while (!(shell = host.findChild<QuarnShell *>()) || !shell->isVisible() || app.paintedCpuNs < 0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (signIn.elapsed() > 20000) {
+        if (signIn.elapsed() > 60000) {
             QTextStream(stderr) << "sign-in did not reach the shell: "
                                 << host.session()->error().value_or(QStringLiteral("?")) << "\n";
             server.kill();
             return 2;
         }
     }
-    QCoreApplication::processEvents();
-    const qint64 shellMs = (app.busyNs - busyBefore) / 1000000;
+    CALLGRIND_DUMP_STATS_AT("shell shown");
+    app.removeEventFilter(&app);
+    // Until the event that painted the shell first ended.
+    const qint64 shellWallMs = (app.paintedWallNs - busyBefore) / 1000000;
+    const qint64 shellCpuMs = (app.paintedCpuNs - cpuBefore) / 1000000;
+
+    // Until every page is built and every first load has been answered (the client quiet for 300 ms).
+    const int pages = menuPages(shell);
+    ErpApiClient *api = host.api();
+    StallMeter meter;
+    QElapsedTimer quiet;
+    qint64 builtAtMs = -1;
+    while (signIn.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const bool built = builtPages(shell) >= pages;
+        if (built && builtAtMs < 0)
+            builtAtMs = signIn.elapsed();
+        if (built && api->inFlight() == 0 && api->waiting() == 0) {
+            if (!quiet.isValid())
+                quiet.start();
+            else if (quiet.elapsed() >= 300)
+                break;
+        } else {
+            quiet.invalidate();
+        }
+    }
+    CALLGRIND_DUMP_STATS_AT("every page built and loaded");
+    const qint64 stall = meter.stop();
+    const qint64 allCpuMs = (app.busyCpuNs - cpuBefore) / 1000000;
     QCoro::waitFor(task);
 
-    // The longest stall while the first loads arrive.
-    StallMeter meter;
-    QElapsedTimer window;
-    window.start();
-    while (window.elapsed() < 3000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const qint64 longest = meter.stop();
-
-    int pages = 0;
-    for (const auto &g : shell->menus())
-        pages += g.items.size();
-    QTextStream(stdout) << "sign-in to shell shown (main thread): " << shellMs << " ms, " << pages << " pages\n"
-                        << "longest main-thread stall during first loads: " << longest << " ms\n"
-                        << "peak memory: " << peakRssKb() / 1024 << " MB (before sign-in " << before / 1024 << " MB)\n";
+    QTextStream out(stdout);
+    figure(QStringLiteral("sign-in to shell shown and painted, main-thread CPU (ms)"), shellCpuMs);
+    figure(QStringLiteral("sign-in to shell shown and painted, main-thread wall (ms)"), shellWallMs);
+    figure(QStringLiteral("pages built at sign-in"), pagesAtShell);
+    figure(QStringLiteral("widgets built at sign-in"), widgetsAtShell);
+    figure(QStringLiteral("every page built, from the sign-in (ms)"), builtAtMs);
+    figure(QStringLiteral("longest main-thread event until every page built and loaded, CPU (ms)"),
+           app.longestCpuNs / 1000000.0);
+    figure(QStringLiteral("longest main-thread event until every page built and loaded, wall (ms)"),
+           app.longestWallNs / 1000000.0);
+    figure(QStringLiteral("longest main-thread stall until every page built and loaded (ms)"), stall);
+    figure(QStringLiteral("main-thread CPU until every page built and loaded (ms)"), allCpuMs);
+    figure(QStringLiteral("widgets once every page is built"), QApplication::allWidgets().size() - widgetsBefore);
+    figure(QStringLiteral("peak memory (MB)"), peakRssKb() / 1024);
+    if (app.m_print)
+        QTextStream(stderr) << "  " << pages << " pages; longest event: " << app.longestWhat
+                            << "; memory before sign-in " << before / 1024 << " MB\n";
     server.kill();
     server.waitForFinished();
     return 0;
@@ -471,7 +643,6 @@ int childBurst(int argc, char **argv)
     while (!host.root())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 
-    QTextStream out(stdout);
     burst.reset();
     auto task = host.session()->login(SampleBusiness::account, QString(), SampleBusiness::password);
     QuarnShell *shell = nullptr;
@@ -486,13 +657,12 @@ int childBurst(int argc, char **argv)
     qint64 stall = 0;
     const qint64 allAt = untilEveryPageHasData(shell, &stall);
     QCoro::waitFor(task);
-    out << "burst at sign-in (78 pages x 2 list requests, 50 ms per answer), from the sign-in:\n"
-        << "  shell shown: " << shellAt << " ms\n"
-        << "  shown page's data on screen: " << burst.dataAtMs.value(shell->selected(), -1) << " ms\n"
-        << "  every page has its data: " << allAt << " ms\n"
-        << "  longest main-thread stall: " << stall << " ms\n"
-        << "  requests: " << burst.requests << ", failed: " << burst.failed << ", timed out: " << burst.timedOut
-        << "\n";
+    figure(QStringLiteral("burst: shell shown (ms)"), shellAt);
+    figure(QStringLiteral("burst: shown page's data on screen (ms)"), burst.dataAtMs.value(shell->selected(), -1));
+    figure(QStringLiteral("burst: every page has its data (ms)"), allAt);
+    figure(QStringLiteral("burst: longest main-thread stall (ms)"), stall);
+    figure(QStringLiteral("burst: requests failed"), burst.failed);
+    figure(QStringLiteral("burst: requests timed out"), burst.timedOut);
 
     // A store switch rebuilds the pages; the user opens the last page of the menu straight away.
     QString lastKey;
@@ -505,18 +675,75 @@ int childBurst(int argc, char **argv)
     QCoro::waitFor(host.session()->switchStore(stores.value(1)));
     shell->select(lastKey);
     const qint64 allAfterSwitch = untilEveryPageHasData(shell, &stall);
-    out << "burst after a store switch, the last page opened at once, from the switch:\n"
-        << "  opened page's data on screen: " << burst.dataAtMs.value(lastKey, -1) << " ms\n"
-        << "  every page has its data: " << allAfterSwitch << " ms\n"
-        << "  longest main-thread stall: " << stall << " ms\n"
-        << "  requests: " << burst.requests << ", failed: " << burst.failed << ", timed out: " << burst.timedOut
-        << "\n";
+    figure(QStringLiteral("burst after a store switch: opened page's data on screen (ms)"),
+           burst.dataAtMs.value(lastKey, -1));
+    figure(QStringLiteral("burst after a store switch: every page has its data (ms)"), allAfterSwitch);
+    figure(QStringLiteral("burst after a store switch: longest main-thread stall (ms)"), stall);
+    figure(QStringLiteral("burst after a store switch: requests failed"), burst.failed);
+    figure(QStringLiteral("burst after a store switch: requests timed out"), burst.timedOut);
     server.kill();
     server.waitForFinished();
     return 0;
 }
 
 } // namespace
+
+// Runs a child mode `runs` times in fresh processes and gathers its figures (0 when every run succeeded).
+int runChildren(const QString &self, const QString &mode, int runs, Figures *figures)
+{
+    for (int i = 0; i < runs; ++i) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.setReadChannel(QProcess::StandardOutput);
+        QObject::connect(&child, &QProcess::readyReadStandardError, &child,
+                         [&child] { QTextStream(stderr) << child.readAllStandardError(); });
+        child.start(self, {mode});
+        if (!child.waitForFinished(300000) || child.exitCode() != 0) {
+            QTextStream(stderr) << mode << " failed: " << child.readAllStandardError() << "\n";
+            return child.exitCode() ? child.exitCode() : 3;
+        }
+        figures->take(child.readAllStandardOutput());
+    }
+    return 0;
+}
+
+// One sign-in under callgrind: instructions of the window's thread in its events from the sign-in to the shell
+// shown, and on until every page is built and loaded (valgrind --tool=callgrind must be installed).
+int callgrindSignIn(const QString &self)
+{
+    QTemporaryDir out;
+    QProcess vg;
+    vg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    vg.start(QStringLiteral("valgrind"),
+             {QStringLiteral("--tool=callgrind"), QStringLiteral("--separate-threads=yes"),
+              QStringLiteral("--collect-atstart=no"), QStringLiteral("--toggle-collect=*countedNotify*"),
+              QStringLiteral("--callgrind-out-file=%1/cg.out").arg(out.path()), self,
+              QStringLiteral("--child-sign-in")});
+    if (!vg.waitForFinished(1800000) || vg.exitCode() != 0)
+        return 4;
+    QTextStream report(stdout);
+    report << "callgrind, instructions of the window's thread in its events:\n";
+    QStringList dumps = QDir(out.path()).entryList({QStringLiteral("cg.out*")}, QDir::Files, QDir::Name);
+    for (const QString &name : dumps) {
+        // The window's thread is the first one of the process ("-01").
+        if (!name.endsWith(QLatin1String("-01")))
+            continue;
+        QFile f(out.filePath(name));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        QString what;
+        QString total;
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            if (line.startsWith("desc: Trigger: Client Request: "))
+                what = QString::fromUtf8(line.mid(31));
+            if (line.startsWith("summary: ") || line.startsWith("totals: "))
+                total = QString::fromUtf8(line.mid(line.indexOf(' ') + 1)).trimmed();
+        }
+        if (!what.isEmpty())
+            report << "  " << what << ": " << total << "\n";
+    }
+    return 0;
+}
 
 int main(int argc, char **argv)
 {
@@ -527,6 +754,8 @@ int main(int argc, char **argv)
         return childApp(argc, argv);
     if (mode == "--child-steps")
         return childSteps(argc, argv);
+    if (mode == "--child-sign-in")
+        return childSignIn(argc, argv);
     if (mode == "--child-burst")
         return childBurst(argc, argv);
     if (mode == "--child-big-answer")
@@ -535,27 +764,35 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
     QString self;
-    QString serverBin;
     {
         QCoreApplication probe(argc, argv);
         self = QCoreApplication::applicationFilePath();
-        serverBin = QCoreApplication::applicationDirPath() + QStringLiteral("/tarvic_sample_server");
     }
     QTemporaryDir config;
     const double bare = coldStart(self, "--child-bare", runs, config.path());
     const double console = coldStart(self, "--child-app", runs, config.path());
     QTextStream(stdout) << "cold start to first paint (median of " << runs << "): bare window " << bare
                         << " ms, sign-in page " << console << " ms, ratio " << (bare > 0 ? console / bare : 0) << "\n";
-    const int signIn = signInFigures(argc, argv, serverBin);
-    if (signIn != 0)
-        return signIn;
     QCoreApplication again(argc, argv);
+    QTextStream out(stdout);
+    if (qEnvironmentVariableIsSet("ERP_BENCH_CALLGRIND")) {
+        const int cg = callgrindSignIn(self);
+        if (cg != 0)
+            return cg;
+    }
+    Figures signIn;
+    if (const int failed = runChildren(self, QStringLiteral("--child-sign-in"), runs, &signIn))
+        return failed;
+    out << "sign-in to the shell against the sample business, each run a fresh process:\n";
+    signIn.print(out);
+    Figures burstFigures;
+    if (const int failed = runChildren(self, QStringLiteral("--child-burst"), runs, &burstFigures))
+        return failed;
+    out << "the sign-in burst (every page x 2 list requests, 50 ms per answer), times from the sign-in:\n";
+    burstFigures.print(out);
+    out.flush();
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(self, {QStringLiteral("--child-burst")});
-    child.waitForFinished(180000);
-    if (child.exitCode() != 0)
-        return child.exitCode();
     child.start(self, {QStringLiteral("--child-big-answer")});
     child.waitForFinished(180000);
     return child.exitCode();

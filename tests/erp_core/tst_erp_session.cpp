@@ -131,6 +131,7 @@ private slots:
     void loginAppliesAndPersistsTheProfile();
     void oversizedProfileTextsAreCut();
     void loginSurvivesAnUnreadableBootstrap();
+    void loginSaysItChangedOnceWhenComplete();
     void loginRefusedByTheBootstrapKeepsNothing();
     void permissionShapes_data();
     void permissionShapes();
@@ -830,6 +831,27 @@ void TestErpSession::loginSurvivesAnUnreadableBootstrap()
     QCOMPARE(QCoro::waitFor(m_credentials->read(ErpSession::kTokenKey)), kMark + "-half");
     QCOMPARE(m_prefs->integer(ErpSession::kStoreIdKey), 5);
     QCOMPARE(m_prefs->textList(ErpSession::kPermissionsKey), (QStringList{"sales.view", "stock.view"}));
+}
+
+void TestErpSession::loginSaysItChangedOnceWhenComplete()
+{
+    // The screens hear of the sign-in twice: busy, then done with the bootstrap's profile; never in between, so
+    // the shell is built once, with the final menus.
+    m_server->onJson("GET", "/desktop/bootstrap",
+                     bootstrapAnswer(QJsonArray{QJsonObject{{"id", 7}, {"name", "新店"}}}, QJsonArray{"pharmacy_gsp"}));
+    Run run = makeRun();
+    QStringList seen;
+    connect(run.session.get(), &ErpSession::changed, this, [&seen, &run] {
+        const ErpSession &s = *run.session;
+        seen << QStringLiteral("%1 %2 %3")
+                    .arg(s.busy() ? "busy" : "idle", s.isLoggedIn() ? "in" : "out",
+                         s.hasPlugin(QStringLiteral("lot_expiry")) ? "bootstrap" : "-");
+    });
+    QVERIFY(signIn(run, kMark + "-once"));
+    QCOMPARE(seen, (QStringList{"busy out -", "idle in bootstrap"}));
+    // A bootstrap read on its own still says it changed.
+    QCoro::waitFor(run.session->loadBootstrap());
+    QCOMPARE(seen.size(), 3);
 }
 
 void TestErpSession::loginRefusedByTheBootstrapKeepsNothing()

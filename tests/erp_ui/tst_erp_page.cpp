@@ -1,4 +1,5 @@
 #include "erp_ui/layout/erp_flow_layout.h"
+#include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/layout/erp_page.h"
 #include "erp_ui/tokens/erp_theme.h"
 
@@ -22,9 +23,24 @@ private slots:
     void toolbarNotNarrowerThan600();
     void bodyCappedAndCentred();
     void replacingBodyAndActions();
+    void hiddenPageLaysOutNothingUntilShown_data();
+    void hiddenPageLaysOutNothingUntilShown();
 };
 
 namespace {
+// A part with a layout of its own: its layout has run once it has a geometry (show() runs it at once).
+class LayoutProbe : public QWidget
+{
+public:
+    explicit LayoutProbe(QWidget *parent = nullptr)
+        : QWidget(parent)
+    {
+        auto *v = new QVBoxLayout(this);
+        v->addWidget(new QLabel(QStringLiteral("库存不足"), this));
+    }
+    bool laidOut() const { return !layout()->geometry().isNull(); }
+};
+
 // A window holding a page the way the shell does: the page is narrower than the window.
 struct Frame {
     QWidget window;
@@ -204,6 +220,58 @@ void TestErpPage::replacingBodyAndActions()
     QVERIFY(!f.page->findChild<QWidget *>(QStringLiteral("erpPageActions"))->isVisible());
     f.page->setSubtitle({});
     QVERIFY(!f.page->findChild<QWidget *>(QStringLiteral("erpPageSubtitle"))->isVisible());
+}
+
+void TestErpPage::hiddenPageLaysOutNothingUntilShown_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("wide") << 1280;
+    QTest::newRow("toolbar scrolls") << 800;
+    QTest::newRow("compact") << 500;
+}
+
+void TestErpPage::hiddenPageLaysOutNothingUntilShown()
+{
+    // A page built under a shown window but kept off screen, as the shell keeps every page but one.
+    QFETCH(int, width);
+    QWidget window;
+    window.resize(width, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *page = new ErpPage(QStringLiteral("销售单"), QStringLiteral("销售管理"), &window);
+    page->hide();
+    auto *body = new LayoutProbe;
+    auto *toolbar = new LayoutProbe;
+    toolbar->setMinimumSize(300, 40);
+    auto *action = new LayoutProbe;
+    auto *hiddenAction = new LayoutProbe;
+    page->setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("销售单")});
+    page->setActions({action, hiddenAction});
+    page->setToolbar(toolbar);
+    page->setBody(body);
+    page->setSubtitle(QString());
+    page->setSubtitle(QStringLiteral("销售管理"));
+    hiddenAction->hide(); // the page's own choice stays
+    auto *later = new LayoutProbe(body);
+    erpSetShown(later, false);
+    erpSetShown(later, true);
+    QCoreApplication::processEvents();
+    for (LayoutProbe *p : {body, toolbar, action, hiddenAction, later})
+        QVERIFY(!p->laidOut());
+    QVERIFY(!body->isHidden() && !toolbar->isHidden() && !action->isHidden() && !later->isHidden());
+
+    page->setGeometry(window.rect());
+    page->show();
+    QTRY_VERIFY(body->isVisible());
+    QVERIFY(toolbar->isVisible());
+    QVERIFY(later->isVisible());
+    QVERIFY(!hiddenAction->isVisible());
+    QCOMPARE(action->isVisible(), true);
+    QCOMPARE(page->findChild<QWidget *>("erpPageSubtitle")->isVisible(), true);
+    QVERIFY(toolbar->width() >= 300);
+    const QList<LayoutProbe *> shown{body, toolbar, action, later};
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        QTRY_VERIFY2(shown.at(i)->laidOut(), qPrintable(QString::number(i)));
 }
 
 QTEST_MAIN(TestErpPage)

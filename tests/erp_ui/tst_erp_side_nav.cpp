@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -20,6 +21,7 @@ private slots:
     void tappingGroupsToggles();
     void singleItemGroupReportsItsItem();
     void activeKeyChangeReopensColumn();
+    void sameMenusKeepTheirTiles();
     void collapsedRail();
     void brandHeader();
     void columnKeepsItsWidthAfterClosingAndCollapsing();
@@ -136,6 +138,33 @@ void TestErpSideNav::activeKeyChangeReopensColumn()
     nav.setState(groups(), "dashboard.home", true);
     QCOMPARE(nav.openGroupKey(), std::optional<QString>("dashboard"));
     QVERIFY(nav.secondColumnShown());
+}
+
+void TestErpSideNav::sameMenusKeepTheirTiles()
+{
+    ErpSideNav nav;
+    nav.setState(groups(), "stock.overview", true);
+    nav.resize(500, 600);
+    nav.show();
+    QVERIFY(QTest::qWaitForWindowActive(&nav));
+    QPointer<QAbstractButton> group = tile(nav, "nav_group_stock");
+    QPointer<QAbstractButton> item = tile(nav, "nav_item_stock.logs");
+    QVERIFY(group && item);
+    item->setFocus(Qt::TabFocusReason);
+    // The same menus again (a session change, another page of the group): the tiles stay, the focus with them.
+    nav.setState(groups(), "stock.logs", true);
+    nav.setState(groups(), "stock.logs", true);
+    QCoreApplication::processEvents();
+    QCOMPARE(tile(nav, "nav_group_stock"), group.data());
+    QCOMPARE(tile(nav, "nav_item_stock.logs"), item.data());
+    QCOMPARE(QApplication::focusWidget(), item.data());
+    // Other menus make their tiles afresh: the item no longer offered is gone.
+    QList<ErpNavGroup> fewer = groups();
+    fewer[1].items.removeLast();
+    nav.setState(fewer, "stock.overview", true);
+    QTRY_VERIFY(item.isNull());
+    QVERIFY(!tile(nav, "nav_item_stock.logs"));
+    QTRY_VERIFY(tile(nav, "nav_item_stock.overview") && tile(nav, "nav_item_stock.overview")->isVisible());
 }
 
 void TestErpSideNav::collapsedRail()

@@ -24,6 +24,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -75,16 +76,28 @@ SerialPage::SerialPage(ErpApiClient &api, ErpSession &, int initialTab, QWidget 
     setObjectName(QStringLiteral("serialPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("批次"), QStringLiteral("序列号")});
 
+    // Each tab's widgets are made when it is first opened; the ledger is read after the first turn either way.
     m_tabs = new ErpTabView(QStringLiteral("serial"), this);
-    m_tabs->addTab(QStringLiteral("序列号台账"), buildLedger());
-    m_tabs->addTab(QStringLiteral("追溯查询"), buildTrace());
+    m_tabs->addTab(QStringLiteral("序列号台账"), [this] { return buildLedger(); });
+    m_tabs->addTab(QStringLiteral("追溯查询"), [this] { return buildTrace(); });
     m_tabs->setCurrentIndex(ErpTabView::clamp(initialTab, m_tabs->count()));
     setBody(m_tabs);
 
     connect(m_controller, &SerialController::changed, this, &SerialPage::rebuildTrace);
     rebuildTrace();
-    bindCappedList(
-        this, m_body, m_controller, [this] { return m_table->rowCount(); }, [this] { rebuild(); });
+    QTimer::singleShot(0, this, [this] { m_controller->load(); });
+}
+
+ErpDataTable<SerialRow> *SerialPage::table() const
+{
+    m_tabs->view(ledgerTab);
+    return m_table;
+}
+
+ErpPagedListBody *SerialPage::listBody() const
+{
+    m_tabs->view(ledgerTab);
+    return m_body;
 }
 
 bool SerialPage::eventFilter(QObject *watched, QEvent *event)
@@ -155,6 +168,8 @@ QWidget *SerialPage::buildLedger()
     // An empty ledger may only not have been recorded yet: it can be read again from here.
     empty->setAction(QStringLiteral("刷新"), [this] { m_controller->load(); });
     col->addWidget(m_body, 1);
+    bindCappedBody(
+        this, m_body, m_controller, [this] { return m_table->rowCount(); }, [this] { rebuild(); });
     return ledger;
 }
 
@@ -247,6 +262,7 @@ QWidget *SerialPage::buildTrace()
          {m_tracingFace, m_errorFace, m_placeholderFace, m_notFoundFace, static_cast<QWidget *>(m_foundFace)})
         m_panel->addWidget(face);
     col->addWidget(m_panel, 1);
+    rebuildTrace();
     return trace;
 }
 
@@ -345,33 +361,40 @@ QWidget *SerialPage::foundView(const SerialLookup &r)
 void SerialPage::rebuildTrace()
 {
     SerialController &c = *m_controller;
+    if (c.tracing())
+        m_traceFace = TraceFace::tracing;
+    else if (c.traceError())
+        m_traceFace = TraceFace::error;
+    else if (!c.lookup())
+        m_traceFace = TraceFace::placeholder;
+    else
+        m_traceFace = c.lookup()->found ? TraceFace::found : TraceFace::notFound;
+    if (!m_panel)
+        return; // the trace tab has not been opened yet
     m_traceButton->setEnabled(!c.tracing());
     m_traceButton->setText(c.tracing() ? QStringLiteral("查询中…") : QStringLiteral("查询"));
     m_clear->setVisible(c.lookup().has_value() || c.traceError().has_value());
 
-    if (c.tracing()) {
-        m_traceFace = TraceFace::tracing;
-        m_panel->setCurrentWidget(m_tracingFace);
-    } else if (c.traceError()) {
-        m_traceFace = TraceFace::error;
+    switch (m_traceFace) {
+    case TraceFace::tracing: m_panel->setCurrentWidget(m_tracingFace); break;
+    case TraceFace::error:
         m_errorText->setText(*c.traceError());
         m_panel->setCurrentWidget(m_errorFace);
-    } else if (!c.lookup()) {
-        m_traceFace = TraceFace::placeholder;
-        m_panel->setCurrentWidget(m_placeholderFace);
-    } else if (!c.lookup()->found) {
-        m_traceFace = TraceFace::notFound;
+        break;
+    case TraceFace::placeholder: m_panel->setCurrentWidget(m_placeholderFace); break;
+    case TraceFace::notFound:
         m_notFoundText->setText(c.lookup()->message.isEmpty() ? QStringLiteral("系统中查不到该序列号")
                                                               : c.lookup()->message);
         m_notFoundNumber->setText(c.lookup()->serialNo);
         m_panel->setCurrentWidget(m_notFoundFace);
-    } else {
-        m_traceFace = TraceFace::found;
+        break;
+    case TraceFace::found:
         // Built once per answer; a change of the ledger leaves it as it is.
         if (m_shownTrace != c.traceNumber()) {
             m_foundFace->setWidget(foundView(*c.lookup()));
             m_shownTrace = c.traceNumber();
         }
         m_panel->setCurrentWidget(m_foundFace);
+        break;
     }
 }

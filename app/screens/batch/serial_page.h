@@ -17,7 +17,8 @@ class SerialController;
 
 // "batch.serials" and "batch.lookup": the serial-number ledger (the first 200 numbers, not paged) and the trace
 // of one number with its product, place, sale and warranty. Each key has a page of its own that opens on its tab
-// (held to 0 .. 1); both read the ledger after they are created. The trace asks the server only when traced.
+// (held to 0 .. 1); both read the ledger after they are created, and make a tab's widgets when it is first opened.
+// The trace asks the server only when traced.
 class SerialPage : public ErpPage
 {
     Q_OBJECT
@@ -33,8 +34,9 @@ public:
 
     SerialController *controller() const { return m_controller; }
     ErpTabView *tabs() const { return m_tabs; }
-    ErpDataTable<SerialRow> *table() const { return m_table; }
-    ErpPagedListBody *listBody() const { return m_body; }
+    // The ledger's parts, made now when its tab has not been opened yet.
+    ErpDataTable<SerialRow> *table() const;
+    ErpPagedListBody *listBody() const;
     TraceFace traceFace() const { return m_traceFace; }
 
     static QColor ledgerColor(const QString &status);

@@ -11,6 +11,7 @@
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/components/erp_toast.h"
+#include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
@@ -153,7 +154,7 @@ void CloudCartTab::sync()
         s.error.reset();
     }
     m_body->setState(s);
-    m_bar->setVisible(!m_lines.isEmpty());
+    erpSetShown(m_bar, !m_lines.isEmpty());
     m_totalView->setAmount(m_total);
     m_errorText->setText(
         m_error ? QFontMetrics(m_errorText->font()).elidedText(*m_error, Qt::ElideRight, qMax(40, m_errorText->width()))

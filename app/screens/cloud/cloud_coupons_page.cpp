@@ -10,6 +10,7 @@
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/components/erp_toast.h"
+#include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
@@ -335,15 +336,15 @@ void CloudCouponsPage::syncOffers()
         return;
     // Nothing at all while there is nothing to offer and nothing to say.
     const bool shown = m_offersLoading || !m_offers.isEmpty() || m_offersError;
-    m_section->setVisible(shown);
-    m_offersRing->setVisible(m_offersLoading);
-    m_offersErrorRow->setVisible(!m_offersLoading && m_offersError.has_value());
+    erpSetShown(m_section, shown);
+    erpSetShown(m_offersRing, m_offersLoading);
+    erpSetShown(m_offersErrorRow, !m_offersLoading && m_offersError.has_value());
     m_offersErrorText->setText(m_offersError.value_or(QString()));
     for (CouponOfferCard *card : offerCards()) {
-        card->setVisible(!m_offersLoading && !m_offersError);
+        erpSetShown(card, !m_offersLoading && !m_offersError);
         card->setBusy(m_receiving.contains(card->coupon().couponId));
     }
-    m_mineTitle->setVisible(controller().count() > 0);
+    erpSetShown(m_mineTitle, controller().count() > 0);
 }
 
 QCoro::Task<void> CloudCouponsPage::loadOffers()

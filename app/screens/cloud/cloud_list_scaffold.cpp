@@ -5,6 +5,7 @@
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"
+#include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_theme.h"
 
@@ -117,7 +118,7 @@ void CloudListScaffoldBase::sync()
     m_cards->setTail(m_list->count() > 0 && (m_list->loadingMore() || m_list->hasMore()));
     m_cards->viewport()->update();
     if (m_header)
-        m_header->setVisible(m_body->view() != ErpPagedView::error);
+        erpSetShown(m_header, m_body->view() != ErpPagedView::error);
     if (m_answered) {
         m_answered = false;
         if (m_onLoaded)

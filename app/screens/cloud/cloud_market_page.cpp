@@ -6,6 +6,7 @@
 #include "app/screens/list/list_page_parts.h"
 #include "app/state/cloud_product_list_controller.h"
 #include "erp_ui/components/erp_tab_view.h"
+#include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
@@ -106,6 +107,6 @@ void CloudMarketPage::setCartCount(int count)
     m_cartCount = qMax(0, count);
     m_pill->setText(QString::number(m_cartCount));
     m_pill->setMinimumWidth(18);
-    m_pill->setVisible(m_cartCount > 0);
+    erpSetShown(m_pill, m_cartCount > 0);
     m_tabs->tabBar()->update();
 }

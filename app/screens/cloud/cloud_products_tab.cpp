@@ -13,6 +13,7 @@
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/components/erp_toast.h"
+#include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
@@ -131,7 +132,7 @@ void CloudProductsTab::sync()
     m_body->setState(pagedStateOf(*m_list, m_list->count()));
     const bool lineShown = m_list->error() && m_list->count() > 0;
     m_errorText->setText(m_list->error().value_or(QString()));
-    m_errorLine->setVisible(lineShown);
+    erpSetShown(m_errorLine, lineShown);
     m_cards->setTail(m_list->loadingMore());
     m_cards->viewport()->update();
 }

@@ -154,23 +154,32 @@ CrmPerformancePage::CrmPerformancePage(ErpApiClient &api, ErpSession &, QWidget 
     col->addWidget(list_parts::figureRow({m_statTarget, m_statAchieved, m_statRate},
                                        QStringLiteral("crmPerformanceSummary"), body, 8));
 
-    m_targetTable = new ErpDataTable<PerformanceTarget>(targetColumns());
-    m_targetTable->setObjectName(QStringLiteral("crmTargetTable"));
-    m_targetBody =
-        crm_parts::listBody(QStringLiteral("crmTarget"), m_targetTable, m_targetTable->verticalScrollBar(), 0, body);
-    m_targetBody->emptyState()->setTitle(QStringLiteral("还没有设定业绩目标"));
-    m_targetBody->emptyState()->setIcon(ErpIcons::icon(QStringLiteral("flag"), ErpTheme::semantic().textFaint, 40));
-    m_rankingTable = new ErpDataTable<SalesRankingRow>(rankingColumns());
-    m_rankingTable->setObjectName(QStringLiteral("crmRankingTable"));
-    m_rankingBody =
-        crm_parts::listBody(QStringLiteral("crmRanking"), m_rankingTable, m_rankingTable->verticalScrollBar(), 0, body);
-    m_rankingBody->emptyState()->setTitle(QStringLiteral("还没有排行数据"));
-    m_rankingBody->emptyState()->setIcon(
-        ErpIcons::icon(QStringLiteral("leaderboard"), ErpTheme::semantic().textFaint, 40));
-
+    // A tab's table is made when the tab is first shown; both lists load with the batch all the same.
     m_tabs = new ErpTabView(QStringLiteral("crmPerformance"), body);
-    m_tabs->addTab(QStringLiteral("目标进度"), tab(&m_targetCap, QStringLiteral("crmTarget"), m_targetBody, m_tabs));
-    m_tabs->addTab(QStringLiteral("销售排行"), tab(&m_rankingCap, QStringLiteral("crmRanking"), m_rankingBody, m_tabs));
+    m_tabs->addTab(QStringLiteral("目标进度"), [this] {
+        m_targetTable = new ErpDataTable<PerformanceTarget>(targetColumns());
+        m_targetTable->setObjectName(QStringLiteral("crmTargetTable"));
+        m_targetBody = crm_parts::listBody(QStringLiteral("crmTarget"), m_targetTable,
+                                           m_targetTable->verticalScrollBar(), 0, nullptr);
+        m_targetBody->emptyState()->setTitle(QStringLiteral("还没有设定业绩目标"));
+        m_targetBody->emptyState()->setIcon(
+            ErpIcons::icon(QStringLiteral("flag"), ErpTheme::semantic().textFaint, 40));
+        QWidget *view = tab(&m_targetCap, QStringLiteral("crmTarget"), m_targetBody, m_tabs);
+        syncTargets(false);
+        return view;
+    });
+    m_tabs->addTab(QStringLiteral("销售排行"), [this] {
+        m_rankingTable = new ErpDataTable<SalesRankingRow>(rankingColumns());
+        m_rankingTable->setObjectName(QStringLiteral("crmRankingTable"));
+        m_rankingBody = crm_parts::listBody(QStringLiteral("crmRanking"), m_rankingTable,
+                                            m_rankingTable->verticalScrollBar(), 0, nullptr);
+        m_rankingBody->emptyState()->setTitle(QStringLiteral("还没有排行数据"));
+        m_rankingBody->emptyState()->setIcon(
+            ErpIcons::icon(QStringLiteral("leaderboard"), ErpTheme::semantic().textFaint, 40));
+        QWidget *view = tab(&m_rankingCap, QStringLiteral("crmRanking"), m_rankingBody, m_tabs);
+        syncRanking(false);
+        return view;
+    });
     col->addWidget(m_tabs, 1);
     setBody(body);
     setBodyScrollsWhenShort(true);
@@ -210,18 +219,62 @@ void CrmPerformancePage::rebuild()
     for (ErpStatCard *card : {m_statTarget, m_statAchieved, m_statRate})
         card->setLoading(loading);
 
-    const QString waiting = QStringLiteral("加载中…");
-    m_targetBody->emptyState()->setMessage(loading ? waiting
+    syncTargets(true);
+    syncRanking(true);
+}
+
+void CrmPerformancePage::syncTargets(bool reportStale)
+{
+    if (!m_targetBody)
+        return; // its tab has not been shown yet
+    const CrmExtraController &c = *m_controller;
+    const bool loading = c.loading();
+    m_targetBody->emptyState()->setMessage(loading ? QStringLiteral("加载中…")
                                                    : QStringLiteral("在 Web 端为每位员工设定月度目标后会显示在这里"));
-    m_rankingBody->emptyState()->setMessage(loading ? waiting : QStringLiteral("产生销售单后会自动统计"));
     crm_parts::showCap(m_targetCap, c.targets());
-    crm_parts::showCap(m_rankingCap, c.ranking());
-    if (!loading) {
+    if (!loading)
         m_targetTable->setRows(c.targets().rows);
-        m_rankingTable->setRows(c.ranking().rows);
-    }
     m_targetBody->setState(crm_parts::listState(c.targets(), loading, false));
+    if (reportStale)
+        crm_parts::reportStale(m_targetBody, c.targets(), loading);
+}
+
+void CrmPerformancePage::syncRanking(bool reportStale)
+{
+    if (!m_rankingBody)
+        return;
+    const CrmExtraController &c = *m_controller;
+    const bool loading = c.loading();
+    m_rankingBody->emptyState()->setMessage(loading ? QStringLiteral("加载中…")
+                                                    : QStringLiteral("产生销售单后会自动统计"));
+    crm_parts::showCap(m_rankingCap, c.ranking());
+    if (!loading)
+        m_rankingTable->setRows(c.ranking().rows);
     m_rankingBody->setState(crm_parts::listState(c.ranking(), loading, false));
-    crm_parts::reportStale(m_targetBody, c.targets(), loading);
-    crm_parts::reportStale(m_rankingBody, c.ranking(), loading);
+    if (reportStale)
+        crm_parts::reportStale(m_rankingBody, c.ranking(), loading);
+}
+
+ErpDataTable<PerformanceTarget> *CrmPerformancePage::targetTable()
+{
+    m_tabs->view(0);
+    return m_targetTable;
+}
+
+ErpDataTable<SalesRankingRow> *CrmPerformancePage::rankingTable()
+{
+    m_tabs->view(1);
+    return m_rankingTable;
+}
+
+ErpPagedListBody *CrmPerformancePage::targetBody()
+{
+    m_tabs->view(0);
+    return m_targetBody;
+}
+
+ErpPagedListBody *CrmPerformancePage::rankingBody()
+{
+    m_tabs->view(1);
+    return m_rankingBody;
 }

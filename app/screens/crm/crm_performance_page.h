@@ -21,16 +21,19 @@ public:
 
     CrmExtraController *controller() const { return m_controller; }
     ErpTabView *tabs() const { return m_tabs; }
-    ErpDataTable<crm_extra::PerformanceTarget> *targetTable() const { return m_targetTable; }
-    ErpDataTable<crm_extra::SalesRankingRow> *rankingTable() const { return m_rankingTable; }
-    ErpPagedListBody *targetBody() const { return m_targetBody; }
-    ErpPagedListBody *rankingBody() const { return m_rankingBody; }
+    // A tab's parts, its tab made now when it has not been shown yet.
+    ErpDataTable<crm_extra::PerformanceTarget> *targetTable();
+    ErpDataTable<crm_extra::SalesRankingRow> *rankingTable();
+    ErpPagedListBody *targetBody();
+    ErpPagedListBody *rankingBody();
 
     // Green from 100 %, amber from 60 %, else red: judged on the unrounded rate.
     static QColor rateColor(double rate);
 
 private:
     void rebuild();
+    void syncTargets(bool reportStale);
+    void syncRanking(bool reportStale);
 
     CrmExtraController *m_controller;
     QPushButton *m_refresh = nullptr;

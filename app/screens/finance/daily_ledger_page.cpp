@@ -264,8 +264,8 @@ void DailyLedgerPage::rebuild()
     m_next->setEnabled(!loading && m_controller->canGoForward());
     m_dateBox->setText(m_controller->date());
     const bool today = m_controller->isToday();
-    m_todayBadge->setVisible(today);
-    m_today->setVisible(!today);
+    erpSetShown(m_todayBadge, today);
+    erpSetShown(m_today, !today);
     m_today->setEnabled(!loading);
     m_count->setText(QString::number(data ? data->count : 0) + QStringLiteral(" 笔进出"));
     // A failed reload of the day keeps its figures and says so over them.
@@ -318,7 +318,7 @@ void DailyLedgerPage::fill(const DailyLedger &day)
         m_breakdownFlow->addWidget(item);
     }
     erpShowAdded(m_breakdownFlow);
-    m_breakdown->setVisible(!rows.isEmpty());
+    erpSetShown(m_breakdown, !rows.isEmpty());
 
     m_table->setRows(day.entries);
     m_detail->setCurrentWidget(day.entries.isEmpty() ? static_cast<QWidget *>(m_empty) : m_table);

@@ -13,6 +13,7 @@
 #include "erp_ui/components/erp_segmented_button.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_toast.h"
+#include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_theme.h"
@@ -140,7 +141,7 @@ void DebtsPage::rebuild()
         const QSignalBlocker block(m_status);
         m_status->setSelectedValue(c.status() ? QVariant(debt_status::code(*c.status())) : QVariant());
     }
-    m_clearFilters->setVisible(c.hasFilter());
+    erpSetShown(m_clearFilters, c.hasFilter());
 
     // Figures over all debts of the side; before the first answer they stand as placeholders.
     const DebtSummary s = c.summary();

@@ -218,7 +218,7 @@ public:
         open->setText(money(amount));
         count->setText(QString::number(openCount) + QStringLiteral(" 笔未结"));
         overdue->setText(QStringLiteral("· ") + QString::number(overdueCount) + QStringLiteral(" 笔逾期"));
-        overdue->setVisible(overdueCount > 0);
+        erpSetShown(overdue, overdueCount > 0);
         setLoading(loading);
     }
 
@@ -486,10 +486,10 @@ void FinanceOverviewPage::rebuild()
     m_ledgerButton->setEnabled(!loading);
     m_refresh->setEnabled(!loading);
     m_period->setSelectedValue(m_controller->days());
-    m_range->setVisible(data && !data->periodFrom.isEmpty());
+    erpSetShown(m_range, data && !data->periodFrom.isEmpty());
     if (data)
         m_range->setText(data->periodFrom + QStringLiteral(" ~ ") + data->periodTo);
-    m_periodError->setVisible(error && data);
+    erpSetShown(m_periodError, error && data);
     m_periodErrorText->setText(error.value_or(QString()));
 
     if (loading && !data) {
@@ -538,7 +538,7 @@ void FinanceOverviewPage::fillToday(const FinanceOverview &o)
     const ErpSemanticColors &c = ErpTheme::semantic();
     m_todayIncome->setText(money(o.todayIncome()));
     m_todayExpense->setText(money(o.todayExpense()));
-    m_todayDivider->setVisible(!o.todayMethods.isEmpty());
+    erpSetShown(m_todayDivider, !o.todayMethods.isEmpty());
     erpClearLayout(m_todayRows);
     QWidget *host = m_todayRows->parentWidget();
     for (const FinanceMethodRow &r : o.todayMethods) {
@@ -563,7 +563,7 @@ void FinanceOverviewPage::fillToday(const FinanceOverview &o)
 void FinanceOverviewPage::fillTopDebts(const FinanceOverview &o)
 {
     const QColor amber = tone(kAmber);
-    m_topDebtsEmpty->setVisible(o.topDebts.isEmpty());
+    erpSetShown(m_topDebtsEmpty, o.topDebts.isEmpty());
     erpClearLayout(m_topDebtRows);
     QWidget *host = m_topDebtRows->parentWidget();
     for (const FinanceTopDebt &d : o.topDebts.mid(0, kTopDebtsShown)) {

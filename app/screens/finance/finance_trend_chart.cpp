@@ -1,5 +1,6 @@
 #include "finance_trend_chart.h"
 
+#include "erp_ui/layout/erp_layout_util.h"
 #include "finance_colors.h"
 
 #include "erp_ui/components/erp_money.h"
@@ -57,7 +58,7 @@ void FinanceTrendChart::setPoints(QList<FinanceTrendPoint> points)
     m_from = std::move(from);
     m_points = std::move(points);
     m_pointed.reset();
-    m_empty->setVisible(m_points.isEmpty());
+    erpSetShown(m_empty, m_points.isEmpty());
     m_animation->stop();
     if (isVisible()) {
         m_progress = 0;

@@ -11,6 +11,7 @@
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/layout/erp_flow_layout.h"
+#include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/layout/erp_page.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
@@ -183,7 +184,7 @@ void MasterPageScaffoldBase::refreshView()
         return;
     MasterListBase &c = *m_list;
     m_refresh->setEnabled(!c.loading());
-    m_clearFilters->setVisible(c.hasFilter());
+    erpSetShown(m_clearFilters, c.hasFilter());
     if (m_status)
         m_status->setSelectedValue(c.status() ? QVariant(*c.status()) : QVariant());
 

@@ -49,6 +49,13 @@ ErpPagedState cappedStateOf(const CappedListController &list, int shownRows)
 void bindCappedList(QObject *page, ErpPagedListBody *body, CappedListController *list, std::function<int()> shownRows,
                     std::function<void()> rebuild)
 {
+    bindCappedBody(page, body, list, std::move(shownRows), std::move(rebuild));
+    QTimer::singleShot(0, page, [list] { list->load(); });
+}
+
+void bindCappedBody(QObject *page, ErpPagedListBody *body, CappedListController *list, std::function<int()> shownRows,
+                    std::function<void()> rebuild)
+{
     // The page first: the rows its view shows follow from its rebuild.
     QObject::connect(list, &CappedListController::changed, page, rebuild);
     QObject::connect(list, &CappedListController::changed, body,
@@ -57,5 +64,4 @@ void bindCappedList(QObject *page, ErpPagedListBody *body, CappedListController 
     QObject::connect(body, &ErpPagedListBody::retryRequested, list, [list] { list->load(); });
     rebuild();
     body->setState(cappedStateOf(*list, shownRows()));
-    QTimer::singleShot(0, page, [list] { list->load(); });
 }

@@ -18,9 +18,12 @@ ErpPagedState pagedStateOf(const PaginatedListBase &list, int shownRows);
 //   bindPagedList(body, m_controller, [this] { return m_table->rowCount(); });
 void bindPagedList(ErpPagedListBody *body, PaginatedListBase *list, std::function<int()> shownRows = {});
 
-// A table that shows a controller's records as loaded: replaced by a first page, extended by a next one.
+// A table that shows a controller's records as loaded: replaced by a first page, extended by a next one. A table
+// made after the list was read (a tab opened later) starts with what the list holds.
 template <typename T, typename Base> void bindTableRows(ErpDataTable<T> *table, PaginatedListController<T, Base> *list)
 {
+    if (list->count() > 0)
+        table->setRows(list->items());
     QObject::connect(list, &PaginatedListBase::rowsReset, table, [table, list] { table->setRows(list->items()); });
     QObject::connect(list, &PaginatedListBase::rowsAppended, table,
                      [table, list](int first, int count) { table->appendRows(list->items().mid(first, count)); });
@@ -48,4 +51,7 @@ ErpPagedState cappedStateOf(const CappedListController &list, int shownRows);
 // Drives a body from a list read whole: the page's rebuild and then the body's state after every change, "重试" as a
 // load, a failed reload said by the body, and the first load after the first turn of the event loop.
 void bindCappedList(QObject *page, ErpPagedListBody *body, CappedListController *list, std::function<int()> shownRows,
+                    std::function<void()> rebuild);
+// The same without the first load: a view made after its page started the list (a tab opened later).
+void bindCappedBody(QObject *page, ErpPagedListBody *body, CappedListController *list, std::function<int()> shownRows,
                     std::function<void()> rebuild);

@@ -32,11 +32,11 @@ StockAlertsPage::StockAlertsPage(ErpApiClient &api, ErpSession &session, int ini
     setActions({m_refresh});
 
     m_tabs = new ErpTabView(QStringLiteral("stockAlert"), this);
-    m_views[lowTab] = new LowStockTab(*m_low);
-    m_views[expiryTab] = new ExpiryTab(*m_expiry);
-    m_views[rulesTab] = new AlertRulesTab(api, *m_rules);
-    for (QWidget *view : m_views)
-        m_tabs->addTab(QString(), view);
+    // Each tab's widgets are made when it is first opened; its list is the page's and loads at once.
+    m_tabs->addTab(QString(), [this] { return new LowStockTab(*m_low); });
+    m_tabs->addTab(QString(), [this] { return new ExpiryTab(*m_expiry); });
+    ErpApiClient *client = &api;
+    m_tabs->addTab(QString(), [this, client] { return new AlertRulesTab(*client, *m_rules); });
     m_tabs->setCurrentIndex(clampTab(initialTab));
     // The tabs stand in the page's toolbar, above the body that scrolls, as plain tabs.
     m_tabBar = m_tabs->tabBar();
@@ -62,6 +62,11 @@ StockAlertsPage::~StockAlertsPage()
     m_low->dispose();
     m_expiry->dispose();
     m_rules->dispose();
+}
+
+QWidget *StockAlertsPage::tabView(Tab tab)
+{
+    return m_tabs->view(tab);
 }
 
 int StockAlertsPage::clampTab(int tab)

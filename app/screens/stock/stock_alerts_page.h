@@ -17,7 +17,7 @@ class QTabBar;
 // "stock.low", "stock.expiry", "stock.alertRules": the stock alerts in three tabs, products short of stock, batches
 // near or past expiry, and the alert rules. The shell creates one page per entry, each with its own three lists;
 // they differ only in the tab shown first. A tab is shown and its list read only while the session grants the
-// tab's own menu entry.
+// tab's own menu entry; the widgets of a tab are made when it is first opened.
 class StockAlertsPage : public ErpPage
 {
     Q_OBJECT
@@ -37,7 +37,8 @@ public:
     ExpiryController *expiryController() const { return m_expiry; }
     AlertRuleListController *rulesController() const { return m_rules; }
     QTabBar *tabBar() const { return m_tabBar; }
-    QWidget *tabView(Tab tab) const { return m_views[tab]; }
+    // A tab's view, made now when the tab has not been opened yet.
+    QWidget *tabView(Tab tab);
     bool isTabShown(Tab tab) const { return m_granted[tab]; }
     QPushButton *refreshButton() const { return m_refresh; }
 
@@ -55,7 +56,6 @@ private:
     std::array<bool, kTabCount> m_granted{};
     std::array<bool, kTabCount> m_started{};
     bool m_loadsAllowed = false;
-    std::array<QWidget *, kTabCount> m_views{};
     QTabBar *m_tabBar = nullptr;
     ErpTabView *m_tabs = nullptr;
     QPushButton *m_refresh = nullptr;

@@ -21,12 +21,10 @@ StockReportsPage::StockReportsPage(ErpApiClient &api, ErpSession &, int initialT
     setActions({m_refresh});
 
     m_tabs = new ErpTabView(QStringLiteral("stockReport"), this);
-    m_abc = new AbcReportTab(*m_controller);
-    m_turnover = new TurnoverReportTab(*m_controller);
-    m_dead = new DeadStockReportTab(*m_controller);
-    m_tabs->addTab(QStringLiteral("ABC 分析"), m_abc);
-    m_tabs->addTab(QStringLiteral("周转率"), m_turnover);
-    m_tabs->addTab(QStringLiteral("滞销品"), m_dead);
+    StockReportController *c = m_controller;
+    m_tabs->addTab(QStringLiteral("ABC 分析"), [c] { return new AbcReportTab(*c); });
+    m_tabs->addTab(QStringLiteral("周转率"), [c] { return new TurnoverReportTab(*c); });
+    m_tabs->addTab(QStringLiteral("滞销品"), [c] { return new DeadStockReportTab(*c); });
     m_tabs->setCurrentIndex(ErpTabView::clamp(initialTab, m_tabs->count()));
     setBody(m_tabs);
     setBodyScrollsWhenShort(true);
@@ -36,6 +34,21 @@ StockReportsPage::StockReportsPage(ErpApiClient &api, ErpSession &, int initialT
             [this](const QString &message) { ErpToast::error(this, message); });
     rebuild();
     QTimer::singleShot(0, this, [this] { m_controller->refreshAll(); });
+}
+
+AbcReportTab *StockReportsPage::abcView() const
+{
+    return static_cast<AbcReportTab *>(m_tabs->view(abcTab));
+}
+
+TurnoverReportTab *StockReportsPage::turnoverView() const
+{
+    return static_cast<TurnoverReportTab *>(m_tabs->view(turnoverTab));
+}
+
+DeadStockReportTab *StockReportsPage::deadView() const
+{
+    return static_cast<DeadStockReportTab *>(m_tabs->view(deadTab));
 }
 
 void StockReportsPage::rebuild()

@@ -13,7 +13,8 @@ class TurnoverReportTab;
 
 // "stock.abc", "stock.turnover" and "stock.dead": the three stock reports the server computes, one tab each. Each
 // key has a page of its own that opens on its tab (held to 0 .. 2) and reads all three reports after it is
-// created; "刷新" reads them again and waits while any of them loads.
+// created (the widgets of a tab only when it is first opened); "刷新" reads them again and waits while any of them
+// loads.
 class StockReportsPage : public ErpPage
 {
     Q_OBJECT
@@ -28,9 +29,10 @@ public:
 
     StockReportController *controller() const { return m_controller; }
     ErpTabView *tabs() const { return m_tabs; }
-    AbcReportTab *abcView() const { return m_abc; }
-    TurnoverReportTab *turnoverView() const { return m_turnover; }
-    DeadStockReportTab *deadView() const { return m_dead; }
+    // A tab's view, made now when its tab has not been opened yet.
+    AbcReportTab *abcView() const;
+    TurnoverReportTab *turnoverView() const;
+    DeadStockReportTab *deadView() const;
 
 private:
     void rebuild();
@@ -38,7 +40,4 @@ private:
     StockReportController *m_controller;
     QPushButton *m_refresh;
     ErpTabView *m_tabs;
-    AbcReportTab *m_abc;
-    TurnoverReportTab *m_turnover;
-    DeadStockReportTab *m_dead;
 };

@@ -8,6 +8,7 @@
 #include "erp_core/state/erp_session.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_tab_view.h"
+#include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/tokens/erp_icons.h"
 
 #include <QTimer>
@@ -30,12 +31,10 @@ SystemAdminPage::SystemAdminPage(ErpApiClient &api, ErpSession &session, int ini
     col->setContentsMargins(0, 12, 0, 0);
     col->setSpacing(0);
     m_tabs = new ErpTabView(QStringLiteral("system"), body);
-    m_usersView = new SystemUsersTab(api, *m_users, *m_roles);
-    m_rolesView = new SystemRolesTab(*m_roles);
-    m_settingsView = new SystemSettingsTab(*m_settings);
-    m_tabs->addTab(QStringLiteral("用户管理"), m_usersView);
-    m_tabs->addTab(QStringLiteral("角色权限"), m_rolesView);
-    m_tabs->addTab(QStringLiteral("系统设置"), m_settingsView);
+    // A tab's view is made when it is first shown; its controller loads from the start all the same.
+    m_tabs->addTab(QStringLiteral("用户管理"), [this, &api] { return new SystemUsersTab(api, *m_users, *m_roles); });
+    m_tabs->addTab(QStringLiteral("角色权限"), [this] { return new SystemRolesTab(*m_roles); });
+    m_tabs->addTab(QStringLiteral("系统设置"), [this] { return new SystemSettingsTab(*m_settings); });
     m_tabs->setCurrentIndex(clampTab(initialTab));
     col->addWidget(m_tabs, 1);
     m_noAccess = new ErpEmptyState(QStringLiteral("没有可用的系统管理功能"),
@@ -61,6 +60,21 @@ SystemAdminPage::~SystemAdminPage()
     m_users->dispose();
     m_roles->dispose();
     m_settings->dispose();
+}
+
+SystemUsersTab *SystemAdminPage::usersView() const
+{
+    return static_cast<SystemUsersTab *>(m_tabs->view(usersTab));
+}
+
+SystemRolesTab *SystemAdminPage::rolesView() const
+{
+    return static_cast<SystemRolesTab *>(m_tabs->view(rolesTab));
+}
+
+SystemSettingsTab *SystemAdminPage::settingsView() const
+{
+    return static_cast<SystemSettingsTab *>(m_tabs->view(settingsTab));
 }
 
 int SystemAdminPage::clampTab(int tab)
@@ -92,8 +106,8 @@ void SystemAdminPage::applyAccess()
     for (int i = 0; i < kTabCount; ++i)
         if (!m_granted[i])
             m_tabs->setTabVisible(i, false);
-    m_tabs->setVisible(any);
-    m_noAccess->setVisible(!any);
+    erpSetShown(m_tabs, any);
+    erpSetShown(m_noAccess, !any);
     if (!m_loadsAllowed)
         return;
     if (m_granted[usersTab] && !m_usersStarted) {

@@ -36,9 +36,10 @@ public:
     RoleController *rolesController() const { return m_roles; }
     SettingsController *settingsController() const { return m_settings; }
     ErpTabView *tabs() const { return m_tabs; }
-    SystemUsersTab *usersView() const { return m_usersView; }
-    SystemRolesTab *rolesView() const { return m_rolesView; }
-    SystemSettingsTab *settingsView() const { return m_settingsView; }
+    // A tab's view, made now when its tab has not been shown yet.
+    SystemUsersTab *usersView() const;
+    SystemRolesTab *rolesView() const;
+    SystemSettingsTab *settingsView() const;
     bool isTabShown(Tab tab) const { return m_granted[tab]; }
 
 private:
@@ -49,9 +50,6 @@ private:
     RoleController *m_roles;
     SettingsController *m_settings;
     ErpTabView *m_tabs = nullptr;
-    SystemUsersTab *m_usersView = nullptr;
-    SystemRolesTab *m_rolesView = nullptr;
-    SystemSettingsTab *m_settingsView = nullptr;
     ErpEmptyState *m_noAccess = nullptr;
     std::array<bool, kTabCount> m_granted{};
     bool m_loadsAllowed = false;

@@ -336,7 +336,8 @@ QCoro::Task<void> ErpSession::loadBootstrap()
     co_await runBootstrap(std::nullopt);
 }
 
-QCoro::Task<ErpSession::BootstrapOutcome> ErpSession::runBootstrap(std::optional<std::chrono::milliseconds> limit)
+QCoro::Task<ErpSession::BootstrapOutcome> ErpSession::runBootstrap(std::optional<std::chrono::milliseconds> limit,
+                                                                   bool announce)
 {
     QPointer<ErpSession> self(this);
     // Two plain awaits: GCC 12 mishandles co_await inside a conditional expression.
@@ -384,7 +385,8 @@ QCoro::Task<ErpSession::BootstrapOutcome> ErpSession::runBootstrap(std::optional
     if (m_state.currentStore)
         m_api.setStoreId(m_state.currentStore->id);
     persistProfile();
-    emit changed();
+    if (announce)
+        emit changed();
     co_return BootstrapOutcome::applied;
 }
 
@@ -442,8 +444,9 @@ QCoro::Task<bool> ErpSession::login(QString account, QString enterpriseNo, QStri
     adoptProfile(std::move(*read.profile));
     installToken(token);
 
-    // A failed bootstrap leaves the profile of the sign-in answer in force.
-    co_await runBootstrap(std::nullopt);
+    // A failed bootstrap leaves the profile of the sign-in answer in force. The screens hear of the sign-in once,
+    // when it is complete: the shell is built once, with the bootstrap's menus.
+    co_await runBootstrap(std::nullopt, false);
     if (!self)
         co_return false;
     if (m_api.token() != token) {

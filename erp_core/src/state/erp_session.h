@@ -105,7 +105,8 @@ private:
     // Applies a sign-in or bootstrap answer as a whole, or not at all (answers the failure's text).
     std::optional<QString> applyProfile(const QJsonObject &json);
     void restoreFromCache();
-    QCoro::Task<BootstrapOutcome> runBootstrap(std::optional<std::chrono::milliseconds> limit);
+    // announce false: the caller says the change itself (a sign-in says it once, when it completes).
+    QCoro::Task<BootstrapOutcome> runBootstrap(std::optional<std::chrono::milliseconds> limit, bool announce = true);
     void persistProfile();
     QCoro::Task<std::optional<QString>> refreshToken();
     QCoro::Task<void> clearLocal();

@@ -1,13 +1,15 @@
 #include "erp_tab_view.h"
 
-#include <QStackedWidget>
+#include "erp_view_stack.h"
+
+#include <QEvent>
 #include <QTabBar>
 #include <QVBoxLayout>
 
 ErpTabView::ErpTabView(const QString &area, QWidget *parent)
     : QWidget(parent)
     , m_bar(new QTabBar(this))
-    , m_stack(new QStackedWidget(this))
+    , m_stack(new ErpViewStack(this))
 {
     m_bar->setObjectName(area + QStringLiteral("TabBar"));
     m_stack->setObjectName(area + QStringLiteral("TabStack"));
@@ -20,7 +22,8 @@ ErpTabView::ErpTabView(const QString &area, QWidget *parent)
     col->addWidget(m_bar);
     col->addWidget(m_stack, 1);
     connect(m_bar, &QTabBar::currentChanged, this, [this](int index) {
-        if (index >= 0 && index < m_stack->count())
+        // The first tab added becomes the bar's current one: its view waits for the caller's choice.
+        if (!m_adding)
             m_stack->setCurrentIndex(index);
         Q_EMIT currentChanged(index);
     });
@@ -28,8 +31,26 @@ ErpTabView::ErpTabView(const QString &area, QWidget *parent)
 
 void ErpTabView::addTab(const QString &label, QWidget *view)
 {
-    m_stack->addWidget(view);
+    m_stack->addView(view);
+    m_adding = true;
     m_bar->addTab(label);
+    m_adding = false;
+}
+
+void ErpTabView::addTab(const QString &label, std::function<QWidget *()> makeView)
+{
+    m_stack->addView(std::move(makeView));
+    m_adding = true;
+    m_bar->addTab(label);
+    m_adding = false;
+}
+
+bool ErpTabView::event(QEvent *e)
+{
+    // Shown without a choice of tab: the bar's current one.
+    if (e->type() == QEvent::Polish && m_stack->currentIndex() < 0)
+        m_stack->setCurrentIndex(m_bar->currentIndex());
+    return QWidget::event(e);
 }
 
 int ErpTabView::count() const
@@ -48,9 +69,19 @@ void ErpTabView::setCurrentIndex(int index)
     m_stack->setCurrentIndex(m_bar->currentIndex());
 }
 
-QWidget *ErpTabView::currentView() const
+QWidget *ErpTabView::currentView()
 {
-    return m_stack->currentWidget();
+    return m_stack->view(currentIndex());
+}
+
+QWidget *ErpTabView::view(int index)
+{
+    return m_stack->view(index);
+}
+
+QWidget *ErpTabView::builtView(int index) const
+{
+    return m_stack->builtView(index);
 }
 
 void ErpTabView::setTabVisible(int index, bool visible)

@@ -2,15 +2,18 @@
 
 #include <QWidget>
 
-class QStackedWidget;
+#include <functional>
+
+class ErpViewStack;
 class QTabBar;
 
 // The tabs of a page that gathers several views: a bordered bar of left-aligned tabs (44 high, the selected one
-// underlined) above the view of the selected tab, which fills the rest. Every view is built once and kept, so a
-// view's state (a search text, a result) survives switching.
+// underlined) above the view of the selected tab, which fills the rest. A view is made the first time its tab is
+// selected (or it is asked for) and then kept, so a view's state (a search text, a result) survives switching and
+// a tab never opened costs nothing.
 //
 //   auto *tabs = new ErpTabView(QStringLiteral("stockReport"));
-//   tabs->addTab(QStringLiteral("ABC 分析"), abcView);
+//   tabs->addTab(QStringLiteral("ABC 分析"), [this] { return new AbcReportTab(*m_controller); });
 //   tabs->setCurrentIndex(ErpTabView::clamp(initialTab, 3));
 //
 // Names: "<area>TabBar" (the QTabBar), "<area>TabStack".
@@ -21,10 +24,15 @@ public:
     explicit ErpTabView(const QString &area, QWidget *parent = nullptr);
 
     void addTab(const QString &label, QWidget *view);
+    void addTab(const QString &label, std::function<QWidget *()> makeView);
     int count() const;
     int currentIndex() const;
     void setCurrentIndex(int index);
-    QWidget *currentView() const;
+    QWidget *currentView();
+    // The view of a tab, made now when its tab has not been selected yet.
+    QWidget *view(int index);
+    // The view of a tab if it has been made.
+    QWidget *builtView(int index) const;
     // Shows or hides a tab. A hidden tab is never the current one: the first shown tab stands in for it.
     void setTabVisible(int index, bool visible);
     bool isTabVisible(int index) const;
@@ -36,7 +44,11 @@ public:
 Q_SIGNALS:
     void currentChanged(int index);
 
+protected:
+    bool event(QEvent *e) override;
+
 private:
     QTabBar *m_bar;
-    QStackedWidget *m_stack;
+    ErpViewStack *m_stack;
+    bool m_adding = false;
 };

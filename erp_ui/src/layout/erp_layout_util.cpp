@@ -42,6 +42,25 @@ void erpShowAdded(QLayout *layout)
     }
 }
 
+void erpSetShown(QWidget *w, bool shown)
+{
+    if (!shown) {
+        w->hide();
+        return;
+    }
+    if (!w->isHidden())
+        return; // shown, or shows with its parent
+    const QWidget *parent = w->parentWidget();
+    if (w->isWindow() || !parent || parent->isVisible()) {
+        w->show();
+        return;
+    }
+    // The state Qt gives a widget moved under a hidden parent: it shows when the parent does, laid out then.
+    w->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+    w->setAttribute(Qt::WA_WState_Hidden, false);
+    w->updateGeometry();
+}
+
 QString erpFocusedChildName(const QWidget *container)
 {
     const QWidget *focus = QApplication::focusWidget();

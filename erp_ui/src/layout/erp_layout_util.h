@@ -16,6 +16,10 @@ void erpClearLayout(QLayout *layout);
 // range for that pass and lose its position.
 void erpShowAdded(QLayout *layout);
 
+// Shows or hides w. Under a parent that is off screen (a page the shell keeps hidden), a widget to show is
+// only marked to show with its parent: show() would polish it and lay it out now, for every hidden page.
+void erpSetShown(QWidget *w, bool shown);
+
 // The object name of the focused widget inside container (empty when the focus is elsewhere), and the
 // focus given back to the widget of that name after a rebuild, so a keyboard user keeps their place.
 QString erpFocusedChildName(const QWidget *container);

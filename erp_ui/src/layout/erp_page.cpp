@@ -187,7 +187,7 @@ void ErpPage::setTitle(const QString &title)
 void ErpPage::setSubtitle(const QString &subtitle)
 {
     m_subtitle->setText(subtitle);
-    m_subtitle->setVisible(!subtitle.isEmpty());
+    erpSetShown(m_subtitle, !subtitle.isEmpty());
 }
 
 void ErpPage::setBreadcrumbs(const QStringList &crumbs)
@@ -234,7 +234,7 @@ void ErpPage::setBody(QWidget *body)
     if (body) {
         body->setParent(m_bodyHost);
         m_bodyRow->insertWidget(1, body, 1);
-        body->show();
+        erpSetShown(body, true);
     }
     relayout();
 }
@@ -306,6 +306,8 @@ bool ErpPage::event(QEvent *e)
     if (e->type() == QEvent::ParentChange || e->type() == QEvent::Show) {
         watchWindow();
         relayout();
+        if (e->type() == QEvent::Show && m_compact)
+            sizeActionsRow(); // now that it is on screen
     }
     return QWidget::event(e);
 }
@@ -337,12 +339,12 @@ void ErpPage::relayout()
     m_bodyRow->setContentsMargins(side, 0, side, 0);
 
     m_crumbsView->items = shownBreadcrumbs();
-    m_crumbsView->setVisible(!m_crumbs.isEmpty());
+    erpSetShown(m_crumbsView, !m_crumbs.isEmpty());
     if (auto *gap = m_headerCol->itemAt(1)->spacerItem())
         gap->changeSize(0, m_crumbs.isEmpty() ? 0 : 4, QSizePolicy::Minimum, QSizePolicy::Fixed);
     m_crumbsView->updateGeometry();
     m_crumbsView->update();
-    m_subtitle->setVisible(!m_subtitle->text().isEmpty());
+    erpSetShown(m_subtitle, !m_subtitle->text().isEmpty());
 
     m_actionsWrap->setMaximumWidth(actionsMaxWidth());
     if (m_body)
@@ -369,13 +371,21 @@ void ErpPage::placeActions()
             a->setParent(m_actionsWrap);
             m_actionsFlow->addWidget(a);
         }
-        a->show();
+        erpSetShown(a, true);
     }
-    m_actionsWrap->setVisible(!m_compact && any);
-    m_actionsScroll->setVisible(m_compact && any);
+    erpSetShown(m_actionsWrap, !m_compact && any);
+    erpSetShown(m_actionsScroll, m_compact && any);
     const int gapIndex = m_headerCol->indexOf(m_actionsScroll) - 1;
     if (auto *gap = m_headerCol->itemAt(gapIndex)->spacerItem())
         gap->changeSize(0, m_compact && any ? 8 : 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    // The row is sized once the page is on screen (asking for sizes lays the actions out): the show sizes it.
+    if (isVisible())
+        sizeActionsRow();
+    m_headerCol->invalidate();
+}
+
+void ErpPage::sizeActionsRow()
+{
     m_actionsRowHost->adjustSize();
     const int barH = m_actionsScroll->horizontalScrollBar()->sizeHint().height();
     m_actionsScroll->setFixedHeight(m_actionsRowHost->sizeHint().height() + (m_compact ? barH : 0));
@@ -384,7 +394,7 @@ void ErpPage::placeActions()
 
 void ErpPage::placeToolbar()
 {
-    m_toolbarSlot->setVisible(m_toolbar != nullptr);
+    erpSetShown(m_toolbarSlot, m_toolbar != nullptr);
     if (!m_toolbar)
         return;
     const bool scroll = toolbarScrolls();
@@ -393,8 +403,13 @@ void ErpPage::placeToolbar()
         if (m_toolbar->parentWidget() != m_toolbarScrollHost) {
             m_toolbarSlotLayout->removeWidget(m_toolbar);
             m_toolbar->setParent(m_toolbarScrollHost);
-            m_toolbar->show();
+            erpSetShown(m_toolbar, true);
         }
+        erpSetShown(m_toolbarScroll, true);
+        m_scrollToolbar = scroll;
+        // Sized once the page is on screen: the show places the toolbar again.
+        if (!isVisible())
+            return;
         // Between the available width and the larger of it and 600: narrow windows scroll the toolbar
         // rather than squeeze it.
         const int natural = m_toolbar->sizeHint().width();
@@ -404,14 +419,13 @@ void ErpPage::placeToolbar()
         m_toolbarScrollHost->resize(m_toolbar->size());
         const int barH = w > available ? m_toolbarScroll->horizontalScrollBar()->sizeHint().height() : 0;
         m_toolbarScroll->setFixedHeight(m_toolbar->height() + barH);
-        m_toolbarScroll->show();
     } else {
         if (m_toolbar->parentWidget() != m_toolbarSlot) {
             m_toolbar->setParent(m_toolbarSlot);
             m_toolbarSlotLayout->addWidget(m_toolbar);
-            m_toolbar->show();
+            erpSetShown(m_toolbar, true);
         }
-        m_toolbarScroll->hide();
+        erpSetShown(m_toolbarScroll, false);
     }
     m_scrollToolbar = scroll;
 }

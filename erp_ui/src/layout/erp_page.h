@@ -75,6 +75,7 @@ private:
     void watchWindow();
     void relayout();
     void placeActions();
+    void sizeActionsRow();
     void placeToolbar();
 
     QStringList m_crumbs;

@@ -118,6 +118,16 @@ public:
         setToolTip(expanded ? QString() : group.label);
     }
     bool isOpen() const { return m_open; }
+    const ErpNavGroup &group() const { return m_group; }
+    void setState(bool open, bool expanded)
+    {
+        if (open == m_open && expanded == m_expanded)
+            return;
+        m_open = open;
+        m_expanded = expanded;
+        setToolTip(expanded ? QString() : m_group.label);
+        update();
+    }
 
 protected:
     void paintTile(QPainter &p) override
@@ -171,6 +181,14 @@ public:
         setFixedHeight(36);
     }
     bool isSelected() const { return m_selected; }
+    const ErpNavItem &item() const { return m_item; }
+    void setSelected(bool selected)
+    {
+        if (selected == m_selected)
+            return;
+        m_selected = selected;
+        update();
+    }
 
 protected:
     void paintTile(QPainter &p) override
@@ -423,14 +441,25 @@ void ErpSideNav::rebuildRail()
 {
     m_rail->setFixedWidth(m_expanded ? railExpanded : railCollapsed);
     m_sectionTitle->setVisible(m_expanded);
+    // The same groups: the tiles take the new state in place (no tile is made again, the focus stays).
+    bool same = m_groupTiles.size() == m_groups.size();
+    for (qsizetype i = 0; same && i < m_groups.size(); ++i)
+        same = m_groupTiles.at(i) && m_groupTiles.at(i)->group() == m_groups.at(i);
+    if (same) {
+        for (qsizetype i = 0; i < m_groups.size(); ++i)
+            m_groupTiles.at(i)->setState(m_openGroupKey == m_groups.at(i).key, m_expanded);
+        return;
+    }
     const QString focused = erpFocusedChildName(m_groupList);
     erpClearLayout(m_groupListLayout);
+    m_groupTiles.clear();
     m_groupListLayout->setContentsMargins(8, 4, 8, 4);
     for (const ErpNavGroup &g : m_groups) {
         auto *tile = new erp_detail::NavGroupTile(g, m_openGroupKey == g.key, m_expanded, m_groupList);
         const QString key = g.key;
         connect(tile, &QAbstractButton::clicked, this, [this, key] { tapGroup(key); });
         m_groupListLayout->addWidget(tile);
+        m_groupTiles << tile;
     }
     m_groupListLayout->addStretch(1);
     erpShowAdded(m_groupListLayout);
@@ -439,21 +468,31 @@ void ErpSideNav::rebuildRail()
 
 void ErpSideNav::rebuildColumn()
 {
-    const QString focused = erpFocusedChildName(m_itemList);
-    erpClearLayout(m_itemListLayout);
     const ErpNavGroup *group = activeGroup();
     const bool show = m_expanded && group;
-    if (show) {
-        m_columnTitle->setText(group->label);
-        for (const ErpNavItem &i : group->items) {
-            auto *tile = new erp_detail::NavItemTile(i, i.key == m_activeKey, m_itemList);
-            const QString key = i.key;
-            connect(tile, &QAbstractButton::clicked, this, [this, key] { emit selected(key); });
-            m_itemListLayout->addWidget(tile);
+    bool same = show && m_itemTiles.size() == group->items.size();
+    for (qsizetype i = 0; same && i < group->items.size(); ++i)
+        same = m_itemTiles.at(i) && m_itemTiles.at(i)->item() == group->items.at(i);
+    if (same) {
+        for (erp_detail::NavItemTile *tile : std::as_const(m_itemTiles))
+            tile->setSelected(tile->item().key == m_activeKey);
+    } else {
+        const QString focused = erpFocusedChildName(m_itemList);
+        erpClearLayout(m_itemListLayout);
+        m_itemTiles.clear();
+        if (show) {
+            m_columnTitle->setText(group->label);
+            for (const ErpNavItem &i : group->items) {
+                auto *tile = new erp_detail::NavItemTile(i, i.key == m_activeKey, m_itemList);
+                const QString key = i.key;
+                connect(tile, &QAbstractButton::clicked, this, [this, key] { emit selected(key); });
+                m_itemListLayout->addWidget(tile);
+                m_itemTiles << tile;
+            }
+            m_itemListLayout->addStretch(1);
+            erpShowAdded(m_itemListLayout);
+            erpRefocusChild(m_itemList, focused);
         }
-        m_itemListLayout->addStretch(1);
-        erpShowAdded(m_itemListLayout);
-        erpRefocusChild(m_itemList, focused);
     }
     // The column holds a fixed width at every step: with only a maximum, the row would give it no more
     // than its contents ask for.

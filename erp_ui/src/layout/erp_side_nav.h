@@ -94,4 +94,7 @@ private:
     QWidget *m_itemList = nullptr;
     QVBoxLayout *m_itemListLayout = nullptr;
     QVariantAnimation *m_columnAnimation = nullptr;
+    // The tiles shown, in order, so that a new state with the same groups and items updates them in place.
+    QList<QPointer<erp_detail::NavGroupTile>> m_groupTiles;
+    QList<QPointer<erp_detail::NavItemTile>> m_itemTiles;
 };

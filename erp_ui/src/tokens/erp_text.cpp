@@ -1,20 +1,43 @@
 #include "erp_text.h"
 
+#include <QHash>
+
 #include <cmath>
 
 namespace {
 // Logical pixels to points at Qt's logical 96 dpi; points keep fractional sizes such as 12.5.
 constexpr qreal pointsPerPixel = 72.0 / 96.0;
+
+struct FontKey {
+    QStringList families;
+    qreal size;
+    int weight;
+    qreal letterSpacing;
+    bool operator==(const FontKey &) const = default;
+};
+
+size_t qHash(const FontKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.families, k.size, k.weight, k.letterSpacing);
+}
+
 } // namespace
 
 QFont ErpTextStyle::font() const
 {
+    // One font per style, kept: a copy shares its resolved engines, where a fresh QFont looks them up again for
+    // every label made. Per thread, as fonts may be used off the window's thread (printing).
+    const FontKey key{families, size, weight, letterSpacing};
+    thread_local QHash<FontKey, QFont> fonts;
+    if (const auto it = fonts.constFind(key); it != fonts.constEnd())
+        return *it;
     QFont f;
     f.setFamilies(families);
     f.setPointSizeF(size * pointsPerPixel);
     f.setWeight(QFont::Weight(weight));
     f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     f.setStyleStrategy(QFont::PreferAntialias);
+    fonts.insert(key, f);
     return f;
 }
 

@@ -251,9 +251,10 @@ void TestSerialPage::traceFieldTakesTheFocusWhenFirstShown()
 {
     makePage(SerialPage::ledgerTab);
     QVERIFY(QTest::qWaitForWindowActive(m_f->window.get()));
-    auto *field = erpChild<QLineEdit>(m_page, "serialTraceField");
-    QVERIFY(!field->hasFocus());
+    // The trace's widgets are made when its tab is first opened; its field then takes the focus.
+    QVERIFY(!m_page->findChild<QLineEdit *>("serialTraceField"));
     m_page->tabs()->setCurrentIndex(SerialPage::traceTab);
+    auto *field = erpChild<QLineEdit>(m_page, "serialTraceField");
     QTRY_VERIFY(field->hasFocus());
 }
 

@@ -412,6 +412,11 @@ void TestCrmDashboards::performanceFiguresAndBars()
     QCOMPARE(CrmPerformancePage::rateColor(59.9), ErpTheme::semantic().dangerColor);
     PerformanceTarget near{QString(), QString(), 1000, 996};
     QCOMPARE(QString::number(std::llround(*near.rate())), QStringLiteral("100"));
+    // The ranking's tab is made when first shown, with the rows the batch read.
+    QVERIFY(!page->tabs()->builtView(1));
+    page->tabs()->setCurrentIndex(1);
+    QVERIFY(page->tabs()->builtView(1) && page->tabs()->builtView(1)->isVisible());
+    QCOMPARE(m_f->server.count("/performance/sales-ranking"), 1);
     // The ranking in the server's order, the first three highlighted.
     const QAbstractItemModel *ranking = page->rankingTable()->model();
     QCOMPARE(cell(ranking, 0, 1), QStringLiteral("乙"));

@@ -142,8 +142,11 @@ void TestPurchaseReturnController::queryCarriesOnlyWhatIsSet()
     QFETCH(bool, range);
     QFETCH(QStringList, wire);
     loadList();
+    // One filter at a time, each read landed before the next: requests sent together may arrive in any order.
     m_list->setStatus(status);
+    QTRY_VERIFY(!m_list->loading());
     m_list->setSupplier(supplier);
+    QTRY_VERIFY(!m_list->loading());
     if (range)
         m_list->setRange(DateTimeRangeValue::of(QDate(2026, 3, 1), QDate(2026, 3, 31)));
     QTRY_VERIFY(!m_list->loading());

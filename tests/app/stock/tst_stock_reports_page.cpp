@@ -133,10 +133,33 @@ void TestStockReportsPage::eachKeyOpensItsTabAndLoadsAllThree()
     QVERIFY(page);
     QCOMPARE(page->tabs()->currentIndex(), tab);
     QCOMPARE(page->tabs()->tabBar()->tabText(tab), QStringList({"ABC 分析", "周转率", "滞销品"}).at(tab));
+    // Only the shown tab's widgets are made; all three reports are read.
+    const auto made = [page] {
+        return QList<qsizetype>{page->findChildren<AbcReportTab *>().size(),
+                                page->findChildren<TurnoverReportTab *>().size(),
+                                page->findChildren<DeadStockReportTab *>().size()};
+    };
+    QList<qsizetype> only{0, 0, 0};
+    only[tab] = 1;
+    QCOMPARE(made(), only);
     QTRY_VERIFY(page->controller()->abc() && page->controller()->turnover() && page->controller()->dead());
     QCOMPARE(m_f->server.count("/stock/analysis/abc"), 1);
     QCOMPARE(m_f->server.count("/stock/analysis/turnover"), 1);
     QCOMPARE(m_f->server.count("/stock/analysis/dead"), 1);
+    QCOMPARE(made(), only);
+    // A tab opened after its report came shows it at once, with no new request.
+    const int other = (tab + 1) % 3;
+    page->tabs()->setCurrentIndex(other);
+    QCOMPARE(page->tabs()->currentView(), page->tabs()->view(other));
+    QVERIFY(qobject_cast<StockReportTab *>(page->tabs()->currentView()));
+    QCOMPARE(qobject_cast<StockReportTab *>(page->tabs()->currentView())->face(), StockReportTab::Face::content);
+    const qsizetype rows = other == 0   ? page->abcView()->table()->rows().size()
+                           : other == 1 ? page->turnoverView()->table()->rows().size()
+                                        : page->deadView()->table()->rows().size();
+    QCOMPARE(rows, other == 1 ? 2 : 3);
+    QCOMPARE(m_f->server.count("/stock/analysis/abc") + m_f->server.count("/stock/analysis/turnover") +
+                 m_f->server.count("/stock/analysis/dead"),
+             3);
 
     // A tab asked for outside the three is held to them.
     QCOMPARE(StockReportsPage(*m_f->api, *m_f->session, 5).tabs()->currentIndex(), 2);

@@ -44,6 +44,7 @@ private slots:
     void eachTabShowsAndLoadsOnlyWithItsEntry_data();
     void eachTabShowsAndLoadsOnlyWithItsEntry();
     void threeInstancesAreIndependent();
+    void aTabIsMadeWhenFirstShown();
     void usersTableAndFigures();
     void usersEmptyStates();
     void userRemovalAsksAndSaysARefusal();
@@ -291,6 +292,25 @@ void TestSystemAdminPage::threeInstancesAreIndependent()
     QCOMPARE(pages[1]->usersController()->count(), 4);
     QCOMPARE(pages[0]->usersController()->count(), 3);
     QCOMPARE(pages[2]->usersController()->count(), 3);
+}
+
+void TestSystemAdminPage::aTabIsMadeWhenFirstShown()
+{
+    signIn();
+    makePage(SystemAdminPage::usersTab);
+    QTRY_VERIFY(m_page->usersController()->loaded() && m_page->rolesController()->loaded() &&
+                m_page->settingsController()->loaded());
+    // Every granted tab's list is read at once; only the shown tab's view exists.
+    QVERIFY(m_page->tabs()->builtView(SystemAdminPage::usersTab));
+    QVERIFY(!m_page->tabs()->builtView(SystemAdminPage::rolesTab));
+    QVERIFY(!m_page->tabs()->builtView(SystemAdminPage::settingsTab));
+    m_page->tabs()->setCurrentIndex(SystemAdminPage::settingsTab);
+    auto *settings = qobject_cast<SystemSettingsTab *>(m_page->tabs()->builtView(SystemAdminPage::settingsTab));
+    QVERIFY(settings && settings->isVisible());
+    QCOMPARE(settings->face(), SystemSettingsTab::Face::content);
+    QCOMPARE(settings->groupRows().size(), 2);
+    QCOMPARE(m_f->server.count("/system/settings"), 1);
+    QVERIFY(!m_page->tabs()->builtView(SystemAdminPage::rolesTab));
 }
 
 void TestSystemAdminPage::usersTableAndFigures()
