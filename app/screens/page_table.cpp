@@ -16,6 +16,9 @@
 #include "app/screens/master/categories_page.h"
 #include "app/screens/master/suppliers_page.h"
 #include "app/screens/master/warehouses_page.h"
+#include "app/screens/members/member_page.h"
+#include "app/screens/members/point_exchange_page.h"
+#include "app/screens/members/point_ledger_page.h"
 #include "app/screens/pages/dashboard_page.h"
 #include "app/screens/pages/pos_cashier_page.h"
 #include "app/screens/pages/pos_hold_page.h"
@@ -113,6 +116,10 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("crm.reminders"), page<CrmReminderPage>()},
         {QStringLiteral("crm.promotions"), page<CrmPromotionPage>()},
         {QStringLiteral("crm.performance"), page<CrmPerformancePage>()},
+        {QStringLiteral("basic.memberLevels"), pageOnTab<MemberPage>(MemberPage::levelsTab)},
+        {QStringLiteral("basic.pointProducts"), pageOnTab<MemberPage>(MemberPage::pointsTab)},
+        {QStringLiteral("basic.pointLedger"), page<PointLedgerPage>()},
+        {QStringLiteral("basic.pointExchanges"), page<PointExchangePage>()},
     };
 }
 

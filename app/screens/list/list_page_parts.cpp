@@ -1,6 +1,9 @@
 #include "list_page_parts.h"
 
+#include "erp_ui/components/erp_card.h"
+#include "erp_ui/components/erp_error_card.h"
 #include "erp_ui/components/erp_segmented_button.h"
+#include "erp_ui/components/erp_skeleton.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/layout/erp_flow_layout.h"
 #include "erp_ui/tokens/erp_icons.h"
@@ -13,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace list_parts {
 
@@ -111,6 +115,26 @@ int choiceIndex(const QComboBox *box, const QVariant &value)
         if (box->itemData(i) == value)
             return i;
     return 0;
+}
+
+ErpErrorCard *errorCard(const QString &name, QWidget *parent)
+{
+    auto *card = new ErpErrorCard(QString(), parent);
+    card->setObjectName(name);
+    card->setMessageColor(ErpColorRole::muted);
+    card->setMessageMaxWidth(380);
+    return card;
+}
+
+ErpCard *skeletonCard(int rows, int rowHeight, const QString &name, QWidget *parent)
+{
+    auto *card = new ErpCard(parent);
+    card->setObjectName(name);
+    card->setPadding(16);
+    auto *skeleton = new ErpSkeleton(rows, rowHeight);
+    card->bodyLayout()->addWidget(skeleton);
+    card->bodyLayout()->addStretch(1);
+    return card;
 }
 
 } // namespace list_parts

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class ErpCard;
+class ErpErrorCard;
 class ErpSegmentedButton;
 class ErpStatCard;
 class QComboBox;
@@ -37,4 +39,9 @@ QWidget *cardRow(const QList<ErpStatCard *> &cards, const QString &name, QWidget
 QWidget *toolbar(const QList<QWidget *> &controls, const QString &name, QWidget *parent);
 // The index of the choice whose value equals value (0 when none does).
 int choiceIndex(const QComboBox *box, const QVariant &value);
+// The card that stands in for content whose first load failed: the message muted, at most 380 wide, and "重试"
+// (its "erpErrorRetry"). Named name.
+ErpErrorCard *errorCard(const QString &name, QWidget *parent = nullptr);
+// A card holding the pulsing placeholder of rows × rowHeight, shown while nothing has loaded yet.
+ErpCard *skeletonCard(int rows, int rowHeight, const QString &name, QWidget *parent = nullptr);
 } // namespace list_parts
