@@ -98,10 +98,21 @@ void TestMemberPage::init()
         return FakeResponse::json(QJsonObject{{"data", m_levels}}).delayed(m_levelsDelay);
     });
     m_points = FakePagedResource{};
-    m_points.rows = {QJsonObject{{"id", 1}, {"product_id", 5}, {"name", "若羌灰枣"}, {"points_required", 500},
-                                 {"price", "10.00"}, {"stock", 5}, {"status", false}},
-                     QJsonObject{{"id", 2}, {"product_id", 6}, {"name", ""}, {"product", QJsonObject{{"name", "孜然粉"}}},
-                                 {"points_required", 300}, {"price", 0}, {"stock", 0}, {"status", true}},
+    m_points.rows = {QJsonObject{{"id", 1},
+                                 {"product_id", 5},
+                                 {"name", "若羌灰枣"},
+                                 {"points_required", 500},
+                                 {"price", "10.00"},
+                                 {"stock", 5},
+                                 {"status", false}},
+                     QJsonObject{{"id", 2},
+                                 {"product_id", 6},
+                                 {"name", ""},
+                                 {"product", QJsonObject{{"name", "孜然粉"}}},
+                                 {"points_required", 300},
+                                 {"price", 0},
+                                 {"stock", 0},
+                                 {"status", true}},
                      QJsonObject{{"id", 3}, {"product_id", 7}, {"points_required", 100}, {"stock", 9}}};
     m_points.filter = [](const QJsonObject &row, const FakeRequest &r) {
         const QString status = r.query.value("status");
