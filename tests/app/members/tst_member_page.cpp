@@ -42,6 +42,7 @@ private slots:
     void levelsInOrderWithLabelsAndCards();
     void levelsEmptyAndFailed();
     void levelsLoadOnceAtATime();
+    void aSaveDuringALoadReadsAgainAfterIt();
     void levelDialogNumbersAndUniqueness();
     void levelDialogDiscounts_data();
     void levelDialogDiscounts();
@@ -297,6 +298,32 @@ void TestMemberPage::levelsLoadOnceAtATime()
     ERP_AWAIT(std::move(first));
     ERP_AWAIT(std::move(second));
     QCOMPARE(m_f->server.count("/member-levels"), 1);
+}
+
+void TestMemberPage::aSaveDuringALoadReadsAgainAfterIt()
+{
+    m_f->server.on("POST", "/member-levels", [this](const FakeRequest &r) {
+        m_levels.append(level(7, r.json().value("name").toString(), 7, 85));
+        return FakeResponse::json(QJsonObject{{"data", QJsonObject{{"id", 7}}}}, 201);
+    });
+    signIn();
+    makePage();
+    MemberLevelController *c = m_page->levelsController();
+    QTRY_VERIFY(c->loaded());
+    m_f->server.clearLog();
+    // A read that left before the write is still on its way when the write ends.
+    m_levelsDelay = 400;
+    auto running = c->load();
+    QTRY_COMPARE(m_f->server.count("/member-levels", "GET"), 1);
+    m_levelsDelay = 0;
+    MemberLevelController::LevelInput in;
+    in.name = "至尊会员";
+    in.level = 7;
+    QCOMPARE(ERP_AWAIT(c->save(in)), std::nullopt);
+    QCOMPARE(m_f->server.count("/member-levels", "GET"), 2);
+    QCOMPARE(c->levels().size(), 4);
+    QCOMPARE(c->levels().last().name, QStringLiteral("至尊会员"));
+    ERP_AWAIT(std::move(running));
 }
 
 void TestMemberPage::levelDialogNumbersAndUniqueness()
