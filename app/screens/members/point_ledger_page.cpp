@@ -201,6 +201,7 @@ PointAdjustDialog::PointAdjustDialog(PointLogController &log, QWidget *parent)
     m_direction->addSegment(QStringLiteral("增加"), false, ErpIcons::icon(QStringLiteral("add"), c.textMuted, 16));
     m_direction->addSegment(QStringLiteral("扣减"), true, ErpIcons::icon(QStringLiteral("remove"), c.textMuted, 16));
     m_direction->setSelectedValue(false);
+    m_direction->setShowCheckmark(false);
     m_direction->setCompact(true);
     col->addWidget(m_direction);
     col->addSpacing(12);
