@@ -312,7 +312,7 @@ void TestMemberPage::aSaveDuringALoadReadsAgainAfterIt()
     QTRY_VERIFY(c->loaded());
     m_f->server.clearLog();
     // A read that left before the write is still on its way when the write ends.
-    m_levelsDelay = 400;
+    m_levelsDelay = 1000;
     auto running = c->load();
     QTRY_COMPARE(m_f->server.count("/member-levels", "GET"), 1);
     m_levelsDelay = 0;

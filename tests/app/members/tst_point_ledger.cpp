@@ -317,7 +317,7 @@ void TestPointLedger::adjustSendsAndStaysBusyUntilTheReloadLands()
     dialog->pointsInput()->setText("50");
     dialog->remarkInput()->setText("   ");
     QCOMPARE(dialog->remarkCounter()->text(), QStringLiteral("3/255"));
-    m_logs.delayFirstMs = 400; // the reload after the adjustment
+    m_logs.delayFirstMs = 1500; // the reload after the adjustment
     erpChild<QPushButton>(dialog, "pointAdjustConfirm")->click();
     QTRY_COMPARE(m_f->server.count("/member-center/point-logs/adjust"), 1);
     const QJsonObject body = m_f->server.requestsTo("/member-center/point-logs/adjust").first().json();
