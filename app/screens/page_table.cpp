@@ -4,6 +4,7 @@
 #include "app/screens/basic/store_switch_page.h"
 #include "app/screens/batch/batch_page.h"
 #include "app/screens/batch/serial_page.h"
+#include "app/screens/customers/customers_page.h"
 #include "app/screens/finance/debts_page.h"
 #include "app/screens/cloud/cloud_favorites_page.h"
 #include "app/screens/cloud/cloud_market_page.h"
@@ -80,6 +81,7 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("basic.combos"), page<ProductComboPage>()},
         {QStringLiteral("basic.productReviews"), page<ProductReviewsPage>()},
         {QStringLiteral("basic.equipment"), page<EquipmentPage>()},
+        {QStringLiteral("basic.customers"), page<CustomersPage>()},
         {QStringLiteral("stock.barcodes"), page<BarcodePage>()},
         {QStringLiteral("purchases.inquiries"), page<InquiriesPage>()},
         {QStringLiteral("stock.checks"), page<StockChecksPage>()},

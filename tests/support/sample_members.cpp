@@ -25,7 +25,6 @@ struct Level {
     double rate;
     bool isDefault;
     bool status;
-    qint64 members;
 };
 
 struct Book {
@@ -61,6 +60,15 @@ FakeResponse refusal(const QString &message, int status = 422)
     return FakeResponse::json(QJsonObject{{"message", message}}, status);
 }
 
+// The members of a level: the customers the customer list puts at it.
+qint64 membersAt(qint64 levelId)
+{
+    qint64 n = 0;
+    for (const SampleCustomer &c : sampleCustomers())
+        n += c.memberLevel == levelId ? 1 : 0;
+    return n;
+}
+
 QJsonObject levelJson(const Level &l)
 {
     return QJsonObject{{"id", l.id},
@@ -70,7 +78,7 @@ QJsonObject levelJson(const Level &l)
                        {"discount_rate", l.rate},
                        {"is_default", l.isDefault},
                        {"status", l.status ? 1 : 0},
-                       {"members_count", l.members}};
+                       {"members_count", membersAt(l.id)}};
 }
 
 QJsonObject catalogueProduct(qint64 id)
@@ -121,11 +129,11 @@ void addLog(Book &book, qint64 member, const QString &type, qint64 points, const
 void seed(Book &book)
 {
     // The ids, names and rates the customer list names; the level numbers, points and the rest are this list's.
-    book.levels = {{1, "普通会员", 1, 0, 98, true, true, 214},
-                   {2, "黄金会员", 2, 2000, 95, false, true, 63},
-                   {3, "钻石会员", 4, 10000, 90, false, true, 9},
-                   {4, "铂金会员", 3, 5000, 92.5, false, true, 21},
-                   {5, "员工内购", 9, 0, 85, false, false, 0}};
+    book.levels = {{1, "普通会员", 1, 0, 98, true, true},
+                   {2, "黄金会员", 2, 2000, 95, false, true},
+                   {3, "钻石会员", 4, 10000, 90, false, true},
+                   {4, "铂金会员", 3, 5000, 92.5, false, true},
+                   {5, "员工内购", 9, 0, 85, false, false}};
 
     book.products = {
         pointProductJson(1, 1, 1500, 12, "29.90", true), pointProductJson(2, 15, 300, 40, "12.00", true),
@@ -135,7 +143,13 @@ void seed(Book &book)
     std::reverse(book.products.begin(), book.products.end());
 
     // Three months of the till, oldest first: what members earned, spent and exchanged, and a few corrections.
-    const QList<qint64> members{1, 2, 4, 7, 6, 3};
+    // The members: the customers the customer list gives a level.
+    QList<qint64> members;
+    for (const SampleCustomer &c : sampleCustomers())
+        if (c.memberLevel > 0 && members.size() < 6)
+            members.append(c.id);
+    if (members.isEmpty())
+        members.append(1);
     const QDateTime start(QDate(2026, 9, 1), QTime(9, 30));
     const QStringList gifts{"若羌灰枣", "孜然粉", "天润浓缩酸奶", "卡瓦斯", "精河枸杞"};
     const QList<qint64> giftPoints{1500, 300, 120, 450, 1800};
@@ -217,9 +231,9 @@ FakeResponse writeLevel(Book &book, const FakeRequest &r, std::optional<qint64> 
     const double rate = b.value("discount_rate").toDouble(100);
     if (!(rate > 0 && rate <= 100))
         return refusal("折扣率须在 0 ~ 100 之间");
-    Level level{id.value_or(book.nextLevel),       name, number,
-                b.value("min_points").toInteger(), rate, b.value("is_default").toBool(),
-                b.value("status").toBool(true),    0};
+    const Level level{id.value_or(book.nextLevel),       name, number,
+                      b.value("min_points").toInteger(), rate, b.value("is_default").toBool(),
+                      b.value("status").toBool(true)};
     // One default level: the one saved as default takes it from the others.
     if (level.isDefault)
         for (Level &l : book.levels)
@@ -231,7 +245,6 @@ FakeResponse writeLevel(Book &book, const FakeRequest &r, std::optional<qint64> 
     }
     for (Level &l : book.levels)
         if (l.id == *id) {
-            level.members = l.members;
             l = level;
             return FakeResponse::json(QJsonObject{{"data", levelJson(l)}});
         }

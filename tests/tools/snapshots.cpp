@@ -1,7 +1,8 @@
 // Starts the console headless against the sample business, signs in, shows every navigation key in turn
 // and writes one PNG per key at 1440×900 and 900×700 (or the sizes given), plus the sign-in page and a
 // master list page over the sample warehouses ("master.scaffold"), the alert rule dialog ("stock.alertRules.new",
-// "stock.alertRules.edit"), the market's cart, orders and dialogs ("purchases.cloud.*"), the administration's editors
+// "stock.alertRules.edit"), the customer form ("basic.customers.new", "basic.customers.edit",
+// "basic.customers.walkIn"), the market's cart, orders and dialogs ("purchases.cloud.*"), the administration's editors
 // ("system.roles.edit", "system.users.edit", "system.settings.pos"), the membership's dialogs
 // ("basic.memberLevels.edit", "basic.pointProducts.new", "basic.pointProducts.edit", "basic.pointLedger.adjust"), and
 // the keys of the page table that no menu item carries ("finance.overview", with its day-closing ledger
@@ -14,6 +15,8 @@
 #include "app/screens/cloud/cloud_pay_qr_dialog.h"
 #include "app/screens/cloud/cloud_quantity_dialog.h"
 #include "app/screens/cloud/cloud_receiver_dialog.h"
+#include "app/screens/customers/customer_form_dialog.h"
+#include "app/screens/customers/customers_page.h"
 #include "app/screens/finance/finance_overview_page.h"
 #include "app/screens/finance/finance_trend_chart.h"
 #include "app/screens/finance/ledger_dialog.h"
@@ -452,6 +455,27 @@ int main(int argc, char **argv)
                 dialog->open();
                 pump(500);
                 save(dialog, QStringLiteral("%1/stock.alertRules.%2.png").arg(out, editing ? "edit" : "new"));
+                delete dialog;
+            }
+        }
+    }
+    if (prefix.isEmpty() || prefix.startsWith(QStringLiteral("basic.customers")) ||
+        QStringLiteral("basic.customers").startsWith(prefix)) {
+        // The customer form over the customers page: a new customer, a member with a level, the walk-in customer.
+        host.resize(sizes.first());
+        shell->select(QStringLiteral("basic.customers"));
+        pump(450);
+        if (auto *page = qobject_cast<CustomersPage *>(shell->pageFor(QStringLiteral("basic.customers")))) {
+            CustomerListController &list = page->controller();
+            const std::pair<const char *, int> shots[] = {{"new", -1}, {"edit", 1}, {"walkIn", 0}};
+            for (const auto &[name, row] : shots) {
+                std::optional<Customer> customer;
+                if (row >= 0 && row < list.count())
+                    customer = list.at(row);
+                auto *dialog = new CustomerFormDialog(customer, list, page);
+                dialog->open();
+                pump(500);
+                save(dialog, QStringLiteral("%1/basic.customers.%2.png").arg(out, QString::fromLatin1(name)));
                 delete dialog;
             }
         }
