@@ -368,6 +368,7 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile, boo
     installSystem(server, state);
     installFinance(server, state);
     installCloud(server, state);
+    installCloudShop(server, state);
     installDebts(server, state);
     installCrm(server, state);
     installMembers(server, state);

@@ -199,6 +199,8 @@ void installPosOps(FakeServer &server, std::weak_ptr<State> state);
 void installSalesDesk(FakeServer &server, std::weak_ptr<State> state);
 // The cloud market as a buyer: products on offer, the cart, market orders with their QR payment, favourites.
 void installCloud(FakeServer &server, std::weak_ptr<State> state);
+// The market's shop terms: freight templates, coupons received and offered, the shop's own coupons.
+void installCloudShop(FakeServer &server, std::weak_ptr<State> state);
 // The finance summary and the day book.
 void installFinance(FakeServer &server, std::weak_ptr<State> state);
 // The administration: staff accounts, roles with their permission tree, user options and settings.
