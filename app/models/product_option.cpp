@@ -1,6 +1,7 @@
 #include "product_option.h"
 
 #include "app/models/biz_extra.h"
+#include "erp_core/util/json_readers.h"
 
 #include <cmath>
 
@@ -14,6 +15,7 @@ ProductOption ProductOption::fromJson(const QJsonObject &map)
     const QJsonValue spec = map.value(QLatin1String("spec"));
     if (!spec.isUndefined() && !spec.isNull())
         p.spec = lenient::_str(spec);
+    p.retailPrice = jsonDouble(map.value(QLatin1String("retail_price")));
     return p;
 }
 

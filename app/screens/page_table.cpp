@@ -1,7 +1,5 @@
 #include "page_table.h"
 
-#include "app/screens/master/equipment_page.h"
-#include "app/screens/dashboard/store_switch_page.h"
 #include "app/screens/batch/batch_page.h"
 #include "app/screens/batch/serial_page.h"
 #include "app/screens/cloud/cloud_coupons_page.h"
@@ -15,14 +13,19 @@
 #include "app/screens/crm/crm_promotion_page.h"
 #include "app/screens/crm/crm_reminder_page.h"
 #include "app/screens/customers/customers_page.h"
+#include "app/screens/dashboard/dashboard_page.h"
+#include "app/screens/dashboard/store_switch_page.h"
 #include "app/screens/finance/daily_ledger_page.h"
 #include "app/screens/finance/debts_page.h"
 #include "app/screens/finance/finance_overview_page.h"
 #include "app/screens/inquiries/inquiries_page.h"
 #include "app/screens/master/categories_page.h"
+#include "app/screens/master/equipment_page.h"
 #include "app/screens/master/suppliers_page.h"
 #include "app/screens/master/warehouses_page.h"
-#include "app/screens/dashboard/dashboard_page.h"
+#include "app/screens/members/member_page.h"
+#include "app/screens/members/point_exchange_page.h"
+#include "app/screens/members/point_ledger_page.h"
 #include "app/screens/pos/pos_cashier_page.h"
 #include "app/screens/pos/pos_hold_page.h"
 #include "app/screens/pos/pos_shift_page.h"
@@ -152,6 +155,10 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("crm.reminders"), page<CrmReminderPage>()},
         {QStringLiteral("crm.promotions"), page<CrmPromotionPage>()},
         {QStringLiteral("crm.performance"), page<CrmPerformancePage>()},
+        {QStringLiteral("basic.memberLevels"), pageOnTab<MemberPage>(MemberPage::levelsTab)},
+        {QStringLiteral("basic.pointProducts"), pageOnTab<MemberPage>(MemberPage::pointsTab)},
+        {QStringLiteral("basic.pointLedger"), page<PointLedgerPage>()},
+        {QStringLiteral("basic.pointExchanges"), page<PointExchangePage>()},
     };
 }
 

@@ -372,6 +372,7 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile, boo
     installCloudTrade(server, state);
     installDebts(server, state);
     installCrm(server, state);
+    installMembers(server, state);
     replay(server, *state);
     if (!stateFile.isEmpty())
         server.setAnswered([weak = std::weak_ptr<State>(state)](const FakeRequest &r, const FakeResponse &answer) {

@@ -207,4 +207,6 @@ void installCloudTrade(FakeServer &server, std::weak_ptr<State> state);
 void installFinance(FakeServer &server, std::weak_ptr<State> state);
 // The administration: staff accounts, roles with their permission tree, user options and settings.
 void installSystem(FakeServer &server, std::weak_ptr<State> state);
+// Membership: member levels, the points shop, the members' point movements and the exchanges at the till.
+void installMembers(FakeServer &server, std::weak_ptr<State> state);
 } // namespace SampleBusiness

@@ -5,8 +5,10 @@
 // "basic.customers.walkIn"), the market's cart, orders and dialogs ("purchases.cloud.*"), the freight and coupon
 // forms ("cloud.freight.new", "cloud.freight.edit", "cloud.shopCoupons.new"), the inquiry reply
 // ("cloud.sellerInquiries.reply"), the sample's approval ("cloud.sellerSamples.approve"), the administration's
-// editors ("system.roles.edit", "system.users.edit", "system.settings.pos"), and the keys of the page table that no
-// menu item carries ("finance.overview", with its day-closing ledger "finance.overview.ledger").
+// editors ("system.roles.edit", "system.users.edit", "system.settings.pos"), the membership's dialogs
+// ("basic.memberLevels.edit", "basic.pointProducts.new", "basic.pointProducts.edit", "basic.pointLedger.adjust"), and
+// the keys of the page table that no menu item carries ("finance.overview", with its day-closing ledger
+// "finance.overview.ledger").
 //   tarvic_snapshots <output-dir> [key-prefix] [WIDTHxHEIGHT ...]
 #include "app/models/biz_extra.h"
 #include "app/quarn_app.h"
@@ -25,6 +27,10 @@
 #include "app/screens/finance/finance_trend_chart.h"
 #include "app/screens/finance/ledger_dialog.h"
 #include "app/screens/list/master_page_scaffold.h"
+#include "app/screens/members/member_level_dialog.h"
+#include "app/screens/members/member_page.h"
+#include "app/screens/members/point_ledger_page.h"
+#include "app/screens/members/point_product_dialog.h"
 #include "app/screens/orders/order_create_page.h"
 #include "app/screens/orders/quarn_wechat_pay_dialog.h"
 #include "app/screens/orders/widgets/order_product_finder.h"
@@ -44,6 +50,7 @@
 #include "app/screens/system/system_admin_page.h"
 #include "app/screens/system/user_editor_dialog.h"
 #include "app/state/alert_rule_list_controller.h"
+#include "app/state/membership_controllers.h"
 #include "app/state/pos_ops_controllers.h"
 #include "app/state/sales_quote_list_controller.h"
 #include "app/state/system_controllers.h"
@@ -579,6 +586,48 @@ int main(int argc, char **argv)
                 ErpPageRoute::pop(groupPage, false);
                 pump(200);
             }
+        }
+    }
+    if (prefix.isEmpty() || prefix.startsWith(QStringLiteral("basic")) || QStringLiteral("basic").startsWith(prefix)) {
+        // A level with a fractional rate, the point product dialog new and edited, and the points adjustment.
+        host.resize(sizes.first());
+        shell->select(QStringLiteral("basic.memberLevels"));
+        pump(450);
+        if (auto *page = qobject_cast<MemberPage *>(shell->pageFor(QStringLiteral("basic.memberLevels")))) {
+            const QList<MemberLevel> levels = page->levelsController()->levels();
+            if (levels.size() > 2) {
+                auto *dialog = new MemberLevelDialog(*page->levelsController(), levels.at(2), page);
+                dialog->open();
+                pump(400);
+                save(dialog, QStringLiteral("%1/basic.memberLevels.edit.png").arg(out));
+                delete dialog;
+            }
+        }
+        shell->select(QStringLiteral("basic.pointProducts"));
+        pump(450);
+        if (auto *page = qobject_cast<MemberPage *>(shell->pageFor(QStringLiteral("basic.pointProducts")))) {
+            PointProductListController *points = page->pointsController();
+            for (const bool editing : {false, true}) {
+                if (editing && points->count() == 0)
+                    continue;
+                std::optional<PointProduct> product;
+                if (editing)
+                    product = points->at(0);
+                auto *dialog = new PointProductDialog(*host.api(), *points, product, page);
+                dialog->open();
+                pump(600);
+                save(dialog, QStringLiteral("%1/basic.pointProducts.%2.png").arg(out, editing ? "edit" : "new"));
+                delete dialog;
+            }
+        }
+        shell->select(QStringLiteral("basic.pointLedger"));
+        pump(450);
+        if (auto *page = qobject_cast<PointLedgerPage *>(shell->pageFor(QStringLiteral("basic.pointLedger")))) {
+            auto *dialog = new PointAdjustDialog(*page->controller(), page);
+            dialog->open();
+            pump(400);
+            save(dialog, QStringLiteral("%1/basic.pointLedger.adjust.png").arg(out));
+            delete dialog;
         }
     }
     return 0;

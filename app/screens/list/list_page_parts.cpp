@@ -2,7 +2,10 @@
 
 #include "app/state/paginated_list_controller.h"
 #include "erp_ui/components/erp_paged_list.h"
+#include "erp_ui/components/erp_card.h"
+#include "erp_ui/components/erp_error_card.h"
 #include "erp_ui/components/erp_segmented_button.h"
+#include "erp_ui/components/erp_skeleton.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/layout/erp_flow_layout.h"
 #include "erp_ui/tokens/erp_icons.h"
@@ -263,6 +266,24 @@ ErpPagedListBody *scrollPagedBody(QAbstractScrollArea *rows, const QString &area
     options.skeletonRowHeight = skeletonRowHeight;
     options.errorRule = ErpPagedErrorRule::nothingLoaded;
     return new ErpPagedListBody(rows, rows->verticalScrollBar(), options);
+ErpErrorCard *errorCard(const QString &name, QWidget *parent)
+{
+    auto *card = new ErpErrorCard(QString(), parent);
+    card->setObjectName(name);
+    card->setMessageColor(ErpColorRole::muted);
+    card->setMessageMaxWidth(380);
+    return card;
+}
+
+ErpCard *skeletonCard(int rows, int rowHeight, const QString &name, QWidget *parent)
+{
+    auto *card = new ErpCard(parent);
+    card->setObjectName(name);
+    card->setPadding(16);
+    auto *skeleton = new ErpSkeleton(rows, rowHeight);
+    card->bodyLayout()->addWidget(skeleton);
+    card->bodyLayout()->addStretch(1);
+    return card;
 }
 
 } // namespace list_parts

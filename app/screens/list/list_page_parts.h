@@ -13,6 +13,8 @@
 
 class ErpFlowLayout;
 class ErpPagedListBody;
+class ErpCard;
+class ErpErrorCard;
 class ErpSegmentedButton;
 class ErpStatCard;
 class PaginatedListBase;
@@ -122,4 +124,9 @@ QString figure(bool loaded, const QString &value);
 // loaded, a skeleton of the given rows.
 ErpPagedListBody *scrollPagedBody(QAbstractScrollArea *rows, const QString &area, int skeletonRows,
                                   qreal skeletonRowHeight);
+// The card that stands in for content whose first load failed: the message muted, at most 380 wide, and "重试"
+// (its "erpErrorRetry"). Named name.
+ErpErrorCard *errorCard(const QString &name, QWidget *parent = nullptr);
+// A card holding the pulsing placeholder of rows × rowHeight, shown while nothing has loaded yet.
+ErpCard *skeletonCard(int rows, int rowHeight, const QString &name, QWidget *parent = nullptr);
 } // namespace list_parts

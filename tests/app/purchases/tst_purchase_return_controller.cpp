@@ -150,6 +150,9 @@ void TestPurchaseReturnController::queryCarriesOnlyWhatIsSet()
     if (range)
         m_list->setRange(DateTimeRangeValue::of(QDate(2026, 3, 1), QDate(2026, 3, 31)));
     QTRY_VERIFY(!m_list->loading());
+    // The superseded requests of the filters set one by one may reach the server in any order: read once more.
+    m_server->clearLog();
+    ERP_AWAIT(m_list->refresh());
     const FakeRequest last = m_server->requestsTo("/purchase-returns").last();
     QCOMPARE(last.wireKeys(), wire);
     if (range) {

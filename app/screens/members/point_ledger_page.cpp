@@ -1,0 +1,269 @@
+#include "point_ledger_page.h"
+
+#include "app/screens/list/card_list_view.h"
+#include "app/screens/list/list_page_parts.h"
+#include "app/screens/members/member_level_dialog.h"
+#include "app/state/membership_controllers.h"
+#include "erp_ui/components/erp_banner.h"
+#include "erp_ui/components/erp_dialog_await.h"
+#include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_field.h"
+#include "erp_ui/components/erp_paged_list.h"
+#include "erp_ui/components/erp_segmented_button.h"
+#include "erp_ui/components/erp_stat_card.h"
+#include "erp_ui/components/erp_status_badge.h"
+#include "erp_ui/components/erp_text_label.h"
+#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_style.h"
+#include "erp_ui/tokens/erp_text.h"
+#include "erp_ui/tokens/erp_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+const QColor kMinus = QColor::fromRgba(0xFFC62828);
+const QColor kPlus = QColor::fromRgba(0xFF15803D);
+constexpr int kTileHeight = 66;
+
+void paintLogTile(QPainter &p, const QRect &rect, const PointLogRow &row)
+{
+    const ErpSemanticColors &c = ErpTheme::semantic();
+    member_center::paintTileFrame(p, rect);
+    const QColor color = row.points < 0 ? kMinus : kPlus;
+    const QRect inner = rect.adjusted(12, 10, -14, -10);
+
+    const QRect square(inner.left(), rect.center().y() + 1 - 18, 36, 36);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(square), 8, 8);
+    p.fillPath(path, erpWithOpacity(color, 0.12));
+    p.restore();
+    p.drawPixmap(square.center().x() + 1 - 10, square.center().y() + 1 - 10,
+                 ErpIcons::pixmap(row.points < 0 ? QStringLiteral("remove") : QStringLiteral("add"), color, 20,
+                                  p.device() ? p.device()->devicePixelRatioF() : 1.0));
+
+    // The points and the balance at the right.
+    const QFont pointsFont = ErpText::money(color, 15, 700).font();
+    const QFont smallFont = ErpText::micro().withWeight(400).font();
+    const QString points = row.pointsText();
+    const QString balance = QStringLiteral("余 ") + QString::number(row.balanceAfter);
+    const int rightWidth = std::max(QFontMetrics(pointsFont).horizontalAdvance(points),
+                                    QFontMetrics(smallFont).horizontalAdvance(balance)) +
+                           2;
+    const QRect right(inner.right() + 1 - rightWidth, inner.top(), rightWidth, inner.height());
+    const int pointsHeight = QFontMetrics(pointsFont).height();
+    const int smallHeight = QFontMetrics(smallFont).height();
+    const int rightTop = rect.center().y() + 1 - (pointsHeight + smallHeight) / 2;
+    p.setFont(pointsFont);
+    p.setPen(color);
+    p.drawText(QRect(right.left(), rightTop, rightWidth, pointsHeight), Qt::AlignRight | Qt::AlignVCenter, points);
+    p.setFont(smallFont);
+    p.setPen(c.textFaint);
+    p.drawText(QRect(right.left(), rightTop + pointsHeight, rightWidth, smallHeight), Qt::AlignRight | Qt::AlignVCenter,
+               balance);
+
+    // The member with the type, over the time and the remark.
+    const int left = square.right() + 13;
+    const int textWidth = std::max(0, right.left() - 12 - left);
+    const QFont nameFont = ErpText::bodySmall().withWeight(600).font();
+    const int nameHeight = QFontMetrics(nameFont).height();
+    const int textTop = rect.center().y() + 1 - (nameHeight + smallHeight + 2) / 2;
+    const QSize badge = ErpStatusBadge::badgeSize(row.typeLabel, true);
+    const QFontMetrics nameMetrics(nameFont);
+    const QString name =
+        nameMetrics.elidedText(row.shownMember(), Qt::ElideRight, std::max(0, textWidth - badge.width() - 8));
+    p.setFont(nameFont);
+    p.setPen(ErpTheme::current().text);
+    const QRect nameRect(left, textTop, nameMetrics.horizontalAdvance(name) + 1, nameHeight);
+    p.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, name);
+    ErpStatusBadge::paintBadge(
+        &p, QRect(QPoint(nameRect.right() + 8, nameRect.center().y() + 1 - badge.height() / 2), badge), row.typeLabel,
+        color, true);
+    QString second = row.createdAt;
+    if (row.remark && !row.remark->isEmpty())
+        second += QStringLiteral(" · ") + *row.remark;
+    p.setFont(smallFont);
+    p.setPen(c.textFaint);
+    p.drawText(QRect(left, textTop + nameHeight + 2, textWidth, smallHeight), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetrics(smallFont).elidedText(second, Qt::ElideRight, textWidth));
+}
+} // namespace
+
+PointLedgerPage::PointLedgerPage(ErpApiClient &api, ErpSession &, QWidget *parent)
+    : ErpPage(QStringLiteral("会员积分"), QStringLiteral("积分流水"), parent)
+    , m_log(new PointLogController(api, this))
+{
+    setObjectName(QStringLiteral("pointLedgerPage"));
+    setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("会员管理"), QStringLiteral("会员积分")});
+    // The desktop's stand-in for pulling the list down.
+    m_refresh = list_parts::refreshButton(QStringLiteral("pointLedgerRefresh"), this);
+    connect(m_refresh, &QPushButton::clicked, this, [this] { m_log->load(true); });
+    new QShortcut(
+        QKeySequence::Refresh, this, this, [this] { m_log->load(true); }, Qt::WidgetWithChildrenShortcut);
+    m_adjust = erpButton(QStringLiteral("调整积分"), QStringLiteral("add"), ErpButtonKind::filled, this);
+    m_adjust->setObjectName(QStringLiteral("pointLedgerAdjust"));
+    connect(m_adjust, &QPushButton::clicked, this, [this] { openAdjust(); });
+    setActions({m_refresh, m_adjust});
+
+    auto *body = new QWidget(this);
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 12, 0, 0);
+    col->setSpacing(12);
+    m_circulation = list_parts::statCard(QStringLiteral("流通积分"), QStringLiteral("loyalty"), std::nullopt,
+                                         QStringLiteral("pointLedgerCirculation"), body);
+    m_members = list_parts::statCard(QStringLiteral("有积分的会员"), QStringLiteral("groups"),
+                                     QColor::fromRgba(0xFF0369A1), QStringLiteral("pointLedgerMembers"), body);
+    col->addWidget(list_parts::figureRow({m_circulation, m_members}, QStringLiteral("pointLedgerCards"), body));
+    m_filter = new member_center::FilterButtons(QStringLiteral("pointLedger"),
+                                                {{QString(), QStringLiteral("全部")},
+                                                 {QStringLiteral("earn"), QStringLiteral("获得")},
+                                                 {QStringLiteral("spend"), QStringLiteral("使用")},
+                                                 {QStringLiteral("adjust"), QStringLiteral("调整")},
+                                                 {QStringLiteral("exchange"), QStringLiteral("兑换")}},
+                                                body);
+    connect(m_filter, &member_center::FilterButtons::chosen, this,
+            [this](const QString &code) { m_log->setType(code); });
+    col->addWidget(m_filter);
+
+    m_view = member_center::makeListView(QStringLiteral("pointLedger"), body);
+    CardListView::Source source;
+    source.count = [this] { return m_log->count(); };
+    source.height = [](int, int) { return kTileHeight; };
+    source.paint = [this](QPainter &p, const QRect &rect, int row, int) { paintLogTile(p, rect, m_log->at(row)); };
+    m_view.cards->setSource(std::move(source));
+    ErpEmptyState *empty = m_view.body->emptyState();
+    empty->setTitle(QStringLiteral("还没有积分流水"));
+    empty->setMessage(QStringLiteral("顾客消费或手工调整后，这里会按时间倒序列出每一笔"));
+    empty->setIcon(ErpIcons::icon(QStringLiteral("receipt_long"), ErpTheme::semantic().textFaint, 40));
+    col->addWidget(m_view.body, 1);
+    setBody(body);
+    setBodyScrollsWhenShort(true);
+
+    member_center::bindList(m_view, m_log);
+    connect(m_log, &MemberCenterListBase::changed, this, &PointLedgerPage::rebuild);
+    rebuild();
+    QTimer::singleShot(0, this, [this] { m_log->load(true); });
+}
+
+PointLedgerPage::~PointLedgerPage()
+{
+    m_log->dispose();
+}
+
+void PointLedgerPage::rebuild()
+{
+    m_circulation->setValue(QString::number(m_log->pointsInCirculation()));
+    m_members->setValue(QString::number(m_log->membersWithPoints()));
+    m_filter->setCurrent(m_log->type());
+}
+
+void PointLedgerPage::openAdjust()
+{
+    erpAsk(new PointAdjustDialog(*m_log, this));
+}
+
+// ---- the adjust dialog -------------------------------------------------------------------------------------------
+
+PointAdjustDialog::PointAdjustDialog(PointLogController &log, QWidget *parent)
+    : ErpDialogFrame(380, 640, 24, parent)
+    , m_log(log)
+{
+    setObjectName(QStringLiteral("pointAdjustDialog"));
+    const ErpSemanticColors &c = ErpTheme::semantic();
+    addHeader(nullptr, QStringLiteral("调整积分"));
+    QVBoxLayout *col = addBody(QMargins(20, 16, 20, 16), true);
+    banner()->setObjectName(QStringLiteral("pointAdjustBanner"));
+
+    auto input = [](const QString &name) {
+        auto *edit = new QLineEdit;
+        edit->setObjectName(name);
+        edit->setFixedHeight(ErpMetrics::fieldHeight);
+        edit->setFont(ErpText::mono(13).font());
+        edit->setInputMethodHints(Qt::ImhDigitsOnly);
+        return edit;
+    };
+    m_member = input(QStringLiteral("pointAdjustMember"));
+    m_memberField = new ErpField(QStringLiteral("会员 ID"), m_member, {.note = QStringLiteral("填客户档案里的编号")});
+    col->addWidget(m_memberField);
+    col->addSpacing(12);
+
+    m_direction = new ErpSegmentedButton;
+    m_direction->setObjectName(QStringLiteral("pointAdjustDirection"));
+    m_direction->addSegment(QStringLiteral("增加"), false, ErpIcons::icon(QStringLiteral("add"), c.textMuted, 16));
+    m_direction->addSegment(QStringLiteral("扣减"), true, ErpIcons::icon(QStringLiteral("remove"), c.textMuted, 16));
+    m_direction->setSelectedValue(false);
+    m_direction->setShowCheckmark(false);
+    m_direction->setCompact(true);
+    col->addWidget(m_direction);
+    col->addSpacing(12);
+
+    m_points = input(QStringLiteral("pointAdjustPoints"));
+    m_pointsField = new ErpField(QStringLiteral("增加积分"), m_points);
+    col->addWidget(m_pointsField);
+    connect(m_direction, &ErpSegmentedButton::selectionChanged, this, [this](const QVariant &v) {
+        if (auto *label = m_pointsField->findChild<QLabel *>(QStringLiteral("fieldLabel")))
+            label->setText(v.toBool() ? QStringLiteral("扣减积分") : QStringLiteral("增加积分"));
+    });
+    col->addSpacing(12);
+
+    m_remark = new QLineEdit;
+    m_remark->setObjectName(QStringLiteral("pointAdjustRemark"));
+    m_remark->setFixedHeight(ErpMetrics::fieldHeight);
+    m_remark->setFont(ErpText::bodySmall().font());
+    col->addWidget(new ErpField(QStringLiteral("备注（可选）"), m_remark, {.maxLength = kRemarkLimit}));
+    m_counter = erpLabel(QStringLiteral("0/%1").arg(kRemarkLimit), ErpText::micro().withWeight(400), c.textFaint);
+    m_counter->setObjectName(QStringLiteral("pointAdjustRemarkCount"));
+    m_counter->setAlignment(Qt::AlignRight);
+    col->addWidget(m_counter);
+    connect(m_remark, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_counter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(kRemarkLimit));
+    });
+
+    ErpDialogButtons foot = addFoot(QStringLiteral("确认"), 20);
+    foot.submit->setObjectName(QStringLiteral("pointAdjustConfirm"));
+    foot.cancel->setObjectName(QStringLiteral("pointAdjustCancel"));
+    connect(foot.submit, &QPushButton::clicked, this, [this] { submit(); });
+    connect(m_member, &QLineEdit::textChanged, this, [this] { m_memberField->setError(std::nullopt); });
+    connect(m_points, &QLineEdit::textChanged, this, [this] { m_pointsField->setError(std::nullopt); });
+}
+
+bool PointAdjustDialog::deducting() const
+{
+    return m_direction->selectedValue().toBool();
+}
+
+QCoro::Task<void> PointAdjustDialog::submit()
+{
+    if (isBusy() || isClosed())
+        co_return;
+    const std::optional<qint64> member = memberTypedInt(m_member->text());
+    const std::optional<qint64> points = memberTypedInt(m_points->text());
+    const bool memberOk = member && *member >= 1;
+    const bool pointsOk = points && *points >= 1;
+    m_memberField->setError(memberOk ? std::nullopt : std::optional<QString>(QStringLiteral("请输入有效的会员 ID")));
+    m_pointsField->setError(pointsOk ? std::nullopt : std::optional<QString>(QStringLiteral("请输入大于 0 的积分")));
+    if (!memberOk || !pointsOk)
+        co_return;
+    const qint64 memberId = *member;
+    const qint64 signedPoints = deducting() ? -*points : *points;
+    const QString remark = m_remark->text().trimmed().left(kRemarkLimit);
+    const SaveStep step = [this, memberId, signedPoints, remark] { return send(memberId, signedPoints, remark); };
+    co_await runSave(step);
+}
+
+QCoro::Task<FormOutcome> PointAdjustDialog::send(qint64 memberId, qint64 points, QString remark)
+{
+    const std::optional<QString> message = co_await m_log.adjust(memberId, points, std::move(remark));
+    if (message)
+        co_return FormOutcome(FormSubmitError{*message});
+    co_return FormOutcome::saved();
+}

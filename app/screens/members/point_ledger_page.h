@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/screens/members/member_center_parts.h"
+#include "erp_ui/components/erp_dialog_frame.h"
+#include "erp_ui/layout/erp_page.h"
+
+class ErpApiClient;
+class ErpField;
+class ErpSegmentedButton;
+class ErpSession;
+class ErpStatCard;
+class PointLogController;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// "basic.pointLedger": the movements of the members' points, newest first, page by page as the list scrolls,
+// filtered by type, with the points in circulation and the members holding points; "调整积分" adds points to
+// one member or takes them away.
+class PointLedgerPage : public ErpPage
+{
+    Q_OBJECT
+public:
+    PointLedgerPage(ErpApiClient &api, ErpSession &session, QWidget *parent = nullptr);
+    ~PointLedgerPage() override;
+
+    PointLogController *controller() const { return m_log; }
+    const member_center::ListView &listView() const { return m_view; }
+    member_center::FilterButtons *filter() const { return m_filter; }
+
+    void openAdjust();
+
+private:
+    void rebuild();
+
+    PointLogController *m_log;
+    member_center::ListView m_view;
+    member_center::FilterButtons *m_filter = nullptr;
+    ErpStatCard *m_circulation = nullptr;
+    ErpStatCard *m_members = nullptr;
+    QPushButton *m_refresh = nullptr;
+    QPushButton *m_adjust = nullptr;
+};
+
+// "调整积分": a member named by the number of its customer record, added or deducted points and a remark. It
+// saves through the ledger and stays busy until the ledger has been read again from page 1.
+class PointAdjustDialog : public ErpDialogFrame
+{
+    Q_OBJECT
+public:
+    static constexpr int kRemarkLimit = 255;
+
+    PointAdjustDialog(PointLogController &log, QWidget *parent = nullptr);
+
+    QLineEdit *memberInput() const { return m_member; }
+    QLineEdit *pointsInput() const { return m_points; }
+    QLineEdit *remarkInput() const { return m_remark; }
+    ErpSegmentedButton *direction() const { return m_direction; }
+    ErpField *memberField() const { return m_memberField; }
+    ErpField *pointsField() const { return m_pointsField; }
+    QLabel *remarkCounter() const { return m_counter; }
+    bool deducting() const;
+
+    QCoro::Task<void> submit();
+
+private:
+    QCoro::Task<FormOutcome> send(qint64 memberId, qint64 points, QString remark);
+
+    PointLogController &m_log;
+    QLineEdit *m_member = nullptr;
+    QLineEdit *m_points = nullptr;
+    QLineEdit *m_remark = nullptr;
+    ErpSegmentedButton *m_direction = nullptr;
+    ErpField *m_memberField = nullptr;
+    ErpField *m_pointsField = nullptr;
+    QLabel *m_counter = nullptr;
+};
