@@ -9,6 +9,7 @@
 #include "app/screens/cloud/cloud_market_page.h"
 #include "app/screens/finance/daily_ledger_page.h"
 #include "app/screens/finance/finance_overview_page.h"
+#include "app/screens/crm/crm_page.h"
 #include "app/screens/crm/crm_performance_page.h"
 #include "app/screens/crm/crm_promotion_page.h"
 #include "app/screens/crm/crm_reminder_page.h"
@@ -110,6 +111,7 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("system.users"), pageOnTab<SystemAdminPage>(SystemAdminPage::usersTab)},
         {QStringLiteral("system.roles"), pageOnTab<SystemAdminPage>(SystemAdminPage::rolesTab)},
         {QStringLiteral("system.settings"), pageOnTab<SystemAdminPage>(SystemAdminPage::settingsTab)},
+        {QStringLiteral("crm.center"), pageOnTab<CrmPage>(CrmPage::followUpsTab)},
         {QStringLiteral("crm.reminders"), page<CrmReminderPage>()},
         {QStringLiteral("crm.promotions"), page<CrmPromotionPage>()},
         {QStringLiteral("crm.performance"), page<CrmPerformancePage>()},

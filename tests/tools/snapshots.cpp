@@ -2,7 +2,9 @@
 // and writes one PNG per key at 1440×900 and 900×700 (or the sizes given), plus the sign-in page and a
 // master list page over the sample warehouses ("master.scaffold"), the alert rule dialog ("stock.alertRules.new",
 // "stock.alertRules.edit"), the market's cart, orders and dialogs ("purchases.cloud.*"), the administration's editors
-// ("system.roles.edit", "system.users.edit", "system.settings.pos"), and the keys of the page table that no menu
+// ("system.roles.edit", "system.users.edit", "system.settings.pos"), the CRM centre's other tabs and dialogs
+// ("crm.center.opportunities", "crm.center.segments", "crm.center.followUp", "crm.center.opportunity",
+// "crm.center.segment"), and the keys of the page table that no menu
 // item carries ("finance.overview", with its day-closing ledger "finance.overview.ledger").
 //   tarvic_snapshots <output-dir> [key-prefix] [WIDTHxHEIGHT ...]
 #include "app/models/biz_extra.h"
@@ -12,6 +14,11 @@
 #include "app/screens/cloud/cloud_pay_qr_dialog.h"
 #include "app/screens/cloud/cloud_quantity_dialog.h"
 #include "app/screens/cloud/cloud_receiver_dialog.h"
+#include "app/screens/crm/crm_page.h"
+#include "app/screens/crm/follow_up_dialog.h"
+#include "app/screens/crm/opportunity_dialog.h"
+#include "app/screens/crm/segment_create_dialog.h"
+#include "erp_ui/components/erp_tab_view.h"
 #include "app/screens/finance/finance_overview_page.h"
 #include "app/screens/finance/finance_trend_chart.h"
 #include "app/screens/finance/ledger_dialog.h"
@@ -500,6 +507,39 @@ int main(int argc, char **argv)
                 ErpPageRoute::pop(groupPage, false);
                 pump(200);
             }
+        }
+    }
+    if (prefix.isEmpty() || QStringLiteral("crm.center").startsWith(prefix) || prefix.startsWith("crm.center")) {
+        // The opportunities and segments tabs at every size, then the three dialogs over their tabs.
+        shell->select(QStringLiteral("crm.center"));
+        if (auto *page = qobject_cast<CrmPage *>(shell->pageFor(QStringLiteral("crm.center")))) {
+            const QStringList names{QString(), QStringLiteral("opportunities"), QStringLiteral("segments")};
+            for (const QSize size : sizes) {
+                host.resize(size);
+                for (int tab = CrmPage::opportunitiesTab; tab <= CrmPage::segmentsTab; ++tab) {
+                    page->tabs()->setCurrentIndex(tab);
+                    pump(450);
+                    save(&host, QStringLiteral("%1/crm.center.%2%3.png").arg(out, names[tab], suffixOf(size)));
+                }
+            }
+            host.resize(sizes.first());
+            page->tabs()->setCurrentIndex(CrmPage::followUpsTab);
+            pump(300);
+            auto *followUp = new FollowUpDialog(*page->followUps(), page);
+            followUp->open();
+            pump(600);
+            save(followUp, QStringLiteral("%1/crm.center.followUp.png").arg(out));
+            delete followUp;
+            auto *opportunity = new OpportunityDialog(*page->opportunities(), page);
+            opportunity->open();
+            pump(600);
+            save(opportunity, QStringLiteral("%1/crm.center.opportunity.png").arg(out));
+            delete opportunity;
+            auto *segment = new SegmentCreateDialog(*page->segments(), page);
+            segment->open();
+            pump(300);
+            save(segment, QStringLiteral("%1/crm.center.segment.png").arg(out));
+            delete segment;
         }
     }
     return 0;

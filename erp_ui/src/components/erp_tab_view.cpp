@@ -20,6 +20,7 @@ ErpTabView::ErpTabView(const QString &area, QWidget *parent)
     col->addWidget(m_bar);
     col->addWidget(m_stack, 1);
     connect(m_bar, &QTabBar::currentChanged, this, [this](int index) {
+        buildIfNeeded(index);
         if (index >= 0 && index < m_stack->count())
             m_stack->setCurrentIndex(index);
         Q_EMIT currentChanged(index);
@@ -28,8 +29,37 @@ ErpTabView::ErpTabView(const QString &area, QWidget *parent)
 
 void ErpTabView::addTab(const QString &label, QWidget *view)
 {
+    m_builders.append(std::function<QWidget *()>());
     m_stack->addWidget(view);
     m_bar->addTab(label);
+}
+
+void ErpTabView::addLazyTab(const QString &label, std::function<QWidget *()> build)
+{
+    m_builders.append(std::move(build));
+    m_stack->addWidget(new QWidget);
+    m_bar->addTab(label);
+    // The first tab added is current at once.
+    if (m_bar->currentIndex() == count() - 1)
+        buildIfNeeded(count() - 1);
+}
+
+bool ErpTabView::isTabBuilt(int index) const
+{
+    return index >= 0 && index < m_builders.size() && !m_builders[index];
+}
+
+void ErpTabView::buildIfNeeded(int index)
+{
+    if (index < 0 || index >= m_builders.size() || !m_builders[index])
+        return;
+    const std::function<QWidget *()> build = std::move(m_builders[index]);
+    m_builders[index] = {};
+    QWidget *placeholder = m_stack->widget(index);
+    QWidget *view = build();
+    m_stack->insertWidget(index, view);
+    m_stack->removeWidget(placeholder);
+    placeholder->deleteLater();
 }
 
 int ErpTabView::count() const
@@ -45,6 +75,7 @@ int ErpTabView::currentIndex() const
 void ErpTabView::setCurrentIndex(int index)
 {
     m_bar->setCurrentIndex(clamp(index, count()));
+    buildIfNeeded(m_bar->currentIndex());
     m_stack->setCurrentIndex(m_bar->currentIndex());
 }
 

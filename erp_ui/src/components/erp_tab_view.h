@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QStackedWidget;
 class QTabBar;
 
@@ -21,6 +23,10 @@ public:
     explicit ErpTabView(const QString &area, QWidget *parent = nullptr);
 
     void addTab(const QString &label, QWidget *view);
+    // A tab whose view is built when the tab is first shown (a page with costly tabs stays cheap to build).
+    void addLazyTab(const QString &label, std::function<QWidget *()> build);
+    // Whether a tab's view exists yet (a plain tab's always does).
+    bool isTabBuilt(int index) const;
     int count() const;
     int currentIndex() const;
     void setCurrentIndex(int index);
@@ -37,6 +43,9 @@ Q_SIGNALS:
     void currentChanged(int index);
 
 private:
+    void buildIfNeeded(int index);
+
+    QList<std::function<QWidget *()>> m_builders; // one per tab, empty once built
     QTabBar *m_bar;
     QStackedWidget *m_stack;
 };
