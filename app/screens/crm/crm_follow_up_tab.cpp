@@ -1,5 +1,6 @@
 #include "crm_follow_up_tab.h"
 
+#include "app/screens/crm/crm_center_parts.h"
 #include "app/screens/crm/follow_up_dialog.h"
 #include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/paged_list_binding.h"
@@ -179,10 +180,7 @@ QList<ErpColumn<CrmFollowUp>> CrmFollowUpTab::columns()
 void CrmFollowUpTab::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    // A narrow window puts "记录跟进" under the figures.
-    const bool narrow = window()->width() < ErpMetrics::compactBelow;
-    m_head->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    m_head->setSpacing(narrow ? 8 : 12);
+    crm_center_parts::placeFigureHead(m_head, {m_total, m_due, m_overdue}, m_add, width());
 }
 
 void CrmFollowUpTab::rebuild()
@@ -198,6 +196,7 @@ void CrmFollowUpTab::rebuild()
     m_overdue->setAccent(overdue > 0 ? std::optional<QColor>(kOverdueAccent) : std::nullopt);
     for (ErpStatCard *card : {m_total, m_due, m_overdue})
         card->setLoading(firstLoading);
+    crm_center_parts::placeFigureHead(m_head, {m_total, m_due, m_overdue}, m_add, width());
     m_table->viewport()->update();
 }
 

@@ -1,5 +1,6 @@
 #include "crm_opportunity_tab.h"
 
+#include "app/screens/crm/crm_center_parts.h"
 #include "app/screens/crm/opportunity_dialog.h"
 #include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/paged_list_binding.h"
@@ -201,9 +202,7 @@ QList<ErpColumn<CrmOpportunity>> CrmOpportunityTab::columns()
 void CrmOpportunityTab::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    const bool narrow = window()->width() < ErpMetrics::compactBelow;
-    m_head->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    m_head->setSpacing(narrow ? 8 : 12);
+    crm_center_parts::placeFigureHead(m_head, {m_pipeline, m_weighted, m_won}, m_add, width());
 }
 
 void CrmOpportunityTab::rebuild()
@@ -218,6 +217,7 @@ void CrmOpportunityTab::rebuild()
     m_won->setAccent(won >= 1 ? std::optional<QColor>(kWonAccent) : std::nullopt);
     for (ErpStatCard *card : {m_pipeline, m_weighted, m_won})
         card->setLoading(firstLoading);
+    crm_center_parts::placeFigureHead(m_head, {m_pipeline, m_weighted, m_won}, m_add, width());
     m_chips->setValue(l.status().value_or(QString()));
 
     ErpEmptyState *empty = m_body->emptyState();

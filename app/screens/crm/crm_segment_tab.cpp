@@ -1,5 +1,6 @@
 #include "crm_segment_tab.h"
 
+#include "app/screens/crm/crm_center_parts.h"
 #include "app/screens/crm/segment_create_dialog.h"
 #include "app/screens/list/card_list_view.h"
 #include "app/screens/list/list_page_parts.h"
@@ -16,11 +17,12 @@
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
+#include <QBoxLayout>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -119,14 +121,14 @@ QWidget *CrmSegmentTab::buildGrid()
     m_customers =
         list_parts::statCard(QStringLiteral("被分群客户"), QStringLiteral("groups"), std::nullopt,
                              QStringLiteral("crmSegmentCustomers"), content, QStringLiteral("客户可能属于多个分群"));
-    auto *head = new QHBoxLayout;
-    head->setSpacing(20);
-    head->addWidget(list_parts::cardRow({m_count, m_customers}, QStringLiteral("crmSegmentCards"), content), 1);
-    auto *add = erpButton(QStringLiteral("新建分群"), QStringLiteral("add"), ErpButtonKind::filled, content);
-    add->setObjectName(QStringLiteral("crmSegmentAdd"));
-    connect(add, &QPushButton::clicked, this, &CrmSegmentTab::create);
-    head->addWidget(add, 0, Qt::AlignVCenter);
-    col->addLayout(head);
+    m_head = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_head->setSpacing(20);
+    m_head->addWidget(list_parts::cardRow({m_count, m_customers}, QStringLiteral("crmSegmentCards"), content), 1);
+    m_add = erpButton(QStringLiteral("新建分群"), QStringLiteral("add"), ErpButtonKind::filled, content);
+    m_add->setObjectName(QStringLiteral("crmSegmentAdd"));
+    connect(m_add, &QPushButton::clicked, this, &CrmSegmentTab::create);
+    m_head->addWidget(m_add, 0, Qt::AlignVCenter);
+    col->addLayout(m_head);
     col->addSpacing(12);
 
     // One painted row of the list per row of the grid.
@@ -162,6 +164,12 @@ QWidget *CrmSegmentTab::buildGrid()
 int CrmSegmentTab::columnsFor(int width)
 {
     return std::max(1, int(std::ceil(double(width) / (kCardMaxWidth + kGap))));
+}
+
+void CrmSegmentTab::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    crm_center_parts::placeFigureHead(m_head, {m_count, m_customers}, m_add, width());
 }
 
 bool CrmSegmentTab::eventFilter(QObject *o, QEvent *e)
@@ -200,6 +208,7 @@ void CrmSegmentTab::rebuild()
     m_customers->setValue(QString::number(s.totalCustomers()));
     m_count->setLoading(s.loading());
     m_customers->setLoading(s.loading());
+    crm_center_parts::placeFigureHead(m_head, {m_count, m_customers}, m_add, width());
     m_grid->resetCards();
 }
 

@@ -7,6 +7,8 @@ class ErpCard;
 class ErpEmptyState;
 class ErpErrorCard;
 class ErpStatCard;
+class QBoxLayout;
+class QPushButton;
 class QStackedWidget;
 
 namespace crm_center {
@@ -35,6 +37,7 @@ public:
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
     QWidget *buildGrid();
@@ -47,6 +50,8 @@ private:
     QWidget *m_content;
     ErpCard *m_emptyCard;
     ErpEmptyState *m_empty;
+    QBoxLayout *m_head = nullptr;
+    QPushButton *m_add = nullptr;
     ErpStatCard *m_count = nullptr;
     ErpStatCard *m_customers = nullptr;
     CardListView *m_grid = nullptr;

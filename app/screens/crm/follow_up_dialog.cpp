@@ -49,11 +49,14 @@ FollowUpDialog::FollowUpDialog(FollowUpListController &list, QWidget *parent)
     m_customType->setFont(ErpText::bodySmall().font());
     m_customType->setPlaceholderText(QStringLiteral("例如：抖音私信"));
     m_customTypeField = new ErpField(QStringLiteral("自定义方式"), m_customType);
-    col->addSpacing(8);
+    // The gap above it goes with it while it is hidden.
+    m_customTypeField->setContentsMargins(0, 8, 0, 0);
     col->addWidget(m_customTypeField);
     m_customTypeField->hide();
-    connect(m_type, &QComboBox::currentIndexChanged, this,
-            [this] { m_customTypeField->setVisible(m_type->currentData().toString() == kCustom); });
+    connect(m_type, &QComboBox::currentIndexChanged, this, [this] {
+        m_customTypeField->setVisible(m_type->currentData().toString() == kCustom);
+        QTimer::singleShot(0, this, [this] { fitToContent(); });
+    });
     col->addSpacing(12);
 
     m_content = new QPlainTextEdit;
@@ -74,6 +77,9 @@ FollowUpDialog::FollowUpDialog(FollowUpListController &list, QWidget *parent)
     foot.cancel->setObjectName(QStringLiteral("crmFollowUpCancel"));
     connect(foot.submit, &QPushButton::clicked, this, [this] { submit(); });
 
+    // The customer field is taller once its options are in: the frame grows with it.
+    connect(m_loader, &CrmCustomerLoader::changed, this,
+            [this] { QTimer::singleShot(0, this, [this] { fitToContent(); }); });
     m_loader->load();
     QTimer::singleShot(0, m_content, [this] { m_content->setFocus(); });
 }

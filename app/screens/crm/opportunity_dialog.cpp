@@ -128,6 +128,9 @@ OpportunityDialog::OpportunityDialog(OpportunityListController &list, QWidget *p
     connect(foot.submit, &QPushButton::clicked, this, [this] { submit(); });
 
     updateProbability();
+    // The customer field is taller once its options are in: the frame grows with it.
+    connect(m_loader, &CrmCustomerLoader::changed, this,
+            [this] { QTimer::singleShot(0, this, [this] { fitToContent(); }); });
     m_loader->load();
     QTimer::singleShot(0, m_title, [this] { m_title->setFocus(); });
 }
@@ -149,7 +152,10 @@ void OpportunityDialog::updateProbability()
     const int p = probability();
     m_probabilityText->setText(QString::number(p) + QLatin1Char('%'));
     const double amount = amountValue();
-    m_weighted->setVisible(amount > 0);
+    if (m_weighted->isVisibleTo(this) != (amount > 0)) {
+        m_weighted->setVisible(amount > 0);
+        QTimer::singleShot(0, this, [this] { fitToContent(); });
+    }
     if (amount > 0)
         m_weighted->setText(QStringLiteral("加权预测金额 %1（%2 × %3%）")
                                 .arg(ErpMoney::formatNumber(amount * p / 100.0), ErpMoney::formatNumber(amount))
