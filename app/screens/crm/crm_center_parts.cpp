@@ -8,7 +8,7 @@
 
 namespace crm_center_parts {
 
-void placeFigureHead(QBoxLayout *head, const QList<ErpStatCard *> &cards, QWidget *button, int width)
+void placeFigureHead(QBoxLayout *head, const QList<ErpStatCard *> &cards, QWidget *button, int width, int besideSpacing)
 {
     if (cards.isEmpty())
         return;
@@ -18,11 +18,11 @@ void placeFigureHead(QBoxLayout *head, const QList<ErpStatCard *> &cards, QWidge
         card->setToolTip(card->suffix().isEmpty() ? card->value() : card->value() + QLatin1Char(' ') + card->suffix());
     }
     const int gaps = 12 * int(cards.size() - 1);
-    const int beside = (width - button->sizeHint().width() - 12 - gaps) / int(cards.size());
+    const int beside = (width - button->sizeHint().width() - besideSpacing - gaps) / int(cards.size());
     const bool compact = button->window() && button->window()->width() < ErpMetrics::compactBelow;
     const bool under = compact || beside < needed;
     head->setDirection(under ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    head->setSpacing(under ? 8 : 12);
+    head->setSpacing(under ? 8 : besideSpacing);
     head->setAlignment(button, under ? Qt::AlignRight : Qt::AlignVCenter);
 }
 

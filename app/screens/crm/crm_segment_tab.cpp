@@ -169,7 +169,7 @@ int CrmSegmentTab::columnsFor(int width)
 void CrmSegmentTab::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    crm_center_parts::placeFigureHead(m_head, {m_count, m_customers}, m_add, width());
+    crm_center_parts::placeFigureHead(m_head, {m_count, m_customers}, m_add, width(), 20);
 }
 
 bool CrmSegmentTab::eventFilter(QObject *o, QEvent *e)
@@ -208,7 +208,7 @@ void CrmSegmentTab::rebuild()
     m_customers->setValue(QString::number(s.totalCustomers()));
     m_count->setLoading(s.loading());
     m_customers->setLoading(s.loading());
-    crm_center_parts::placeFigureHead(m_head, {m_count, m_customers}, m_add, width());
+    crm_center_parts::placeFigureHead(m_head, {m_count, m_customers}, m_add, width(), 20);
     m_grid->resetCards();
 }
 
