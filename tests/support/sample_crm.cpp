@@ -263,11 +263,22 @@ bool isStage(const QString &code)
     return stages.contains(code);
 }
 
-FakeResponse createFollowUp(CrmBook &book, const FakeRequest &r)
+// A customer of the list as it stands now (the customers page's writes included) as a related record; null for
+// none.
+QJsonValue currentCustomerRef(const std::weak_ptr<State> &weak, qint64 id)
+{
+    const auto state = weak.lock();
+    const QJsonObject c = state ? state->customer(id) : QJsonObject{};
+    if (c.isEmpty())
+        return QJsonValue();
+    return QJsonObject{{"id", id}, {"name", c.value("name")}};
+}
+
+FakeResponse createFollowUp(CrmBook &book, const std::weak_ptr<State> &weak, const FakeRequest &r)
 {
     const QJsonObject b = r.json();
     const qint64 customer = b.value("customer_id").toInteger();
-    const QJsonValue ref = customerRef(customer);
+    const QJsonValue ref = currentCustomerRef(weak, customer);
     if (ref.isNull() || customer == kWalkInCustomer)
         return sampleFieldError("customer_id", QStringLiteral("请选择客户"));
     const QString content = b.value("content").toString().trimmed();
@@ -293,11 +304,11 @@ FakeResponse createFollowUp(CrmBook &book, const FakeRequest &r)
     return FakeResponse::json(QJsonObject{{"data", row}}, 201);
 }
 
-FakeResponse createOpportunity(CrmBook &book, const FakeRequest &r)
+FakeResponse createOpportunity(CrmBook &book, const std::weak_ptr<State> &weak, const FakeRequest &r)
 {
     const QJsonObject b = r.json();
     const qint64 customer = b.value("customer_id").toInteger();
-    const QJsonValue ref = customerRef(customer);
+    const QJsonValue ref = currentCustomerRef(weak, customer);
     if (ref.isNull() || customer == kWalkInCustomer)
         return sampleFieldError("customer_id", QStringLiteral("请选择客户"));
     const QString title = b.value("title").toString().trimmed();
@@ -370,7 +381,7 @@ void installCrm(FakeServer &server, std::weak_ptr<State> weak)
                   return FakeResponse::json(FakePagedResource::page(r, book->followUps));
               }));
     server.on("POST", "/crm/follow-ups",
-              signedIn(weak, [book](const FakeRequest &r) { return createFollowUp(*book, r); }));
+              signedIn(weak, [book, weak](const FakeRequest &r) { return createFollowUp(*book, weak, r); }));
     server.on("GET", "/crm/opportunities", signedIn(weak, [book](const FakeRequest &r) {
                   const QString status = r.query.value("status");
                   QList<QJsonObject> rows;
@@ -380,7 +391,7 @@ void installCrm(FakeServer &server, std::weak_ptr<State> weak)
                   return FakeResponse::json(FakePagedResource::page(r, rows));
               }));
     server.on("POST", "/crm/opportunities",
-              signedIn(weak, [book](const FakeRequest &r) { return createOpportunity(*book, r); }));
+              signedIn(weak, [book, weak](const FakeRequest &r) { return createOpportunity(*book, weak, r); }));
     server.on("PUT", "/crm/opportunities/*",
               signedIn(weak, [book](const FakeRequest &r) { return updateOpportunity(*book, r); }));
     server.on("GET", "/crm/segments", signedIn(weak, [book](const FakeRequest &) {
