@@ -74,7 +74,7 @@ CrmFollowUpTab::CrmFollowUpTab(FollowUpListController &list, QWidget *parent)
                                  QStringLiteral("crmFollowUpDue"), this, QStringLiteral("本页"));
     m_overdue = list_parts::statCard(QStringLiteral("已逾期"), QStringLiteral("schedule"), std::nullopt,
                                      QStringLiteral("crmFollowUpOverdue"), this, QStringLiteral("本页"));
-    auto *cards = list_parts::cardRow({m_total, m_due, m_overdue}, QStringLiteral("crmFollowUpCards"), this);
+    auto *cards = list_parts::figureRow({m_total, m_due, m_overdue}, QStringLiteral("crmFollowUpCards"), this);
     m_add = erpButton(QStringLiteral("记录跟进"), QStringLiteral("add_comment"), ErpButtonKind::filled, this);
     m_add->setObjectName(QStringLiteral("crmFollowUpAdd"));
     connect(m_add, &QPushButton::clicked, this, &CrmFollowUpTab::create);

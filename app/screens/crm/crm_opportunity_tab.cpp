@@ -68,7 +68,7 @@ CrmOpportunityTab::CrmOpportunityTab(OpportunityListController &list, QWidget *p
                              QStringLiteral("crmOpportunityWeightedTotal"), this, QStringLiteral("金额 × 成交概率"));
     m_won = list_parts::statCard(QStringLiteral("已成交"), QStringLiteral("check_circle"), std::nullopt,
                                  QStringLiteral("crmOpportunityWon"), this);
-    auto *cards = list_parts::cardRow({m_pipeline, m_weighted, m_won}, QStringLiteral("crmOpportunityCards"), this);
+    auto *cards = list_parts::figureRow({m_pipeline, m_weighted, m_won}, QStringLiteral("crmOpportunityCards"), this);
     m_add = erpButton(QStringLiteral("新建商机"), QStringLiteral("add"), ErpButtonKind::filled, this);
     m_add->setObjectName(QStringLiteral("crmOpportunityAdd"));
     connect(m_add, &QPushButton::clicked, this, &CrmOpportunityTab::create);

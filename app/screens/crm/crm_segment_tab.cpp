@@ -123,7 +123,7 @@ QWidget *CrmSegmentTab::buildGrid()
                              QStringLiteral("crmSegmentCustomers"), content, QStringLiteral("客户可能属于多个分群"));
     m_head = new QBoxLayout(QBoxLayout::LeftToRight);
     m_head->setSpacing(20);
-    m_head->addWidget(list_parts::cardRow({m_count, m_customers}, QStringLiteral("crmSegmentCards"), content), 1);
+    m_head->addWidget(list_parts::figureRow({m_count, m_customers}, QStringLiteral("crmSegmentCards"), content), 1);
     m_add = erpButton(QStringLiteral("新建分群"), QStringLiteral("add"), ErpButtonKind::filled, content);
     m_add->setObjectName(QStringLiteral("crmSegmentAdd"));
     connect(m_add, &QPushButton::clicked, this, &CrmSegmentTab::create);
