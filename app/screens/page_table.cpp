@@ -9,6 +9,7 @@
 #include "app/screens/cloud/cloud_market_page.h"
 #include "app/screens/cloud/cloud_sales_orders_page.h"
 #include "app/screens/cloud/cloud_samples_page.h"
+#include "app/screens/crm/crm_page.h"
 #include "app/screens/crm/crm_performance_page.h"
 #include "app/screens/crm/crm_promotion_page.h"
 #include "app/screens/crm/crm_reminder_page.h"
@@ -152,6 +153,7 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("system.users"), pageOnTab<SystemAdminPage>(SystemAdminPage::usersTab)},
         {QStringLiteral("system.roles"), pageOnTab<SystemAdminPage>(SystemAdminPage::rolesTab)},
         {QStringLiteral("system.settings"), pageOnTab<SystemAdminPage>(SystemAdminPage::settingsTab)},
+        {QStringLiteral("crm.center"), pageOnTab<CrmPage>(CrmPage::followUpsTab)},
         {QStringLiteral("crm.reminders"), page<CrmReminderPage>()},
         {QStringLiteral("crm.promotions"), page<CrmPromotionPage>()},
         {QStringLiteral("crm.performance"), page<CrmPerformancePage>()},

@@ -6,9 +6,10 @@
 // forms ("cloud.freight.new", "cloud.freight.edit", "cloud.shopCoupons.new"), the inquiry reply
 // ("cloud.sellerInquiries.reply"), the sample's approval ("cloud.sellerSamples.approve"), the administration's
 // editors ("system.roles.edit", "system.users.edit", "system.settings.pos"), the membership's dialogs
-// ("basic.memberLevels.edit", "basic.pointProducts.new", "basic.pointProducts.edit", "basic.pointLedger.adjust"), and
-// the keys of the page table that no menu item carries ("finance.overview", with its day-closing ledger
-// "finance.overview.ledger").
+// ("basic.memberLevels.edit", "basic.pointProducts.new", "basic.pointProducts.edit", "basic.pointLedger.adjust"), the
+// CRM centre's other tabs and dialogs ("crm.center.opportunities", "crm.center.segments", "crm.center.followUp",
+// "crm.center.opportunity", "crm.center.segment"), and the keys of the page table that no menu item carries
+// ("finance.overview", with its day-closing ledger "finance.overview.ledger").
 //   tarvic_snapshots <output-dir> [key-prefix] [WIDTHxHEIGHT ...]
 #include "app/models/biz_extra.h"
 #include "app/quarn_app.h"
@@ -21,6 +22,10 @@
 #include "app/screens/cloud/cloud_pay_qr_dialog.h"
 #include "app/screens/cloud/cloud_quantity_dialog.h"
 #include "app/screens/cloud/cloud_receiver_dialog.h"
+#include "app/screens/crm/crm_page.h"
+#include "app/screens/crm/follow_up_dialog.h"
+#include "app/screens/crm/opportunity_dialog.h"
+#include "app/screens/crm/segment_create_dialog.h"
 #include "app/screens/customers/customer_form_dialog.h"
 #include "app/screens/customers/customers_page.h"
 #include "app/screens/finance/finance_overview_page.h"
@@ -55,6 +60,7 @@
 #include "app/state/sales_quote_list_controller.h"
 #include "app/state/system_controllers.h"
 #include "erp_core/state/erp_session.h"
+#include "erp_ui/components/erp_tab_view.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/layout/erp_page_route.h"
 #include "fake_server.h"
@@ -628,6 +634,39 @@ int main(int argc, char **argv)
             pump(400);
             save(dialog, QStringLiteral("%1/basic.pointLedger.adjust.png").arg(out));
             delete dialog;
+        }
+    }
+    if (prefix.isEmpty() || QStringLiteral("crm.center").startsWith(prefix) || prefix.startsWith("crm.center")) {
+        // The opportunities and segments tabs at every size, then the three dialogs over their tabs.
+        shell->select(QStringLiteral("crm.center"));
+        if (auto *page = qobject_cast<CrmPage *>(shell->pageFor(QStringLiteral("crm.center")))) {
+            const QStringList names{QString(), QStringLiteral("opportunities"), QStringLiteral("segments")};
+            for (const QSize size : sizes) {
+                host.resize(size);
+                for (int tab = CrmPage::opportunitiesTab; tab <= CrmPage::segmentsTab; ++tab) {
+                    page->tabs()->setCurrentIndex(tab);
+                    pump(450);
+                    save(&host, QStringLiteral("%1/crm.center.%2%3.png").arg(out, names[tab], suffixOf(size)));
+                }
+            }
+            host.resize(sizes.first());
+            page->tabs()->setCurrentIndex(CrmPage::followUpsTab);
+            pump(300);
+            auto *followUp = new FollowUpDialog(*page->followUps(), page);
+            followUp->open();
+            pump(600);
+            save(followUp, QStringLiteral("%1/crm.center.followUp.png").arg(out));
+            delete followUp;
+            auto *opportunity = new OpportunityDialog(*page->opportunities(), page);
+            opportunity->open();
+            pump(600);
+            save(opportunity, QStringLiteral("%1/crm.center.opportunity.png").arg(out));
+            delete opportunity;
+            auto *segment = new SegmentCreateDialog(*page->segments(), page);
+            segment->open();
+            pump(300);
+            save(segment, QStringLiteral("%1/crm.center.segment.png").arg(out));
+            delete segment;
         }
     }
     return 0;

@@ -66,7 +66,7 @@ public:
         if (index.row() >= m_view->cardCount())
             return QSize(w, m_view->m_tailHeight);
         const int h = m_view->m_source.height ? m_view->m_source.height(index.row(), w) : 0;
-        return QSize(w, h + kGap);
+        return QSize(w, h + m_view->m_source.gap);
     }
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -77,7 +77,8 @@ public:
             ErpBusyRing::paintRing(*painter, ring, 2, ErpTheme::brand(), m_view->m_turn->currentValue().toInt());
         } else if (m_view->m_source.paint) {
             const int hovered = m_view->m_hover.row == index.row() ? m_view->m_hover.button : -1;
-            m_view->m_source.paint(*painter, option.rect.adjusted(0, 0, 0, -kGap), index.row(), hovered);
+            m_view->m_source.paint(*painter, option.rect.adjusted(0, 0, 0, -m_view->m_source.gap), index.row(),
+                                   hovered);
         }
         painter->restore();
     }
@@ -157,7 +158,7 @@ QRect CardListView::cardRect(int row) const
 {
     if (row < 0 || row >= cardCount())
         return {};
-    return visualRect(m_model->index(row, 0)).adjusted(0, 0, 0, -kGap);
+    return visualRect(m_model->index(row, 0)).adjusted(0, 0, 0, -m_source.gap);
 }
 
 QList<CardButton> CardListView::buttonsOf(int row) const

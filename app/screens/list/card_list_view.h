@@ -15,7 +15,8 @@ struct CardButton {
 };
 
 // A vertical list of cards painted from their records (a list of any length holds no widget per card): the
-// page says how tall a card is at a width, paints it and names its buttons. 8 px between cards. An optional
+// page says how tall a card is at a width, paints it and names its buttons. 8 px between cards unless the source
+// says otherwise. An optional
 // tail after the last card shows a turning ring (a next page on its way). The view scrolls by pixels.
 //
 //   list->setSource({.count = ..., .height = ..., .paint = ..., .buttons = ...});
@@ -33,6 +34,8 @@ public:
         std::function<void(QPainter &, const QRect &rect, int row, int hovered)> paint;
         // The card's buttons, their rects inside rect.
         std::function<QList<CardButton>(int row, const QRect &rect)> buttons;
+        // The space under each card.
+        int gap = 8;
     };
     static constexpr int kGap = 8;
 

@@ -48,6 +48,7 @@ protected:
     bool event(QEvent *e) override;
 
 private:
+
     QTabBar *m_bar;
     ErpViewStack *m_stack;
     bool m_adding = false;
