@@ -4,14 +4,17 @@
 #include "app/screens/basic/store_switch_page.h"
 #include "app/screens/batch/batch_page.h"
 #include "app/screens/batch/serial_page.h"
-#include "app/screens/finance/debts_page.h"
 #include "app/screens/cloud/cloud_favorites_page.h"
 #include "app/screens/cloud/cloud_market_page.h"
-#include "app/screens/finance/daily_ledger_page.h"
-#include "app/screens/finance/finance_overview_page.h"
 #include "app/screens/crm/crm_performance_page.h"
 #include "app/screens/crm/crm_promotion_page.h"
 #include "app/screens/crm/crm_reminder_page.h"
+#include "app/screens/finance/cash_flow_page.h"
+#include "app/screens/finance/daily_ledger_page.h"
+#include "app/screens/finance/debts_page.h"
+#include "app/screens/finance/finance_overview_page.h"
+#include "app/screens/finance/reimbursement_page.h"
+#include "app/screens/finance/salary_page.h"
 #include "app/screens/inquiries/inquiries_page.h"
 #include "app/screens/master/categories_page.h"
 #include "app/screens/master/suppliers_page.h"
@@ -101,6 +104,9 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("sales.h5"), page<H5OrdersPage>()},
         {QStringLiteral("finance.receivables"), debtsPage(true)},
         {QStringLiteral("finance.payables"), debtsPage(false)},
+        {QStringLiteral("finance.cashFlow"), page<CashFlowPage>()},
+        {QStringLiteral("finance.reimbursements"), page<ReimbursementPage>()},
+        {QStringLiteral("finance.salary"), page<SalaryPage>()},
         {QStringLiteral("purchases.cloud"), pageOnTab<CloudMarketPage>(CloudMarketPage::productsTab)},
         {QStringLiteral("cloud.orders"), pageOnTab<CloudMarketPage>(CloudMarketPage::ordersTab)},
         {QStringLiteral("cloud.favorites"), page<CloudFavoritesPage>()},
