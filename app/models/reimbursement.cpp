@@ -70,7 +70,8 @@ QString statusLabel(const QString &status)
     for (const auto &[code, label] : statuses())
         if (code == status)
             return label;
-    return QStringLiteral("待审批");
+    // A code this version does not know is said as it is, never as one it knows.
+    return status;
 }
 
 QColor statusColor(const QString &status)
@@ -80,6 +81,8 @@ QColor statusColor(const QString &status)
         return c.successColor;
     if (status == QLatin1String("rejected"))
         return c.dangerColor;
-    return c.warningColor;
+    if (status == QLatin1String("pending"))
+        return c.warningColor;
+    return c.textMuted;
 }
 } // namespace reimbursement

@@ -29,9 +29,10 @@ namespace reimbursement {
 const QList<QPair<QString, QString>> &expenseTypes();
 // The four known statuses in the chips' order: code and label.
 const QList<QPair<QString, QString>> &statuses();
-// A status's label: known codes their own, any other "待审批".
+// A status's label: known codes their own, any other the code itself.
 QString statusLabel(const QString &status);
-// Its badge colour: warning for pending and unknown codes, success for approved and paid, danger for rejected.
+// Its badge colour: warning for pending, success for approved and paid, danger for rejected, a neutral grey for a
+// code this version does not know.
 QColor statusColor(const QString &status);
 } // namespace reimbursement
 

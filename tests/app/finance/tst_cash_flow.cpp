@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -48,6 +49,7 @@ private slots:
     void dialogChecksTheAmountThenTheCategory_data();
     void dialogChecksTheAmountThenTheCategory();
     void dialogKeepsTheEntryUntilTheServerTakesIt();
+    void unknownOutcomeIsNotOfferedAgain();
     void cancelledDialogCreatesNothing();
     void removalAsksAndRunsOnce();
     void failuresAreSaid();
@@ -64,6 +66,7 @@ private:
     int m_listStatus = 200;
     int m_listDelayMs = 0;
     int m_postStatus = 200;
+    bool m_postSilent = false;
     int m_deleteDelayMs = 0;
 };
 
@@ -106,6 +109,7 @@ void TestCashFlow::init()
     m_listStatus = 200;
     m_listDelayMs = 0;
     m_postStatus = 200;
+    m_postSilent = false;
     m_deleteDelayMs = 0;
     serve();
     QVERIFY(m_f->signIn());
@@ -131,6 +135,8 @@ void TestCashFlow::serve()
             .delayed(m_listDelayMs);
     });
     m_f->server.on("POST", "/cash-flows", [this](const FakeRequest &r) {
+        if (m_postSilent)
+            return FakeResponse::silent();
         if (m_postStatus != 200)
             return FakeResponse::json(QJsonObject{{"message", "本月已结账，不能补记"}}, m_postStatus);
         QJsonObject row = r.json();
@@ -474,6 +480,28 @@ void TestCashFlow::dialogKeepsTheEntryUntilTheServerTakesIt()
     QCOMPARE(m_f->server.count("/cash-flows", "GET"), reads + 1);
     QCOMPARE(m_f->server.count("/cash-flows", "POST"), 2);
     QCOMPARE(page->table()->rows().at(0).amount, 680.0);
+}
+
+void TestCashFlow::unknownOutcomeIsNotOfferedAgain()
+{
+    // No answer: the entry may have been booked. The book is read again, the dialog says so and offers no second
+    // save.
+    m_postSilent = true;
+    CashFlowPage *page = makePage();
+    QTRY_COMPARE(page->listBody()->view(), ErpPagedView::rows);
+    const int reads = m_f->server.count("/cash-flows", "GET");
+    CashFlowDialog *d = openDialog(page);
+    d->amountEdit()->setText("680");
+    d->categoryEdit()->setText("房租");
+    QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(d->banner()->text().contains(QStringLiteral("已重新读取资金流水")), 10000);
+    QCOMPARE(m_f->server.count("/cash-flows", "GET"), reads + 1);
+    QVERIFY(!d->submitButton()->isEnabled());
+    QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+    QTest::qWait(50);
+    QCOMPARE(m_f->server.count("/cash-flows", "POST"), 1);
+    QTest::mouseClick(d->closeButton(), Qt::LeftButton);
+    QTRY_VERIFY(!erpShownDialog<CashFlowDialog>());
 }
 
 void TestCashFlow::cancelledDialogCreatesNothing()

@@ -163,8 +163,9 @@ void TestReimbursements::unknownStatusOffersNothing()
     ReimbursementPage *page = makePage();
     QTRY_COMPARE(page->listBody()->view(), ErpPagedView::rows);
     const ErpDataTable<Reimbursement> *t = page->table();
-    QCOMPARE(t->cellAt(5, 5).text, QStringLiteral("待审批"));
-    QCOMPARE(t->cellAt(5, 5).color, ErpTheme::semantic().warningColor);
+    // Said as its code in a neutral badge, not as a pending claim that offers nothing.
+    QCOMPARE(t->cellAt(5, 5).text, QStringLiteral("on_hold"));
+    QCOMPARE(t->cellAt(5, 5).color, ErpTheme::semantic().textMuted);
     QCOMPARE(t->cellAt(5, ReimbursementPage::kActionColumn).text, QStringLiteral("—"));
     QCOMPARE(t->cellAt(5, 2).text, QStringLiteral("yacht"));
     // The claim without a status is pending with both steps.
