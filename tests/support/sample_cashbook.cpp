@@ -61,7 +61,7 @@ struct Salary {
 
 struct Cashbook {
     QList<Entry> entries; // oldest first
-    qint64 nextEntry = 1;
+    qint64 nextEntry = 9000001; // above every seeded id
     QList<Claim> claims;
     qint64 nextClaim = 1;
     QList<Salary> salaries;
@@ -79,10 +79,22 @@ double wobble(const QDate &day, int salt)
 void seedEntries(Cashbook &b)
 {
     const QDate today = QDate::currentDate();
-    auto add = [&b](const QString &type, const char *category, double amount, const char *method, const QString &notes,
-                    bool automatic, const QDateTime &at) {
-        b.entries.append(Entry{b.nextEntry++, type, QString::fromUtf8(category), round2(amount),
-                               QString::fromUtf8(method), notes, automatic, at});
+    const QDateTime started = QDateTime::currentDateTime();
+    int slot = 0;
+    QDate slotDay;
+    // A seeded entry's id follows from its day and its place in the day, so that a kept write names the same
+    // entry on a later day; what is later today than the start is not there yet.
+    auto add = [&](const QString &type, const char *category, double amount, const char *method, const QString &notes,
+                   bool automatic, const QDateTime &at) {
+        if (at.date() != slotDay) {
+            slotDay = at.date();
+            slot = 0;
+        }
+        const qint64 id = (at.date().toJulianDay() - 2400000) * 10 + slot++;
+        if (at > started)
+            return;
+        b.entries.append(Entry{id, type, QString::fromUtf8(category), round2(amount), QString::fromUtf8(method), notes,
+                               automatic, at});
     };
     const QList<SampleCustomer> &customers = sampleCustomers();
     // Ten weeks of days: the takings and the documents booked by themselves, a transfer to the bank on
@@ -118,14 +130,17 @@ void seedEntries(Cashbook &b)
             add(QStringLiteral("income"), "其它收入", 80 + 60 * wobble(day, 8), "现金", QStringLiteral("废纸箱回收"),
                 false, open.addSecs(3600 * 7));
     }
+    std::stable_sort(b.entries.begin(), b.entries.end(), [](const Entry &x, const Entry &y) { return x.at < y.at; });
 }
 
 QList<QJsonObject> entryRows(const Cashbook &b)
 {
     // The balance as the server computes it, oldest first; transfers leave the till for the bank.
+    QList<Entry> entries = b.entries;
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &x, const Entry &y) { return x.at < y.at; });
     QList<QJsonObject> rows;
     double balance = b.opening;
-    for (const Entry &e : b.entries) {
+    for (const Entry &e : entries) {
         balance = round2(balance + (e.type == QLatin1String("income") ? e.amount : -e.amount));
         rows.append(QJsonObject{{"id", e.id},
                                 {"type", e.type},

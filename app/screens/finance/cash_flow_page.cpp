@@ -79,7 +79,8 @@ QList<ErpColumn<CashFlowRow>> CashFlowPage::columns()
                  Qt::AlignCenter});
     cols.append(
         {QStringLiteral("分类"), 140, [](const CashFlowRow &r) { return ErpCell::plain(orDash(r.category)); }, left});
-    cols.append({QStringLiteral("备注"), 260,
+    // The notes take what the other columns leave: at 1440 px beside the menus every figure shows whole.
+    cols.append({QStringLiteral("备注"), 160,
                  [](const CashFlowRow &r) { return ErpCell::plain(orDash(r.notes), ErpTheme::semantic().textMuted); },
                  left, true});
     cols.append({QStringLiteral("来源"), 90,

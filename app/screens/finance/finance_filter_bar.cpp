@@ -72,8 +72,9 @@ void FinanceFilterBar::restyle()
         pill->setFont(f);
         pill->setStyleSheet(
             QStringLiteral("QPushButton { border-radius: 15px; padding: 0 14px; border: 1px solid %1; background: %2;"
-                           " color: %3; }")
+                           " color: %3; font-size: 13px; font-weight: %4; }")
                 .arg(on ? teal : th.outlineVariant.name(), on ? teal : th.surface.name(),
-                     on ? QStringLiteral("#ffffff") : th.onSurfaceVariant.name()));
+                     on ? QStringLiteral("#ffffff") : th.onSurfaceVariant.name(),
+                     on ? QStringLiteral("600") : QStringLiteral("400")));
     }
 }

@@ -71,6 +71,7 @@ SalaryFormDialog::SalaryFormDialog(ErpApiClient &api, SalaryListController *cont
     storeCol->setSpacing(4);
     m_store = new QComboBox;
     m_store->setObjectName(QStringLiteral("salaryFormStore"));
+    m_store->setPlaceholderText(QStringLiteral("请选择门店"));
     storeCol->addWidget(m_store);
     m_storeFailure = new QWidget;
     auto *failRow = new QHBoxLayout(m_storeFailure);

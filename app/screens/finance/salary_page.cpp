@@ -54,7 +54,7 @@ QWidget *metricBox(const QString &label, const QColor &color, const QString &nam
     (*value)->setObjectName(name);
     (*value)->setAlignment(Qt::AlignCenter);
     col->addWidget(*value);
-    QLabel *caption = erpLabel(label, ErpText::caption(), ErpTheme::current().outline, w);
+    QLabel *caption = erpLabel(label, ErpText::caption(), ErpTheme::semantic().textMuted, w);
     caption->setAlignment(Qt::AlignCenter);
     col->addWidget(caption);
     return w;
@@ -103,7 +103,7 @@ void paintCard(QPainter &p, const QRect &card, const SalaryRow &r, int hovered, 
         const QFont small = fontOf(ErpText::caption());
         const int x = left + nameW + 8;
         p.setFont(small);
-        p.setPen(th.outline);
+        p.setPen(sem.textMuted);
         p.drawText(QRect(x, y, qMax(0, pill.left() - 8 - x), kLine1), Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetrics(small).elidedText(r.department, Qt::ElideRight, qMax(0, pill.left() - 8 - x)));
     }
@@ -123,7 +123,7 @@ void paintCard(QPainter &p, const QRect &card, const SalaryRow &r, int hovered, 
                QFontMetrics(small).elidedText(SalaryPage::periodLine(r), Qt::ElideRight, room));
     y += kLine2 + 2;
 
-    p.setPen(th.outline);
+    p.setPen(sem.textMuted);
     p.drawText(QRect(left, y, right - left + 1, kLine), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(small).elidedText(SalaryPage::partsLine(r), Qt::ElideRight, right - left + 1));
     y += kLine;
@@ -260,7 +260,7 @@ SalaryPage::SalaryPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     options.skeletonRows = 6;
     options.skeletonRowHeight = 96;
     m_body = new ErpPagedListBody(m_list, m_list->verticalScrollBar(), options, content);
-    m_body->emptyState()->setIcon(ErpIcons::icon(QStringLiteral("payments"), ErpTheme::current().outline, 48));
+    m_body->emptyState()->setIcon(ErpIcons::icon(QStringLiteral("payments"), ErpTheme::semantic().textFaint, 48));
     m_body->emptyState()->setTitle(QStringLiteral("还没有工资条"));
     m_body->emptyState()->setMessage(QStringLiteral("点击右上角 + 新增"));
     col->addWidget(m_body, 1);
