@@ -374,6 +374,7 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile, boo
     installFinance(server, state);
     installCloud(server, state);
     installCloudShop(server, state);
+    installCloudTrade(server, state);
     installDebts(server, state);
     installCashbook(server, state);
     installCrm(server, state);
