@@ -16,9 +16,12 @@
 #include "app/screens/customers/customers_page.h"
 #include "app/screens/dashboard/dashboard_page.h"
 #include "app/screens/dashboard/store_switch_page.h"
+#include "app/screens/finance/cash_flow_page.h"
 #include "app/screens/finance/daily_ledger_page.h"
 #include "app/screens/finance/debts_page.h"
 #include "app/screens/finance/finance_overview_page.h"
+#include "app/screens/finance/reimbursement_page.h"
+#include "app/screens/finance/salary_page.h"
 #include "app/screens/inquiries/inquiries_page.h"
 #include "app/screens/master/categories_page.h"
 #include "app/screens/master/equipment_page.h"
@@ -136,6 +139,9 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("sales.h5"), page<H5OrdersPage>()},
         {QStringLiteral("finance.receivables"), debtsPage(true)},
         {QStringLiteral("finance.payables"), debtsPage(false)},
+        {QStringLiteral("finance.cashFlow"), page<CashFlowPage>()},
+        {QStringLiteral("finance.reimbursements"), page<ReimbursementPage>()},
+        {QStringLiteral("finance.salary"), page<SalaryPage>()},
         {QStringLiteral("purchases.cloud"), pageOnTab<CloudMarketPage>(CloudMarketPage::productsTab)},
         {QStringLiteral("cloud.orders"), pageOnTab<CloudMarketPage>(CloudMarketPage::ordersTab)},
         {QStringLiteral("cloud.favorites"), page<CloudFavoritesPage>()},

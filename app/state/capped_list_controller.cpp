@@ -1,19 +1,30 @@
 #include "capped_list_controller.h"
 
+#include "app/state/whole_list_load.h"
+
 #include <QPointer>
 
 CappedListController::CappedListController(ErpApiClient &api, QString path, QObject *parent)
     : QObject(parent)
     , m_api(api)
     , m_path(std::move(path))
+    , m_reads(new WholeListLoad([this] { return read(); }, this))
 {
 }
 
 QCoro::Task<void> CappedListController::load()
 {
+    co_await m_reads->load();
+}
+
+QCoro::Task<void> CappedListController::reloadAfterWrite()
+{
+    co_await m_reads->reloadAfterWrite();
+}
+
+QCoro::Task<void> CappedListController::read()
+{
     QPointer<CappedListController> self(this);
-    if (m_loading)
-        co_return;
     m_loading = true;
     m_error.reset();
     Q_EMIT changed();
@@ -30,7 +41,9 @@ QCoro::Task<void> CappedListController::load()
         m_capped = all.size() > kPerPage || total > qMin<qsizetype>(all.size(), kPerPage);
         take(all.mid(0, kPerPage));
         m_succeeded = true;
-        Q_EMIT changed();
+        Q_EMIT rowsTaken();
+        if (self)
+            Q_EMIT changed();
         co_return;
     }
     m_error = result.userMessage();

@@ -9,10 +9,13 @@
 
 #include <optional>
 
+class WholeListLoad;
+
 // A list read whole in one request of at most kPerPage rows ("per_page" 200), not paged. A load asked for while
 // one runs returns at once. A failure keeps the rows held and, when there were rows, is said by reloadFailed.
 // When the server holds more than the one request brought, capped() says so: the page says that it shows only
-// the first rows and that its figures count those.
+// the first rows and that its figures count those. A read asked for after a write (reloadAfterWrite) is never
+// dropped: while one runs, one more follows it.
 class CappedListController : public QObject
 {
     Q_OBJECT
@@ -30,10 +33,16 @@ public:
     virtual int heldCount() const = 0;
 
     QCoro::Task<void> load();
+    // A read that starts after the call (one more after a running one), answered when it has ended.
+    QCoro::Task<void> reloadAfterWrite();
+    // Tells the listeners that something of the controller's own changed (a filter, a busy row).
+    void notify() { Q_EMIT changed(); }
 
 Q_SIGNALS:
     void changed();
     void reloadFailed(const QString &message);
+    // A read succeeded and its rows are held (before the change that shows them).
+    void rowsTaken();
 
 protected:
     CappedListController(ErpApiClient &api, QString path, QObject *parent);
@@ -41,8 +50,11 @@ protected:
     virtual void take(const QList<QJsonObject> &rows) = 0;
 
 private:
+    QCoro::Task<void> read();
+
     ErpApiClient &m_api;
     QString m_path;
+    WholeListLoad *m_reads;
     bool m_loading = false;
     bool m_answered = false;
     bool m_succeeded = false;

@@ -10,16 +10,21 @@
 #include <functional>
 #include <optional>
 
+class CappedListController;
 class PaginatedListBase;
 
 // The irreversible row steps of a paged list (confirm, cancel…), each sent once. A row is busy from the press
 // until a first page read after the answer has landed, so that its step is not offered again over a row that
 // may no longer be true. A refusal leaves the list as it is and frees the row; an answer that never came reads
 // the list again and says that the outcome is unknown.
+//
+// Over a list read whole, the read after the answer is one that starts after it (reloadAfterWrite): a read that was
+// already running when the answer came does not free the row.
 class RowActionGuard : public QObject
 {
 public:
     explicit RowActionGuard(PaginatedListBase &list);
+    explicit RowActionGuard(CappedListController &list);
 
     bool isBusy(qint64 id) const { return m_busy.contains(id); }
 
@@ -29,7 +34,10 @@ public:
                                             QString busyMessage, QString readAgain);
 
 private:
-    PaginatedListBase &m_list;
+    void notify();
+
+    PaginatedListBase *m_list = nullptr;
+    CappedListController *m_whole = nullptr;
     QSet<qint64> m_busy;
     // Answered rows that stay busy until the next first page lands.
     QSet<qint64> m_settling;

@@ -94,6 +94,11 @@ void replay(FakeServer &server, State &state)
 }
 } // namespace
 
+QJsonArray sampleStores()
+{
+    return storeList();
+}
+
 QDateTime sampleNow()
 {
     return g_replayClock.isValid() ? g_replayClock : QDateTime::currentDateTime();
@@ -371,6 +376,7 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile, boo
     installCloudShop(server, state);
     installCloudTrade(server, state);
     installDebts(server, state);
+    installCashbook(server, state);
     installCrm(server, state);
     installMembers(server, state);
     replay(server, *state);

@@ -205,6 +205,10 @@ void installCloudShop(FakeServer &server, std::weak_ptr<State> state);
 void installCloudTrade(FakeServer &server, std::weak_ptr<State> state);
 // The finance summary and the day book.
 void installFinance(FakeServer &server, std::weak_ptr<State> state);
+// The cash-flow book, the expense claims and the salaries (and "/stores" for the salary form).
+void installCashbook(FakeServer &server, std::weak_ptr<State> state);
+// The account's two stores, as "/stores" lists them.
+QJsonArray sampleStores();
 // The administration: staff accounts, roles with their permission tree, user options and settings.
 void installSystem(FakeServer &server, std::weak_ptr<State> state);
 // Membership: member levels, the points shop, the members' point movements and the exchanges at the till.

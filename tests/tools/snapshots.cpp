@@ -8,7 +8,8 @@
 // editors ("system.roles.edit", "system.users.edit", "system.settings.pos"), the membership's dialogs
 // ("basic.memberLevels.edit", "basic.pointProducts.new", "basic.pointProducts.edit", "basic.pointLedger.adjust"), the
 // CRM centre's other tabs and dialogs ("crm.center.opportunities", "crm.center.segments", "crm.center.followUp",
-// "crm.center.opportunity", "crm.center.segment"), and the keys of the page table that no menu item carries
+// "crm.center.opportunity", "crm.center.segment"), the finance books' entry dialogs ("finance.cashFlow.new",
+// "finance.reimbursements.new", "finance.salary.new"), and the keys of the page table that no menu item carries
 // ("finance.overview", with its day-closing ledger "finance.overview.ledger").
 //   tarvic_snapshots <output-dir> [key-prefix] [WIDTHxHEIGHT ...]
 #include "app/models/biz_extra.h"
@@ -28,9 +29,15 @@
 #include "app/screens/crm/segment_create_dialog.h"
 #include "app/screens/customers/customer_form_dialog.h"
 #include "app/screens/customers/customers_page.h"
+#include "app/screens/finance/cash_flow_dialog.h"
+#include "app/screens/finance/cash_flow_page.h"
 #include "app/screens/finance/finance_overview_page.h"
 #include "app/screens/finance/finance_trend_chart.h"
 #include "app/screens/finance/ledger_dialog.h"
+#include "app/screens/finance/reimburse_dialog.h"
+#include "app/screens/finance/reimbursement_page.h"
+#include "app/screens/finance/salary_form_dialog.h"
+#include "app/screens/finance/salary_page.h"
 #include "app/screens/list/master_page_scaffold.h"
 #include "app/screens/members/member_level_dialog.h"
 #include "app/screens/members/member_page.h"
@@ -214,6 +221,32 @@ int main(int argc, char **argv)
                 pump(450);
                 save(&host, QStringLiteral("%1/%2%3.png").arg(out, i.key, suffixOf(size)));
             }
+    }
+
+    // The finance books' entry dialogs over their pages ("finance.cashFlow.new", "finance.reimbursements.new",
+    // "finance.salary.new").
+    for (const QString &key :
+         {QStringLiteral("finance.cashFlow"), QStringLiteral("finance.reimbursements"), QStringLiteral("finance.salary")}) {
+        const QString name = key + QStringLiteral(".new");
+        if (!prefix.isEmpty() && !name.startsWith(prefix))
+            continue;
+        QWidget *page = shell->pageFor(key);
+        QDialog *dialog = nullptr;
+        if (auto *cash = qobject_cast<CashFlowPage *>(page))
+            dialog = new CashFlowDialog(cash->controller(), cash);
+        else if (auto *claims = qobject_cast<ReimbursementPage *>(page))
+            dialog = new ReimburseDialog(claims->controller(), claims);
+        else if (auto *salaries = qobject_cast<SalaryPage *>(page))
+            dialog = new SalaryFormDialog(*host.api(), salaries->controller(), salaries);
+        if (!dialog)
+            continue;
+        shell->select(key);
+        host.resize(1440, 900);
+        pump(300);
+        dialog->open();
+        pump(400);
+        save(dialog, QStringLiteral("%1/%2.png").arg(out, name));
+        delete dialog;
     }
 
     if (prefix.isEmpty() || QStringLiteral("batch.lookup").startsWith(prefix)) {

@@ -266,6 +266,8 @@ ErpPagedListBody *scrollPagedBody(QAbstractScrollArea *rows, const QString &area
     options.skeletonRowHeight = skeletonRowHeight;
     options.errorRule = ErpPagedErrorRule::nothingLoaded;
     return new ErpPagedListBody(rows, rows->verticalScrollBar(), options);
+}
+
 ErpErrorCard *errorCard(const QString &name, QWidget *parent)
 {
     auto *card = new ErpErrorCard(QString(), parent);

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "erp_ui/layout/erp_page.h"
+
+#include <QColor>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+
+class CappedListController;
+class ErpChipGroup;
+class ErpDataTableView;
+class ErpPagedListBody;
+class ErpStatCard;
+class QLabel;
+class QPushButton;
+
+// One figure card of a finance book.
+struct FinanceBookCard {
+    QString label;
+    QString icon;
+    QRgb accent;
+    QString name;
+};
+
+// What a finance book page is: its frame's texts, its add action, its figure cards, its filter chips (code and
+// label, the empty code "全部" first) with the row count's unit, and its list body's look.
+struct FinanceBookConfig {
+    QString area; // names the parts: "<area>Refresh", "<area>Add", "<area>Chip_<code>", "<area>Count" …
+    QString title;
+    QString subtitle;
+    QStringList breadcrumbs;
+    QString addLabel;
+    QString addIcon = QStringLiteral("add");
+    QList<FinanceBookCard> cards;
+    QList<QPair<QString, QString>> chips;
+    QString countUnit; // "笔": "共 12 笔"
+    QString emptyIcon;
+    int skeletonRowHeight = 40;
+};
+
+// The frame of the finance pages that read a whole book in one request (a CappedListController): "刷新" and
+// the add action, the figure cards (their placeholders while a read runs), the chips with the count of what they
+// show, the capped note, and the table in the shared list body. Where the body has 460 px or more the table takes
+// the height left; below, the whole body scrolls and the table is 320 px high. A page configures it, gives it its
+// table (setTable) and fills the figures and rows in rebuild().
+class FinanceBookPage : public ErpPage
+{
+    Q_OBJECT
+public:
+    static constexpr int kTallFrom = 460;
+    static constexpr int kShortListHeight = 320;
+
+    ~FinanceBookPage() override;
+
+    ErpStatCard *card(int index) const { return m_cards.value(index); }
+    ErpChipGroup *chips() const { return m_chips; }
+    QLabel *countLabel() const { return m_count; }
+    QLabel *cappedLabel() const { return m_capped; }
+    QPushButton *refreshButton() const { return m_refresh; }
+    QPushButton *addButton() const { return m_add; }
+    ErpPagedListBody *listBody() const { return m_body; }
+
+protected:
+    // onChip: a chip chosen (its code); onAdd: the add action and the empty state's.
+    FinanceBookPage(FinanceBookConfig config, CappedListController *list, std::function<void(QString)> onChip,
+                    std::function<void()> onAdd, QWidget *parent);
+    // The table in the body; binds the list (rebuild on every change) and starts the first read.
+    void setTable(ErpDataTableView *table, std::function<int()> shownRows);
+    // What the frame shows of the list: the chosen chip, the shown count, the placeholders and the cap.
+    void syncFrame(const QString &filter, int shown);
+    // Empty state: nothing held at all (with the add action) or nothing that the filter passes.
+    void setEmptyTexts(bool anyHeld, const QString &filteredTitle, const QString &filteredMessage,
+                       const QString &emptyTitle, const QString &emptyMessage);
+    virtual void rebuild() = 0;
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    FinanceBookConfig m_config;
+    CappedListController *m_list;
+    std::function<void()> m_onAdd;
+    QWidget *m_column = nullptr;
+    QPushButton *m_refresh = nullptr;
+    QPushButton *m_add = nullptr;
+    QList<ErpStatCard *> m_cards;
+    ErpChipGroup *m_chips = nullptr;
+    QLabel *m_count = nullptr;
+    QLabel *m_capped = nullptr;
+    ErpPagedListBody *m_body = nullptr;
+};
+
+struct FinanceWriteAnswer;
+class ErpDialogFrame;
+class FormOutcome;
+// What an entry dialog's save makes of a write's answer: saved, or the refusal inside it. After an outcome that is
+// not known the dialog offers no second save (the book has been read again).
+FormOutcome financeFormOutcome(ErpDialogFrame *dialog, const FinanceWriteAnswer &answer);

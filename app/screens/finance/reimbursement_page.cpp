@@ -1,0 +1,157 @@
+#include "reimbursement_page.h"
+
+#include "app/screens/finance/finance_colors.h"
+#include "app/screens/finance/reimburse_dialog.h"
+#include "app/state/reimbursement_controller.h"
+#include "erp_ui/components/erp_dialog_await.h"
+#include "erp_ui/components/erp_money.h"
+#include "erp_ui/components/erp_stat_card.h"
+#include "erp_ui/components/erp_toast.h"
+#include "erp_ui/tokens/erp_theme.h"
+
+#include <QPointer>
+
+namespace {
+FinanceBookConfig config()
+{
+    using namespace finance_colors;
+    FinanceBookConfig c;
+    c.area = QStringLiteral("reimburse");
+    c.title = QStringLiteral("费用报销");
+    c.subtitle = QStringLiteral("提交 · 审批 · 付款");
+    c.breadcrumbs = {QStringLiteral("首页"), QStringLiteral("财务"), QStringLiteral("费用报销")};
+    c.addLabel = QStringLiteral("提交报销");
+    c.cards = {
+        {QStringLiteral("待审批"), QStringLiteral("pending_actions"), kAmber, QStringLiteral("reimburseStatPending")},
+        {QStringLiteral("已批准 / 已付"), QStringLiteral("verified"), kIncome, QStringLiteral("reimburseStatApproved")},
+        {QStringLiteral("全部单据"), QStringLiteral("folder_open"), kGrey, QStringLiteral("reimburseStatAll")}};
+    c.chips = {{QString(), QStringLiteral("全部")}};
+    for (const auto &status : reimbursement::statuses())
+        c.chips.append(status);
+    c.countUnit = QStringLiteral("张");
+    c.emptyIcon = QStringLiteral("format_quote");
+    c.skeletonRowHeight = 44;
+    return c;
+}
+
+QString orDash(const QString &text)
+{
+    return text.isEmpty() ? QStringLiteral("—") : text;
+}
+} // namespace
+
+ReimbursementPage::ReimbursementPage(ErpApiClient &api, ErpSession &, QWidget *parent)
+    : FinanceBookPage(
+          config(), new ReimbursementController(api), [this](const QString &code) { m_controller->setStatus(code); },
+          [this] { create(); }, parent)
+    , m_controller(findChild<ReimbursementController *>())
+{
+    setObjectName(QStringLiteral("reimbursePage"));
+    m_table = new ErpDataTable<Reimbursement>(columns());
+    m_table->setObjectName(QStringLiteral("reimburseTable"));
+    setTable(m_table, [this] { return m_table->rowCount(); });
+}
+
+QList<ErpColumn<Reimbursement>> ReimbursementPage::columns()
+{
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    QList<ErpColumn<Reimbursement>> cols;
+    cols.append({QStringLiteral("报销人"), 110,
+                 [](const Reimbursement &r) { return ErpCell::plain(orDash(r.employeeName), {}, 13, 500); }, left});
+    cols.append(
+        {QStringLiteral("部门"), 100,
+         [](const Reimbursement &r) { return ErpCell::plain(orDash(r.department), ErpTheme::semantic().textMuted); },
+         left});
+    cols.append(
+        {QStringLiteral("费用类型"), 110, [](const Reimbursement &r) { return ErpCell::plain(r.typeLabel()); }, left});
+    cols.append({QStringLiteral("说明"), 260,
+                 [](const Reimbursement &r) { return ErpCell::plain(orDash(r.notes), ErpTheme::semantic().textMuted); },
+                 left, true});
+    cols.append({QStringLiteral("金额"), 110,
+                 [](const Reimbursement &r) {
+                     ErpCell cell = ErpCell::mono(ErpMoney::formatNumber(r.amount), {}, 13);
+                     cell.weight = 600;
+                     return cell;
+                 },
+                 Qt::AlignRight | Qt::AlignVCenter});
+    cols.append({QStringLiteral("状态"), 90,
+                 [](const Reimbursement &r) {
+                     return ErpCell::badge(reimbursement::statusLabel(r.status), reimbursement::statusColor(r.status));
+                 },
+                 Qt::AlignCenter});
+    cols.append({QStringLiteral("操作"), 130,
+                 [this](const Reimbursement &r) {
+                     if (!r.isPending())
+                         return ErpCell::plain(QStringLiteral("—"), ErpTheme::semantic().textFaint);
+                     const bool busy = m_controller->isBusy(r.id);
+                     ErpCellAction approve;
+                     approve.name = QStringLiteral("approve");
+                     approve.label = QStringLiteral("批准");
+                     approve.color = ErpTheme::current().primary;
+                     approve.enabled = !busy;
+                     approve.onClick = [this, r] { this->approve(r); };
+                     ErpCellAction reject;
+                     reject.name = QStringLiteral("reject");
+                     reject.label = QStringLiteral("驳回");
+                     reject.color = ErpTheme::semantic().dangerColor;
+                     reject.enabled = !busy;
+                     reject.onClick = [this, r] { this->reject(r); };
+                     return ErpCell::buttons({approve, reject});
+                 },
+                 Qt::AlignCenter});
+    return cols;
+}
+
+void ReimbursementPage::rebuild()
+{
+    const ReimbursementController &c = *m_controller;
+    const QList<Reimbursement> rows = c.filtered();
+    m_table->setRows(rows);
+    syncFrame(c.status(), int(rows.size()));
+    card(0)->setValue(QString::number(c.pendingCount()));
+    card(0)->setSuffix(ErpMoney::formatNumber(c.pendingAmount()));
+    card(1)->setValue(ErpMoney::formatNumber(c.approvedAmount()));
+    card(2)->setValue(QString::number(c.items().size()));
+    setEmptyTexts(!c.items().isEmpty(), QStringLiteral("没有符合条件的报销"), QStringLiteral("换个状态看看"),
+                  QStringLiteral("还没有报销单"), QStringLiteral("员工加油、出差、买办公用品的开销都可以在这里报销"));
+}
+
+QCoro::Task<void> ReimbursementPage::create()
+{
+    if (m_dialogOpen)
+        co_return;
+    QPointer<ReimbursementPage> self(this);
+    m_dialogOpen = true;
+    const bool saved = co_await erpAskAccepted(new ReimburseDialog(m_controller, this));
+    if (!self)
+        co_return;
+    m_dialogOpen = false;
+    if (saved)
+        ErpToast::success(this, QStringLiteral("报销单已提交，等待审批"));
+}
+
+QCoro::Task<void> ReimbursementPage::approve(Reimbursement claim)
+{
+    QPointer<ReimbursementPage> self(this);
+    const FinanceWriteAnswer answer = co_await m_controller->approve(claim);
+    if (!self)
+        co_return;
+    if (answer.ok())
+        ErpToast::success(this, QStringLiteral("已批准"));
+    else
+        ErpToast::error(this, *answer.message);
+}
+
+QCoro::Task<void> ReimbursementPage::reject(Reimbursement claim)
+{
+    if (m_dialogOpen || m_controller->isBusy(claim.id))
+        co_return;
+    QPointer<ReimbursementPage> self(this);
+    m_dialogOpen = true;
+    const bool rejected = co_await erpAskAccepted(new RejectReasonDialog(claim, m_controller, this));
+    if (!self)
+        co_return;
+    m_dialogOpen = false;
+    if (rejected)
+        ErpToast::success(this, QStringLiteral("已驳回"));
+}

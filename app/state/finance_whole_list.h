@@ -1,0 +1,83 @@
+#pragma once
+
+#include "app/state/capped_list_controller.h"
+#include "app/state/row_action_guard.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// What a write of a finance book answers: none on success, else the text to show. outcomeUnknown: the request
+// went without a clear answer, the book has been read again, and the same write must not be offered once more.
+struct FinanceWriteAnswer {
+    std::optional<QString> message;
+    bool outcomeUnknown = false;
+
+    bool ok() const { return !message; }
+    static FinanceWriteAnswer done() { return {}; }
+    static FinanceWriteAnswer refused(QString text) { return {std::move(text), false}; }
+};
+
+// A finance book read whole (one request of at most 200 rows, its cap said) and narrowed on the client by one
+// code of its rows (a type, a status): the empty code shows every row. Row steps run through its guard, once
+// each, and every write is followed by a read that starts after it.
+template <typename T> class FinanceWholeList : public CappedListController
+{
+public:
+    const QList<T> &items() const { return m_items; }
+    int heldCount() const override { return int(m_items.size()); }
+
+    QString filter() const { return m_filter; }
+    // Stores a different code and notifies; the same code does nothing. No request.
+    void setFilter(const QString &code)
+    {
+        if (code == m_filter)
+            return;
+        m_filter = code;
+        notify();
+    }
+    QList<T> filtered() const
+    {
+        if (m_filter.isEmpty())
+            return m_items;
+        QList<T> out;
+        for (const T &row : m_items)
+            if (m_codeOf(row) == m_filter)
+                out.append(row);
+        return out;
+    }
+
+    // A row whose step is on its way, or answered and waiting for the read after it.
+    bool isBusy(qint64 id) const { return m_guard->isBusy(id); }
+
+protected:
+    FinanceWholeList(ErpApiClient &api, QString path, std::function<QString(const T &)> codeOf, QObject *parent)
+        : CappedListController(api, std::move(path), parent)
+        , m_codeOf(std::move(codeOf))
+        , m_guard(new RowActionGuard(*this))
+    {
+    }
+
+    void take(const QList<QJsonObject> &rows) override
+    {
+        QList<T> out;
+        out.reserve(rows.size());
+        for (const QJsonObject &o : rows)
+            out.append(T::fromJson(o));
+        m_items = std::move(out);
+    }
+
+    RowActionGuard &guard() const { return *m_guard; }
+
+private:
+    QList<T> m_items;
+    QString m_filter;
+    std::function<QString(const T &)> m_codeOf;
+    RowActionGuard *m_guard;
+};
+
+// A create of a finance book: on success or an open outcome the book is read again (after a running read), and
+// the answer says which.
+QCoro::Task<FinanceWriteAnswer> financeWriteThenRead(CappedListController *list, ApiResult result, QString readAgain);
