@@ -38,7 +38,9 @@
 #include "app/screens/stock/stock_overview_page.h"
 #include "app/screens/stock/stock_reports_page.h"
 #include "app/screens/stock/stock_transfers_page.h"
+#include "app/screens/system/announcement_page.h"
 #include "app/screens/system/system_admin_page.h"
+#include "app/screens/system/system_extra_page.h"
 
 namespace {
 template <typename Page> PageFactory page()
@@ -110,6 +112,11 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("system.users"), pageOnTab<SystemAdminPage>(SystemAdminPage::usersTab)},
         {QStringLiteral("system.roles"), pageOnTab<SystemAdminPage>(SystemAdminPage::rolesTab)},
         {QStringLiteral("system.settings"), pageOnTab<SystemAdminPage>(SystemAdminPage::settingsTab)},
+        {QStringLiteral("system.logs"), pageOnTab<SystemExtraPage>(SystemExtraPage::logsTab)},
+        {QStringLiteral("system.departments"), pageOnTab<SystemExtraPage>(SystemExtraPage::departmentsTab)},
+        {QStringLiteral("system.print"), pageOnTab<SystemExtraPage>(SystemExtraPage::printTab)},
+        {QStringLiteral("system.backups"), pageOnTab<SystemExtraPage>(SystemExtraPage::backupsTab)},
+        {QStringLiteral("system.announcements"), page<AnnouncementPage>()},
         {QStringLiteral("crm.reminders"), page<CrmReminderPage>()},
         {QStringLiteral("crm.promotions"), page<CrmPromotionPage>()},
         {QStringLiteral("crm.performance"), page<CrmPerformancePage>()},

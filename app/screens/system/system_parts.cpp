@@ -1,5 +1,6 @@
 #include "system_parts.h"
 
+#include "app/state/system_extra_controllers.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_error_card.h"
 #include "erp_ui/components/erp_skeleton.h"
@@ -26,6 +27,42 @@ ErpCard *skeletonCard(int rows, int rowHeight, const QString &name, QWidget *par
     card->bodyLayout()->addWidget(skeleton);
     card->bodyLayout()->addStretch(1);
     return card;
+}
+
+ErpPagedListBody *wholeListBody(const QString &area, QWidget *rows, QScrollBar *scroll, int skeletonRows,
+                                int skeletonRowHeight, QWidget *parent, bool rowsCarded)
+{
+    ErpPagedListOptions options;
+    options.area = area;
+    options.rowsCarded = rowsCarded;
+    options.hasFooter = false;
+    options.skeletonRows = skeletonRows;
+    options.skeletonRowHeight = skeletonRowHeight;
+    options.errorRule = ErpPagedErrorRule::noRows;
+    options.errorMaxWidth = 380;
+    return new ErpPagedListBody(rows, scroll, options, parent);
+}
+
+ErpPagedState wholeListState(const WholeListController &list)
+{
+    ErpPagedState s;
+    const int held = list.heldCount();
+    s.loading = list.loading();
+    s.loaded = held > 0 || (list.attempted() && !list.loading());
+    if (held == 0 && !list.loading())
+        s.error = list.error();
+    s.shown = s.held = s.total = held;
+    s.complete = true;
+    return s;
+}
+
+void bindWholeList(ErpPagedListBody *body, WholeListController *list)
+{
+    QObject::connect(list, &WholeListController::changed, body,
+                     [body, list] { body->setState(wholeListState(*list)); });
+    QObject::connect(list, &WholeListController::reloadFailed, body, &ErpPagedListBody::reportFailure);
+    QObject::connect(body, &ErpPagedListBody::retryRequested, list, [list] { list->load(); });
+    body->setState(wholeListState(*list));
 }
 
 } // namespace system_parts
