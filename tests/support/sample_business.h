@@ -184,4 +184,6 @@ void installCloud(FakeServer &server, std::weak_ptr<State> state);
 void installFinance(FakeServer &server, std::weak_ptr<State> state);
 // The administration: staff accounts, roles with their permission tree, user options and settings.
 void installSystem(FakeServer &server, std::weak_ptr<State> state);
+// The operations: the operation log, print templates, backups and announcements.
+void installSystemExtra(FakeServer &server, std::weak_ptr<State> state);
 } // namespace SampleBusiness
