@@ -124,9 +124,9 @@ void TestSystemExtraRecords::templateOptionsOnlyAtTheTop()
     QVERIFY(c.options().paperSizes.isEmpty());
 
     // Inside "data" they are not looked for.
-    m_server->onJson("GET", "/system/print-templates",
-                     QJsonObject{{"data", QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 3}}}},
-                                                      {"document_types", types}}}});
+    m_server->onJson(
+        "GET", "/system/print-templates",
+        QJsonObject{{"data", QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 3}}}}, {"document_types", types}}}});
     ERP_AWAIT(c.load());
     QCOMPARE(c.templates().size(), 1);
     QVERIFY(c.options().documentTypes.isEmpty());
@@ -138,12 +138,24 @@ void TestSystemExtraRecords::backupSizesAndFormats_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("format");
-    QTest::newRow("0") << qint64(0) << "a.SQL" << "—" << "SQL";
-    QTest::newRow("512") << qint64(512) << "a.sql.gz" << "512 B" << "GZ";
-    QTest::newRow("1536") << qint64(1536) << "a.zip" << "1.5 KB" << "ZIP";
-    QTest::newRow("1 MiB") << qint64(1048576) << "a.bak" << "1.0 MB" << "FILE";
-    QTest::newRow("1 GiB") << qint64(1073741824) << "a.gz" << "1.00 GB" << "GZ";
-    QTest::newRow("5 GiB") << qint64(5) * 1073741824 << "a" << "5.00 GB" << "FILE";
+    QTest::newRow("0") << qint64(0) << "a.SQL"
+                       << "—"
+                       << "SQL";
+    QTest::newRow("512") << qint64(512) << "a.sql.gz"
+                         << "512 B"
+                         << "GZ";
+    QTest::newRow("1536") << qint64(1536) << "a.zip"
+                          << "1.5 KB"
+                          << "ZIP";
+    QTest::newRow("1 MiB") << qint64(1048576) << "a.bak"
+                           << "1.0 MB"
+                           << "FILE";
+    QTest::newRow("1 GiB") << qint64(1073741824) << "a.gz"
+                           << "1.00 GB"
+                           << "GZ";
+    QTest::newRow("5 GiB") << qint64(5) * 1073741824 << "a"
+                           << "5.00 GB"
+                           << "FILE";
 }
 
 void TestSystemExtraRecords::backupSizesAndFormats()
@@ -181,10 +193,18 @@ void TestSystemExtraRecords::logTags_data()
     QTest::addColumn<QString>("module");
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("tag");
-    QTest::newRow("both") << "sales" << "create" << "sales.create";
-    QTest::newRow("module") << "sales" << "" << "sales";
-    QTest::newRow("action") << "" << "login" << ".login";
-    QTest::newRow("neither") << "" << "" << "";
+    QTest::newRow("both") << "sales"
+                          << "create"
+                          << "sales.create";
+    QTest::newRow("module") << "sales"
+                            << ""
+                            << "sales";
+    QTest::newRow("action") << ""
+                            << "login"
+                            << ".login";
+    QTest::newRow("neither") << ""
+                             << ""
+                             << "";
 }
 
 void TestSystemExtraRecords::logTags()
@@ -210,8 +230,9 @@ void TestSystemExtraRecords::announcementReading()
         QStringLiteral("马建国"));
     QCOMPARE(Announcement::fromJson(QJsonObject{{"creator", "马建国"}, {"author_name", "热依拉"}}).author,
              QStringLiteral("热依拉"));
-    QCOMPARE(Announcement::fromJson(QJsonObject{{"creator", QJsonValue()}, {"user", QJsonObject{{"name", "王"}}}}).author,
-             QStringLiteral("王"));
+    QCOMPARE(
+        Announcement::fromJson(QJsonObject{{"creator", QJsonValue()}, {"user", QJsonObject{{"name", "王"}}}}).author,
+        QStringLiteral("王"));
     QVERIFY(Announcement::fromJson(QJsonObject{}).author.isEmpty());
     QVERIFY(Announcement::fromJson(QJsonObject{{"is_pinned", QJsonValue()}, {"pinned", "on"}}).pinned);
     QVERIFY(!Announcement::fromJson(QJsonObject{{"is_pinned", false}, {"pinned", true}}).pinned);
@@ -224,8 +245,9 @@ void TestSystemExtraRecords::departmentWrites()
     QJsonArray rows{QJsonObject{{"id", 1}, {"name", "仓储部"}, {"description", "收发货"}, {"status", 1}},
                     QJsonObject{{"id", 2}, {"name", "门市部"}, {"description", "负责仓储对接"}, {"status", 0}},
                     QJsonObject{{"id", 3}, {"name", "财务部"}, {"status", true}}};
-    m_server->on("GET", "/departments",
-                 [&rows](const FakeRequest &) { return FakeResponse::json(QJsonObject{{"data", rows}}); });
+    m_server->on("GET", "/departments", [&rows](const FakeRequest &) {
+        return FakeResponse::json(QJsonObject{{"data", rows}});
+    });
     m_server->onJson("POST", "/departments", QJsonObject{{"data", QJsonObject{{"id", 9}}}}, 201);
     m_server->onJson("PUT", "/departments/2", QJsonObject{{"message", "已存在同名部门"}}, 422);
     m_server->onJson("DELETE", "/departments/3", QJsonObject{{"message", "ok"}});
@@ -310,7 +332,7 @@ void TestSystemExtraRecords::joinWaitsForTheRunningRead()
     ERP_AWAIT(c.loadOrJoin());
     QCOMPARE(c.options().documentTypes.size(), 1);
     QCOMPARE(m_server->count("/system/print-templates"), 1); // the running read was joined, not repeated
-    ERP_AWAIT(c.loadOrJoin());                              // idle: reads
+    ERP_AWAIT(c.loadOrJoin());                               // idle: reads
     QCOMPARE(m_server->count("/system/print-templates"), 2);
 }
 
@@ -321,8 +343,9 @@ void TestSystemExtraRecords::slowBackupIsNotAFailure()
     m_api->setTiming({std::chrono::milliseconds(200), std::chrono::milliseconds(20)});
     BackupController::setTiming({std::chrono::milliseconds(5000)});
     QJsonArray rows;
-    m_server->on("GET", "/backups",
-                 [&rows](const FakeRequest &) { return FakeResponse::json(QJsonObject{{"data", rows}}); });
+    m_server->on("GET", "/backups", [&rows](const FakeRequest &) {
+        return FakeResponse::json(QJsonObject{{"data", rows}});
+    });
     m_server->on("POST", "/backups", [&rows](const FakeRequest &) {
         rows.append(QJsonObject{{"filename", "a.sql.gz"}, {"size", 2048}});
         return FakeResponse::json(QJsonObject{{"message", "ok"}}).delayed(700);
@@ -380,9 +403,8 @@ void TestSystemExtraRecords::logQueryModulesAndFilters()
     m_server->on("GET", "/system/logs", [&](const FakeRequest &r) {
         QJsonObject answer = FakePagedResource::page(r, logs.rows);
         if (withModules)
-            answer.insert("modules",
-                          QJsonArray{QJsonObject{{"value", "sales"}, {"label", "销售"}}, "x",
-                                     QJsonObject{{"value", "stock"}, {"label", "库存"}}});
+            answer.insert("modules", QJsonArray{QJsonObject{{"value", "sales"}, {"label", "销售"}}, "x",
+                                                QJsonObject{{"value", "stock"}, {"label", "库存"}}});
         return FakeResponse::json(answer);
     });
     OperationLogController c(*m_api);
@@ -467,15 +489,14 @@ void TestSystemExtraRecords::announcementBodyAndCap()
                                    {"status", "active"},
                                    {"start_at", QJsonValue()},
                                    {"end_at", QJsonValue()}}));
-    Announcement edited =
-        Announcement::fromJson(QJsonObject{{"id", 7},
-                                           {"title", "盘点"},
-                                           {"content", "x"},
-                                           {"type", "notice"},
-                                           {"is_pinned", true},
-                                           {"start_at", "2026-12-01"},
-                                           {"end_at", "2026-12-31"},
-                                           {"created_at", "2026-11-30 10:00:00"}});
+    Announcement edited = Announcement::fromJson(QJsonObject{{"id", 7},
+                                                             {"title", "盘点"},
+                                                             {"content", "x"},
+                                                             {"type", "notice"},
+                                                             {"is_pinned", true},
+                                                             {"start_at", "2026-12-01"},
+                                                             {"end_at", "2026-12-31"},
+                                                             {"created_at", "2026-11-30 10:00:00"}});
     QVERIFY(!ERP_AWAIT(c.save(edited, 7)));
     const QJsonObject put = m_server->requestsTo("/announcements/7", "PUT").value(0).json();
     QCOMPARE(put.value("start_at").toString(), QStringLiteral("2026-12-01"));
