@@ -2,7 +2,8 @@
 // and writes one PNG per key at 1440×900 and 900×700 (or the sizes given), plus the sign-in page and a
 // master list page over the sample warehouses ("master.scaffold"), the alert rule dialog ("stock.alertRules.new",
 // "stock.alertRules.edit"), the market's cart, orders and dialogs ("purchases.cloud.*"), the administration's editors
-// ("system.roles.edit", "system.users.edit", "system.settings.pos"), and the keys of the page table that no menu
+// ("system.roles.edit", "system.users.edit", "system.settings.pos", "system.departments.edit", "system.print.edit",
+// "system.announcements.edit"), and the keys of the page table that no menu
 // item carries ("finance.overview", with its day-closing ledger "finance.overview.ledger").
 //   tarvic_snapshots <output-dir> [key-prefix] [WIDTHxHEIGHT ...]
 #include "app/models/biz_extra.h"
@@ -30,14 +31,20 @@
 #include "app/screens/sales/sales_quotes_page.h"
 #include "app/screens/stock/alert_rule_dialog.h"
 #include "app/screens/stock/stock_alerts_page.h"
+#include "app/screens/system/announcement_dialog.h"
+#include "app/screens/system/announcement_page.h"
+#include "app/screens/system/department_dialog.h"
+#include "app/screens/system/print_template_dialog.h"
 #include "app/screens/system/role_editor_dialog.h"
 #include "app/screens/system/settings_group_page.h"
 #include "app/screens/system/system_admin_page.h"
+#include "app/screens/system/system_extra_page.h"
 #include "app/screens/system/user_editor_dialog.h"
 #include "app/state/alert_rule_list_controller.h"
 #include "app/state/pos_ops_controllers.h"
 #include "app/state/sales_quote_list_controller.h"
 #include "app/state/system_controllers.h"
+#include "app/state/system_extra_controllers.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/layout/erp_page_route.h"
@@ -499,6 +506,47 @@ int main(int argc, char **argv)
                 }
                 ErpPageRoute::pop(groupPage, false);
                 pump(200);
+            }
+        }
+        // The operations' editors over their tabs, and the announcement editor.
+        host.resize(sizes.first());
+        shell->select(QStringLiteral("system.departments"));
+        pump(450);
+        if (auto *page = qobject_cast<SystemExtraPage *>(shell->pageFor(QStringLiteral("system.departments")))) {
+            DepartmentController *departments = page->departmentsController();
+            if (departments->heldCount() > 0) {
+                auto *dialog = new DepartmentDialog(*departments, departments->departments().at(0), page);
+                dialog->open();
+                pump(400);
+                save(dialog, QStringLiteral("%1/system.departments.edit.png").arg(out));
+                delete dialog;
+            }
+        }
+        shell->select(QStringLiteral("system.print"));
+        pump(450);
+        if (auto *page = qobject_cast<SystemExtraPage *>(shell->pageFor(QStringLiteral("system.print")))) {
+            PrintTemplateController *templates = page->printController();
+            for (const PrintTemplate &t : templates->templates()) {
+                if (!t.canEdit)
+                    continue;
+                auto *dialog = new PrintTemplateDialog(*templates, t, templates->options(), page);
+                dialog->open();
+                pump(400);
+                save(dialog, QStringLiteral("%1/system.print.edit.png").arg(out));
+                delete dialog;
+                break;
+            }
+        }
+        shell->select(QStringLiteral("system.announcements"));
+        pump(450);
+        if (auto *page = qobject_cast<AnnouncementPage *>(shell->pageFor(QStringLiteral("system.announcements")))) {
+            AnnouncementController *announcements = page->controller();
+            if (announcements->heldCount() > 0) {
+                auto *dialog = new AnnouncementDialog(*announcements, announcements->items().at(0), page);
+                dialog->open();
+                pump(400);
+                save(dialog, QStringLiteral("%1/system.announcements.edit.png").arg(out));
+                delete dialog;
             }
         }
     }
