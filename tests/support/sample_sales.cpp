@@ -533,7 +533,8 @@ void installSales(FakeServer &server, std::weak_ptr<State> weak)
             auto made = newSale(*book, *s, body);
             if (const FakeResponse *refused = std::get_if<FakeResponse>(&made))
                 return *refused;
-            const SampleSale sale = std::get<SampleSale>(made);
+            SampleSale sale = std::get<SampleSale>(made);
+            sale.store = s->storeOf(r);
             ++book->nextId;
             book->sales.append(sale);
             s->moveStock(movesOf(sale, sale.lines, -1, "sale", QStringLiteral("销售出库 ")));
