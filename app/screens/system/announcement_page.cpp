@@ -243,7 +243,7 @@ AnnouncementPage::AnnouncementPage(ErpApiClient &api, ErpSession &, QWidget *par
 
     connect(m_controller, &WholeListController::changed, this, &AnnouncementPage::rebuild);
     rebuild();
-    system_parts::bindWholeList(m_body, m_controller);
+    system_parts::bindWholeList(m_body, m_controller, [this] { return int(m_rows.size()); });
     QTimer::singleShot(0, this, [this] { m_controller->load(); });
 }
 

@@ -43,7 +43,7 @@ ErpPagedListBody *wholeListBody(const QString &area, QWidget *rows, QScrollBar *
     return new ErpPagedListBody(rows, scroll, options, parent);
 }
 
-ErpPagedState wholeListState(const WholeListController &list)
+ErpPagedState wholeListState(const WholeListController &list, std::optional<int> shown)
 {
     ErpPagedState s;
     const int held = list.heldCount();
@@ -51,18 +51,21 @@ ErpPagedState wholeListState(const WholeListController &list)
     s.loaded = held > 0 || (list.attempted() && !list.loading());
     if (held == 0 && !list.loading())
         s.error = list.error();
-    s.shown = s.held = s.total = held;
+    s.held = s.total = held;
+    s.shown = shown && held > 0 ? *shown : held;
     s.complete = true;
     return s;
 }
 
-void bindWholeList(ErpPagedListBody *body, WholeListController *list)
+void bindWholeList(ErpPagedListBody *body, WholeListController *list, std::function<int()> shownRows)
 {
-    QObject::connect(list, &WholeListController::changed, body,
-                     [body, list] { body->setState(wholeListState(*list)); });
+    const auto show = [body, list, shownRows] {
+        body->setState(wholeListState(*list, shownRows ? std::optional<int>(shownRows()) : std::nullopt));
+    };
+    QObject::connect(list, &WholeListController::changed, body, show);
     QObject::connect(list, &WholeListController::reloadFailed, body, &ErpPagedListBody::reportFailure);
     QObject::connect(body, &ErpPagedListBody::retryRequested, list, [list] { list->load(); });
-    body->setState(wholeListState(*list));
+    show();
 }
 
 } // namespace system_parts

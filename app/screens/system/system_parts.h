@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 class ErpCard;
 class ErpErrorCard;
 class QScrollBar;
@@ -24,7 +27,9 @@ ErpCard *skeletonCard(int rows, int rowHeight, const QString &name, QWidget *par
 // rowsCarded false: the rows are cards of their own.
 ErpPagedListBody *wholeListBody(const QString &area, QWidget *rows, QScrollBar *scroll, int skeletonRows,
                                 int skeletonRowHeight, QWidget *parent, bool rowsCarded = true);
-ErpPagedState wholeListState(const WholeListController &list);
+// shown: the rows the view shows after a local search, when a search that leaves none shows the empty state; none:
+// the view stands while anything is held.
+ErpPagedState wholeListState(const WholeListController &list, std::optional<int> shown = std::nullopt);
 // Drives the body from the list: its state after every change, "重试" as a load, a failed reload in a toast.
-void bindWholeList(ErpPagedListBody *body, WholeListController *list);
+void bindWholeList(ErpPagedListBody *body, WholeListController *list, std::function<int()> shownRows = {});
 } // namespace system_parts

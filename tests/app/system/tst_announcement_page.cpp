@@ -15,6 +15,7 @@
 #include "widget_finders.h"
 #include "widget_input.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
