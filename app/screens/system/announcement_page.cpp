@@ -103,14 +103,16 @@ CardLayout layoutOf(const Announcement &a, const QRect &card)
     const int editW = bf.horizontalAdvance(QStringLiteral("编辑")) + 16;
     l.edit = QRect(x - editW, top, editW, kFirstLine);
     x -= editW + 8;
-    if (!a.isActive()) {
-        const QSize s = ErpStatusBadge::badgeSize(QStringLiteral("已停用"), true);
-        l.inactive = QRect(x - s.width(), top + (kFirstLine - s.height()) / 2, s.width(), s.height());
-        x -= s.width() + 8;
-    }
     const QSize b = ErpStatusBadge::badgeSize(Announcement::typeLabel(a.type), true);
     l.badge = QRect(left, top + (kFirstLine - b.height()) / 2, b.width(), b.height());
-    l.title = QRect(l.badge.right() + 9, top, std::max(0, x - l.badge.right() - 9), kFirstLine);
+    const int titleLeft = l.badge.right() + 9;
+    const QSize off = ErpStatusBadge::badgeSize(QStringLiteral("已停用"), true);
+    const int room = std::max(0, x - titleLeft - (a.isActive() ? 0 : off.width() + 8));
+    // The title as wide as it reads, so that "已停用" follows it.
+    const int titleWidth = std::min(room, QFontMetrics(titleFont()).horizontalAdvance(a.title) + 1);
+    l.title = QRect(titleLeft, top, titleWidth, kFirstLine);
+    if (!a.isActive())
+        l.inactive = QRect(l.title.right() + 9, top + (kFirstLine - off.height()) / 2, off.width(), off.height());
     int y = top + kFirstLine;
     l.lines = contentLines(a.content, right - left + 1);
     if (!l.lines.isEmpty()) {
@@ -189,12 +191,17 @@ AnnouncementPage::AnnouncementPage(ErpApiClient &api, ErpSession &, QWidget *par
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(0, 12, 0, 0);
     col->setSpacing(0);
-    m_urgent = new ErpBanner(body);
+    m_notes = new QWidget(body);
+    auto *notes = new QVBoxLayout(m_notes);
+    notes->setContentsMargins(0, 0, 0, 12);
+    notes->setSpacing(8);
+    m_urgent = new ErpBanner(m_notes);
     m_urgent->setObjectName(QStringLiteral("announcementUrgent"));
-    col->addWidget(m_urgent);
-    m_cap = new ErpBanner(body);
+    notes->addWidget(m_urgent);
+    m_cap = new ErpBanner(m_notes);
     m_cap->setObjectName(QStringLiteral("announcementCap"));
-    col->addWidget(m_cap);
+    notes->addWidget(m_cap);
+    col->addWidget(m_notes);
 
     m_search =
         list_parts::searchField(QStringLiteral("announcementSearch"), 220, QStringLiteral("搜标题 / 内容"), body);
@@ -288,6 +295,7 @@ void AnnouncementPage::rebuild()
                                  QString::number(c.serverTotal()) + QStringLiteral(" 条；数字和搜索只算已显示的公告")
                            : QString(),
                        ErpBannerTone::info);
+    m_notes->setVisible(urgent > 0 || c.capped());
     {
         const QSignalBlocker block(m_typeBox);
         m_typeBox->setCurrentIndex(std::max(0, m_typeBox->findData(c.typeFilter())));

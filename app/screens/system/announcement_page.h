@@ -58,6 +58,7 @@ private:
     QSet<qint64> m_removing;
     QPushButton *m_refresh = nullptr;
     QPushButton *m_publish = nullptr;
+    QWidget *m_notes = nullptr;
     ErpBanner *m_urgent = nullptr;
     ErpBanner *m_cap = nullptr;
     QLineEdit *m_search = nullptr;

@@ -76,9 +76,11 @@ PrintTemplateDialog::PrintTemplateDialog(PrintTemplateController &templates, std
     m_fontScale->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(new ErpField(QStringLiteral("纸张大小"), m_paperSize), 2);
-    row->addWidget(new ErpField(QStringLiteral("打印份数"), m_copies, {.note = QStringLiteral("1 ~ 9")}), 1);
-    row->addWidget(new ErpField(QStringLiteral("字号倍数"), m_fontScale, {.note = QStringLiteral("0.6 ~ 2.0")}), 1);
+    row->addWidget(new ErpField(QStringLiteral("纸张大小"), m_paperSize), 2, Qt::AlignTop);
+    row->addWidget(new ErpField(QStringLiteral("打印份数"), m_copies, {.note = QStringLiteral("1 ~ 9")}), 1,
+                   Qt::AlignTop);
+    row->addWidget(new ErpField(QStringLiteral("字号倍数"), m_fontScale, {.note = QStringLiteral("0.6 ~ 2.0")}), 1,
+                   Qt::AlignTop);
     col->addLayout(row);
     col->addSpacing(12);
 
