@@ -4,14 +4,17 @@
 #include "app/screens/basic/store_switch_page.h"
 #include "app/screens/batch/batch_page.h"
 #include "app/screens/batch/serial_page.h"
-#include "app/screens/finance/debts_page.h"
+#include "app/screens/cloud/cloud_coupons_page.h"
 #include "app/screens/cloud/cloud_favorites_page.h"
+#include "app/screens/cloud/cloud_freight_page.h"
 #include "app/screens/cloud/cloud_market_page.h"
-#include "app/screens/finance/daily_ledger_page.h"
-#include "app/screens/finance/finance_overview_page.h"
 #include "app/screens/crm/crm_performance_page.h"
 #include "app/screens/crm/crm_promotion_page.h"
 #include "app/screens/crm/crm_reminder_page.h"
+#include "app/screens/customers/customers_page.h"
+#include "app/screens/finance/daily_ledger_page.h"
+#include "app/screens/finance/debts_page.h"
+#include "app/screens/finance/finance_overview_page.h"
 #include "app/screens/inquiries/inquiries_page.h"
 #include "app/screens/master/categories_page.h"
 #include "app/screens/master/suppliers_page.h"
@@ -63,6 +66,14 @@ PageFactory debtsPage(bool receivable)
     };
 }
 
+// The market's coupons: the buyer's and the seller's view, a page of its own for each.
+PageFactory couponsPage(bool sellerView)
+{
+    return [sellerView](const PageContext &c, QWidget *parent) -> QWidget * {
+        return new CloudCouponsPage(sellerView, c.api, c.session, parent);
+    };
+}
+
 QHash<QString, PageFactory> buildTable()
 {
     return {
@@ -79,6 +90,7 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("basic.combos"), page<ProductComboPage>()},
         {QStringLiteral("basic.productReviews"), page<ProductReviewsPage>()},
         {QStringLiteral("basic.equipment"), page<EquipmentPage>()},
+        {QStringLiteral("basic.customers"), page<CustomersPage>()},
         {QStringLiteral("stock.barcodes"), page<BarcodePage>()},
         {QStringLiteral("purchases.inquiries"), page<InquiriesPage>()},
         {QStringLiteral("stock.checks"), page<StockChecksPage>()},
@@ -106,6 +118,9 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("purchases.cloud"), pageOnTab<CloudMarketPage>(CloudMarketPage::productsTab)},
         {QStringLiteral("cloud.orders"), pageOnTab<CloudMarketPage>(CloudMarketPage::ordersTab)},
         {QStringLiteral("cloud.favorites"), page<CloudFavoritesPage>()},
+        {QStringLiteral("cloud.freight"), page<CloudFreightPage>()},
+        {QStringLiteral("cloud.coupons"), couponsPage(false)},
+        {QStringLiteral("cloud.shopCoupons"), couponsPage(true)},
         // In no menu: the table holds it so that its key opens it.
         {QStringLiteral("finance.overview"), page<FinanceOverviewPage>()},
         {QStringLiteral("finance.dailyLedger"), page<DailyLedgerPage>()},
