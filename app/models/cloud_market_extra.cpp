@@ -98,3 +98,27 @@ CloudCouponItem CloudCouponItem::fromJson(const QJsonObject &map)
     c.allowSample = cloud::_b(map.value(QStringLiteral("allow_sample")));
     return c;
 }
+
+QString CloudInquiryItem::quantityText(double quantity)
+{
+    const bool whole = std::abs(quantity - std::round(quantity)) < 1e-9;
+    return QString::number(quantity, 'f', whole ? 0 : 2);
+}
+
+CloudInquiryItem CloudInquiryItem::fromJson(const QJsonObject &map)
+{
+    CloudInquiryItem i;
+    i.id = cloud::_i(map.value(QStringLiteral("id")));
+    i.productName = lenient::_str(map.value(QStringLiteral("product_name")));
+    i.quantity = cloud::_dbl(map.value(QStringLiteral("quantity")));
+    i.status = lenient::_str(map.value(QStringLiteral("status")));
+    i.statusLabel = lenient::_str(map.value(QStringLiteral("status_label")));
+    i.seller = cloud::textOrNone(map.value(QStringLiteral("seller")));
+    i.buyer = cloud::textOrNone(map.value(QStringLiteral("buyer")));
+    i.message = cloud::textOrNone(map.value(QStringLiteral("message")));
+    i.replyContent = cloud::textOrNone(map.value(QStringLiteral("reply_content")));
+    i.createdAt = cloud::textOrNone(map.value(QStringLiteral("created_at")));
+    i.canReply = cloud::_b(map.value(QStringLiteral("can_reply")));
+    i.canClose = cloud::_b(map.value(QStringLiteral("can_close")));
+    return i;
+}

@@ -83,3 +83,24 @@ struct CloudCouponItem {
     // A "start_at" or "end_at" that is not a text reads as absent, so one odd row never fails the list.
     static CloudCouponItem fromJson(const QJsonObject &map);
 };
+
+// One price inquiry of the market: sent by the store to another shop (buyer), or received by the store's shop
+// (seller).
+struct CloudInquiryItem {
+    qint64 id = 0;
+    QString productName;
+    double quantity = 0;
+    QString status;
+    QString statusLabel;
+    std::optional<QString> seller;
+    std::optional<QString> buyer;
+    std::optional<QString> message;
+    std::optional<QString> replyContent;
+    std::optional<QString> createdAt;
+    bool canReply = false;
+    bool canClose = false;
+
+    // The quantity without decimals when whole, else with two.
+    static QString quantityText(double quantity);
+    static CloudInquiryItem fromJson(const QJsonObject &map);
+};

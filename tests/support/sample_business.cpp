@@ -370,6 +370,7 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile, boo
     installFinance(server, state);
     installCloud(server, state);
     installCloudShop(server, state);
+    installCloudTrade(server, state);
     installDebts(server, state);
     installCrm(server, state);
     replay(server, *state);

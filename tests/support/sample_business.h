@@ -201,6 +201,8 @@ void installSalesDesk(FakeServer &server, std::weak_ptr<State> state);
 void installCloud(FakeServer &server, std::weak_ptr<State> state);
 // The market's shop terms: freight templates, coupons received and offered, the shop's own coupons.
 void installCloudShop(FakeServer &server, std::weak_ptr<State> state);
+// The market's trade: inquiries sent and received.
+void installCloudTrade(FakeServer &server, std::weak_ptr<State> state);
 // The finance summary and the day book.
 void installFinance(FakeServer &server, std::weak_ptr<State> state);
 // The administration: staff accounts, roles with their permission tree, user options and settings.

@@ -3,16 +3,18 @@
 // master list page over the sample warehouses ("master.scaffold"), the alert rule dialog ("stock.alertRules.new",
 // "stock.alertRules.edit"), the customer form ("basic.customers.new", "basic.customers.edit",
 // "basic.customers.walkIn"), the market's cart, orders and dialogs ("purchases.cloud.*"), the freight and coupon
-// forms ("cloud.freight.new", "cloud.freight.edit", "cloud.shopCoupons.new"), the administration's editors
-// ("system.roles.edit", "system.users.edit", "system.settings.pos", "system.departments.edit", "system.print.edit",
-// "system.announcements.edit"), and the keys of the page table that no menu
-// item carries ("finance.overview", with its day-closing ledger "finance.overview.ledger").
+// forms ("cloud.freight.new", "cloud.freight.edit", "cloud.shopCoupons.new"), the inquiry reply
+// ("cloud.sellerInquiries.reply"), the administration's editors ("system.roles.edit", "system.users.edit",
+// "system.settings.pos", "system.departments.edit", "system.print.edit", "system.announcements.edit"), and the keys
+// of the page table that no menu item carries ("finance.overview", with its day-closing ledger
+// "finance.overview.ledger").
 //   tarvic_snapshots <output-dir> [key-prefix] [WIDTHxHEIGHT ...]
 #include "app/models/biz_extra.h"
 #include "app/quarn_app.h"
 #include "app/screens/batch/serial_page.h"
 #include "app/screens/cloud/cloud_coupon_form_dialog.h"
 #include "app/screens/cloud/cloud_freight_page.h"
+#include "app/screens/cloud/cloud_inquiries_page.h"
 #include "app/screens/cloud/cloud_market_page.h"
 #include "app/screens/cloud/cloud_pay_qr_dialog.h"
 #include "app/screens/cloud/cloud_quantity_dialog.h"
@@ -23,18 +25,18 @@
 #include "app/screens/finance/finance_trend_chart.h"
 #include "app/screens/finance/ledger_dialog.h"
 #include "app/screens/list/master_page_scaffold.h"
-#include "app/screens/nav_registry.h"
 #include "app/screens/orders/order_create_page.h"
+#include "app/screens/orders/quarn_wechat_pay_dialog.h"
 #include "app/screens/orders/widgets/order_product_finder.h"
 #include "app/screens/page_table.h"
-#include "app/screens/pages/pos_shift_dialogs.h"
-#include "app/screens/pages/pos_shift_page.h"
-#include "app/screens/pos/quarn_wechat_pay_dialog.h"
+#include "app/screens/pos/pos_shift_dialogs.h"
+#include "app/screens/pos/pos_shift_page.h"
 #include "app/screens/purchases/purchase_picker_dialog.h"
 #include "app/screens/purchases/purchase_return_create_page.h"
 #include "app/screens/quarn_shell.h"
 #include "app/screens/sales/quote_create_page.h"
 #include "app/screens/sales/sales_quotes_page.h"
+#include "app/screens/shared/nav_registry.h"
 #include "app/screens/stock/alert_rule_dialog.h"
 #include "app/screens/stock/stock_alerts_page.h"
 #include "app/screens/system/announcement_dialog.h"
@@ -508,6 +510,17 @@ int main(int argc, char **argv)
             pump(400);
             save(dialog, QStringLiteral("%1/cloud.shopCoupons.new.png").arg(out));
             delete dialog;
+        }
+        shell->select(QStringLiteral("cloud.sellerInquiries"));
+        pump(450);
+        if (auto *page = qobject_cast<CloudInquiriesPage *>(shell->pageFor(QStringLiteral("cloud.sellerInquiries")))) {
+            if (!page->items().isEmpty()) {
+                auto *dialog = new CloudInquiryReplyDialog(page->items().at(0), page);
+                dialog->open();
+                pump(400);
+                save(dialog, QStringLiteral("%1/cloud.sellerInquiries.reply.png").arg(out));
+                delete dialog;
+            }
         }
     }
     if (prefix.isEmpty() || prefix.startsWith(QStringLiteral("system")) ||

@@ -5,6 +5,7 @@
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_segmented_button.h"
 #include "erp_ui/components/erp_stat_card.h"
@@ -71,9 +72,7 @@ void MasterPageScaffoldBase::build(ErpDataTableView *table, QList<QWidget *> sum
     outer->addWidget(m_page);
 
     // Actions.
-    m_refresh = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined, nullptr,
-                          ErpTheme::current().text, 16);
-    m_refresh->setObjectName(area + QStringLiteral("Refresh"));
+    m_refresh = list_parts::refreshButton(area + QStringLiteral("Refresh"), nullptr);
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_list->refresh(); });
     m_create = erpButton(m_texts.createLabel, QStringLiteral("add"), ErpButtonKind::filled, nullptr, {}, 16);
     m_create->setObjectName(area + QStringLiteral("Create"));
@@ -85,16 +84,11 @@ void MasterPageScaffoldBase::build(ErpDataTableView *table, QList<QWidget *> sum
     auto *flow = new ErpFlowLayout(toolbar, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
     flow->setAlignment(Qt::AlignVCenter);
-    m_search = new QLineEdit(toolbar);
-    m_search->setObjectName(area + QStringLiteral("Search"));
-    m_search->setFixedWidth(m_texts.searchWidth);
-    m_search->setPlaceholderText(m_texts.searchHint);
-    m_search->setFont(ErpText::bodySmall().font());
-    m_search->addAction(ErpIcons::icon(ErpIconName::search, sem.textFaint), QLineEdit::LeadingPosition);
-    m_clearSearch = m_search->addAction(ErpIcons::icon(ErpIconName::close, sem.textMuted), QLineEdit::TrailingPosition);
-    m_clearSearch->setObjectName(area + QStringLiteral("SearchClear"));
-    m_clearSearch->setToolTip(QStringLiteral("清除"));
-    m_clearSearch->setVisible(false);
+    const ErpSearchField search = erpSearchField(
+        m_texts.searchHint, area, toolbar,
+        {.width = m_texts.searchWidth, .height = 0, .clearColor = sem.textMuted, .font = ErpText::bodySmall().font()});
+    m_search = search.edit;
+    m_clearSearch = search.clear;
     connect(m_clearSearch, &QAction::triggered, this, [this] { m_search->clear(); });
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_clearSearch->setVisible(!text.isEmpty());
@@ -119,9 +113,7 @@ void MasterPageScaffoldBase::build(ErpDataTableView *table, QList<QWidget *> sum
         flow->addWidget(w);
     }
 
-    m_clearFilters = erpButton(QStringLiteral("清空筛选"), QStringLiteral("filter_alt_off"), ErpButtonKind::text,
-                               toolbar, sem.textMuted, 16);
-    m_clearFilters->setObjectName(area + QStringLiteral("ClearFilters"));
+    m_clearFilters = list_parts::clearFiltersButton(area + QStringLiteral("ClearFilters"), toolbar);
     connect(m_clearFilters, &QPushButton::clicked, this, &MasterPageScaffoldBase::clearFilters);
     flow->addWidget(m_clearFilters);
     m_page->setToolbar(toolbar);

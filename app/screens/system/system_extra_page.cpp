@@ -1,6 +1,6 @@
 #include "system_extra_page.h"
 
-#include "app/screens/nav_registry.h"
+#include "app/screens/shared/nav_registry.h"
 #include "app/screens/system/backups_tab.h"
 #include "app/screens/system/departments_tab.h"
 #include "app/screens/system/operation_logs_tab.h"
