@@ -9,6 +9,7 @@
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_status_badge.h"
 #include "erp_ui/components/erp_text_label.h"
@@ -203,8 +204,9 @@ AnnouncementPage::AnnouncementPage(ErpApiClient &api, ErpSession &, QWidget *par
     notes->addWidget(m_cap);
     col->addWidget(m_notes);
 
-    m_search =
-        list_parts::searchField(QStringLiteral("announcementSearch"), 220, QStringLiteral("搜标题 / 内容"), body);
+    m_search = erpSearchField(QStringLiteral("搜标题 / 内容"), QStringLiteral("announcement"), body,
+                              {.width = 220, .clearable = false, .font = ErpText::bodySmall().font()})
+                   .edit;
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_controller->search(text); });
     m_typeBox = list_parts::filterBox(QStringLiteral("announcementType"), 130,
                                       {{QStringLiteral("全部类型"), QString()},

@@ -7,6 +7,7 @@
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/components/erp_toast.h"
@@ -38,7 +39,9 @@ DepartmentsTab::DepartmentsTab(DepartmentController &departments, QWidget *paren
     m_count->setObjectName(QStringLiteral("systemDeptCount"));
     head->addWidget(m_count);
     head->addSpacing(16);
-    m_search = list_parts::searchField(QStringLiteral("systemDeptSearch"), 180, QStringLiteral("搜部门"), this);
+    m_search = erpSearchField(QStringLiteral("搜部门"), QStringLiteral("systemDept"), this,
+                              {.width = 180, .clearable = false, .font = ErpText::bodySmall().font()})
+                   .edit;
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_departments.search(text); });
     head->addWidget(m_search);
     head->addStretch(1);

@@ -4,6 +4,7 @@
 #include "app/screens/list/paged_list_binding.h"
 #include "app/state/system_extra_controllers.h"
 #include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/tokens/erp_icons.h"
@@ -61,7 +62,9 @@ OperationLogsTab::OperationLogsTab(OperationLogController &logs, QWidget *parent
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
-    m_search = list_parts::searchField(QStringLiteral("systemLogSearch"), 220, QStringLiteral("搜描述 / 模块"), this);
+    m_search = erpSearchField(QStringLiteral("搜描述 / 模块"), QStringLiteral("systemLog"), this,
+                              {.width = 220, .clearable = false, .font = ErpText::bodySmall().font()})
+                   .edit;
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) { m_logs.search(text); });
     m_module = list_parts::filterBox(QStringLiteral("systemLogModule"), 170, {}, this);
     connect(m_module, &QComboBox::activated, this,
