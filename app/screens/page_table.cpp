@@ -51,7 +51,9 @@
 #include "app/screens/stock/stock_overview_page.h"
 #include "app/screens/stock/stock_reports_page.h"
 #include "app/screens/stock/stock_transfers_page.h"
+#include "app/screens/system/announcement_page.h"
 #include "app/screens/system/system_admin_page.h"
+#include "app/screens/system/system_extra_page.h"
 
 namespace {
 template <typename Page> PageFactory page()
@@ -160,6 +162,11 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("system.roles"), pageOnTab<SystemAdminPage>(SystemAdminPage::rolesTab)},
         {QStringLiteral("system.settings"), pageOnTab<SystemAdminPage>(SystemAdminPage::settingsTab)},
         {QStringLiteral("crm.center"), pageOnTab<CrmPage>(CrmPage::followUpsTab)},
+        {QStringLiteral("system.logs"), pageOnTab<SystemExtraPage>(SystemExtraPage::logsTab)},
+        {QStringLiteral("system.departments"), pageOnTab<SystemExtraPage>(SystemExtraPage::departmentsTab)},
+        {QStringLiteral("system.print"), pageOnTab<SystemExtraPage>(SystemExtraPage::printTab)},
+        {QStringLiteral("system.backups"), pageOnTab<SystemExtraPage>(SystemExtraPage::backupsTab)},
+        {QStringLiteral("system.announcements"), page<AnnouncementPage>()},
         {QStringLiteral("crm.reminders"), page<CrmReminderPage>()},
         {QStringLiteral("crm.promotions"), page<CrmPromotionPage>()},
         {QStringLiteral("crm.performance"), page<CrmPerformancePage>()},

@@ -35,6 +35,19 @@ QCoro::Task<void> WholeListLoad::reloadAfterWrite()
         co_await qCoro(pulse.data(), &erp_detail::Pulse::fired);
 }
 
+QCoro::Task<void> WholeListLoad::loadOrJoin()
+{
+    QPointer<WholeListLoad> self(this);
+    if (!m_running) {
+        co_await run();
+        co_return;
+    }
+    const quint64 wanted = m_started;
+    QPointer<erp_detail::Pulse> pulse(m_pulse);
+    while (self && pulse && m_finished < wanted)
+        co_await qCoro(pulse.data(), &erp_detail::Pulse::fired);
+}
+
 QCoro::Task<void> WholeListLoad::run()
 {
     QPointer<WholeListLoad> self(this);

@@ -24,6 +24,9 @@ public:
     bool running() const { return m_running; }
     QCoro::Task<void> load();
     QCoro::Task<void> reloadAfterWrite();
+    // A read that is running is waited for (one that asks for what the list holds before it acts on it, while
+    // the first read is still on its way); else one is started.
+    QCoro::Task<void> loadOrJoin();
 
 private:
     QCoro::Task<void> run();

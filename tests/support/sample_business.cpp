@@ -371,6 +371,7 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile, boo
     installPosOps(server, state);
     installSalesDesk(server, state);
     installSystem(server, state);
+    installSystemExtra(server, state);
     installFinance(server, state);
     installCloud(server, state);
     installCloudShop(server, state);

@@ -213,4 +213,6 @@ QJsonArray sampleStores();
 void installSystem(FakeServer &server, std::weak_ptr<State> state);
 // Membership: member levels, the points shop, the members' point movements and the exchanges at the till.
 void installMembers(FakeServer &server, std::weak_ptr<State> state);
+// The operations: the operation log, print templates, backups and announcements.
+void installSystemExtra(FakeServer &server, std::weak_ptr<State> state);
 } // namespace SampleBusiness

@@ -1,5 +1,6 @@
-// The sample business's administration: the staff accounts over two pages, the roles (two built in, the rest the
-// owner's own) with their permission tree, the user options, and the business's settings by group, with a
+// The sample business's administration: the staff accounts over two pages, the departments they belong to (one
+// switched off, which a user still belongs to and the options no longer offer), the roles (two built in, the rest
+// the owner's own) with their permission tree, the user options, and the business's settings by group, with a
 // parameter of every kind (switches, numbers, texts) and a group the label table does not know.
 #include "fake_paged_resource.h"
 #include "fake_server.h"
@@ -33,8 +34,17 @@ struct Setting {
     QString label;
 };
 
+struct Dept {
+    qint64 id;
+    QString name;
+    QString description;
+    bool status;
+};
+
 struct Book {
     QList<QJsonObject> users; // newest first
+    QList<Dept> departments;
+    qint64 nextDept = 20;
     qint64 nextUser = 100;
     QList<Role> roles;
     qint64 nextRole = 20;
@@ -113,19 +123,46 @@ struct Named {
     qint64 id;
     const char *name;
 };
-const Named departments[] = {{1, "门店运营部"}, {2, "仓储物流部"}, {3, "财务部"}, {4, "采购部"}};
 const Named positions[] = {{1, "店长"}, {2, "收银员"}, {3, "理货员"}, {4, "仓管员"}, {5, "会计"}, {6, "采购专员"}};
-// A department the business has since switched off: a user still belongs to it, the options no longer offer it.
-const Named closedDepartment{9, "南门临时店"};
 
 QJsonValue related(const Named *list, int count, qint64 id)
 {
     for (int i = 0; i < count; ++i)
         if (list[i].id == id)
             return QJsonObject{{"id", id}, {"name", QString::fromUtf8(list[i].name)}};
-    if (id == closedDepartment.id)
-        return QJsonObject{{"id", id}, {"name", QString::fromUtf8(closedDepartment.name)}};
     return QJsonValue();
+}
+
+const Dept *departmentById(const Book &book, qint64 id)
+{
+    for (const Dept &d : book.departments)
+        if (d.id == id)
+            return &d;
+    return nullptr;
+}
+
+QJsonValue departmentRef(const Book &book, qint64 id)
+{
+    if (const Dept *d = departmentById(book, id))
+        return QJsonObject{{"id", id}, {"name", d->name}};
+    return QJsonValue();
+}
+
+int staffOf(const Book &book, qint64 departmentId)
+{
+    int n = 0;
+    for (const QJsonObject &u : book.users)
+        n += u.value("department").toObject().value("id").toInteger() == departmentId ? 1 : 0;
+    return n;
+}
+
+QJsonObject departmentJson(const Book &book, const Dept &d)
+{
+    return QJsonObject{{"id", d.id},
+                       {"name", d.name},
+                       {"description", d.description},
+                       {"status", d.status ? 1 : 0},
+                       {"users_count", staffOf(book, d.id)}};
 }
 
 QJsonObject userJson(const Book &book, qint64 id, const QString &name, const QString &phone, const QString &email,
@@ -136,13 +173,22 @@ QJsonObject userJson(const Book &book, qint64 id, const QString &name, const QSt
                        {"phone", phone},
                        {"email", email},
                        {"status", enabled ? 1 : 0},
-                       {"department", related(departments, 4, department)},
+                       {"department", departmentRef(book, department)},
                        {"position", related(positions, 6, position)},
                        {"roles", roleRefs(book, roles)}};
 }
 
 void seed(Book &book)
 {
+    book.departments = {
+        {1, "门店运营部", "前台收银、理货和门店日常", true},
+        {2, "仓储物流部", "米东总仓收发货、盘点和配送", true},
+        {3, "财务部", "账款、对账和发票", true},
+        {4, "采购部", "供应商询价和采购下单", true},
+        {5, "市场部", "会员活动和线上推广", true},
+        // Switched off: a user still belongs to it, the options no longer offer it.
+        {9, "南门临时店", "节日临时门店，已撤店", false},
+    };
     book.roles = {
         {1, "super_admin", "超级管理员", true, "", false, allPermissions()},
         {2, "store_manager", "店长", true, "门店运营部", true, {1, 2, 11, 12, 13, 14, 21, 22, 23, 31, 41}},
@@ -402,11 +448,51 @@ QJsonObject permissionsAnswer(const Book &book, const FakeRequest &r)
     return QJsonObject{{"data", QJsonObject{{"groups", groups}, {"items", items}}}};
 }
 
-QJsonObject userOptions()
+FakeResponse writeDepartment(Book &book, const FakeRequest &r, std::optional<qint64> id)
+{
+    const QJsonObject b = r.json();
+    const QString name = b.value("name").toString().trimmed();
+    if (name.isEmpty())
+        return FakeResponse::json(QJsonObject{{"message", "请填写部门名称"}}, 422);
+    for (const Dept &d : std::as_const(book.departments))
+        if (d.name == name && (!id || d.id != *id))
+            return FakeResponse::json(QJsonObject{{"message", "已有同名部门"}}, 422);
+    const bool status = b.value("status").toBool(true);
+    const QString description = b.value("description").toString().trimmed();
+    if (!id) {
+        book.departments.append({book.nextDept++, name, description, status});
+        return FakeResponse::json(QJsonObject{{"data", departmentJson(book, book.departments.last())}}, 201);
+    }
+    for (Dept &d : book.departments)
+        if (d.id == *id) {
+            d.name = name;
+            d.description = description;
+            d.status = status;
+            return FakeResponse::json(QJsonObject{{"data", departmentJson(book, d)}});
+        }
+    return FakeResponse::json(QJsonObject{{"message", "部门不存在"}}, 404);
+}
+
+FakeResponse removeDepartment(Book &book, const FakeRequest &r)
+{
+    const qint64 id = idOf(r);
+    for (qsizetype i = 0; i < book.departments.size(); ++i) {
+        if (book.departments[i].id != id)
+            continue;
+        if (const int staff = staffOf(book, id); staff > 0)
+            return FakeResponse::json(QJsonObject{{"message", QStringLiteral("部门下还有 %1 名员工").arg(staff)}}, 422);
+        book.departments.removeAt(i);
+        return FakeResponse::json(QJsonObject{{"message", "已删除"}});
+    }
+    return FakeResponse::json(QJsonObject{{"message", "部门不存在"}}, 404);
+}
+
+QJsonObject userOptions(const Book &book)
 {
     QJsonArray deps;
-    for (const Named &d : departments)
-        deps.append(QJsonObject{{"value", d.id}, {"label", QString::fromUtf8(d.name)}});
+    for (const Dept &d : book.departments)
+        if (d.status)
+            deps.append(QJsonObject{{"value", d.id}, {"label", d.name}});
     QJsonArray pos;
     for (const Named &p : positions)
         pos.append(QJsonObject{{"value", p.id}, {"label", QString::fromUtf8(p.name)}});
@@ -422,9 +508,13 @@ void installSystem(FakeServer &server, std::weak_ptr<State> weak)
 
     server.on("GET", "/system/users", signedIn(weak, [book](const FakeRequest &r) {
                   QList<QJsonObject> rows;
-                  for (const QJsonObject &u : std::as_const(book->users))
-                      if (matches(u, r))
+                  for (QJsonObject u : std::as_const(book->users))
+                      if (matches(u, r)) {
+                          // A renamed department shows its new name.
+                          u.insert("department",
+                                   departmentRef(*book, u.value("department").toObject().value("id").toInteger()));
                           rows.append(u);
+                      }
                   return FakeResponse::json(FakePagedResource::page(r, rows));
               }));
     server.on("POST", "/users",
@@ -432,7 +522,20 @@ void installSystem(FakeServer &server, std::weak_ptr<State> weak)
     server.on("PUT", "/users/*", signedIn(weak, [book](const FakeRequest &r) { return writeUser(*book, r, idOf(r)); }));
     server.on("DELETE", "/users/*", signedIn(weak, [book](const FakeRequest &r) { return removeUser(*book, r); }));
     server.on("GET", "/system/user-options",
-              signedIn(weak, [](const FakeRequest &) { return FakeResponse::json(userOptions()); }));
+              signedIn(weak, [book](const FakeRequest &) { return FakeResponse::json(userOptions(*book)); }));
+
+    server.on("GET", "/departments", signedIn(weak, [book](const FakeRequest &) {
+                  QJsonArray rows;
+                  for (const Dept &d : std::as_const(book->departments))
+                      rows.append(departmentJson(*book, d));
+                  return FakeResponse::json(QJsonObject{{"data", rows}});
+              }));
+    server.on("POST", "/departments",
+              signedIn(weak, [book](const FakeRequest &r) { return writeDepartment(*book, r, std::nullopt); }));
+    server.on("PUT", "/departments/*",
+              signedIn(weak, [book](const FakeRequest &r) { return writeDepartment(*book, r, idOf(r)); }));
+    server.on("DELETE", "/departments/*",
+              signedIn(weak, [book](const FakeRequest &r) { return removeDepartment(*book, r); }));
 
     server.on("GET", "/system/roles", signedIn(weak, [book](const FakeRequest &) {
                   QJsonArray rows;

@@ -5,12 +5,13 @@
 // "basic.customers.walkIn"), the market's cart, orders and dialogs ("purchases.cloud.*"), the freight and coupon
 // forms ("cloud.freight.new", "cloud.freight.edit", "cloud.shopCoupons.new"), the inquiry reply
 // ("cloud.sellerInquiries.reply"), the sample's approval ("cloud.sellerSamples.approve"), the administration's
-// editors ("system.roles.edit", "system.users.edit", "system.settings.pos"), the membership's dialogs
-// ("basic.memberLevels.edit", "basic.pointProducts.new", "basic.pointProducts.edit", "basic.pointLedger.adjust"), the
-// CRM centre's other tabs and dialogs ("crm.center.opportunities", "crm.center.segments", "crm.center.followUp",
-// "crm.center.opportunity", "crm.center.segment"), the finance books' entry dialogs ("finance.cashFlow.new",
-// "finance.reimbursements.new", "finance.salary.new"), and the keys of the page table that no menu item carries
-// ("finance.overview", with its day-closing ledger "finance.overview.ledger").
+// editors ("system.roles.edit", "system.users.edit", "system.settings.pos", "system.departments.edit",
+// "system.print.edit", "system.announcements.edit"), the membership's dialogs ("basic.memberLevels.edit",
+// "basic.pointProducts.new", "basic.pointProducts.edit", "basic.pointLedger.adjust"), the CRM centre's other tabs
+// and dialogs ("crm.center.opportunities", "crm.center.segments", "crm.center.followUp", "crm.center.opportunity",
+// "crm.center.segment"), the finance books' entry dialogs ("finance.cashFlow.new", "finance.reimbursements.new",
+// "finance.salary.new"), and the keys of the page table that no menu item carries ("finance.overview", with its
+// day-closing ledger "finance.overview.ledger").
 //   tarvic_snapshots <output-dir> [key-prefix] [WIDTHxHEIGHT ...]
 #include "app/models/biz_extra.h"
 #include "app/quarn_app.h"
@@ -57,15 +58,21 @@
 #include "app/screens/shared/nav_registry.h"
 #include "app/screens/stock/alert_rule_dialog.h"
 #include "app/screens/stock/stock_alerts_page.h"
+#include "app/screens/system/announcement_dialog.h"
+#include "app/screens/system/announcement_page.h"
+#include "app/screens/system/department_dialog.h"
+#include "app/screens/system/print_template_dialog.h"
 #include "app/screens/system/role_editor_dialog.h"
 #include "app/screens/system/settings_group_page.h"
 #include "app/screens/system/system_admin_page.h"
+#include "app/screens/system/system_extra_page.h"
 #include "app/screens/system/user_editor_dialog.h"
 #include "app/state/alert_rule_list_controller.h"
 #include "app/state/membership_controllers.h"
 #include "app/state/pos_ops_controllers.h"
 #include "app/state/sales_quote_list_controller.h"
 #include "app/state/system_controllers.h"
+#include "app/state/system_extra_controllers.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_ui/components/erp_tab_view.h"
 #include "erp_ui/components/erp_toast.h"
@@ -624,6 +631,47 @@ int main(int argc, char **argv)
                 }
                 ErpPageRoute::pop(groupPage, false);
                 pump(200);
+            }
+        }
+        // The operations' editors over their tabs, and the announcement editor.
+        host.resize(sizes.first());
+        shell->select(QStringLiteral("system.departments"));
+        pump(450);
+        if (auto *page = qobject_cast<SystemExtraPage *>(shell->pageFor(QStringLiteral("system.departments")))) {
+            DepartmentController *departments = page->departmentsController();
+            if (departments->heldCount() > 0) {
+                auto *dialog = new DepartmentDialog(*departments, departments->departments().at(0), page);
+                dialog->open();
+                pump(400);
+                save(dialog, QStringLiteral("%1/system.departments.edit.png").arg(out));
+                delete dialog;
+            }
+        }
+        shell->select(QStringLiteral("system.print"));
+        pump(450);
+        if (auto *page = qobject_cast<SystemExtraPage *>(shell->pageFor(QStringLiteral("system.print")))) {
+            PrintTemplateController *templates = page->printController();
+            for (const PrintTemplate &t : templates->templates()) {
+                if (!t.canEdit)
+                    continue;
+                auto *dialog = new PrintTemplateDialog(*templates, t, templates->options(), page);
+                dialog->open();
+                pump(400);
+                save(dialog, QStringLiteral("%1/system.print.edit.png").arg(out));
+                delete dialog;
+                break;
+            }
+        }
+        shell->select(QStringLiteral("system.announcements"));
+        pump(450);
+        if (auto *page = qobject_cast<AnnouncementPage *>(shell->pageFor(QStringLiteral("system.announcements")))) {
+            AnnouncementController *announcements = page->controller();
+            if (announcements->heldCount() > 0) {
+                auto *dialog = new AnnouncementDialog(*announcements, announcements->items().at(0), page);
+                dialog->open();
+                pump(400);
+                save(dialog, QStringLiteral("%1/system.announcements.edit.png").arg(out));
+                delete dialog;
             }
         }
     }

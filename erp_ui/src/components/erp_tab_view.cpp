@@ -65,7 +65,11 @@ int ErpTabView::currentIndex() const
 
 void ErpTabView::setCurrentIndex(int index)
 {
-    m_bar->setCurrentIndex(clamp(index, count()));
+    const int at = clamp(index, count());
+    // A hidden tab is never the current one: asking for it leaves the current tab as it is.
+    if (at >= 0 && at < count() && !m_bar->isTabVisible(at))
+        return;
+    m_bar->setCurrentIndex(at);
     m_stack->setCurrentIndex(m_bar->currentIndex());
 }
 

@@ -1,6 +1,7 @@
 // The administration pages' lists against the sample business, as they run when photographed.
 #include "app/models/erp_option.h"
 #include "app/state/system_controllers.h"
+#include "app/state/system_extra_controllers.h"
 #include "erp_core/api/erp_api_client.h"
 #include "fake_server.h"
 #include "sample_business.h"
@@ -16,6 +17,8 @@ private slots:
     void rolesOfBothKindsAndTheirTree();
     void settingsOfEveryKind();
     void writes();
+    void operationsOfTheBusiness();
+    void operationWrites();
 
 private:
     FakeServer m_server;
@@ -52,7 +55,7 @@ void TestSystemSample::usersOverTwoPagesWithOptions()
     const ApiResult options = ERP_AWAIT(m_client->get("/system/user-options"));
     QVERIFY(options.ok());
     const QList<ErpOption> departments = ErpOption::listFrom(options.value().value("departments"));
-    QCOMPARE(departments.size(), 4);
+    QCOMPARE(departments.size(), 5); // the enabled ones
     // One user still belongs to a department the options no longer offer.
     ERP_AWAIT(users.clearFilters());
     while (users.hasMore())
@@ -138,6 +141,89 @@ void TestSystemSample::writes()
     QCOMPARE(users.at(0).name, QStringLiteral("阿力木"));
     QVERIFY(ERP_AWAIT(users.removeUser(1)).has_value()); // the owner
     QVERIFY(!ERP_AWAIT(users.removeUser(users.at(0).id)));
+}
+
+void TestSystemSample::operationsOfTheBusiness()
+{
+    OperationLogController logs(*m_client);
+    ERP_AWAIT(logs.load());
+    QCOMPARE(logs.count(), 20);
+    QVERIFY(logs.hasMore() && logs.modules().size() >= 5);
+    QVERIFY(std::any_of(logs.items().cbegin(), logs.items().cend(),
+                        [](const OperationLog &l) { return l.userName == QStringLiteral("阿依古丽"); }));
+
+    // Each department counts the staff the users list puts in it.
+    DepartmentController departments(*m_client);
+    ERP_AWAIT(departments.load());
+    SystemUserListController users(*m_client);
+    ERP_AWAIT(users.load());
+    while (users.hasMore())
+        ERP_AWAIT(users.loadMore());
+    int staffed = 0;
+    for (const Department &d : departments.departments()) {
+        const auto n = std::count_if(users.items().cbegin(), users.items().cend(),
+                                     [&d](const SystemUser &u) { return u.departmentId == d.id; });
+        QCOMPARE(d.usersCount, int(n));
+        staffed += d.usersCount > 0 ? 1 : 0;
+    }
+    QVERIFY(staffed >= 4 && departments.activeCount() < departments.heldCount());
+
+    PrintTemplateController templates(*m_client);
+    ERP_AWAIT(templates.load());
+    QVERIFY(templates.builtinCount() >= 2 && templates.builtinCount() < templates.heldCount());
+    QVERIFY(!templates.options().documentTypes.isEmpty() && !templates.options().paperSizes.isEmpty() &&
+            !templates.options().printerTypes.isEmpty());
+
+    BackupController backups(*m_client);
+    ERP_AWAIT(backups.load());
+    QVERIFY(backups.heldCount() >= 3 && backups.totalSize() > 1048576);
+
+    AnnouncementController announcements(*m_client);
+    ERP_AWAIT(announcements.load());
+    QVERIFY(announcements.urgentCount() >= 1 && announcements.activeCount() < announcements.heldCount());
+}
+
+void TestSystemSample::operationWrites()
+{
+    DepartmentController departments(*m_client);
+    ERP_AWAIT(departments.load());
+    const Department staffed = departments.departments().at(0);
+    QVERIFY(staffed.usersCount > 0);
+    QVERIFY(ERP_AWAIT(departments.remove(staffed)).has_value());
+    Department fresh;
+    fresh.name = QStringLiteral("配送组");
+    fresh.status = true;
+    QVERIFY(!ERP_AWAIT(departments.save(fresh, std::nullopt)));
+    QVERIFY(ERP_AWAIT(departments.save(fresh, std::nullopt)).has_value()); // the name taken
+    QVERIFY(!ERP_AWAIT(departments.remove(departments.departments().last())));
+
+    PrintTemplateController templates(*m_client);
+    ERP_AWAIT(templates.load());
+    const PrintTemplate builtin = templates.templates().at(0);
+    QVERIFY(builtin.isBuiltin);
+    QVERIFY(ERP_AWAIT(templates.remove(builtin.id)).has_value());
+    const int before = templates.heldCount();
+    QVERIFY(
+        !ERP_AWAIT(templates.save(QJsonObject{{"name", "测试模板"}, {"document_type", "sale_order"}}, std::nullopt)));
+    QCOMPARE(templates.heldCount(), before + 1);
+    QVERIFY(!ERP_AWAIT(templates.remove(templates.templates().last().id)));
+
+    BackupController backups(*m_client);
+    ERP_AWAIT(backups.load());
+    const int held = backups.heldCount();
+    QVERIFY(!ERP_AWAIT(backups.create()));
+    QCOMPARE(backups.heldCount(), held + 1);
+    QVERIFY(!ERP_AWAIT(backups.remove(backups.backups().last()))); // the one named with a blank
+    QCOMPARE(backups.heldCount(), held);
+
+    AnnouncementController announcements(*m_client);
+    ERP_AWAIT(announcements.load());
+    Announcement a;
+    a.title = QStringLiteral("测试");
+    a.content = QStringLiteral("内容");
+    QVERIFY(!ERP_AWAIT(announcements.save(a, std::nullopt)));
+    QCOMPARE(announcements.items().at(0).title, QStringLiteral("测试"));
+    QVERIFY(!ERP_AWAIT(announcements.remove(announcements.items().at(0).id)));
 }
 
 QTEST_MAIN(TestSystemSample)
