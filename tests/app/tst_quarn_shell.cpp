@@ -3,6 +3,7 @@
 #include "app/screens/pages/dashboard_page.h"
 #include "app/screens/pages/placeholder_page.h"
 #include "app/screens/stock/stock_alerts_page.h"
+#include "erp_core/api/wechat_pay_api.h"
 #include "erp_core/state/preference_store.h"
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/layout/erp_page_route.h"
@@ -546,10 +547,22 @@ void TestQuarnShell::signOutAsksThenSignsOut()
     QTest::mouseClick(shell->findChild<QToolButton *>("nav_signout"), Qt::LeftButton);
     QDialog *dlg = nullptr;
     QTRY_VERIFY((dlg = shell->findChild<QDialog *>("signout_dialog")) && dlg->isVisible());
+    QCOMPARE(dlg->findChild<QLabel *>("dialogMessage")->text(), QStringLiteral("确定退出当前企业账号？"));
     QTest::mouseClick(dlg->findChild<QPushButton *>("signout_cancel"), Qt::LeftButton);
     QTest::qWait(50);
     QVERIFY(shell);
     QCOMPARE(f.server.count("/logout"), 0);
+    // A WeChat charge still to account for is named in the question.
+    {
+        QObject holder;
+        WechatPendingCharges::set(&holder, {QStringLiteral("POSAPP17000000000001234")});
+        QTest::mouseClick(shell->findChild<QToolButton *>("nav_signout"), Qt::LeftButton);
+        QTRY_VERIFY((dlg = shell->findChild<QDialog *>("signout_dialog")) && dlg->isVisible());
+        QVERIFY(dlg->findChild<QLabel *>("dialogMessage")->text().contains(QStringLiteral("POSAPP17000000000001234")));
+        QTest::mouseClick(dlg->findChild<QPushButton *>("signout_cancel"), Qt::LeftButton);
+        QTRY_VERIFY(!shell->findChild<QDialog *>("signout_dialog"));
+    }
+    QVERIFY(WechatPendingCharges::numbers().isEmpty());
     // Confirm: "/logout" goes out and the gate shows the sign-in page.
     QTest::mouseClick(shell->findChild<QToolButton *>("nav_signout"), Qt::LeftButton);
     QTRY_VERIFY((dlg = shell->findChild<QDialog *>("signout_dialog")) && dlg->isVisible());

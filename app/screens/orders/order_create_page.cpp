@@ -580,7 +580,15 @@ void OrderCreatePage::redrawPayment()
 void OrderCreatePage::updateLeaving()
 {
     // Leaving is blocked while the save runs, and while a collected payment stands ("取消" asks first).
-    ErpPageRoute::setLeaveBlocked(this, m_saving || m_collecting || m_draft->collectedPayment().has_value());
+    ErpPageRoute::setLeaveBlocked(this, m_saving || m_collecting || m_draft->collectedPayment().has_value() ||
+                                            m_unsettled.has_value());
+    // Signing out would leave these behind: the shell's question names them.
+    QStringList held;
+    if (const auto paid = m_draft->collectedPayment())
+        held << paid->outTradeNo;
+    if (m_unsettled)
+        held << m_unsettled->outTradeNo;
+    WechatPendingCharges::set(this, held);
 }
 
 void OrderCreatePage::setSaving(bool saving)
@@ -632,19 +640,26 @@ QCoro::Task<void> OrderCreatePage::startWechatPay()
     QPointer<OrderCreatePage> self(this);
     m_collecting = true;
     redrawPayment();
-    const std::optional<QuarnWechatPayOutcome> outcome =
-        co_await QuarnWechatPayDialog::collect(this, m_api, QStringLiteral("商品消费"), amount);
+    const std::optional<QuarnWechatPayUnsettled> carried = m_unsettled;
+    const QuarnWechatPayCollection got =
+        co_await QuarnWechatPayDialog::collect(this, m_api, QStringLiteral("商品消费"), amount, carried);
     if (!self)
         co_return;
     m_collecting = false;
-    if (!outcome) {
-        setError(QStringLiteral("微信收款未完成"));
+    m_unsettled = got.unsettled;
+    if (!got.outcome) {
+        setError(m_unsettled ? QStringLiteral("微信扣款结果未知（单号 %1），顾客可能已经付款。再次点「去收款」"
+                                              "会先核实这笔扣款")
+                                   .arg(m_unsettled->outTradeNo)
+                             : QStringLiteral("微信收款未完成"));
         redrawPayment();
         co_return;
     }
+    // A charge carried over from an earlier dialog was made for its own amount.
+    const double paidAmount = carried && got.outcome->outTradeNo == carried->outTradeNo ? carried->amount : amount;
     setError(std::nullopt);
-    m_received->setText(QString::number(amount, 'f', 2));
-    m_draft->setCollectedPayment({outcome->outTradeNo, outcome->transactionId, amount});
+    m_received->setText(QString::number(paidAmount, 'f', 2));
+    m_draft->setCollectedPayment({got.outcome->outTradeNo, got.outcome->transactionId, paidAmount});
     redrawPayment();
 }
 
@@ -709,6 +724,19 @@ QCoro::Task<void> OrderCreatePage::leave()
                 .arg(QString::number(paid->amount, 'f', 2), paid->outTradeNo),
             QStringLiteral("仍要离开"), this);
         ask->setObjectName(QStringLiteral("orderLeavePaid"));
+        const bool go = co_await erpAskAccepted(ask);
+        if (!self || !go)
+            co_return;
+    } else if (m_unsettled) {
+        QPointer<OrderCreatePage> self(this);
+        auto *ask = new ErpConfirmDialog(
+            QStringLiteral("微信扣款结果未知"),
+            QStringLiteral(
+                "这张单据有一笔微信扣款（%1）结果未知，顾客可能已经付款。离开后单据不会保存，请到微信商户平台核对。"
+                "确定离开吗？")
+                .arg(m_unsettled->outTradeNo),
+            QStringLiteral("仍要离开"), this);
+        ask->setObjectName(QStringLiteral("orderLeaveUnsettled"));
         const bool go = co_await erpAskAccepted(ask);
         if (!self || !go)
             co_return;

@@ -139,6 +139,7 @@ private slots:
     void uncertainSaveAsksBeforeSendingAgain();
     void wechatCollectionStaysOnTheOrder();
     void wechatChecksBeforeCollecting();
+    void unsettledChargeIsCheckedByTheNextDialog();
     void panesFollowTheWindowWidth_data();
     void panesFollowTheWindowWidth();
     void cancelAnswersFalse();
@@ -787,6 +788,47 @@ void TestOrderCreatePage::wechatChecksBeforeCollecting()
     QCOMPARE(body.value("payment_method").toString(), QStringLiteral("wechat"));
     QVERIFY(!body.contains("out_trade_no"));
     QCOMPARE(e.f.server.count("/sales", "POST"), 1);
+}
+
+void TestOrderCreatePage::unsettledChargeIsCheckedByTheNextDialog()
+{
+    Entry e(OrderKind::sale);
+    QTRY_VERIFY(e.loaded());
+    e.draft()->addProduct(product(1, "若羌灰枣", 29.9), false);
+    QTest::mouseClick(e.part<ErpChip>("orderPay_wechat"), Qt::LeftButton);
+    // The charge times out at the server and the customer is still entering the password at every check.
+    e.f.server.onJson("POST", "/pos/wechat/micropay", QJsonObject{{"message", "微信支付响应超时"}}, 504);
+    e.f.server.onJson("POST", "/pos/wechat/query", QJsonObject{{"trade_state", "USERPAYING"}});
+    e.part<QPushButton>("orderCollect")->click();
+    QuarnWechatPayDialog *pay = nullptr;
+    QTRY_VERIFY((pay = erpShownDialog<QuarnWechatPayDialog>()) != nullptr);
+    QTest::keyClicks(erpChild<QLineEdit>(pay, "wechatPayCode"), QStringLiteral("134567890123456789"));
+    QTRY_VERIFY(pay->uncertainCharge().has_value() && !pay->isWorking());
+    const QString number = *pay->uncertainCharge();
+    erpChild<QPushButton>(pay, "wechatPayCancel")->click();
+    ErpConfirmDialog *ask = nullptr;
+    QTRY_VERIFY((ask = erpShownDialog<ErpConfirmDialog>()) != nullptr);
+    QCOMPARE(ask->objectName(), QStringLiteral("wechatPayLeaveUnsettled"));
+    ask->confirmButton()->click();
+    QTRY_VERIFY(!erpShownDialog<QuarnWechatPayDialog>());
+
+    // The page keeps it, says so, and signing out would name it.
+    QTRY_COMPARE(e.page->unsettledCharge(), std::optional(QuarnWechatPayUnsettled{number, 29.9, false}));
+    QVERIFY(e.error().contains(number));
+    QVERIFY(WechatPendingCharges::numbers().contains(number));
+    QVERIFY(ErpPageRoute::routeOf(e.page)->leaveBlocked());
+
+    // The next "去收款" checks it before any charge: it went through meanwhile, and is this sale's payment.
+    e.f.server.onJson("POST", "/pos/wechat/query",
+                      QJsonObject{{"trade_state", "SUCCESS"}, {"transaction_id", "4200321"}});
+    e.f.server.clearLog();
+    e.part<QPushButton>("orderCollect")->click();
+    QTRY_VERIFY(e.draft()->collectedPayment().has_value());
+    QCOMPARE(e.f.server.count("/pos/wechat/micropay"), 0);
+    QCOMPARE(e.f.server.requestsTo("/pos/wechat/query").first().json().value("out_trade_no").toString(), number);
+    QCOMPARE(e.draft()->collectedPayment()->outTradeNo, number);
+    QCOMPARE(e.draft()->collectedPayment()->amount, 29.9);
+    QCOMPARE(e.page->unsettledCharge(), std::nullopt);
 }
 
 void TestOrderCreatePage::panesFollowTheWindowWidth_data()
