@@ -216,8 +216,9 @@ void TestInquiryControllers::detailPayloadRule_data()
                                                   << "";
     QTest::newRow("data is a list") << QJsonObject{{"data", QJsonArray{detailJson("sent")}}} << ""
                                     << "详情数据格式异常";
+    // Refused by the client already: the detail's "data" is no record.
     QTest::newRow("data is a text") << QJsonObject{{"data", "ok"}} << ""
-                                    << "详情数据格式异常";
+                                    << "数据格式错误：data 不是对象或列表";
 }
 
 void TestInquiryControllers::detailPayloadRule()
