@@ -56,13 +56,18 @@ QPushButton *refreshButton(const QString &name, QWidget *parent)
 ErpStatCard *statCard(const QString &label, const QString &icon, std::optional<QColor> accent, const QString &name,
                       QWidget *parent, const QString &suffix)
 {
-    auto *card = new ErpStatCard(label, QStringLiteral("0"),
+    auto *card = new ErpStatCard(label, figure(false, QString()),
                                  ErpIcons::icon(icon, accent.value_or(ErpTheme::brand()), 18), parent);
     card->setObjectName(name);
     card->setAccent(accent);
     if (!suffix.isEmpty())
         card->setSuffix(suffix);
     return card;
+}
+
+QString figure(bool loaded, const QString &value)
+{
+    return loaded ? value : QStringLiteral("—");
 }
 
 QWidget *cardRow(const QList<ErpStatCard *> &cards, const QString &name, QWidget *parent, int spacing)

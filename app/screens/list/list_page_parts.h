@@ -24,9 +24,12 @@ QComboBox *filterBox(const QString &name, int width, const QList<QPair<QString, 
 QPushButton *clearFiltersButton(const QString &name, QWidget *parent);
 // The outlined "刷新" of a page's actions.
 QPushButton *refreshButton(const QString &name, QWidget *parent);
-// A figure card showing "0" until its first figures; accent none: the card's default.
+// A figure card showing "—" until its first figures; accent none: the card's default.
 ErpStatCard *statCard(const QString &label, const QString &icon, std::optional<QColor> accent, const QString &name,
                       QWidget *parent, const QString &suffix = QString());
+// The one rule for a figure whose list never read (a failed first load included): "—", never a zero. A card
+// showing "—" leaves its suffix out.
+QString figure(bool loaded, const QString &value);
 // The cards side by side in equal widths, spacing px apart.
 QWidget *cardRow(const QList<ErpStatCard *> &cards, const QString &name, QWidget *parent, int spacing = 12);
 // A toolbar that wraps its controls, 8 px apart.

@@ -1,6 +1,7 @@
 #include "stock_logs_page.h"
 
 #include "app/screens/list/erp_data_table.h"
+#include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/stock/stock_page_parts.h"
 #include "app/state/stock_log_controller.h"
@@ -232,11 +233,12 @@ void StockLogsPage::rebuild()
     const StockLogSummary s = c.summary();
     const bool firstLoad = c.loading() && !c.loaded();
     m_summary->setLoading(firstLoad);
-    m_statTotal->setValue(QString::number(c.total()));
-    m_statIn->setValue(QString::number(s.inCount));
-    m_statOut->setValue(QString::number(s.outCount));
+    m_statTotal->setValue(list_parts::figure(c.loaded(), QString::number(c.total())));
+    m_statIn->setValue(list_parts::figure(c.loaded(), QString::number(s.inCount)));
+    m_statOut->setValue(list_parts::figure(c.loaded(), QString::number(s.outCount)));
     const bool rising = s.netChange >= 0;
-    m_statNet->setValue((rising ? QStringLiteral("+") : QString()) + ErpMoney::formatNumber(s.netChange));
+    m_statNet->setValue(list_parts::figure(c.loaded(), (rising ? QStringLiteral("+") : QString()) +
+                                                           ErpMoney::formatNumber(s.netChange)));
     m_statNet->setSuffix(s.otherCount >= 1 ? QStringLiteral("另有 %1 条调拨/其他").arg(s.otherCount) : QString());
     m_statNet->setAccent(QColor::fromRgba(rising ? kGreen : kRed));
 

@@ -1,5 +1,7 @@
 #include "stock_page_parts.h"
 
+#include "app/screens/list/list_page_parts.h"
+
 #include "app/state/paginated_list_controller.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
@@ -8,8 +10,8 @@
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_theme.h"
 
-#include <QGridLayout>
 #include <QAbstractScrollArea>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollBar>
@@ -183,7 +185,7 @@ QWidget *stockListColumn(QWidget *summary, QWidget *list, QWidget *parent)
 
 QString stockFigure(bool loaded, const QString &value)
 {
-    return loaded ? value : QStringLiteral("—");
+    return list_parts::figure(loaded, value);
 }
 
 ErpPagedListBody *stockListBody(QAbstractScrollArea *rows, const QString &area, int skeletonRows,
