@@ -40,6 +40,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -189,6 +191,7 @@ OrderCreatePage::OrderCreatePage(ErpApiClient &api, ErpSession &session, OrderKi
     m_stackColumn->setContentsMargins(0, 0, 0, 0);
     m_stackColumn->setSpacing(16);
     m_stackScroll->setWidget(m_stackHost);
+    m_stackScroll->viewport()->installEventFilter(this);
     m_stackHost->setAutoFillBackground(false);
     m_panes->addWidget(side);
     m_panes->addWidget(m_stackScroll);
@@ -272,8 +275,10 @@ ErpCard *OrderCreatePage::buildAmountsCard()
     m_subtotal->setObjectName(QStringLiteral("orderSubtotal"));
     col->addLayout(labelledRow(erpLabel(QStringLiteral("商品金额"), ErpText::bodySmall(), c.textMuted), m_subtotal));
 
-    m_discount = new OrderNumberField(OrderNumberField::Kind::amount, QStringLiteral("¥"));
+    // Both amounts the same way: "¥ " inside the field, the digits from the left.
+    m_discount = new OrderNumberField(OrderNumberField::Kind::amount, QStringLiteral("¥ "));
     m_discount->setObjectName(QStringLiteral("orderDiscount"));
+    m_discount->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_discount->setMinimumHeight(ErpMetrics::fieldHeight + 4);
     connect(m_discount, &OrderNumberField::committed, this, [this](double v) { m_draft->setDiscount(v); });
     col->addWidget(new ErpField(QStringLiteral("优惠金额"), m_discount));
@@ -434,13 +439,16 @@ void OrderCreatePage::placePanes()
 
 int OrderCreatePage::stackedLeftHeight() const
 {
-    // The column scrolls as a whole: the left pane is not made to scroll inside it as well.
-    return std::max(kStackedLeftHeight, m_left->minimumSizeHint().height());
+    // The column scrolls as a whole: the left pane is not made to scroll inside it as well, and it is as tall as
+    // the column's view, so that the lines take the page's height rather than a box of their own.
+    return std::max({kStackedLeftHeight, m_stackScroll->viewport()->height(), m_left->minimumSizeHint().height()});
 }
 
 bool OrderCreatePage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_left && event->type() == QEvent::LayoutRequest && m_placed && !m_sideBySide)
+    const bool relevant = (watched == m_left && event->type() == QEvent::LayoutRequest) ||
+                          (watched == m_stackScroll->viewport() && event->type() == QEvent::Resize);
+    if (relevant && m_placed && !m_sideBySide)
         m_leftScroll->setFixedHeight(stackedLeftHeight());
     return QWidget::eventFilter(watched, event);
 }

@@ -27,6 +27,8 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -835,6 +837,7 @@ void TestOrderCreatePage::panesFollowTheWindowWidth_data()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("sideBySide");
+    QTest::newRow("900 stacks") << 900 << false;
     QTest::newRow("979 stacks") << 979 << false;
     QTest::newRow("980 side by side") << 980 << true;
     QTest::newRow("1440 side by side") << 1440 << true;
@@ -856,6 +859,17 @@ void TestOrderCreatePage::panesFollowTheWindowWidth()
     } else {
         QVERIFY(left->height() >= OrderCreatePage::kStackedLeftHeight);
         QVERIFY(amounts->mapTo(e.page, QPoint()).y() > left->mapTo(e.page, QPoint()).y() + left->height() - 1);
+        // The lines take the page's height: three of them show whole, with no box scrolling inside the page.
+        for (int i = 1; i <= 3; ++i)
+            e.draft()->addProduct(product(i, QStringLiteral("商品 %1").arg(i), 9.9), true);
+        QTRY_COMPARE(e.rows().size(), 3);
+        auto *view = e.part<QScrollArea>("orderStackedPanes")->viewport();
+        QTRY_VERIFY(left->height() >= view->height());
+        auto *inner = e.page->lineTable()->findChild<QScrollArea *>();
+        QVERIFY(inner);
+        QTRY_COMPARE(inner->verticalScrollBar()->maximum(), 0);
+        for (OrderLineRow *row : e.rows())
+            QCOMPARE(row->visibleRegion().boundingRect().size(), row->size());
     }
     // Resizing across the line rearranges the panes.
     e.f.window->resize(sideBySide ? 900 : 1200, 760);
