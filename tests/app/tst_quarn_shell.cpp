@@ -45,6 +45,7 @@ private slots:
     void escapeClosesTheDrawer();
     void menusShowAFocusRingFromTheKeyboard();
     void collapseHidesUserBlock();
+    void desktopKeys();
     void signOutAsksThenSignsOut();
     void storeSwitchRebuildsPages();
 };
@@ -533,6 +534,52 @@ void TestQuarnShell::collapseHidesUserBlock()
     QTRY_COMPARE(column->width(), 208);
     QTest::qWait(300);
     QCOMPARE(column->width(), 208);
+}
+
+void TestQuarnShell::desktopKeys()
+{
+    ShellFixture f;
+    f.start(QSize(1300, 800));
+    f.signInThroughUi();
+    QTRY_VERIFY(f.shell());
+    QuarnShell *shell = f.shell();
+    QVERIFY(QTest::qWaitForWindowActive(f.host.get()));
+    QTRY_COMPARE(f.server.count("/dashboard"), 1);
+    auto *refresh = shell->pageFor("dashboard.home")->findChild<QPushButton *>("dashboard_refresh");
+    QTRY_VERIFY(refresh->isEnabled());
+    // F5 and Ctrl+R press the refresh action of the page on screen, once.
+    QTest::keyClick(f.host.get(), Qt::Key_F5);
+    QTRY_COMPARE(f.server.count("/dashboard"), 2);
+    QTRY_VERIFY(refresh->isEnabled());
+    QTest::keyClick(f.host.get(), Qt::Key_R, Qt::ControlModifier);
+    QTRY_COMPARE(f.server.count("/dashboard"), 3);
+    QTest::qWait(50);
+    QCOMPARE(f.server.count("/dashboard"), 3);
+
+    // Enter and Return press a focused tile as Space does.
+    QTRY_VERIFY(shell->findChild<QToolButton *>("nav_signout")->isVisible());
+    QTest::qWait(300); // the column has opened
+    QAbstractButton *tile = nullptr;
+    for (QAbstractButton *b : shell->sideNav()->findChildren<QAbstractButton *>())
+        if (b->objectName().startsWith(QLatin1String("nav_item_")) &&
+            b->objectName() != QLatin1String("nav_item_dashboard.home") && b->isVisible()) {
+            tile = b;
+            break;
+        }
+    QVERIFY(tile);
+    const QString key = tile->objectName().mid(int(qstrlen("nav_item_")));
+    tile->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(tile->hasFocus());
+    QTest::keyClick(tile, Qt::Key_Return);
+    QTRY_COMPARE(shell->selected(), key);
+    // A focused button of a page answers Enter too.
+    shell->select(QStringLiteral("dashboard.home"));
+    QTRY_VERIFY(refresh->isVisible() && refresh->isEnabled());
+    const int before = f.server.count("/dashboard");
+    refresh->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(refresh->hasFocus());
+    QTest::keyClick(refresh, Qt::Key_Enter, Qt::KeypadModifier);
+    QTRY_COMPARE(f.server.count("/dashboard"), before + 1);
 }
 
 void TestQuarnShell::signOutAsksThenSignsOut()

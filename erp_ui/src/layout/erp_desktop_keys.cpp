@@ -30,7 +30,7 @@ QAbstractButton *ErpDesktopKeys::refreshActionOf(QWidget *scope)
     if (!scope)
         return nullptr;
     for (QAbstractButton *b : scope->findChildren<QAbstractButton *>())
-        if (b->objectName().endsWith(QLatin1String("Refresh")) && b->isVisible() && b->isEnabled() &&
+        if (b->objectName().endsWith(QLatin1String("refresh"), Qt::CaseInsensitive) && b->isVisible() && b->isEnabled() &&
             !qobject_cast<QDialog *>(b->window()))
             return b;
     return nullptr;

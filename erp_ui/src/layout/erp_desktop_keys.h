@@ -12,7 +12,7 @@ class QWidget;
 // - Enter and Return press the focused button or tile as Space does. Inside a dialog a scanner's closing Enter
 //   must not press a button, so dialogs keep their own handling.
 // - F5 and Ctrl+R press the refresh action of what is on screen: the first visible, enabled button whose
-//   objectName ends in "Refresh" inside the widget refreshScope answers. While that button is disabled (its
+//   objectName ends in "Refresh" (or "_refresh") inside the widget refreshScope answers. While that button is disabled (its
 //   load runs) the keys send nothing.
 class ErpDesktopKeys : public QObject
 {
