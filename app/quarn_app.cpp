@@ -116,6 +116,9 @@ QuarnGate::QuarnGate(ErpApiClient &api, ErpSession &session, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     connect(&session, &ErpSession::changed, this, &QuarnGate::sync);
+    // Said once per sign-in, over whatever the sign-in opened.
+    connect(&session, &ErpSession::signInNotRemembered, this,
+            [this] { ErpToast::warning(this, QStringLiteral("未能保存登录状态，下次启动需要重新登录")); });
     sync();
 }
 

@@ -3,8 +3,38 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <cstdio>
+#include <cstring>
+
+namespace {
+// Without a display Qt's platform ends the program with an abort; the user is told why and how to run it
+// headless instead.
+bool displayMissing(int argc, char **argv)
+{
+#if defined(Q_OS_LINUX)
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strncmp(argv[i], "-platform=", 10) == 0)
+            return false;
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const bool needsDisplay = platform.isEmpty() || platform.startsWith("xcb") || platform.startsWith("wayland");
+    return needsDisplay && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#else
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    return false;
+#endif
+}
+} // namespace
+
 int main(int argc, char **argv)
 {
+    if (displayMissing(argc, argv)) {
+        std::fputs("栖禾台需要图形界面（未找到显示器），请在桌面会话中运行；无显示器时用 QT_QPA_PLATFORM=offscreen 或 "
+                   "xvfb-run 运行 / The console needs a graphical session (no display found): run it on a desktop, "
+                   "or headless with QT_QPA_PLATFORM=offscreen or xvfb-run\n",
+                   stderr);
+        return 2;
+    }
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(true);
 

@@ -92,6 +92,12 @@ QString _strOr(const QJsonValue &preferred, const QJsonValue &fallback)
     return t.isEmpty() ? _str(fallback) : t;
 }
 
+QJsonValue _payload(const QJsonObject &answer)
+{
+    const QJsonValue data = answer.value(QLatin1String("data"));
+    return data.isUndefined() || data.isNull() ? QJsonValue(answer) : data;
+}
+
 } // namespace lenient
 
 QString DateTimeRangeValue::fmt(QDate date)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDate>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 
 // Lenient readers for the server's records: the same field may come as a number or a text, flags as
@@ -27,6 +29,22 @@ QJsonObject _obj(const QJsonValue &v);
 // The text form of preferred when it is not empty, else that of fallback: a row's own "product_name", else the
 // "name" of its related product.
 QString _strOr(const QJsonValue &preferred, const QJsonValue &fallback);
+
+// What an answer carries: its "data" when that is present and not null, else the whole answer (servers send a
+// record wrapped in "data" or bare).
+QJsonValue _payload(const QJsonObject &answer);
+
+// The records of a list value: each element that is an object read with T::fromJson, in order; other elements are
+// skipped, and anything but a list gives none.
+template <typename T> QList<T> _records(const QJsonValue &v)
+{
+    QList<T> out;
+    if (v.isArray())
+        for (const QJsonValue &e : v.toArray())
+            if (e.isObject())
+                out.append(T::fromJson(e.toObject()));
+    return out;
+}
 
 namespace detail {
 // The flag rule of _bool and custBool, which differ only in "active".

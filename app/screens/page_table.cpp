@@ -4,6 +4,14 @@
 #include "app/screens/basic/store_switch_page.h"
 #include "app/screens/batch/batch_page.h"
 #include "app/screens/batch/serial_page.h"
+#include "app/screens/finance/debts_page.h"
+#include "app/screens/cloud/cloud_favorites_page.h"
+#include "app/screens/cloud/cloud_market_page.h"
+#include "app/screens/finance/daily_ledger_page.h"
+#include "app/screens/finance/finance_overview_page.h"
+#include "app/screens/crm/crm_performance_page.h"
+#include "app/screens/crm/crm_promotion_page.h"
+#include "app/screens/crm/crm_reminder_page.h"
 #include "app/screens/inquiries/inquiries_page.h"
 #include "app/screens/master/categories_page.h"
 #include "app/screens/master/suppliers_page.h"
@@ -20,8 +28,8 @@
 #include "app/screens/purchases/purchase_budgets_page.h"
 #include "app/screens/purchases/purchase_returns_page.h"
 #include "app/screens/purchases/purchases_page.h"
-#include "app/screens/sales/sales_page.h"
 #include "app/screens/sales/h5_orders_page.h"
+#include "app/screens/sales/sales_page.h"
 #include "app/screens/sales/sales_quotes_page.h"
 #include "app/screens/sales/sales_returns_page.h"
 #include "app/screens/stock/stock_alerts_page.h"
@@ -30,6 +38,7 @@
 #include "app/screens/stock/stock_overview_page.h"
 #include "app/screens/stock/stock_reports_page.h"
 #include "app/screens/stock/stock_transfers_page.h"
+#include "app/screens/system/system_admin_page.h"
 
 namespace {
 template <typename Page> PageFactory page()
@@ -42,6 +51,14 @@ template <typename Page> PageFactory pageOnTab(int tab)
 {
     return
         [tab](const PageContext &c, QWidget *parent) -> QWidget * { return new Page(c.api, c.session, tab, parent); };
+}
+
+// The receivables and the payables: one page type, a page of its own for each side.
+PageFactory debtsPage(bool receivable)
+{
+    return [receivable](const PageContext &c, QWidget *parent) -> QWidget * {
+        return new DebtsPage(c.api, c.session, receivable, parent);
+    };
 }
 
 QHash<QString, PageFactory> buildTable()
@@ -82,6 +99,20 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("sales.quotes"), page<SalesQuotesPage>()},
         {QStringLiteral("sales.returns"), page<SalesReturnsPage>()},
         {QStringLiteral("sales.h5"), page<H5OrdersPage>()},
+        {QStringLiteral("finance.receivables"), debtsPage(true)},
+        {QStringLiteral("finance.payables"), debtsPage(false)},
+        {QStringLiteral("purchases.cloud"), pageOnTab<CloudMarketPage>(CloudMarketPage::productsTab)},
+        {QStringLiteral("cloud.orders"), pageOnTab<CloudMarketPage>(CloudMarketPage::ordersTab)},
+        {QStringLiteral("cloud.favorites"), page<CloudFavoritesPage>()},
+        // In no menu: the table holds it so that its key opens it.
+        {QStringLiteral("finance.overview"), page<FinanceOverviewPage>()},
+        {QStringLiteral("finance.dailyLedger"), page<DailyLedgerPage>()},
+        {QStringLiteral("system.users"), pageOnTab<SystemAdminPage>(SystemAdminPage::usersTab)},
+        {QStringLiteral("system.roles"), pageOnTab<SystemAdminPage>(SystemAdminPage::rolesTab)},
+        {QStringLiteral("system.settings"), pageOnTab<SystemAdminPage>(SystemAdminPage::settingsTab)},
+        {QStringLiteral("crm.reminders"), page<CrmReminderPage>()},
+        {QStringLiteral("crm.promotions"), page<CrmPromotionPage>()},
+        {QStringLiteral("crm.performance"), page<CrmPerformancePage>()},
     };
 }
 

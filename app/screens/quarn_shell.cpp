@@ -9,6 +9,7 @@
 #include "erp_ui/layout/erp_page_route.h"
 
 #include "app/screens/pages/placeholder_page.h"
+#include "app/utils/initial_text.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_nav_events.h"
 #include "erp_ui/components/erp_dialog_await.h"
@@ -35,21 +36,15 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedLayout>
-#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-// The first user-perceived character of a name, "?" when there is none.
 QString initialOf(const std::optional<QString> &name)
 {
-    if (!name || name->isEmpty())
-        return QStringLiteral("?");
-    QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, *name);
-    const qsizetype end = f.toNextBoundary();
-    return end > 0 ? name->left(end) : name->left(1);
+    return initialText(name.value_or(QString()));
 }
 
 void paintAvatar(QPainter &p, const QRectF &r, const QString &initial)
@@ -626,7 +621,7 @@ QWidget *QuarnShell::createPage(const ErpNavItem &item, const QString &groupLabe
     const auto &table = quarnPageTable();
     const auto it = table.constFind(item.key);
     if (it == table.constEnd())
-        return new PlaceholderPage(item.label, groupLabel, item.icon, item.key, item.permission, m_content);
+        return new PlaceholderPage(item.label, groupLabel, item.icon, m_content);
     // Each page talks through a lane of its own: while it is hidden its requests wait behind the shown page's.
     auto *lane = new ErpApiClient(m_api, item.key, m_content);
     QWidget *page = (*it)(PageContext{*lane, m_session}, m_content);

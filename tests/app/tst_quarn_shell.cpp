@@ -31,6 +31,8 @@ private slots:
     void storedBaseAddressIsUsedAndShown();
     void signInValidatesAndKeepsPasswordUntrimmed();
     void failedSignInShowsToastAndKeepsInput();
+    void signInThatCannotBeRememberedIsSaid();
+    void placeholderSaysOnlyThatThePageIsNotInThisVersion();
     void enterInEnterpriseFieldWhileBusyDoesNothing();
     void signInKeepsTheFocusInTheForm();
     void narrowBelow1024();
@@ -166,6 +168,32 @@ void TestQuarnShell::failedSignInShowsToastAndKeepsInput()
     QCOMPARE(f.login()->findChild<QLineEdit *>("login_account")->text(), QStringLiteral("demo"));
     QCOMPARE(f.login()->findChild<QLineEdit *>("login_password")->text(), QStringLiteral("wrong"));
     QVERIFY(f.login()->findChild<QPushButton *>("login_submit")->isEnabled());
+}
+
+void TestQuarnShell::signInThatCannotBeRememberedIsSaid()
+{
+    // The fixture's credential store keeps the token in memory only, as when the system's refuses it.
+    ShellFixture f;
+    f.start();
+    f.signInThroughUi();
+    QTRY_VERIFY(f.shell() != nullptr);
+    QTRY_COMPARE(ToastProbe::lastText(f.host.get()), QStringLiteral("未能保存登录状态，下次启动需要重新登录"));
+}
+
+void TestQuarnShell::placeholderSaysOnlyThatThePageIsNotInThisVersion()
+{
+    PlaceholderPage page(QStringLiteral("应收账款"), QStringLiteral("财务管理"), QStringLiteral("payments"));
+    auto *title = page.findChild<QLabel *>("placeholder_title");
+    QVERIFY(title);
+    // Its body says the title and one line; no key, interface or permission of a developer's note.
+    QStringList body;
+    for (QLabel *l : title->parentWidget()->findChildren<QLabel *>())
+        if (!l->text().isEmpty())
+            body << l->text();
+    QCOMPARE(body, (QStringList{"应收账款", "当前版本暂未提供此页面"}));
+    for (QLabel *l : page.findChildren<QLabel *>())
+        for (const char *note : {"/api", "finance.", "模块", "权限", "待"})
+            QVERIFY2(!l->text().contains(QString::fromUtf8(note)), qPrintable(l->text()));
 }
 
 void TestQuarnShell::enterInEnterpriseFieldWhileBusyDoesNothing()

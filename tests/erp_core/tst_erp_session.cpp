@@ -2,10 +2,10 @@
 // real credential store. Run a second time with the credential store unreachable (ERP_TEST_NO_KEYRING set,
 // D-Bus pointing nowhere): the token then lives for the run only.
 #include "erp_core/api/erp_api_client.h"
-#include "fake_server.h"
 #include "erp_core/state/credential_store.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_core/state/preference_store.h"
+#include "fake_server.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -752,7 +752,10 @@ void TestErpSession::loginAppliesAndPersistsTheProfile()
     m_server->onJson("POST", "/login", answer);
     m_server->onJson("GET", "/desktop/bootstrap", QJsonObject{{"message", "gone"}}, 404);
     Run run = makeRun();
+    QSignalSpy notRemembered(run.session.get(), &ErpSession::signInNotRemembered);
     QVERIFY(QCoro::waitFor(run.session->login(QStringLiteral("wang"), QString(), QStringLiteral("pw"))));
+    // The credential store took the token: nothing to say (the run without one says it, below).
+    QCOMPARE(notRemembered.size(), noKeyringRun() ? 1 : 0);
 
     ErpSession &s = *run.session;
     QCOMPARE(s.user()->departmentName, QStringLiteral("门店部"));
@@ -1115,9 +1118,22 @@ void TestErpSession::unreachableCredentialStoreKeepsTheTokenForThisRunOnly()
     if (!noKeyringRun())
         QSKIP("runs with the credential store unreachable");
     Run run = makeRun();
+    QSignalSpy notRemembered(run.session.get(), &ErpSession::signInNotRemembered);
     QVERIFY(signIn(run, kMark + "-memory"));
     QVERIFY(run.session->isLoggedIn());
     QVERIFY(m_credentials->isMemoryOnly());
+    // Said once, after the sign-in; a renewed token says nothing more.
+    QCOMPARE(notRemembered.size(), 1);
+    m_server->onJson("POST", "/refresh", QJsonObject{{"token", kMark + "-memory-renewed"}});
+    m_server->on("GET", "/products", [calls = 0](const FakeRequest &) mutable {
+        return ++calls == 1 ? FakeResponse::json(QJsonObject{{"message", "expired"}}, 401)
+                            : FakeResponse::json(QJsonObject{{"data", QJsonArray{}}});
+    });
+    QVERIFY(QCoro::waitFor(run.client->get("/products")).ok());
+    QCOMPARE(run.client->token(), kMark + "-memory-renewed");
+    QCOMPARE(notRemembered.size(), 1);
+    QCOMPARE(QCoro::waitFor(m_credentials->read(ErpSession::kTokenKey)), kMark + "-memory-renewed");
+    QVERIFY(signIn(run, kMark + "-memory"));
     QCOMPARE(QCoro::waitFor(m_credentials->read(ErpSession::kTokenKey)), kMark + "-memory");
     const QByteArray file = prefsFileBytes();
     QVERIFY(file.contains("erp_user_json"));

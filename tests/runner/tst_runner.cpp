@@ -22,6 +22,8 @@ private slots:
     void urlLauncherOpensOnlyWebPages();
     void closingTheWindowEndsTheProgram();
     void realProgramStartsAndSendsNothing();
+    void withoutADisplayItSaysSoAndEnds_data();
+    void withoutADisplayItSaysSoAndEnds();
 
 private:
     QTemporaryDir m_config;
@@ -112,6 +114,38 @@ void TestRunner::realProgramStartsAndSendsNothing()
     p.terminate();
     QVERIFY(p.waitForFinished(10000));
     QVERIFY2(!p.readAllStandardError().contains("ERROR: AddressSanitizer"), "sanitizer report");
+}
+
+void TestRunner::withoutADisplayItSaysSoAndEnds_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("the console") << QStringLiteral(TARVIC_QUARN_BIN) << QStringList{};
+    // Before it installs or builds anything.
+    QTest::newRow("the run command") << QStringLiteral("bash") << QStringList{QStringLiteral(TARVIC_RUN_SCRIPT)};
+}
+
+void TestRunner::withoutADisplayItSaysSoAndEnds()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(name));
+    env.insert("XDG_CONFIG_HOME", m_config.path());
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    p.setProcessEnvironment(env);
+    p.start(program, arguments);
+    QVERIFY(p.waitForStarted(10000));
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 2);
+    const QString said = QString::fromUtf8(p.readAllStandardError()).trimmed();
+    QCOMPARE(said.count(QLatin1Char('\n')), 0); // one line
+    QVERIFY2(said.startsWith(QStringLiteral("栖禾台需要图形界面")), qPrintable(said));
+    QVERIFY(said.contains(QStringLiteral("QT_QPA_PLATFORM=offscreen")) && said.contains(QStringLiteral("xvfb-run")));
+    QVERIFY(said.contains(QStringLiteral("The console needs a graphical session")));
 }
 
 QTEST_MAIN(TestRunner)

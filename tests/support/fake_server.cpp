@@ -165,6 +165,31 @@ bool FakeServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
     r.atMs = m_clock.elapsed();
     m_log.append(r);
 
+    const Handler *handler = handlerFor(r);
+    if (!handler) {
+        respond(socket, FakeResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("no route")}}, 404));
+        return true;
+    }
+    const FakeResponse response = (*handler)(r);
+    if (m_answered)
+        m_answered(r, response);
+    if (response.neverAnswer)
+        return true;
+    const int delayMs = response.delayMs + m_answerDelayMs;
+    if (delayMs > 0) {
+        QPointer<QTcpSocket> guard(socket);
+        QTimer::singleShot(delayMs, this, [this, guard, response] {
+            if (guard)
+                respond(guard, response);
+        });
+    } else {
+        respond(socket, response);
+    }
+    return true;
+}
+
+const FakeServer::Handler *FakeServer::handlerFor(const FakeRequest &r) const
+{
     for (qsizetype i = m_routes.size() - 1; i >= 0; --i) {
         const Route &route = m_routes[i];
         if (route.method != r.method)
@@ -172,25 +197,18 @@ bool FakeServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
         const bool match = route.pattern.endsWith(QLatin1Char('*'))
                                ? r.rawPath.startsWith(route.pattern.chopped(1))
                                : (r.rawPath == route.pattern || r.path == route.pattern);
-        if (!match)
-            continue;
-        const FakeResponse response = route.handler(r);
-        if (response.neverAnswer)
-            return true;
-        const int delayMs = response.delayMs + m_answerDelayMs;
-        if (delayMs > 0) {
-            QPointer<QTcpSocket> guard(socket);
-            QTimer::singleShot(delayMs, this, [this, guard, response] {
-                if (guard)
-                    respond(guard, response);
-            });
-        } else {
-            respond(socket, response);
-        }
-        return true;
+        if (match)
+            return &route.handler;
     }
-    respond(socket, FakeResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("no route")}}, 404));
-    return true;
+    return nullptr;
+}
+
+FakeResponse FakeServer::dispatch(const FakeRequest &request) const
+{
+    const Handler *handler = handlerFor(request);
+    if (!handler)
+        return FakeResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("no route")}}, 404);
+    return (*handler)(request);
 }
 
 void FakeServer::missingHandler(const QHttpServerRequest &, QTcpSocket *socket)

@@ -107,6 +107,14 @@ public:
     // Added to every answer, as a distant server would (the start-up benchmark).
     void setAnswerDelay(int ms) { m_answerDelayMs = ms; }
 
+    // Answers a request as a route would, without the wire and without the log (a replay of earlier writes).
+    FakeResponse dispatch(const FakeRequest &request) const;
+    // Told of every request a route answered over the wire, with its answer.
+    void setAnswered(std::function<void(const FakeRequest &, const FakeResponse &)> answered)
+    {
+        m_answered = std::move(answered);
+    }
+
     // A client pointed at this server, with time limits for tests.
     std::unique_ptr<ErpApiClient> makeClient(int sendLimitMs = 2000, int retryBaseMs = 600) const;
 
@@ -121,12 +129,14 @@ private:
         Handler handler;
     };
     void respond(QTcpSocket *socket, const FakeResponse &response);
+    const Handler *handlerFor(const FakeRequest &r) const;
 
     QList<Route> m_routes;
     QList<FakeRequest> m_log;
     QElapsedTimer m_clock;
     quint16 m_port = 0;
     int m_answerDelayMs = 0;
+    std::function<void(const FakeRequest &, const FakeResponse &)> m_answered;
 };
 
 // ERP_AWAIT(task): waits for a QCoro task inside a Qt Test with a real bound (erp_test_await.h).

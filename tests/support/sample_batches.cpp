@@ -1,8 +1,8 @@
-// The sample business's stock reports, batches and serial numbers. The reports are worked out from the seeded
-// catalogue (its cost prices and stock), as the server works them out from the books: the ABC classes by stock
+// The sample business's stock reports, batches and serial numbers. The reports are worked out from the
+// catalogue's cost prices and the stock book, as the server works them out from the books: the ABC classes by stock
 // value, the turnover per category over a year of made-up sales, and the products that have not sold for 90
 // days. Batches are dated around today, so that some are near expiry or past it; serial numbers belong to the
-// shop's devices for sale, a few of them sold with a warranty.
+// catalogue's small appliances, a few of them sold to customers of the customer list with a warranty.
 #include "fake_server.h"
 #include "sample_business.h"
 
@@ -30,16 +30,27 @@ double totalStock(const QJsonObject &product)
     return sum;
 }
 
+// The catalogue's products as they stand now (their stock from the stock book), the seed's without a business.
+QList<QJsonObject> products(const State *s)
+{
+    QList<QJsonObject> out;
+    for (const QJsonObject &seeded : sampleCatalogue()) {
+        const QJsonObject live = s && s->product ? s->product(seeded.value("id").toInteger()) : QJsonObject{};
+        out.append(live.isEmpty() ? seeded : live);
+    }
+    return out;
+}
+
 double number(const QJsonValue &v)
 {
     return v.isString() ? v.toString().toDouble() : v.toDouble();
 }
 
 // Every product with stock and a cost, highest stock value first.
-QList<Stocked> stocked()
+QList<Stocked> stocked(const State *s)
 {
     QList<Stocked> out;
-    for (const QJsonObject &p : sampleCatalogue()) {
+    for (const QJsonObject &p : products(s)) {
         const double qty = totalStock(p);
         const double value = qty * number(p.value("cost_price"));
         if (qty > 0 && value > 0)
@@ -55,9 +66,9 @@ QString categoryOf(const QJsonObject &product)
     return name.isEmpty() ? QStringLiteral("未分类") : name;
 }
 
-QJsonObject abcReport()
+QJsonObject abcReport(const State *s)
 {
-    const QList<Stocked> rows = stocked();
+    const QList<Stocked> rows = stocked(s);
     double grand = 0;
     for (const Stocked &s : rows)
         grand += s.value;
@@ -99,12 +110,12 @@ QJsonObject abcReport()
                        {"total_qty", 0}};
 }
 
-QJsonObject turnoverReport()
+QJsonObject turnoverReport(const State *state)
 {
     // A year of cost of sales per category, as a multiple of what it holds now.
     const QMap<QString, double> yearly{{"干果", 5.2}, {"饮料", 8.4}, {"粮油", 3.1}, {"日用百货", 1.4}, {"未分类", 0}};
     QMap<QString, double> inventory;
-    for (const Stocked &s : stocked())
+    for (const Stocked &s : stocked(state))
         inventory[categoryOf(s.product)] += s.value;
     QJsonArray items;
     double cogsTotal = 0;
@@ -127,12 +138,12 @@ QJsonObject turnoverReport()
                        {"total_turnover", invTotal > 0 ? qRound(cogsTotal / invTotal * 100) / 100.0 : 0}};
 }
 
-QJsonObject deadReport()
+QJsonObject deadReport(const State *state)
 {
     // Every third stocked product has not sold for 90 days.
     QJsonArray items;
     int n = 0;
-    const QList<Stocked> rows = stocked();
+    const QList<Stocked> rows = stocked(state);
     for (int i = 0; i < rows.size(); ++i) {
         if (i % 3 != 1)
             continue;
@@ -150,13 +161,13 @@ QJsonObject deadReport()
     return QJsonObject{{"items", items}, {"total_count", n}};
 }
 
-QJsonArray batches()
+QJsonArray batches(const State *s)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = sampleNow().date();
     // Days to expiry of each batch in turn; none for a batch received without dates.
     const int offsets[] = {-12, 3, 18, 29, 45, 90, 160, 240, 365, 7, -2, 120};
     QJsonArray out;
-    const QList<QJsonObject> catalogue = sampleCatalogue();
+    const QList<QJsonObject> catalogue = products(s);
     int i = 0;
     for (const QJsonObject &p : catalogue) {
         if (i >= int(std::size(offsets)) + 1)
@@ -200,19 +211,19 @@ struct Unit {
 
 // clang-format off
 const Unit units[] = {
-    {"SN-X1-240001", "无线扫码枪 X1", "把", "sold", 40, "买买提·艾力", "13899120001", 12},
-    {"SN-X1-240002", "无线扫码枪 X1", "把", "in_stock", -1, "", "", 12},
-    {"SN-X1-240003", "无线扫码枪 X1", "把", "in_stock", -1, "", "", 12},
-    {"SN-P8-230117", "热敏小票打印机 P8", "台", "sold", 420, "古丽娜尔", "13999830117", 12},
-    {"SN-P8-240021", "热敏小票打印机 P8", "台", "returned", 9, "张建国", "", 12},
-    {"SN-S3-240105", "计价电子秤 S3", "台", "in_stock", -1, "", "", 24},
-    {"SN-S3-240106", "计价电子秤 S3", "台", "sold", 3, "", "", 0},
+    {"SN-MD15-240001", "美的电热水壶 1.5L", "台", "sold", 40, "艾力·买买提", "13899001122", 12},
+    {"SN-MD15-240002", "美的电热水壶 1.5L", "台", "in_stock", -1, "", "", 12},
+    {"SN-MD15-240003", "美的电热水壶 1.5L", "台", "in_stock", -1, "", "", 12},
+    {"SN-SP40-230117", "苏泊尔电饭煲 4L", "台", "sold", 420, "古丽娜尔·吐尔逊", "13999112233", 12},
+    {"SN-SP40-240021", "苏泊尔电饭煲 4L", "台", "returned", 9, "王建国", "", 12},
+    {"SN-JY12-240105", "九阳豆浆机", "台", "in_stock", -1, "", "", 24},
+    {"SN-JY12-240106", "九阳豆浆机", "台", "sold", 3, "", "", 0},
 };
 // clang-format on
 
 QString soldAt(const Unit &u)
 {
-    return QDate::currentDate().addDays(-u.soldDaysAgo).toString("yyyy-MM-dd") + QStringLiteral(" 15:20");
+    return sampleNow().date().addDays(-u.soldDaysAgo).toString("yyyy-MM-dd") + QStringLiteral(" 15:20");
 }
 
 QJsonObject serialRow(const Unit &u)
@@ -235,13 +246,13 @@ QJsonObject lookup(const QString &number)
                       {"product", QJsonObject{{"name", u.product}, {"unit", u.unit}}},
                       {"warehouse", QJsonObject{{"name", "米东总仓"}}}};
         if (u.soldDaysAgo >= 0) {
-            const QDate soldOn = QDate::currentDate().addDays(-u.soldDaysAgo);
+            const QDate soldOn = sampleNow().date().addDays(-u.soldDaysAgo);
             o.insert("sold_at", soldAt(u));
             o.insert("sale", QJsonObject{{"order_no", QStringLiteral("XS%1001").arg(soldOn.toString("yyyyMMdd"))},
                                          {"customer_name", u.customer},
                                          {"customer_phone", u.phone}});
             const QDate end = soldOn.addMonths(u.warrantyMonths);
-            const qint64 left = QDate::currentDate().daysTo(end);
+            const qint64 left = sampleNow().date().daysTo(end);
             if (u.warrantyMonths > 0)
                 o.insert("warranty", QJsonObject{{"state", left >= 0 ? "active" : "expired"},
                                                  {"label", left >= 0 ? "保修中" : "已过保"},
@@ -266,11 +277,14 @@ std::function<FakeResponse(const FakeRequest &)> answer(std::weak_ptr<State> wea
 
 void installBatches(FakeServer &server, std::weak_ptr<State> weak)
 {
-    server.on("GET", "/stock/analysis/abc", answer(weak, [](const FakeRequest &) { return abcReport(); }));
-    server.on("GET", "/stock/analysis/turnover", answer(weak, [](const FakeRequest &) { return turnoverReport(); }));
-    server.on("GET", "/stock/analysis/dead", answer(weak, [](const FakeRequest &) { return deadReport(); }));
-    server.on("GET", "/batches", signedIn(weak, [](const FakeRequest &) {
-                  const QJsonArray rows = batches();
+    server.on("GET", "/stock/analysis/abc",
+              answer(weak, [weak](const FakeRequest &) { return abcReport(weak.lock().get()); }));
+    server.on("GET", "/stock/analysis/turnover",
+              answer(weak, [weak](const FakeRequest &) { return turnoverReport(weak.lock().get()); }));
+    server.on("GET", "/stock/analysis/dead",
+              answer(weak, [weak](const FakeRequest &) { return deadReport(weak.lock().get()); }));
+    server.on("GET", "/batches", signedIn(weak, [weak](const FakeRequest &) {
+                  const QJsonArray rows = batches(weak.lock().get());
                   return FakeResponse::json(QJsonObject{{"data", rows}, {"meta", QJsonObject{{"total", rows.size()}}}});
               }));
     server.on("GET", "/serials", signedIn(weak, [](const FakeRequest &) {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -35,6 +36,122 @@ QJsonObject userJson()
 }
 
 } // namespace
+
+namespace {
+// While the journal is made again: the time of the write being made.
+QDateTime g_replayClock;
+
+// The writes that belong to the business (the sessions are kept on their own).
+bool isBusinessWrite(const FakeRequest &r, const FakeResponse &answer)
+{
+    static const QStringList session{"/login", "/refresh", "/logout"};
+    return r.method != QLatin1String("GET") && answer.status >= 200 && answer.status < 300 && !answer.neverAnswer &&
+           !session.contains(r.path);
+}
+
+// The write with the store it was made in, so that it is made again there whichever store was chosen since.
+QJsonObject journalEntry(const FakeRequest &r, qint64 store)
+{
+    QJsonObject query;
+    for (auto it = r.query.cbegin(); it != r.query.cend(); ++it)
+        query.insert(it.key(), it.value());
+    return QJsonObject{{"method", r.method},
+                       {"path", r.rawPath},
+                       {"query", query},
+                       {"raw_query", QString::fromUtf8(r.rawQuery)},
+                       {"body", QString::fromUtf8(r.body)},
+                       {"store", QString::number(store)},
+                       {"at", sampleNow().toUTC().toString(Qt::ISODateWithMs)}};
+}
+
+FakeRequest requestOf(const QJsonObject &entry)
+{
+    FakeRequest r;
+    r.method = entry.value("method").toString();
+    r.rawPath = entry.value("path").toString();
+    r.path = QUrl::fromPercentEncoding(r.rawPath.toUtf8());
+    const QJsonObject query = entry.value("query").toObject();
+    for (auto it = query.begin(); it != query.end(); ++it)
+        r.query.insert(it.key(), it.value().toString());
+    r.rawQuery = entry.value("raw_query").toString().toUtf8();
+    r.body = entry.value("body").toString().toUtf8();
+    if (const QString store = entry.value("store").toString(); !store.isEmpty())
+        r.headers.insert("x-store-id", store.toUtf8());
+    return r;
+}
+
+// Makes the kept writes again over the freshly seeded business, each at its own time.
+void replay(FakeServer &server, State &state)
+{
+    state.replaying = true;
+    for (const QJsonValue &v : std::as_const(state.journal)) {
+        const QJsonObject entry = v.toObject();
+        g_replayClock = QDateTime::fromString(entry.value("at").toString(), Qt::ISODateWithMs).toLocalTime();
+        server.dispatch(requestOf(entry));
+    }
+    g_replayClock = QDateTime();
+    state.replaying = false;
+}
+} // namespace
+
+QDateTime sampleNow()
+{
+    return g_replayClock.isValid() ? g_replayClock : QDateTime::currentDateTime();
+}
+
+QString sampleWarehouseName(qint64 id)
+{
+    if (id == 1)
+        return QStringLiteral("米东总仓");
+    if (id == 2)
+        return QStringLiteral("旗舰店前仓");
+    return QString();
+}
+
+const QList<SampleCustomer> &sampleCustomers()
+{
+    static const QList<SampleCustomer> list{
+        {kWalkInCustomer, "散客", "", "", ""},
+        {1, "艾力·买买提", "ئەلى مەمەت", "13899001122", "VIP0088"},
+        {2, "古丽娜尔·吐尔逊", "گۈلنار تۇرسۇن", "13999112233", "VIP0102"},
+        {3, "阿不都热合曼餐厅", "ئابدۇراخمان ئاشخانىسى", "0991-2856633", ""},
+        {4, "迪丽拜尔·艾山", "", "18009915566", "VIP0131"},
+        {5, "天山区第三小学食堂", "", "0991-4821907", ""},
+        {6, "买合木提·艾买提", "", "13579886655", ""},
+        {7, "王建国", "", "", "VIP0047"},
+        {8, "乌鲁木齐丝路大酒店", "", "0991-5817722", ""},
+        {9, "红山社区便民超市", "", "18999120033", ""},
+    };
+    return list;
+}
+
+const SampleCustomer *sampleCustomer(qint64 id)
+{
+    for (const SampleCustomer &c : sampleCustomers())
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+double samplePackRate(qint64 product, const QString &unitName)
+{
+    // The cases of beer and kvass and the yoghurt trays, each with its own code (the barcode lookup's packs).
+    static const QList<std::tuple<qint64, QString, double>> packs{
+        {20, QStringLiteral("箱"), 12}, {19, QStringLiteral("箱"), 6}, {17, QStringLiteral("提"), 12}};
+    for (const auto &[id, unit, rate] : packs)
+        if (id == product && unit == unitName)
+            return rate;
+    return 1;
+}
+
+QList<std::pair<qint64, double>> StockBook::of(qint64 product) const
+{
+    QList<std::pair<qint64, double>> out;
+    for (auto it = onHand.cbegin(); it != onHand.cend(); ++it)
+        if (it.key().first == product)
+            out.append({it.key().second, it.value()});
+    return out;
+}
 
 QJsonValue sampleMoney(double v)
 {
@@ -97,6 +214,8 @@ QJsonObject storeById(qint64 id)
 
 bool State::authorized(const FakeRequest &r)
 {
+    if (replaying)
+        return true;
     const QByteArray auth = r.header("authorization");
     if (!auth.startsWith("Bearer ") || !tokens.contains(QString::fromUtf8(auth.mid(7))))
         return false;
@@ -105,6 +224,43 @@ bool State::authorized(const FakeRequest &r)
         save();
     }
     return true;
+}
+
+qint64 State::storeOf(const FakeRequest &r) const
+{
+    if (const qint64 named = namedStore(r))
+        return named;
+    return chosenStore != 0 ? chosenStore : storeList().at(0).toObject().value("id").toInteger();
+}
+
+void State::moveStock(const QList<StockMove> &moves)
+{
+    const QString at = sampleNow().toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.000000Z"));
+    for (const StockMove &m : moves) {
+        stock.onHand[{m.product, m.warehouse}] += m.delta;
+        const QJsonObject p = product ? product(m.product) : QJsonObject{};
+        stock.ledger.prepend(QJsonObject{{"id", stock.nextMovement++},
+                                         {"type", m.type},
+                                         {"quantity", sampleQuantity(std::abs(m.delta))},
+                                         {"product_id", m.product},
+                                         {"warehouse_id", m.warehouse},
+                                         {"warehouse_name", sampleWarehouseName(m.warehouse)},
+                                         {"reference_type", m.reference},
+                                         {"reference_id", m.referenceId},
+                                         {"notes", m.notes.isEmpty() ? QJsonValue() : QJsonValue(m.notes)},
+                                         {"created_at", at},
+                                         {"product_name", p.value("name")},
+                                         {"product_sku", p.value("spec")}});
+    }
+}
+
+QJsonObject State::supplier(qint64 id) const
+{
+    if (suppliers)
+        for (const QJsonObject &o : suppliers())
+            if (o.value("id").toInteger() == id)
+                return o;
+    return QJsonObject{};
 }
 
 QString State::issueToken()
@@ -131,6 +287,7 @@ void State::load()
     for (const QJsonValue &t : o.value("tokens").toArray())
         tokens.insert(t.toString());
     chosenStore = o.value("store").toInteger();
+    journal = o.value("journal").toArray();
 }
 
 void State::save() const
@@ -143,15 +300,21 @@ void State::save() const
     QSaveFile f(file);
     if (!f.open(QIODevice::WriteOnly))
         return;
-    f.write(QJsonDocument(QJsonObject{{"next_token", nextToken}, {"tokens", list}, {"store", chosenStore}}).toJson());
+    f.write(QJsonDocument(
+                QJsonObject{{"next_token", nextToken}, {"tokens", list}, {"store", chosenStore}, {"journal", journal}})
+                .toJson(QJsonDocument::Compact));
     f.commit();
 }
 
-std::shared_ptr<State> install(FakeServer &server, const QString &stateFile)
+std::shared_ptr<State> install(FakeServer &server, const QString &stateFile, bool reset)
 {
     auto state = std::make_shared<State>();
     state->file = stateFile;
     state->load();
+    if (reset) {
+        state->journal = QJsonArray{};
+        state->save();
+    }
     installSession(server, state);
     installDashboard(server, state);
     installProducts(server, state);
@@ -169,6 +332,20 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile)
     installBatches(server, state);
     installPosOps(server, state);
     installSalesDesk(server, state);
+    installSystem(server, state);
+    installFinance(server, state);
+    installCloud(server, state);
+    installDebts(server, state);
+    installCrm(server, state);
+    replay(server, *state);
+    if (!stateFile.isEmpty())
+        server.setAnswered([weak = std::weak_ptr<State>(state)](const FakeRequest &r, const FakeResponse &answer) {
+            auto s = weak.lock();
+            if (!s || !isBusinessWrite(r, answer))
+                return;
+            s->journal.append(journalEntry(r, s->storeOf(r)));
+            s->save();
+        });
     return state;
 }
 
@@ -224,11 +401,15 @@ void installDashboard(FakeServer &server, std::weak_ptr<State> weak)
         if (!s || !s->authorized(r))
             return unauthorized();
         const bool second = r.header("x-store-id") == "2";
-        return FakeResponse::json(QJsonObject{{"data", QJsonObject{{"today_sales", second ? 6420.5 : 18650.8},
-                                                                   {"today_trend", second ? -3.2 : 12.6},
-                                                                   {"today_orders", second ? 41 : 126},
-                                                                   {"receivable_amount", 35820.0},
-                                                                   {"month_sales", second ? 152300.0 : 412870.35}}}});
+        // The seeded figures, and what the console sold in the store today.
+        const auto [count, amount] =
+            s->consoleSales ? s->consoleSales(s->storeOf(r), QDate::currentDate()) : std::pair<int, double>{0, 0};
+        return FakeResponse::json(
+            QJsonObject{{"data", QJsonObject{{"today_sales", (second ? 6420.5 : 18650.8) + amount},
+                                             {"today_trend", second ? -3.2 : 12.6},
+                                             {"today_orders", (second ? 41 : 126) + count},
+                                             {"receivable_amount", 35820.0},
+                                             {"month_sales", (second ? 152300.0 : 412870.35) + amount}}}});
     });
     server.on("GET", "/dashboard/trend", [weak](const FakeRequest &r) {
         auto s = weak.lock();

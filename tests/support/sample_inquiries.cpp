@@ -1,5 +1,6 @@
 // The sample business's inquiries to suppliers: a few drafts, sent and answered inquiries of the Urumqi
-// store, the suppliers they go to, and the writes of the inquiry pages (send, close, quotations, accept).
+// store to suppliers of the supplier list, and the writes of the inquiry pages (send, close, quotations, and the
+// accept that places its purchase order in the purchase list).
 #include "fake_server.h"
 #include "sample_business.h"
 
@@ -50,14 +51,6 @@ struct Party {
     const char *phone;
 };
 
-// The suppliers of the sample business; the same ids and names as its supplier records.
-const Party kSuppliers[] = {
-    {1, "天山果业合作社", "تەڭرىتاغ مېۋە كوپراتىپى", "买买提·艾力", "13899110021"},
-    {2, "喀什丝路干果批发", "قەشقەر يىپەك يولى قۇرۇق مېۋە", "阿不都热合曼", "13909980132"},
-    {3, "伊犁河谷乳业", "ئىلى ۋادىسى سۈت سانائىتى", nullptr, "0999-8123456"},
-    {4, "北园春古丽商行", "بېيۈەنچۈن گۈلى سودىسى", "古丽娜尔", "13565432109"},
-};
-
 // The catalogue's warehouses, and the products bought from suppliers (ids, names and 规格 as the catalogue).
 const Party kWarehouses[] = {
     {1, "米东总仓", "", "艾尔肯", "0991-3321001"},
@@ -95,14 +88,6 @@ const Item kProducts[] = {
     {29, "抽纸", "130 抽×6 包", "提"},
 };
 
-const Party *supplierOf(qint64 id)
-{
-    for (const Party &p : kSuppliers)
-        if (p.id == id)
-            return &p;
-    return nullptr;
-}
-
 const Item *productOf(qint64 id)
 {
     for (const Item &p : kProducts)
@@ -112,10 +97,10 @@ const Item *productOf(qint64 id)
 }
 
 struct Book {
+    std::weak_ptr<State> state; // the supplier list, the purchases an accepted quotation places
     QList<SampleInquiry> inquiries;
     qint64 nextId = 1;
     qint64 nextQuotation = 1;
-    int nextPurchase = 31;
 };
 
 QString stamp(const QDateTime &t)
@@ -136,12 +121,17 @@ QJsonValue textOrNull(const QString &s)
     return s.isEmpty() ? QJsonValue() : QJsonValue(s);
 }
 
-QJsonObject supplierJson(qint64 id)
+// The supplier list's record (an empty one when the supplier is not on it).
+QJsonObject supplierOf(const Book &b, qint64 id)
 {
-    const Party *p = supplierOf(id);
-    if (!p)
-        return QJsonObject{{"id", id}, {"name", QString()}};
-    return QJsonObject{{"id", p->id}, {"name", QString::fromUtf8(p->name)}, {"name_ug", QString::fromUtf8(p->nameUg)}};
+    const auto s = b.state.lock();
+    return s ? s->supplier(id) : QJsonObject{};
+}
+
+QJsonObject supplierJson(const Book &b, qint64 id)
+{
+    const QJsonObject p = supplierOf(b, id);
+    return QJsonObject{{"id", id}, {"name", p.value("name").toString()}, {"name_ug", p.value("name_ug").toString()}};
 }
 
 const SampleQuotation *accepted(const SampleInquiry &inq)
@@ -152,7 +142,7 @@ const SampleQuotation *accepted(const SampleInquiry &inq)
     return nullptr;
 }
 
-QJsonObject rowJson(const SampleInquiry &inq)
+QJsonObject rowJson(const Book &b, const SampleInquiry &inq)
 {
     double qty = 0;
     for (const SampleLine &l : inq.lines)
@@ -168,14 +158,14 @@ QJsonObject rowJson(const SampleInquiry &inq)
                        {"status", inq.status},
                        {"quantity", sampleQuantity(qty)},
                        {"amount", sampleMoney(amount)},
-                       {"supplier", chosen ? QJsonValue(supplierJson(chosen->supplierId)) : QJsonValue()},
+                       {"supplier", chosen ? QJsonValue(supplierJson(b, chosen->supplierId)) : QJsonValue()},
                        {"notes", textOrNull(inq.notes)},
                        {"created_at", inq.createdAt}};
 }
 
-QJsonObject detailJson(const SampleInquiry &inq)
+QJsonObject detailJson(const Book &b, const SampleInquiry &inq)
 {
-    QJsonObject o = rowJson(inq);
+    QJsonObject o = rowJson(b, inq);
     QJsonArray items;
     for (const SampleLine &l : inq.lines) {
         const Item *p = productOf(l.productId);
@@ -195,7 +185,7 @@ QJsonObject detailJson(const SampleInquiry &inq)
     for (const SampleQuotation &q : inq.quotations) {
         quotations.append(QJsonObject{{"id", q.id},
                                       {"supplier_id", q.supplierId},
-                                      {"supplier", supplierJson(q.supplierId)},
+                                      {"supplier", supplierJson(b, q.supplierId)},
                                       {"total_amount", sampleMoney(totalOf(inq, q))},
                                       {"delivery_days", q.deliveryDays},
                                       {"valid_until", textOrNull(q.validUntil)},
@@ -224,7 +214,7 @@ SampleQuotation quote(Book &b, qint64 supplier, QMap<qint64, double> prices, qin
 
 void seed(Book &b)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = sampleNow().date();
     const auto at = [&](int daysAgo, int hour, int minute) {
         return QDateTime(today.addDays(-daysAgo), QTime(hour, minute));
     };
@@ -258,11 +248,11 @@ void seed(Book &b)
     SampleInquiry &dairy =
         add("冬季乳品备货", "received", 6, 5, {{17, 240}, {18, 60}}, "冷链配送，酸奶保质期不少于 15 天");
     dairy.quotations = {quote(b, 3, {{17, 3.4}, {18, 34.5}}, 2, "冷链车周二、周五到货", at(4, 10, 20)),
-                        quote(b, 4, {{17, 3.3}, {18, 35}}, 3, "需预付 30%", at(3, 16, 45)),
+                        quote(b, 5, {{17, 3.3}, {18, 35}}, 3, "需预付 30%", at(3, 16, 45)),
                         quote(b, 1, {}, 0, QString(), QDateTime())};
 
     SampleInquiry &drinks = add("年货饮料询价", "sent", 3, 12, {{19, 120}, {20, 240}, {21, 60}, {4, 50.5}}, QString());
-    drinks.quotations = {quote(b, 4, {}, 0, QString(), QDateTime()), quote(b, 2, {}, 0, QString(), QDateTime())};
+    drinks.quotations = {quote(b, 5, {}, 0, QString(), QDateTime()), quote(b, 6, {}, 0, QString(), QDateTime())};
 
     add("调味料补货", "draft", 1, 7, {{15, 50}, {16, 100}}, QString());
     add("", "draft", 0, -999, {{3, 12.5}}, QString());
@@ -304,7 +294,7 @@ FakeResponse receiveQuotation(SampleInquiry &inq, Book &b, const QJsonObject &bo
             return refused("报价不存在");
     } else {
         const qint64 supplier = body.value("supplier_id").toInteger();
-        if (!supplierOf(supplier))
+        if (supplierOf(b, supplier).isEmpty())
             return refused("供应商不存在");
         for (SampleQuotation &q : inq.quotations)
             if (q.supplierId == supplier)
@@ -327,10 +317,10 @@ FakeResponse receiveQuotation(SampleInquiry &inq, Book &b, const QJsonObject &bo
     target->notes = body.value("notes").toString();
     if (body.contains("valid_until"))
         target->validUntil = body.value("valid_until").toString();
-    target->submittedAt = stamp(QDateTime::currentDateTime());
+    target->submittedAt = stamp(sampleNow());
     if (inq.status == QLatin1String("sent"))
         inq.status = QStringLiteral("received");
-    return FakeResponse::json(QJsonObject{{"message", "报价已登记"}, {"data", detailJson(inq)}});
+    return FakeResponse::json(QJsonObject{{"message", "报价已登记"}, {"data", detailJson(b, inq)}});
 }
 
 FakeResponse acceptQuotation(SampleInquiry &inq, Book &b, const QJsonObject &body)
@@ -347,15 +337,27 @@ FakeResponse acceptQuotation(SampleInquiry &inq, Book &b, const QJsonObject &bod
             chosen = &q;
     if (!chosen || (chosen->submittedAt.isEmpty() && totalOf(inq, *chosen) <= 0))
         return refused("该供应商还没有报价");
+    // The purchase order of the accepted quotation, in the purchase list.
+    QJsonArray items;
+    for (const SampleLine &l : inq.lines)
+        items.append(QJsonObject{{"product_id", l.productId},
+                                 {"quantity", l.quantity},
+                                 {"unit_price", chosen->prices.value(l.productId, 0)}});
+    const auto s = b.state.lock();
+    const QJsonObject purchase = s && s->placePurchase
+                                     ? s->placePurchase(QJsonObject{{"supplier_id", chosen->supplierId},
+                                                                    {"warehouse_id", warehouse},
+                                                                    {"items", items},
+                                                                    {"notes", inq.no}})
+                                     : QJsonObject{};
+    if (purchase.isEmpty())
+        return refused("采购单生成失败，请检查报价明细");
     for (SampleQuotation &q : inq.quotations)
         q.status = &q == chosen ? QStringLiteral("accepted") : QStringLiteral("rejected");
     inq.status = QStringLiteral("ordered");
-    const int n = b.nextPurchase++;
-    const QString orderNo = QStringLiteral("CG%1%2")
-                                .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))
-                                .arg(n, 3, 10, QLatin1Char('0'));
-    return FakeResponse::json(QJsonObject{{"message", "已生成采购单"},
-                                          {"data", QJsonObject{{"purchase_id", 9000 + n}, {"order_no", orderNo}}}});
+    return FakeResponse::json(QJsonObject{
+        {"message", "已生成采购单"},
+        {"data", QJsonObject{{"purchase_id", purchase.value("id")}, {"order_no", purchase.value("order_no")}}}});
 }
 
 } // namespace
@@ -363,6 +365,7 @@ FakeResponse acceptQuotation(SampleInquiry &inq, Book &b, const QJsonObject &bod
 void installInquiries(FakeServer &server, std::weak_ptr<State> weak)
 {
     auto book = std::make_shared<Book>();
+    book->state = weak;
     seed(*book);
 
     server.on("GET", "/inquiries", [weak, book](const FakeRequest &r) {
@@ -388,7 +391,7 @@ void installInquiries(FakeServer &server, std::weak_ptr<State> weak)
         const int total = int(rows.size());
         QJsonArray data;
         for (int i = (page - 1) * per; i < std::min(total, page * per); ++i)
-            data.append(rowJson(*rows.at(i)));
+            data.append(rowJson(*book, *rows.at(i)));
         return FakeResponse::json(QJsonObject{{"data", data},
                                               {"meta", QJsonObject{{"current_page", page},
                                                                    {"last_page", std::max(1, (total + per - 1) / per)},
@@ -416,17 +419,17 @@ void installInquiries(FakeServer &server, std::weak_ptr<State> weak)
             return refused("至少需要一个询价商品");
         inq.id = book->nextId++;
         inq.no = QStringLiteral("XJ%1%2")
-                     .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))
+                     .arg(sampleNow().date().toString(QStringLiteral("yyyyMMdd")))
                      .arg(inq.id, 3, 10, QLatin1Char('0'));
         inq.status = QStringLiteral("draft");
         inq.expectedDate = body.value("expected_date").toString();
         inq.notes = body.value("notes").toString();
-        inq.createdAt = stamp(QDateTime::currentDateTime());
+        inq.createdAt = stamp(sampleNow());
         for (const QJsonValue &v : body.value("supplier_ids").toArray())
-            if (supplierOf(v.toInteger()))
+            if (!supplierOf(*book, v.toInteger()).isEmpty())
                 inq.quotations.append(quote(*book, v.toInteger(), {}, 0, QString(), QDateTime()));
         book->inquiries.append(inq);
-        return FakeResponse::json(QJsonObject{{"message", "询价单已创建"}, {"data", detailJson(inq)}}, 201);
+        return FakeResponse::json(QJsonObject{{"message", "询价单已创建"}, {"data", detailJson(*book, inq)}}, 201);
     });
 
     server.on("GET", "/inquiries/*", [weak, book](const FakeRequest &r) {
@@ -438,32 +441,39 @@ void installInquiries(FakeServer &server, std::weak_ptr<State> weak)
         SampleInquiry *inq = ok ? find(*book, id) : nullptr;
         if (!inq)
             return missing();
-        return FakeResponse::json(QJsonObject{{"data", detailJson(*inq)}});
+        return FakeResponse::json(QJsonObject{{"data", detailJson(*book, *inq)}});
     });
 
     server.on("GET", "/inquiries/options", [weak](const FakeRequest &r) {
         auto s = weak.lock();
         if (!s || !s->authorized(r))
             return unauthorized();
-        const auto parties = [](const auto &list) {
-            QJsonArray out;
-            for (const Party &p : list)
-                out.append(
-                    QJsonObject{{"id", p.id},
-                                {"name", QString::fromUtf8(p.name)},
-                                {"contact_person", p.contact ? QJsonValue(QString::fromUtf8(p.contact)) : QJsonValue()},
-                                {"phone", QString::fromUtf8(p.phone)}});
-            return out;
-        };
+        QJsonArray suppliers;
+        if (s->suppliers)
+            for (const QJsonObject &p : s->suppliers())
+                if (p.value("status").toBool()) {
+                    const QString contact = p.value("contact_person").toString();
+                    suppliers.append(
+                        QJsonObject{{"id", p.value("id")},
+                                    {"name", p.value("name")},
+                                    {"contact_person", contact.isEmpty() ? QJsonValue() : QJsonValue(contact)},
+                                    {"phone", p.value("phone")}});
+                }
+        QJsonArray warehouses;
+        for (const Party &p : kWarehouses)
+            warehouses.append(
+                QJsonObject{{"id", p.id},
+                            {"name", QString::fromUtf8(p.name)},
+                            {"contact_person", p.contact ? QJsonValue(QString::fromUtf8(p.contact)) : QJsonValue()},
+                            {"phone", QString::fromUtf8(p.phone)}});
         QJsonArray products;
         for (const Item &p : kProducts)
             products.append(QJsonObject{{"id", p.id},
                                         {"name", QString::fromUtf8(p.name)},
                                         {"spec", QString::fromUtf8(p.spec)},
                                         {"unit", QString::fromUtf8(p.unit)}});
-        return FakeResponse::json(QJsonObject{{"data", QJsonObject{{"suppliers", parties(kSuppliers)},
-                                                                   {"products", products},
-                                                                   {"warehouses", parties(kWarehouses)}}}});
+        return FakeResponse::json(QJsonObject{
+            {"data", QJsonObject{{"suppliers", suppliers}, {"products", products}, {"warehouses", warehouses}}}});
     });
 
     server.on("POST", "/inquiries/*", [weak, book](const FakeRequest &r) {

@@ -190,6 +190,27 @@ void seedWarehouses(Master &m)
         row(2, "旗舰店前仓", "", "乌鲁木齐市天山区解放北路 88 号", "", "0991-2310088", "阿依古丽", false, true)};
 }
 
+// A warehouse's stock figures from the stock book: pieces, value at cost, and the products it holds.
+QJsonObject withStock(const QJsonObject &warehouse, const Master &m, const State *s)
+{
+    if (!s)
+        return warehouse;
+    const qint64 id = warehouse.value("id").toInteger();
+    double qty = 0, value = 0;
+    int skus = 0;
+    for (const QJsonObject &p : m.products) {
+        const double q = s->stock.quantity(p.value("id").toInteger(), id);
+        qty += q;
+        value += std::round(q * p.value("cost_price").toString().toDouble() * 100) / 100;
+        skus += q != 0 ? 1 : 0;
+    }
+    QJsonObject o = warehouse;
+    o.insert("stock_qty", qty);
+    o.insert("stock_value", QString::number(value, 'f', 2));
+    o.insert("sku_count", skus);
+    return o;
+}
+
 void seedReviews(Master &m)
 {
     struct Row {
@@ -329,7 +350,7 @@ void seedTags(Master &m)
 
 void seedEquipment(Master &m)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = sampleNow().date();
     auto day = [&today](int offset) { return today.addDays(offset).toString(Qt::ISODate); };
     m.equipment = {
         QJsonObject{{"id", 1},
@@ -396,7 +417,8 @@ struct MasterResource {
     QString kind; // "分类", "供应商", "仓库"
     QStringList searchKeys;
     std::function<std::optional<FakeResponse>(const QJsonObject &row)> refuseDelete;
-    std::function<void(QJsonObject &row)> fill; // defaults of a new record
+    std::function<void(QJsonObject &row)> fill;                 // defaults of a new record
+    std::function<QJsonObject(const QJsonObject &row)> present; // the row as it is sent (live figures)
 };
 
 void installResource(FakeServer &server, std::weak_ptr<State> weak, std::shared_ptr<Master> m, MasterResource res)
@@ -406,7 +428,8 @@ void installResource(FakeServer &server, std::weak_ptr<State> weak, std::shared_
                   const QString needle = q.query.value("search").trimmed();
                   const QString status = q.query.value("status");
                   QList<QJsonObject> rows;
-                  for (const QJsonObject &o : *r->rows) {
+                  for (const QJsonObject &row : *r->rows) {
+                      const QJsonObject o = r->present ? r->present(row) : row;
                       if (!containsAny(o, r->searchKeys, needle))
                           continue;
                       const bool enabled = o.value("status").toBool();
@@ -449,7 +472,7 @@ void installResource(FakeServer &server, std::weak_ptr<State> weak, std::shared_
                       if (r->rows->at(i).value("id").toInteger() != id)
                           continue;
                       if (r->refuseDelete)
-                          if (auto no = r->refuseDelete(r->rows->at(i)))
+                          if (auto no = r->refuseDelete(r->present ? r->present(r->rows->at(i)) : r->rows->at(i)))
                               return *no;
                       r->rows->removeAt(i);
                       return FakeResponse::json(QJsonObject{{"message", "删除成功"}});
@@ -513,7 +536,37 @@ void installMaster(FakeServer &server, std::weak_ptr<State> weak)
                          row.insert("stock_qty", 0);
                          row.insert("stock_value", "0.00");
                          row.insert("sku_count", 0);
-                     }});
+                     },
+                     [m, weak](const QJsonObject &row) { return withStock(row, *m, weak.lock().get()); }});
+
+    // The order-entry page's option lists: the enabled suppliers, and the warehouses paged at "data"."items"
+    // (the till's shift page reads only that shape).
+    if (auto s = weak.lock())
+        s->suppliers = [held = std::weak_ptr<Master>(m)] {
+            const auto master = held.lock();
+            return master ? master->suppliers : QList<QJsonObject>{};
+        };
+    server.on("GET", "/suppliers", signedIn(weak, [m](const FakeRequest &) {
+                  QJsonArray rows;
+                  for (const QJsonObject &o : m->suppliers)
+                      if (o.value("status").toBool())
+                          rows.append(o);
+                  return FakeResponse::json(QJsonObject{
+                      {"data", rows},
+                      {"meta",
+                       QJsonObject{{"current_page", 1}, {"last_page", 1}, {"per_page", 200}, {"total", rows.size()}}}});
+              }));
+    server.on("GET", "/warehouses", signedIn(weak, [m](const FakeRequest &) {
+                  QJsonArray rows;
+                  for (const QJsonObject &o : m->warehouses)
+                      if (o.value("status").toBool())
+                          rows.append(o);
+                  return FakeResponse::json(QJsonObject{{"data", QJsonObject{{"items", rows},
+                                                                             {"current_page", 1},
+                                                                             {"last_page", 1},
+                                                                             {"per_page", 200},
+                                                                             {"total", rows.size()}}}});
+              }));
 
     server.on("GET", "/product-reviews", signedIn(weak, [m](const FakeRequest &r) {
                   const QString status = r.query.value("status");
@@ -564,7 +617,7 @@ void installMaster(FakeServer &server, std::weak_ptr<State> weak)
                                                                              {"products_without_barcode", all - with},
                                                                              {"barcodes", codes}}}});
               }));
-    server.on("GET", "/barcodes", signedIn(weak, [m](const FakeRequest &r) {
+    server.on("GET", "/barcodes", signedIn(weak, [m, weak](const FakeRequest &r) {
                   const QString coverage = r.query.value("barcode_status");
                   const QString needle = r.query.value("keyword").trimmed();
                   // The pack codes printed on cases and trays, beside the unit codes.
@@ -596,8 +649,9 @@ void installMaster(FakeServer &server, std::weak_ptr<State> weak)
                                                        {"status", 1}});
                       }
                       double stock = 0;
-                      for (const QJsonValue &line : p.value("stock").toArray())
-                          stock += line.toObject().value("quantity").toDouble();
+                      if (const auto s = weak.lock())
+                          for (const auto &[warehouse, quantity] : s->stock.of(p.value("id").toInteger()))
+                              stock += quantity;
                       rows.append(QJsonObject{{"id", p.value("id")},
                                               {"name", p.value("name")},
                                               {"spec", p.value("spec")},

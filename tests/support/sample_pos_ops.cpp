@@ -1,12 +1,16 @@
-// The sample business's till as the cashier application leaves it on the server: orders parked at the counter
-// (one of them for over an hour, one whose key holds a "/"), the shift running at the shop's till and the
-// shifts before it, and opening and closing a shift the way the server checks them (a known warehouse, one
-// open shift at a time, closing only what is open).
+// The sample business's till as the cashier application leaves it on the server, each store its own: orders
+// parked at the counter (one of them for over an hour, one whose key holds a "/"), the shift running at the
+// shop's till and the shifts before it, the console's own sales adding to the open shift, and opening and
+// closing a shift the way the server checks them (a known warehouse, one open shift at a time, closing only
+// what is open).
 #include "fake_server.h"
 #include "sample_business.h"
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QMap>
+
+#include <algorithm>
 
 namespace SampleBusiness {
 
@@ -39,21 +43,21 @@ QJsonObject hold(const QString &key, const char *customer, qint64 customerId, co
                        {"customer_name", customer},
                        {"customer_id", customerId ? QJsonValue(customerId) : QJsonValue()},
                        {"notes", notes},
-                       {"held_at", stamp(QDateTime::currentDateTime().addSecs(-60 * minutesAgo))},
+                       {"held_at", stamp(sampleNow().addSecs(-60 * minutesAgo))},
                        {"total_amount", sampleMoney(total)},
                        {"cart_items", lines}};
 }
 
 QJsonObject warehouseRef(qint64 id)
 {
-    return QJsonObject{{"id", id}, {"name", id == 1 ? "米东总仓" : "旗舰店前仓"}};
+    return QJsonObject{{"id", id}, {"name", sampleWarehouseName(id)}};
 }
 
 // A closed shift of a day before today, with its takings and what was counted.
 QJsonObject closedShift(int id, int daysAgo, const char *user, qint64 warehouse, int count, double sales, double cash,
                         double wechat, double alipay, double debt, double counted)
 {
-    const QDate day = QDate::currentDate().addDays(-daysAgo);
+    const QDate day = sampleNow().date().addDays(-daysAgo);
     const QString date = day.toString(Qt::ISODate);
     return QJsonObject{{"id", id},
                        {"user", QJsonObject{{"id", 7}, {"name", user}}},
@@ -78,16 +82,17 @@ QJsonObject closedShift(int id, int daysAgo, const char *user, qint64 warehouse,
                        {"successor", QJsonValue()}};
 }
 
+// The Urumqi store's till: orders parked at the counter, the shift running and the shifts before it.
 void seed(Till &t)
 {
-    t.holds = {hold("H20241105-0012", "艾力·买买提", 2, "等他去取车", 8,
+    t.holds = {hold("H20241105-0012", "艾力·买买提", 1, "等他去取车", 8,
                     {line("若羌灰枣", 2, 29.9), line("阿克苏纸皮核桃", 1, 49.9)}),
                hold("H20241105-0009", "", 0, "", 72, {line("库尔勒香梨", 3.5, 6.8), line("哈密瓜", 1, 25)}),
-               hold("POS-2/07", "迪丽努尔餐厅", 4, "餐厅下午来结账", 25,
+               hold("POS-2/07", "阿不都热合曼餐厅", 3, "餐厅下午来结账", 25,
                     {line("吐鲁番无核白葡萄干", 10, 22), line("精河枸杞", 4, 30)}),
-               hold("H20241105-0014", "古丽娜尔·阿不都", 3, "", 3, {line("阿克苏冰糖心苹果", 6, 8.8)})};
+               hold("H20241105-0014", "古丽娜尔·吐尔逊", 2, "", 3, {line("阿克苏冰糖心苹果", 6, 8.8)})};
 
-    const QDate today = QDate::currentDate();
+    const QDate today = sampleNow().date();
     t.current = QJsonObject{{"id", 39},
                             {"user", QJsonObject{{"id", 7}, {"name", "阿依古丽"}}},
                             {"warehouse", warehouseRef(2)},
@@ -112,6 +117,14 @@ void seed(Till &t)
                 closedShift(35, 4, "买买提江", 1, 12, 860, 460, 300, 100, 0, 860)};
 }
 
+// The Kashgar store's till: nothing parked and no shift open; two shifts closed this week.
+void seedSecondStore(Till &t)
+{
+    t.closed = {closedShift(32, 1, "热依拉", 2, 18, 1086, 586, 400, 100, 0, 1086),
+                closedShift(31, 3, "热依拉", 2, 22, 1342.5, 642.5, 500, 200, 0, 1340.5)};
+    t.nextShift = 33;
+}
+
 FakeResponse refusal(const QString &message, int status = 422)
 {
     return FakeResponse::json(QJsonObject{{"message", message}}, status);
@@ -128,7 +141,7 @@ FakeResponse openShift(Till &t, const FakeRequest &r)
     for (const char *key : {"start_cash", "start_wechat", "start_alipay"})
         if (!body.value(key).isDouble() || body.value(key).toDouble() < 0)
             return refusal("备用金金额无效");
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = sampleNow();
     t.current = QJsonObject{{"id", t.nextShift++},
                             {"user", QJsonObject{{"id", 7}, {"name", "阿依古丽"}}},
                             {"warehouse", warehouseRef(warehouse)},
@@ -163,12 +176,10 @@ FakeResponse closeShift(Till &t, const FakeRequest &r)
     done.insert("total_sales_amount", done.value("live_sales_amount"));
     done.remove("live_sales_count");
     done.remove("live_sales_amount");
-    const double counted = body.value("cash_balance").toDouble() + body.value("online_balance").toDouble() -
-                           done.value("start_cash").toString().toDouble() -
-                           done.value("start_wechat").toString().toDouble() -
-                           done.value("start_alipay").toString().toDouble();
+    // The cash counted and the online takings, as the close dialog offers them, are the takings beyond the float.
+    const double counted = body.value("cash_balance").toDouble() + body.value("online_balance").toDouble();
     done.insert("total_net_received", sampleMoney(counted));
-    done.insert("end_time", stamp(QDateTime::currentDateTime()));
+    done.insert("end_time", stamp(sampleNow()));
     done.insert("notes", body.value("notes").toString());
     t.closed.prepend(done);
     t.current = QJsonObject{};
@@ -196,35 +207,67 @@ QJsonObject history(const Till &t, int perPage)
 
 } // namespace
 
+// A sale made in the console adds to the open shift's figures: what was received by its way of payment, the
+// rest on the customer's account.
+void addSale(Till &t, double amount, double received, const QString &method)
+{
+    if (t.current.isEmpty())
+        return;
+    const auto add = [&t](const char *key, double v) {
+        t.current.insert(key, sampleMoney(t.current.value(key).toString().toDouble() + v));
+    };
+    t.current.insert("live_sales_count", t.current.value("live_sales_count").toInteger() + 1);
+    add("live_sales_amount", amount);
+    const char *key = method == QLatin1String("wechat")   ? "total_wechat"
+                      : method == QLatin1String("alipay") ? "total_alipay"
+                      : method == QLatin1String("bank")   ? "total_bank"
+                                                          : "total_cash";
+    add(key, received);
+    add("total_debt_created", std::max(0.0, amount - received));
+}
+
 void installPosOps(FakeServer &server, std::weak_ptr<State> weak)
 {
-    auto till = std::make_shared<Till>();
-    seed(*till);
+    // Each store's own till.
+    auto tills = std::make_shared<QMap<qint64, Till>>();
+    seed((*tills)[1]);
+    seedSecondStore((*tills)[2]);
+    const auto tillOf = [weak, tills](const FakeRequest &r) -> Till & {
+        const auto s = weak.lock();
+        return (*tills)[s ? s->storeOf(r) : 1];
+    };
+    if (auto s = weak.lock())
+        s->recordTillSale = [held = std::weak_ptr<QMap<qint64, Till>>(tills)](qint64 store, double amount,
+                                                                              double received, const QString &method) {
+            if (auto t = held.lock())
+                addSale((*t)[store], amount, received, method);
+        };
 
-    server.on("GET", "/pos/holds", signedIn(weak, [till](const FakeRequest &) {
+    server.on("GET", "/pos/holds", signedIn(weak, [tillOf](const FakeRequest &r) {
                   QJsonArray rows;
-                  for (const QJsonObject &h : till->holds)
+                  for (const QJsonObject &h : tillOf(r).holds)
                       rows.append(h);
                   return FakeResponse::json(QJsonObject{{"data", rows}});
               }));
-    server.on("DELETE", "/pos/holds/*", signedIn(weak, [till](const FakeRequest &r) {
+    server.on("DELETE", "/pos/holds/*", signedIn(weak, [tillOf](const FakeRequest &r) {
+                  Till &till = tillOf(r);
                   const QString key = r.path.mid(QStringLiteral("/pos/holds/").size());
-                  const qsizetype before = till->holds.size();
-                  till->holds.removeIf([&key](const QJsonObject &h) { return h.value("hold_key").toString() == key; });
-                  if (till->holds.size() == before)
+                  const qsizetype before = till.holds.size();
+                  till.holds.removeIf([&key](const QJsonObject &h) { return h.value("hold_key").toString() == key; });
+                  if (till.holds.size() == before)
                       return refusal("挂单不存在或已结账", 404);
                   return FakeResponse::json(QJsonObject{{"message", "挂单已删除"}});
               }));
     server.on("GET", "/attendance/shift-status",
-              signedIn(weak, [till](const FakeRequest &) { return FakeResponse::json(status(*till)); }));
-    server.on("GET", "/attendance/shift-history", signedIn(weak, [till](const FakeRequest &r) {
+              signedIn(weak, [tillOf](const FakeRequest &r) { return FakeResponse::json(status(tillOf(r))); }));
+    server.on("GET", "/attendance/shift-history", signedIn(weak, [tillOf](const FakeRequest &r) {
                   const int perPage = qBound(1, r.query.value("per_page", "20").toInt(), 100);
-                  return FakeResponse::json(history(*till, perPage));
+                  return FakeResponse::json(history(tillOf(r), perPage));
               }));
     server.on("POST", "/attendance/shift/open",
-              signedIn(weak, [till](const FakeRequest &r) { return openShift(*till, r); }));
+              signedIn(weak, [tillOf](const FakeRequest &r) { return openShift(tillOf(r), r); }));
     server.on("POST", "/attendance/shift/close",
-              signedIn(weak, [till](const FakeRequest &r) { return closeShift(*till, r); }));
+              signedIn(weak, [tillOf](const FakeRequest &r) { return closeShift(tillOf(r), r); }));
 }
 
 } // namespace SampleBusiness

@@ -51,6 +51,8 @@ struct Catalogue {
     qint64 nextId = 1;
     QString baseUrl;
     QHash<int, QByteArray> images;
+    // The business's stock book, which the products' stock is read from (the seed's stock when there is none).
+    std::weak_ptr<State> state;
 };
 
 QJsonObject category(qint64 id, const QString &name, const QString &nameUg, int sort)
@@ -64,7 +66,6 @@ QJsonObject warehouse(qint64 id, const QString &name, const QString &code, const
     return QJsonObject{{"id", id},           {"name", name},   {"code", code},
                        {"address", address}, {"status", true}, {"is_default", isDefault}};
 }
-
 
 void seed(Catalogue &c)
 {
@@ -119,6 +120,10 @@ void seed(Catalogue &c)
         {"抽纸", "", 7, "6971234500301", "130 抽×6 包", "提", 11, 16.9, 14, 8, 22, 7, "", ""},
         {"购物袋", "", 7, "", "中号", "个", 0.125, 0.3, 0.2, 100, 2400, 600, "", ""},
         {"散装红糖", "", 0, "", "散装", "斤", 3.8, 6, 5, 10, 25, 0, "", ""},
+        // Small appliances sold with a serial number and a warranty.
+        {"美的电热水壶 1.5L", "", 7, "6971234500318", "1.5L", "台", 68, 99, 88, 2, 3, 0, "", ""},
+        {"苏泊尔电饭煲 4L", "", 7, "6971234500325", "4L", "台", 210, 299, 270, 1, 1, 0, "", ""},
+        {"九阳豆浆机", "", 7, "6971234500332", "1.2L", "台", 260, 369, 330, 1, 1, 0, "", ""},
     };
     // clang-format on
     for (const Row &row : rows) {
@@ -175,13 +180,24 @@ QString warehouseName(const Catalogue &c, qint64 id)
     return {};
 }
 
+// What the warehouses hold of a product: the stock book's records, or the seed's without a book.
+QList<std::pair<qint64, double>> stockOf(const Catalogue &c, const SampleProduct &p)
+{
+    if (const auto s = c.state.lock())
+        return s->stock.of(p.id);
+    QList<std::pair<qint64, double>> seeded;
+    for (auto it = p.stock.cbegin(); it != p.stock.cend(); ++it)
+        seeded.append({it.key(), it.value()});
+    return seeded;
+}
+
 QJsonObject productJson(const Catalogue &c, const SampleProduct &p)
 {
     QJsonArray stock;
-    for (auto it = p.stock.cbegin(); it != p.stock.cend(); ++it) {
-        stock.append(QJsonObject{{"warehouse_id", it.key()},
-                                 {"warehouse", QJsonObject{{"id", it.key()}, {"name", warehouseName(c, it.key())}}},
-                                 {"quantity", sampleQuantity(it.value())}});
+    for (const auto &[warehouse, quantity] : stockOf(c, p)) {
+        stock.append(QJsonObject{{"warehouse_id", warehouse},
+                                 {"warehouse", QJsonObject{{"id", warehouse}, {"name", warehouseName(c, warehouse)}}},
+                                 {"quantity", sampleQuantity(quantity)}});
     }
     QJsonArray images;
     if (p.image.startsWith(QLatin1String("ok:")))
@@ -333,19 +349,17 @@ void installProducts(FakeServer &server, std::weak_ptr<State> weak)
     auto catalogue = std::make_shared<Catalogue>();
     catalogue->baseUrl = server.baseUrl();
     seed(*catalogue);
+    catalogue->state = weak;
+    if (auto s = weak.lock())
+        for (const SampleProduct &p : catalogue->products)
+            for (auto it = p.stock.cbegin(); it != p.stock.cend(); ++it)
+                s->stock.onHand.insert({p.id, it.key()}, it.value());
 
     server.on("GET", "/categories", [weak, catalogue](const FakeRequest &r) {
         auto s = weak.lock();
         if (!s || !s->authorized(r))
             return unauthorized();
         return FakeResponse::json(paged(r, catalogue->categories, [](const QJsonObject &o) { return o; }));
-    });
-
-    server.on("GET", "/master/warehouses", [weak, catalogue](const FakeRequest &r) {
-        auto s = weak.lock();
-        if (!s || !s->authorized(r))
-            return unauthorized();
-        return FakeResponse::json(paged(r, catalogue->warehouses, [](const QJsonObject &o) { return o; }));
     });
 
     server.on("GET", "/products", [weak, catalogue](const FakeRequest &r) {
@@ -377,7 +391,7 @@ void installProducts(FakeServer &server, std::weak_ptr<State> weak)
             return unauthorized();
         SampleProduct p;
         p.id = catalogue->nextId;
-        p.createdAt = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.000000Z"));
+        p.createdAt = sampleNow().toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.000000Z"));
         if (auto refused = applyBody(*catalogue, r.json(), p))
             return *refused;
         ++catalogue->nextId;
@@ -415,16 +429,17 @@ void installProducts(FakeServer &server, std::weak_ptr<State> weak)
             return validation("warehouse_id", "仓库不存在");
         if (!qty || *qty == 0)
             return validation("quantity", "调整数量不能为 0");
-        for (SampleProduct &p : catalogue->products) {
+        for (const SampleProduct &p : catalogue->products) {
             if (p.id != productId)
                 continue;
-            const double now = p.stock.value(warehouseId, 0);
+            const double now = s->stock.quantity(productId, warehouseId);
             if (now + *qty < 0)
                 return validation("quantity", QStringLiteral("库存不足：%1当前库存 %2，不能减少 %3")
                                                   .arg(warehouseName(*catalogue, warehouseId))
                                                   .arg(now)
                                                   .arg(-*qty));
-            p.stock.insert(warehouseId, now + *qty);
+            s->moveStock({{productId, warehouseId, *qty, *qty > 0 ? "in" : "out", "adjustment", 0,
+                           body.value("reason").toString().trimmed()}});
             return FakeResponse::json(QJsonObject{{"message", "库存已调整"},
                                                   {"data", QJsonObject{{"product_id", productId},
                                                                        {"warehouse_id", warehouseId},
@@ -445,8 +460,8 @@ void installProducts(FakeServer &server, std::weak_ptr<State> weak)
         for (const SampleProduct &p : c.products) {
             if (!matches(p, needle))
                 continue;
-            for (auto it = p.stock.cbegin(); it != p.stock.cend(); ++it) {
-                if (!warehouseFilter.isEmpty() && QString::number(it.key()) != warehouseFilter)
+            for (const auto &[warehouse, quantity] : stockOf(c, p)) {
+                if (!warehouseFilter.isEmpty() && QString::number(warehouse) != warehouseFilter)
                     continue;
                 QJsonObject product{{"id", p.id},
                                     {"name", p.name},
@@ -459,18 +474,18 @@ void installProducts(FakeServer &server, std::weak_ptr<State> weak)
                     product.insert("category",
                                    QJsonObject{{"id", p.categoryId}, {"name", categoryName(c, p.categoryId)}});
                 rows.append(
-                    QJsonObject{{"id", p.id * 100 + it.key()},
+                    QJsonObject{{"id", p.id * 100 + warehouse},
                                 {"product_id", p.id},
-                                {"warehouse_id", it.key()},
-                                {"quantity", sampleQuantity(it.value())},
+                                {"warehouse_id", warehouse},
+                                {"quantity", sampleQuantity(quantity)},
                                 {"product_name", p.name},
                                 {"product_sku", p.spec},
-                                {"warehouse_name", warehouseName(c, it.key())},
+                                {"warehouse_name", warehouseName(c, warehouse)},
                                 {"purchase_price", sampleMoney(p.cost)},
                                 {"sale_price", sampleMoney(p.retail)},
-                                {"total_value", sampleMoney(p.cost * it.value())},
+                                {"total_value", sampleMoney(p.cost * quantity)},
                                 {"product", product},
-                                {"warehouse", QJsonObject{{"id", it.key()}, {"name", warehouseName(c, it.key())}}}});
+                                {"warehouse", QJsonObject{{"id", warehouse}, {"name", warehouseName(c, warehouse)}}}});
             }
         }
         return FakeResponse::json(paged(r, rows, [](const QJsonObject &o) { return o; }));

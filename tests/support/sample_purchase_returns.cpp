@@ -1,7 +1,8 @@
 // The sample business's purchase returns: goods of completed purchases sent back to their suppliers (oil with a
 // broken seal, soft melons, a box of soap), and what each completed purchase may still return: at most what was
-// bought less what went back already, and never more than the receiving warehouse still holds. Purchases may be
-// returned within 90 days of their creation (the household wholesaler's within 7).
+// bought less what went back already, and never more than the receiving warehouse still holds (a return takes
+// its goods out of the stock book). Purchases may be returned within 90 days of their creation (the household
+// wholesaler's within 7).
 #include "fake_paged_resource.h"
 #include "fake_server.h"
 #include "sample_business.h"
@@ -174,7 +175,7 @@ void seed(Returns &book, const State *s)
         {4, 12, 2, "completed", 1, "封口破损"},
     };
     // clang-format on
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = sampleNow();
     for (const Seed &seed : seeds) {
         const QJsonObject purchase = purchaseOf(s, seed.purchase);
         const std::optional<ReturnLine> line = lineOf(purchase, seed.product);
@@ -201,7 +202,7 @@ FakeResponse eligibility(const Returns &book, const State *s, qint64 purchaseId)
     // The soap and paper wholesaler takes goods back within a week only.
     const int window = purchase.value("supplier_id").toInteger() == 8 ? 7 : kReturnDays;
     const QDate deadline = created.addDays(window);
-    const qint64 daysLeft = QDate::currentDate().daysTo(deadline);
+    const qint64 daysLeft = sampleNow().date().daysTo(deadline);
     QString reason;
     if (purchase.value("status").toString() != QLatin1String("completed"))
         reason = QStringLiteral("只有已完成入库的采购单可以退货");
@@ -251,7 +252,7 @@ FakeResponse eligibility(const Returns &book, const State *s, qint64 purchaseId)
                      {"items", items}}}});
 }
 
-FakeResponse create(Returns &book, const State *s, const QJsonObject &body)
+FakeResponse create(Returns &book, State *s, const QJsonObject &body)
 {
     const qint64 purchaseId = body.value("original_purchase_id").toInteger();
     const QJsonObject purchase = purchaseOf(s, purchaseId);
@@ -281,9 +282,14 @@ FakeResponse create(Returns &book, const State *s, const QJsonObject &body)
                                .arg(std::max(0.0, cap)));
         lines.append({productId, quantity, item.value("unit_price").toDouble()});
     }
-    SampleReturn r = make(book, purchase, lines, QStringLiteral("completed"), QDateTime::currentDateTime(),
-                          body.value("notes").toString());
+    SampleReturn r =
+        make(book, purchase, lines, QStringLiteral("completed"), sampleNow(), body.value("notes").toString());
     book.rows.prepend(r);
+    QList<StockMove> moves;
+    for (const ReturnLine &l : r.lines)
+        moves.append({l.productId, r.warehouseId, -l.quantity, "out", "return", r.id,
+                      QStringLiteral("退货给%1 %2").arg(r.supplierName, r.orderNo)});
+    s->moveStock(moves);
     return FakeResponse::json(QJsonObject{{"message", "退货单已创建"}, {"data", returnJson(r)}}, 201);
 }
 

@@ -1,6 +1,6 @@
 // The sample business's purchasing: purchase orders from the grocery's suppliers over the last four months,
-// with their confirm and cancel, the new purchase of the order-entry page, and monthly purchase budgets whose
-// used amounts are the month's purchases.
+// with their confirm (its goods come into the warehouse) and cancel, the new purchase of the order-entry page
+// and of an accepted quotation, and monthly purchase budgets whose used amounts are the month's purchases.
 #include "fake_paged_resource.h"
 #include "fake_server.h"
 #include "sample_business.h"
@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 namespace SampleBusiness {
 
@@ -31,6 +32,7 @@ struct SamplePurchase {
     qint64 warehouseId = 1;
     QList<PurchaseLine> lines;
     double freight = 0;
+    double discount = 0;
     double paid = 0;
     QString status;
     QDateTime createdAt; // UTC
@@ -39,7 +41,7 @@ struct SamplePurchase {
 
     double total() const
     {
-        double sum = freight;
+        double sum = freight - discount;
         for (const PurchaseLine &l : lines)
             sum += l.quantity * l.price;
         return std::round(sum * 100) / 100;
@@ -55,6 +57,7 @@ struct SampleBudget {
 };
 
 struct Purchasing {
+    std::weak_ptr<State> state;
     QList<SamplePurchase> purchases;
     QList<SampleBudget> budgets;
     qint64 nextPurchaseId = 1;
@@ -70,14 +73,18 @@ const QMap<qint64, QString> &suppliers()
     return names;
 }
 
-QString supplierName(qint64 id)
+// The supplier list's name (the seeded one before the list is installed).
+QString supplierName(const Purchasing &book, qint64 id)
 {
+    if (const auto s = book.state.lock())
+        if (const QString name = s->supplier(id).value("name").toString(); !name.isEmpty())
+            return name;
     return suppliers().value(id, QStringLiteral("供应商 #%1").arg(id));
 }
 
 QString warehouseName(qint64 id)
 {
-    return id == 2 ? QStringLiteral("旗舰店前仓") : QStringLiteral("米东总仓");
+    return sampleWarehouseName(id);
 }
 
 // Money as the server's database gives it ("18.50").
@@ -133,7 +140,7 @@ void seed(Purchasing &p)
         {150, 1, 1, "completed", 0, 1, {{1, "若羌灰枣", 20, 18.5}}},
     };
     // clang-format on
-    const QDate today = QDate::currentDate();
+    const QDate today = sampleNow().date();
     // This month's orders go back day by day (not before its first); older ones sit in the month daysAgo / 30
     // back, on a day that goes down as they get older.
     auto dayOf = [&today](int daysAgo) {
@@ -179,7 +186,7 @@ double usedIn(const Purchasing &p, int year, int month)
     return std::round(used * 100) / 100;
 }
 
-QJsonObject purchaseJson(const SamplePurchase &s)
+QJsonObject purchaseJson(const Purchasing &book, const SamplePurchase &s)
 {
     QJsonArray items;
     for (const PurchaseLine &l : s.lines)
@@ -203,9 +210,9 @@ QJsonObject purchaseJson(const SamplePurchase &s)
                   {"items", items}};
     // Half the rows name their partners flat, the others as nested records.
     if (s.id % 2)
-        o.insert("supplier_name", supplierName(s.supplierId));
+        o.insert("supplier_name", supplierName(book, s.supplierId));
     else
-        o.insert("supplier", QJsonObject{{"id", s.supplierId}, {"name", supplierName(s.supplierId)}});
+        o.insert("supplier", QJsonObject{{"id", s.supplierId}, {"name", supplierName(book, s.supplierId)}});
     if (s.id % 2)
         o.insert("warehouse", QJsonObject{{"id", s.warehouseId}, {"name", warehouseName(s.warehouseId)}});
     else
@@ -215,12 +222,12 @@ QJsonObject purchaseJson(const SamplePurchase &s)
     return o;
 }
 
-bool matches(const SamplePurchase &s, const QString &needle)
+bool matches(const Purchasing &book, const SamplePurchase &s, const QString &needle)
 {
     if (needle.isEmpty())
         return true;
     if (s.orderNo.contains(needle, Qt::CaseInsensitive) ||
-        supplierName(s.supplierId).contains(needle, Qt::CaseInsensitive))
+        supplierName(book, s.supplierId).contains(needle, Qt::CaseInsensitive))
         return true;
     return std::any_of(s.lines.cbegin(), s.lines.cend(),
                        [&](const PurchaseLine &l) { return l.productName.contains(needle, Qt::CaseInsensitive); });
@@ -246,95 +253,134 @@ SamplePurchase *findPurchase(Purchasing &p, qint64 id)
     return nullptr;
 }
 
+// A new purchase from the body of the order-entry page or of an accepted quotation, checked the way the server
+// checks it (a known warehouse, supplier and products, lines, a total that adds up, no more paid than owed).
+std::variant<SamplePurchase, FakeResponse> newPurchase(Purchasing &book, const State &s, const QJsonObject &body)
+{
+    SamplePurchase p;
+    p.warehouseId = body.value("warehouse_id").toInteger();
+    if (sampleWarehouseName(p.warehouseId).isEmpty())
+        return sampleFieldError("warehouse_id", "仓库不存在");
+    p.supplierId = body.value("supplier_id").toInteger();
+    if (p.supplierId < 1)
+        return sampleFieldError("supplier_id", "请选择供应商");
+    if (s.suppliers && s.supplier(p.supplierId).isEmpty())
+        return sampleFieldError("supplier_id", "供应商不存在");
+    const auto lines = sampleOrderLines(s, body);
+    if (const FakeResponse *refused = std::get_if<FakeResponse>(&lines))
+        return *refused;
+    // Packs are booked in the product's own unit.
+    for (const SampleOrderLine &l : std::get<QList<SampleOrderLine>>(lines))
+        p.lines.append(
+            {l.productId, l.product.value("name").toString(), l.quantity * l.unitRate, l.unitPrice / l.unitRate});
+    p.discount = body.value("discount").toDouble();
+    p.freight = body.value("freight").toDouble();
+    p.paid = body.value("paid_amount").toDouble();
+    if (p.paid < 0 || p.paid > p.total() + 0.001)
+        return sampleFieldError("paid_amount", "已付金额不能超过采购金额");
+    p.id = book.nextPurchaseId++;
+    p.status = QStringLiteral("pending");
+    p.createdAt = sampleNow().toUTC();
+    p.orderNo = orderNo(p.createdAt, p.id);
+    book.purchases.prepend(p);
+    return p;
+}
+
+// The stock a confirmed purchase brings in (sign 1) or a cancelled one takes back out (sign -1).
+QList<StockMove> movesOf(const SamplePurchase &p, int sign)
+{
+    QList<StockMove> moves;
+    for (const PurchaseLine &l : p.lines)
+        moves.append(
+            {l.productId, p.warehouseId, sign * l.quantity, sign > 0 ? "in" : "out", "purchase", p.id,
+             sign > 0 ? QStringLiteral("采购入库 ") + p.orderNo : QStringLiteral("采购单取消，冲回 ") + p.orderNo});
+    return moves;
+}
+
 } // namespace
 
 void installPurchases(FakeServer &server, std::weak_ptr<State> weak)
 {
     auto book = std::make_shared<Purchasing>();
+    book->state = weak;
     seed(*book);
-    if (auto s = weak.lock())
+    if (auto s = weak.lock()) {
         s->purchase = [held = std::weak_ptr<Purchasing>(book)](qint64 id) {
             if (auto p = held.lock())
                 if (const SamplePurchase *found = findPurchase(*p, id))
-                    return purchaseJson(*found);
+                    return purchaseJson(*p, *found);
             return QJsonObject{};
         };
+        s->placePurchase = [held = std::weak_ptr<Purchasing>(book), weak](const QJsonObject &body) {
+            auto p = held.lock();
+            auto state = weak.lock();
+            if (!p || !state)
+                return QJsonObject{};
+            const auto made = newPurchase(*p, *state, body);
+            const SamplePurchase *purchase = std::get_if<SamplePurchase>(&made);
+            return purchase ? purchaseJson(*p, *purchase) : QJsonObject{};
+        };
+    }
 
-    server.on("GET", "/purchases", [weak, book](const FakeRequest &r) {
-        auto s = weak.lock();
-        if (!s || !s->authorized(r))
-            return unauthorized();
-        const QString needle = r.query.value("search").trimmed();
-        const QString status = r.query.value("status");
-        const QDate from = QDate::fromString(r.query.value("date_from"), Qt::ISODate);
-        const QDate to = QDate::fromString(r.query.value("date_to"), Qt::ISODate);
-        QList<QJsonObject> rows;
-        for (const SamplePurchase &p : book->purchases) {
-            const QDate day = p.createdAt.toLocalTime().date();
-            if (!matches(p, needle) || (!status.isEmpty() && p.status != status) || (from.isValid() && day < from) ||
-                (to.isValid() && day > to))
-                continue;
-            rows.append(purchaseJson(p));
-        }
-        return FakeResponse::json(FakePagedResource::page(r, rows));
-    });
+    server.on("GET", "/purchases", signedIn(weak, [book](const FakeRequest &r) {
+                  const QString needle = r.query.value("search").trimmed();
+                  const QString status = r.query.value("status");
+                  const QDate from = QDate::fromString(r.query.value("date_from"), Qt::ISODate);
+                  const QDate to = QDate::fromString(r.query.value("date_to"), Qt::ISODate);
+                  QList<QJsonObject> rows;
+                  for (const SamplePurchase &p : book->purchases) {
+                      const QDate day = p.createdAt.toLocalTime().date();
+                      if (!matches(*book, p, needle) || (!status.isEmpty() && p.status != status) ||
+                          (from.isValid() && day < from) || (to.isValid() && day > to))
+                          continue;
+                      rows.append(purchaseJson(*book, p));
+                  }
+                  return FakeResponse::json(FakePagedResource::page(r, rows));
+              }));
 
     // The order-entry page's new purchase: it waits for its goods.
-    server.on("POST", "/purchases", [weak, book](const FakeRequest &r) {
-        auto s = weak.lock();
-        if (!s || !s->authorized(r))
-            return unauthorized();
-        const QJsonObject body = r.json();
-        const qint64 supplierId = body.value("supplier_id").toInteger();
-        if (supplierId < 1)
-            return FakeResponse::json(QJsonObject{{"message", "请选择供应商"},
-                                                  {"errors", QJsonObject{{"supplier_id", QJsonArray{"请选择供应商"}}}}},
-                                      422);
-        SamplePurchase p;
-        p.id = book->nextPurchaseId++;
-        p.supplierId = supplierId;
-        p.warehouseId = body.value("warehouse_id").toInteger() == 2 ? 2 : 1;
-        p.freight = body.value("freight").toDouble();
-        p.paid = body.value("paid_amount").toDouble();
-        p.status = QStringLiteral("pending");
-        p.createdAt = QDateTime::currentDateTimeUtc();
-        p.orderNo = orderNo(p.createdAt, p.id);
-        for (const QJsonValue &v : body.value("items").toArray()) {
-            const QJsonObject item = v.toObject();
-            const QJsonValue price = item.contains("unit_price") ? item.value("unit_price") : item.value("price");
-            p.lines.append({item.value("product_id").toInteger(), item.value("product_name").toString(),
-                            item.value("quantity").toDouble(), price.toDouble()});
-        }
-        if (p.lines.isEmpty())
-            return refuse(QStringLiteral("请至少添加一件商品"));
-        book->purchases.prepend(p);
-        return FakeResponse::json(QJsonObject{{"message", "采购单已创建"}, {"data", purchaseJson(p)}}, 201);
-    });
+    server.on("POST", "/purchases", signedIn(weak, [weak, book](const FakeRequest &r) {
+                  const auto s = weak.lock();
+                  const auto made = newPurchase(*book, *s, r.json());
+                  if (const FakeResponse *refused = std::get_if<FakeResponse>(&made))
+                      return *refused;
+                  return FakeResponse::json(QJsonObject{{"message", "采购单已创建"},
+                                                        {"data", purchaseJson(*book, std::get<SamplePurchase>(made))}},
+                                            201);
+              }));
 
-    server.on("PUT", "/purchases/*", [weak, book](const FakeRequest &r) {
-        auto s = weak.lock();
-        if (!s || !s->authorized(r))
-            return unauthorized();
-        const QStringList parts = r.path.split(QLatin1Char('/'), Qt::SkipEmptyParts); // purchases, id, action
-        SamplePurchase *p = parts.size() == 3 ? findPurchase(*book, parts.at(1).toLongLong()) : nullptr;
-        if (!p)
-            return refuse(QStringLiteral("采购单不存在"), 404);
-        if (parts.at(2) == QLatin1String("confirm")) {
-            if (p->status != QLatin1String("draft") && p->status != QLatin1String("pending"))
-                return refuse(QStringLiteral("只有草稿或待入库的采购单可以确认入库"));
-            p->status = QStringLiteral("completed");
-            return FakeResponse::json(QJsonObject{{"message", "已入库"}, {"data", purchaseJson(*p)}});
-        }
-        if (parts.at(2) == QLatin1String("cancel")) {
-            if (p->status != QLatin1String("draft") && p->status != QLatin1String("pending") &&
-                p->status != QLatin1String("completed"))
-                return refuse(QStringLiteral("该采购单已关闭，不能取消"));
-            p->status = QStringLiteral("cancelled");
-            p->cancelReason = r.json().value("cancel_reason").toString();
-            return FakeResponse::json(QJsonObject{{"message", "已取消"}, {"data", purchaseJson(*p)}});
-        }
-        return refuse(QStringLiteral("不支持的操作"), 404);
-    });
+    server.on("PUT", "/purchases/*", signedIn(weak, [weak, book](const FakeRequest &r) {
+                  const auto s = weak.lock();
+                  const QStringList parts = r.path.split(QLatin1Char('/'), Qt::SkipEmptyParts); // purchases, id, action
+                  SamplePurchase *p = parts.size() == 3 ? findPurchase(*book, parts.at(1).toLongLong()) : nullptr;
+                  if (!p)
+                      return refuse(QStringLiteral("采购单不存在"), 404);
+                  if (parts.at(2) == QLatin1String("confirm")) {
+                      if (p->status != QLatin1String("draft") && p->status != QLatin1String("pending"))
+                          return refuse(QStringLiteral("只有草稿或待入库的采购单可以确认入库"));
+                      p->status = QStringLiteral("completed");
+                      s->moveStock(movesOf(*p, 1));
+                      return FakeResponse::json(QJsonObject{{"message", "已入库"}, {"data", purchaseJson(*book, *p)}});
+                  }
+                  if (parts.at(2) == QLatin1String("cancel")) {
+                      if (p->status != QLatin1String("draft") && p->status != QLatin1String("pending") &&
+                          p->status != QLatin1String("completed"))
+                          return refuse(QStringLiteral("该采购单已关闭，不能取消"));
+                      // A received purchase gives its goods back, which the warehouse must still hold.
+                      if (p->status == QLatin1String("completed")) {
+                          for (const PurchaseLine &l : p->lines)
+                              if (s->stock.quantity(l.productId, p->warehouseId) < l.quantity - 1e-9)
+                                  return refuse(QStringLiteral("%1库存不足：%2 已不足 %3，不能取消已入库的采购单")
+                                                    .arg(warehouseName(p->warehouseId), l.productName)
+                                                    .arg(l.quantity));
+                          s->moveStock(movesOf(*p, -1));
+                      }
+                      p->status = QStringLiteral("cancelled");
+                      p->cancelReason = r.json().value("cancel_reason").toString();
+                      return FakeResponse::json(QJsonObject{{"message", "已取消"}, {"data", purchaseJson(*book, *p)}});
+                  }
+                  return refuse(QStringLiteral("不支持的操作"), 404);
+              }));
 
     server.on("GET", "/purchase-budgets", [weak, book](const FakeRequest &r) {
         auto s = weak.lock();
@@ -403,7 +449,7 @@ void installPurchases(FakeServer &server, std::weak_ptr<State> weak)
         auto s = weak.lock();
         if (!s || !s->authorized(r))
             return unauthorized();
-        const QDate today = QDate::currentDate();
+        const QDate today = sampleNow().date();
         const double used = usedIn(*book, today.year(), today.month());
         for (const SampleBudget &b : book->budgets)
             if (b.year == today.year() && b.month == today.month() && b.amount > 0) {

@@ -1,6 +1,7 @@
 // The sample business's sales: six weeks of till, counter and wholesale sales of the Urumqi store (products of
 // the sample catalogue, walk-in and regular customers, restaurants buying on credit), their lines, and the
-// document actions: confirming a draft (refused when a warehouse is short), cancelling and taking goods back.
+// document actions: the order-entry page's new sale, confirming a draft (refused when its warehouse is short),
+// cancelling and taking goods back, each moving the stock book.
 #include "fake_server.h"
 #include "sample_business.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 namespace SampleBusiness {
 
@@ -63,36 +65,26 @@ const SaleProduct *productOf(qint64 id)
     return nullptr;
 }
 
-struct Customer {
-    const char *name;
-    const char *phone;
-    const char *memberNo;
-};
-
-const Customer kCustomers[] = {
-    {"艾力·买买提", "13899001122", "VIP0088"},
-    {"古丽娜尔·吐尔逊", "13999112233", "VIP0102"},
-    {"阿不都热合曼餐厅", "0991-2856633", ""},
-    {"迪丽拜尔·艾山", "18009915566", "VIP0131"},
-    {"天山区第三小学食堂", "0991-4821907", ""},
-    {"买合木提·艾买提", "13579886655", ""},
-    {"王建国", "", "VIP0047"},
-};
-
 struct Line {
     qint64 productId;
     double quantity;
     QString unitName; // the product's unit unless a pack
     double unitRate = 1;
     double unitPrice = 0;
+    // The product as the catalogue named it when the sale was made.
+    QString name;
+    QString barcode;
+    QString spec;
+    double cost = 0;
 };
 
 struct SampleSale {
     qint64 id = 0;
+    qint64 store = 0; // the store a sale made in the console was made in; 0 for the seeded history
     QString orderNo;
     QString status;
     QString saleType;
-    int customer = -1; // index into kCustomers, -1: walk-in
+    qint64 customer = 0; // the customer list's id, 0: walk-in
     qint64 warehouseId = 1;
     QList<Line> lines;
     double discount = 0;
@@ -118,13 +110,14 @@ struct SampleSale {
     {
         double t = 0;
         for (const Line &l : lines)
-            t += productOf(l.productId)->cost * l.quantity * l.unitRate;
+            t += l.cost * l.quantity * l.unitRate;
         return t;
     }
 };
 
 struct Book {
-    QList<SampleSale> sales;
+    QList<SampleSale> sales; // oldest first
+    qint64 nextId = 1001;
 };
 
 QJsonValue utc(const QDateTime &at)
@@ -140,33 +133,30 @@ QDate businessDay(const QDateTime &utcAt)
     return utcAt.toUTC().addSecs(8 * 3600).date();
 }
 
-const char *warehouseName(qint64 id)
+QString warehouseName(qint64 id)
 {
-    return id == 2 ? "旗舰店前仓" : "米东总仓";
-}
-
-// Warehouses that hold none of a product (the catalogue's empty shelves).
-bool shortOf(qint64 productId, qint64 warehouseId)
-{
-    static const QList<QPair<qint64, qint64>> empty{{5, 1}, {5, 2}, {4, 2}, {22, 1}};
-    return empty.contains({productId, warehouseId});
+    return sampleWarehouseName(id);
 }
 
 Line line(qint64 productId, double quantity)
 {
     const SaleProduct *p = productOf(productId);
-    return Line{productId, quantity, QString::fromUtf8(p->unit), 1, p->price};
+    return Line{productId, quantity, QString::fromUtf8(p->unit), 1, p->price, p->name, p->barcode, p->spec, p->cost};
 }
 
 // A pack sold whole: the beer and kvass cases and the yoghurt trays.
 Line pack(qint64 productId, double quantity, const char *unit, int rate, double price)
 {
-    return Line{productId, quantity, QString::fromUtf8(unit), double(rate), price};
+    Line l = line(productId, quantity);
+    l.unitName = QString::fromUtf8(unit);
+    l.unitRate = rate;
+    l.unitPrice = price;
+    return l;
 }
 
 void seed(Book &book)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = sampleNow().toUTC();
     // Day d before today at a Urumqi shop hour (China time), as UTC.
     auto at = [&now](int daysAgo, int hour, int minute) {
         const QDate day = businessDay(now).addDays(-daysAgo);
@@ -226,15 +216,14 @@ void seed(Book &book)
         {1, 11, 48, "completed", "retail", 3, 2, {line(2, 2), line(6, 1), line(1, 1)}},
         {1, 15, 5, "draft", "retail", 1, 1, {line(5, 3), line(24, 2)}},
         {0, 9, 36, "completed", "pos", -1, 2, {line(22, 10), line(17, 6), line(30, 1)}},
-        {0, 10, 52, "draft", "wholesale", 4, 1, {line(14, 12), line(13, 10), line(10, 60)}},
+        {0, 10, 52, "draft", "wholesale", 4, 1, {line(13, 10), line(10, 60)}},
         {0, 11, 20, "completed", "pos", -1, 2, {line(8, 3.6), line(7, 2.4)}},
     };
     // clang-format on
-    qint64 id = 1001;
     QMap<QDate, int> perDay;
     for (const Plan &p : plans) {
         SampleSale s;
-        s.id = id++;
+        s.id = book.nextId++;
         s.createdAt = at(p.daysAgo, p.hour, p.minute);
         const QDate day = businessDay(s.createdAt);
         s.orderNo = QStringLiteral("XS%1-%2")
@@ -242,13 +231,13 @@ void seed(Book &book)
                         .arg(++perDay[day], 4, 10, QLatin1Char('0'));
         s.status = QString::fromUtf8(p.status);
         s.saleType = QString::fromUtf8(p.type);
-        s.customer = p.customer;
+        s.customer = p.customer + 1; // the customer list's ids in the plan's order
         s.warehouseId = p.warehouse;
         s.lines = p.lines;
         // Members get 5 %; a few walk-ins used a coupon; a wholesale order above 1,000 is rounded down.
-        if (s.customer >= 0 && *kCustomers[s.customer].memberNo)
+        if (s.customer > 0 && *sampleCustomer(s.customer)->memberNo)
             s.memberDiscount = std::round(s.subtotal() * 0.05 * 100) / 100;
-        if (s.customer < 0 && s.id % 5 == 0) {
+        if (s.customer == 0 && s.id % 5 == 0) {
             s.couponDiscount = 5;
             s.couponCode = s.id % 10 == 0 ? QStringLiteral("XINCHUN5") : QString();
         }
@@ -275,8 +264,8 @@ void seed(Book &book)
 
 QJsonObject customerJson(const SampleSale &s)
 {
-    const Customer &c = kCustomers[s.customer];
-    return QJsonObject{{"id", s.customer + 1},
+    const SampleCustomer &c = *sampleCustomer(s.customer);
+    return QJsonObject{{"id", s.customer},
                        {"name", c.name},
                        {"phone", *c.phone ? QJsonValue(c.phone) : QJsonValue()},
                        {"member_no", *c.memberNo ? QJsonValue(c.memberNo) : QJsonValue()}};
@@ -293,7 +282,7 @@ QJsonObject saleJson(const SampleSale &s, bool withLines)
                   {"total_amount", sampleMoney(total)},
                   {"received_amount", sampleMoney(received)},
                   {"debt_amount", sampleMoney(s.status == QLatin1String("cancelled") ? 0 : total - received)},
-                  {"customer", s.customer >= 0 ? QJsonValue(customerJson(s)) : QJsonValue()},
+                  {"customer", s.customer > 0 ? QJsonValue(customerJson(s)) : QJsonValue()},
                   {"warehouse", QJsonObject{{"id", s.warehouseId}, {"name", warehouseName(s.warehouseId)}}},
                   {"discount", sampleMoney(s.discount)},
                   {"coupon_discount", sampleMoney(s.couponDiscount)},
@@ -310,20 +299,19 @@ QJsonObject saleJson(const SampleSale &s, bool withLines)
         QJsonArray items;
         int n = 0;
         for (const Line &l : s.lines) {
-            const SaleProduct *p = productOf(l.productId);
-            items.append(
-                QJsonObject{{"id", s.id * 10 + ++n},
-                            {"product_id", l.productId},
-                            {"product", QJsonObject{{"id", l.productId},
-                                                    {"name", p->name},
-                                                    {"barcode", *p->barcode ? QJsonValue(p->barcode) : QJsonValue()},
-                                                    {"spec", p->spec}}},
-                            {"unit_name", l.unitName},
-                            {"unit_rate", l.unitRate},
-                            {"quantity", l.quantity},
-                            {"unit_price", sampleMoney(l.unitPrice)},
-                            {"subtotal", sampleMoney(std::round(l.quantity * l.unitPrice * 100) / 100)},
-                            {"cost_price", sampleMoney(p->cost)}});
+            items.append(QJsonObject{
+                {"id", s.id * 10 + ++n},
+                {"product_id", l.productId},
+                {"product", QJsonObject{{"id", l.productId},
+                                        {"name", l.name},
+                                        {"barcode", l.barcode.isEmpty() ? QJsonValue() : QJsonValue(l.barcode)},
+                                        {"spec", l.spec}}},
+                {"unit_name", l.unitName},
+                {"unit_rate", l.unitRate},
+                {"quantity", l.quantity},
+                {"unit_price", sampleMoney(l.unitPrice)},
+                {"subtotal", sampleMoney(std::round(l.quantity * l.unitPrice * 100) / 100)},
+                {"cost_price", sampleMoney(l.cost)}});
         }
         o.insert("items", items);
     }
@@ -335,14 +323,12 @@ bool matches(const SampleSale &s, const QString &needle)
     if (needle.isEmpty())
         return true;
     QStringList fields{s.orderNo};
-    if (s.customer >= 0) {
-        const Customer &c = kCustomers[s.customer];
+    if (s.customer > 0) {
+        const SampleCustomer &c = *sampleCustomer(s.customer);
         fields << QString::fromUtf8(c.name) << QString::fromUtf8(c.phone) << QString::fromUtf8(c.memberNo);
     }
-    for (const Line &l : s.lines) {
-        const SaleProduct *p = productOf(l.productId);
-        fields << QString::fromUtf8(p->name) << QString::fromUtf8(p->barcode);
-    }
+    for (const Line &l : s.lines)
+        fields << l.name << l.barcode;
     for (const QString &f : fields)
         if (!f.isEmpty() && f.contains(needle, Qt::CaseInsensitive))
             return true;
@@ -381,28 +367,103 @@ SampleSale *saleOf(Book &book, qint64 id)
     return nullptr;
 }
 
-std::optional<FakeResponse> applyReturn(SampleSale &s, const QJsonObject &body)
+// The lines a return takes back, in the sale's own lines' units; the refusal when it cannot be made.
+std::variant<QList<Line>, FakeResponse> returnedLines(const SampleSale &s, const QJsonObject &body)
 {
     const QJsonArray items = body.value("items").toArray();
     if (items.isEmpty())
         return refusal("请选择退货商品");
+    QList<Line> back;
     for (const QJsonValue &v : items) {
         const QJsonObject item = v.toObject();
         const qint64 productId = item.value("product_id").toInteger();
         const double qty = item.value("quantity").toDouble();
-        double bought = 0;
+        const Line *bought = nullptr;
+        double quantity = 0;
         for (const Line &l : s.lines)
-            if (l.productId == productId && l.unitName == item.value("unit_name").toString())
-                bought += l.quantity;
-        if (bought <= 0)
+            if (l.productId == productId && l.unitName == item.value("unit_name").toString()) {
+                bought = &l;
+                quantity += l.quantity;
+            }
+        if (!bought)
             return refusal("退货商品不在原单中");
-        if (qty <= 0 || qty > bought + 1e-9) {
-            const SaleProduct *p = productOf(productId);
-            return refusal(QStringLiteral("%1 退货数量超过已购数量 %2").arg(p ? p->name : "商品").arg(bought));
-        }
+        if (qty <= 0 || qty > quantity + 1e-9)
+            return refusal(QStringLiteral("%1 退货数量超过已购数量 %2").arg(bought->name).arg(quantity));
+        Line l = *bought;
+        l.quantity = qty;
+        back.append(l);
     }
-    s.status = QStringLiteral("returned");
+    return back;
+}
+
+// The stock a sale takes out of its warehouse (sign -1) or brings back (sign 1).
+QList<StockMove> movesOf(const SampleSale &s, const QList<Line> &lines, int sign, const QString &reference,
+                         const QString &notes)
+{
+    QList<StockMove> moves;
+    for (const Line &l : lines)
+        moves.append({l.productId, s.warehouseId, sign * l.quantity * l.unitRate, sign > 0 ? "in" : "out", reference,
+                      s.id, notes + s.orderNo});
+    return moves;
+}
+
+// The refusal when the warehouse holds less than the lines take out, as the server refuses it (whole).
+std::optional<FakeResponse> shortage(const State &state, const SampleSale &s)
+{
+    QMap<qint64, double> needed;
+    for (const Line &l : s.lines)
+        needed[l.productId] += l.quantity * l.unitRate;
+    for (const Line &l : s.lines) {
+        const double have = state.stock.quantity(l.productId, s.warehouseId);
+        if (have + 1e-9 < needed.value(l.productId))
+            return refusal(QStringLiteral("库存不足：%1 在%2当前库存 %3，需要 %4，整单已回滚")
+                               .arg(l.name, warehouseName(s.warehouseId))
+                               .arg(std::max(0.0, have))
+                               .arg(needed.value(l.productId)));
+    }
     return std::nullopt;
+}
+
+// A sale of the order-entry page, checked the way the server checks it (a known warehouse, customer and
+// products, lines, a total that adds up, a WeChat payment number for a sale paid by WeChat, the stock).
+std::variant<SampleSale, FakeResponse> newSale(const Book &book, const State &state, const QJsonObject &body)
+{
+    SampleSale s;
+    s.id = book.nextId;
+    s.warehouseId = body.value("warehouse_id").toInteger();
+    if (warehouseName(s.warehouseId).isEmpty())
+        return sampleFieldError("warehouse_id", "仓库不存在");
+    const qint64 customer = body.value("customer_id").toInteger();
+    if (!sampleCustomer(customer))
+        return sampleFieldError("customer_id", "客户不存在");
+    s.customer = customer == kWalkInCustomer ? 0 : customer;
+    const auto lines = sampleOrderLines(state, body);
+    if (const FakeResponse *refused = std::get_if<FakeResponse>(&lines))
+        return *refused;
+    for (const SampleOrderLine &l : std::get<QList<SampleOrderLine>>(lines))
+        s.lines.append(Line{l.productId, l.quantity, l.unitName, l.unitRate, l.unitPrice,
+                            l.product.value("name").toString(), l.product.value("barcode").toString(),
+                            l.product.value("spec").toString(), l.product.value("cost_price").toString().toDouble()});
+    s.discount = body.value("discount").toDouble();
+    if (body.value("payment_method").toString() == QLatin1String("wechat") &&
+        body.value("received_amount").toDouble() > 0 && body.value("out_trade_no").toString().isEmpty())
+        return sampleFieldError("out_trade_no", "微信收款单号缺失");
+    if (auto refused = shortage(state, s))
+        return *refused;
+    s.saleType = body.value("sale_type").toString(QStringLiteral("retail"));
+    s.status = QStringLiteral("completed");
+    s.received = std::clamp(body.value("received_amount").toDouble(), 0.0, s.total());
+    s.notes = body.value("notes").toString();
+    s.createdAt = sampleNow().toUTC();
+    s.shippedAt = s.createdAt;
+    const QDate day = businessDay(s.createdAt);
+    int sameDay = 0;
+    for (const SampleSale &other : book.sales)
+        sameDay += businessDay(other.createdAt) == day ? 1 : 0;
+    s.orderNo = QStringLiteral("XS%1-%2")
+                    .arg(day.toString(QStringLiteral("yyyyMMdd")))
+                    .arg(sameDay + 1, 4, 10, QLatin1Char('0'));
+    return s;
 }
 
 } // namespace
@@ -411,6 +472,18 @@ void installSales(FakeServer &server, std::weak_ptr<State> weak)
 {
     auto book = std::make_shared<Book>();
     seed(*book);
+    if (auto s = weak.lock())
+        s->consoleSales = [held = std::weak_ptr<Book>(book)](qint64 store, QDate day) {
+            std::pair<int, double> made{0, 0};
+            if (auto b = held.lock())
+                for (const SampleSale &sale : std::as_const(b->sales))
+                    if (sale.store == store && sale.status != QLatin1String("cancelled") &&
+                        sale.createdAt.toLocalTime().date() == day) {
+                        ++made.first;
+                        made.second += sale.total();
+                    }
+            return made;
+        };
 
     server.on("GET", "/sales", [weak, book](const FakeRequest &r) {
         auto s = weak.lock();
@@ -453,45 +526,70 @@ void installSales(FakeServer &server, std::weak_ptr<State> weak)
         return FakeResponse::json(QJsonObject{{"data", saleJson(*sale, true)}});
     });
 
-    server.on("POST", "/sales/*", [weak, book](const FakeRequest &r) {
-        auto s = weak.lock();
-        if (!s || !s->authorized(r))
-            return unauthorized();
-        const auto [id, action] = target(r);
-        SampleSale *sale = saleOf(*book, id);
-        if (!sale)
-            return refusal("销售单不存在", 404);
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        if (action == QLatin1String("confirm")) {
-            if (sale->status != QLatin1String("draft"))
-                return refusal("只有草稿单可以确认发货");
-            for (const Line &l : sale->lines) {
-                if (shortOf(l.productId, sale->warehouseId))
-                    return refusal(QStringLiteral("库存不足：%1 在%2当前库存 0，需要 %3，整单已回滚")
-                                       .arg(productOf(l.productId)->name, warehouseName(sale->warehouseId))
-                                       .arg(l.quantity * l.unitRate));
-            }
-            sale->status = QStringLiteral("completed");
-            sale->shippedAt = now;
-            return FakeResponse::json(QJsonObject{{"message", "已确认发货"}, {"data", saleJson(*sale, true)}});
-        }
-        if (action == QLatin1String("cancel")) {
-            if (sale->status != QLatin1String("draft") && sale->status != QLatin1String("completed"))
-                return refusal("该单据状态不允许作废");
-            sale->status = QStringLiteral("cancelled");
-            sale->cancelReason = r.json().value("cancel_reason").toString();
-            sale->cancelledAt = now;
-            return FakeResponse::json(QJsonObject{{"message", "已作废"}, {"data", saleJson(*sale, true)}});
-        }
-        if (action == QLatin1String("return")) {
-            if (sale->status != QLatin1String("completed"))
-                return refusal("只有已完成的单据可以退货");
-            if (auto refused = applyReturn(*sale, r.json()))
+    server.on(
+        "POST", "/sales", signedIn(weak, [weak, book](const FakeRequest &r) {
+            const auto s = weak.lock();
+            const QJsonObject body = r.json();
+            auto made = newSale(*book, *s, body);
+            if (const FakeResponse *refused = std::get_if<FakeResponse>(&made))
                 return *refused;
-            return FakeResponse::json(QJsonObject{{"message", "退货成功"}, {"data", saleJson(*sale, true)}});
-        }
-        return refusal("不支持的操作", 404);
-    });
+            SampleSale sale = std::get<SampleSale>(made);
+            sale.store = s->storeOf(r);
+            ++book->nextId;
+            book->sales.append(sale);
+            s->moveStock(movesOf(sale, sale.lines, -1, "sale", QStringLiteral("销售出库 ")));
+            if (s->recordTillSale)
+                s->recordTillSale(s->storeOf(r), sale.total(), sale.received, body.value("payment_method").toString());
+            return FakeResponse::json(QJsonObject{{"message", "销售单已创建"}, {"data", saleJson(sale, true)}}, 201);
+        }));
+
+    server.on(
+        "POST", "/sales/*", signedIn(weak, [weak, book](const FakeRequest &r) {
+            const auto s = weak.lock();
+            const auto [id, action] = target(r);
+            SampleSale *sale = saleOf(*book, id);
+            if (!sale)
+                return refusal("销售单不存在", 404);
+            const QDateTime now = sampleNow().toUTC();
+            if (action == QLatin1String("confirm")) {
+                if (sale->status != QLatin1String("draft"))
+                    return refusal("只有草稿单可以确认发货");
+                if (auto refused = shortage(*s, *sale))
+                    return *refused;
+                sale->status = QStringLiteral("completed");
+                sale->shippedAt = now;
+                s->moveStock(movesOf(*sale, sale->lines, -1, "sale", QStringLiteral("销售出库 ")));
+                return FakeResponse::json(QJsonObject{{"message", "已确认发货"}, {"data", saleJson(*sale, true)}});
+            }
+            if (action == QLatin1String("cancel")) {
+                if (sale->status != QLatin1String("draft") && sale->status != QLatin1String("completed"))
+                    return refusal("该单据状态不允许作废");
+                // A shipped sale's goods go back on the shelf.
+                if (sale->status == QLatin1String("completed"))
+                    s->moveStock(movesOf(*sale, sale->lines, 1, "sale", QStringLiteral("销售单作废，退回 ")));
+                sale->status = QStringLiteral("cancelled");
+                sale->cancelReason = r.json().value("cancel_reason").toString();
+                sale->cancelledAt = now;
+                return FakeResponse::json(QJsonObject{{"message", "已作废"}, {"data", saleJson(*sale, true)}});
+            }
+            if (action == QLatin1String("return")) {
+                if (sale->status != QLatin1String("completed"))
+                    return refusal("只有已完成的单据可以退货");
+                const auto back = returnedLines(*sale, r.json());
+                if (const FakeResponse *refused = std::get_if<FakeResponse>(&back))
+                    return *refused;
+                const QList<Line> lines = std::get<QList<Line>>(back);
+                sale->status = QStringLiteral("returned");
+                s->moveStock(movesOf(*sale, lines, 1, "sale_return", QStringLiteral("销售退货 ")));
+                double value = 0;
+                for (const Line &l : lines)
+                    value += std::round(l.quantity * l.unitPrice * 100) / 100;
+                if (s->recordSaleReturn)
+                    s->recordSaleReturn(saleJson(*sale, true), value, s->storeOf(r));
+                return FakeResponse::json(QJsonObject{{"message", "退货成功"}, {"data", saleJson(*sale, true)}});
+            }
+            return refusal("不支持的操作", 404);
+        }));
 }
 
 } // namespace SampleBusiness

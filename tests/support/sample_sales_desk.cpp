@@ -16,17 +16,21 @@ namespace SampleBusiness {
 
 namespace {
 
+// The customers the quotations and returns name, by the customer list's ids.
 struct QuoteCustomer {
     qint64 id;
     const char *name;
     const char *phone;
 };
 
-const QuoteCustomer kQuoteCustomers[] = {
-    {3, "阿不都热合曼餐厅", "0991-2856633"}, {5, "天山区第三小学食堂", "0991-4821907"},
-    {1, "艾力·买买提", "13899001122"},       {8, "乌鲁木齐丝路大酒店", "0991-5817722"},
-    {9, "红山社区便民超市", "18999120033"},
-};
+QuoteCustomer quoteCustomer(qint64 id)
+{
+    const SampleCustomer *c = sampleCustomer(id);
+    return QuoteCustomer{id, c->name, c->phone};
+}
+
+const QuoteCustomer kQuoteCustomers[] = {quoteCustomer(3), quoteCustomer(5), quoteCustomer(1), quoteCustomer(8),
+                                         quoteCustomer(9)};
 
 struct QuoteLine {
     qint64 productId; // 0: a product outside the catalogue
@@ -62,19 +66,20 @@ const QuoteSeed kQuoteSeeds[] = {
 
 QString isoDay(int daysFromToday)
 {
-    return QDate::currentDate().addDays(daysFromToday).toString(Qt::ISODate);
+    return sampleNow().date().addDays(daysFromToday).toString(Qt::ISODate);
 }
 
 QString stamp(int daysAgo, int minute)
 {
-    const QDateTime at(QDate::currentDate().addDays(-daysAgo), QTime(9, 0).addSecs(minute * 60));
+    const QDateTime at(sampleNow().date().addDays(-daysAgo), QTime(9, 0).addSecs(minute * 60));
     return at.toString("yyyy-MM-dd HH:mm:ss");
 }
 
 struct Desk {
     QList<QJsonObject> quotes; // newest first
     qint64 nextQuote = 1;
-    QList<QJsonObject> returns;
+    QList<QJsonObject> returns; // newest first
+    qint64 nextReturn = 1;
     QList<QJsonObject> orders;
 };
 
@@ -126,7 +131,7 @@ QJsonObject itemJson(const QJsonValue &productId, const QString &name, const QSt
 QString quoteNumber(int daysAgo, qint64 id)
 {
     return QStringLiteral("BJ%1%2")
-        .arg(QDate::currentDate().addDays(-daysAgo).toString("yyyyMMdd"))
+        .arg(sampleNow().date().addDays(-daysAgo).toString("yyyyMMdd"))
         .arg(id, 3, 10, QLatin1Char('0'));
 }
 
@@ -184,7 +189,7 @@ void seedReturns(Desk &desk)
         desk.returns.append(
             QJsonObject{{"id", id},
                         {"order_no", QStringLiteral("XS%1-%2")
-                                         .arg(QDate::currentDate().addDays(-s.daysAgo - 2).toString("yyyyMMdd"))
+                                         .arg(sampleNow().date().addDays(-s.daysAgo - 2).toString("yyyyMMdd"))
                                          .arg(40 + id * 7, 4, 10, QLatin1Char('0'))},
                         {"customer_name", c ? c->name : ""},
                         {"customer_phone", s.customerPhone},
@@ -195,6 +200,25 @@ void seedReturns(Desk &desk)
                         {"returned_at", stamp(s.daysAgo, int(id) * 41)}});
         ++id;
     }
+    desk.nextReturn = id;
+}
+
+// A sale taken back through the sales page, as the returns list shows it.
+// What the customer still owed on the sale is set off first; the rest is paid back.
+QJsonObject returnRow(Desk &desk, const QJsonObject &sale, double value)
+{
+    const QJsonObject customer = sale.value("customer").toObject();
+    const double offset = std::min(value, sale.value("debt_amount").toString().toDouble());
+    const double refund = value - offset;
+    return QJsonObject{{"id", desk.nextReturn++},
+                       {"order_no", sale.value("order_no")},
+                       {"customer_name", customer.value("name").toString()},
+                       {"customer_phone", customer.value("phone").toString()},
+                       {"warehouse_name", sale.value("warehouse").toObject().value("name")},
+                       {"total_amount", sampleMoney(value)},
+                       {"refund_amount", sampleMoney(refund)},
+                       {"debt_offset", sampleMoney(offset)},
+                       {"returned_at", sampleNow().toString("yyyy-MM-dd HH:mm:ss")}};
 }
 
 struct OrderSeed {
@@ -223,7 +247,7 @@ const OrderSeed kOrderSeeds[] = {
 void seedOrders(Desk &desk)
 {
     qint64 id = 1;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = sampleNow();
     for (const OrderSeed &s : kOrderSeeds) {
         const QDateTime at = now.addSecs(-qint64(s.minutesAgo) * 60);
         desk.orders.append(QJsonObject{
@@ -278,7 +302,7 @@ std::variant<QJsonObject, QString> newQuote(Desk &desk, const QJsonObject &body)
                               l.value("unit_name").toString(), quantity, price));
     }
     const qint64 id = desk.nextQuote++;
-    const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
+    const QString now = sampleNow().toString("yyyy-MM-dd HH:mm:ss");
     const QJsonObject quote =
         quoteJson(id, quoteNumber(0, id), body.value("customer_id"), body.value("customer_name").toString(),
                   body.value("valid_until"), "open", true, items, body.value("note").toString(), now);
@@ -294,6 +318,11 @@ void installSalesDesk(FakeServer &server, std::weak_ptr<State> weak)
     seedQuotes(*desk);
     seedReturns(*desk);
     seedOrders(*desk);
+    if (auto s = weak.lock())
+        s->recordSaleReturn = [held = std::weak_ptr<Desk>(desk)](const QJsonObject &sale, double value, qint64) {
+            if (auto d = held.lock())
+                d->returns.prepend(returnRow(*d, sale, value));
+        };
 
     server.on("GET", "/sales-quotes", signedIn(weak, [desk](const FakeRequest &r) {
                   const QString status = r.query.value("status");

@@ -19,13 +19,17 @@ int main(int argc, char **argv)
                                "0");
     QCommandLineOption portFileOpt("port-file", "Write the port to this file once listening.", "file");
     QCommandLineOption delayOpt("delay-ms", "Milliseconds added to every answer.", "ms", "0");
-    QCommandLineOption stateOpt("state", "Keep the sessions (and the store chosen) in this file across runs.", "file");
+    QCommandLineOption stateOpt(
+        "state", "Keep the business (sessions, the store chosen, every document and stock change) in this file.",
+        "file");
+    QCommandLineOption resetOpt("reset", "Start the business from its seed again (the sessions stay).");
     QCommandLineOption settingsOpt(
         "settings", "Point the console's settings file at this server (only its base-address key changes).", "file");
     parser.addOption(portOpt);
     parser.addOption(portFileOpt);
     parser.addOption(delayOpt);
     parser.addOption(stateOpt);
+    parser.addOption(resetOpt);
     parser.addOption(settingsOpt);
     parser.process(app);
 
@@ -38,7 +42,7 @@ int main(int argc, char **argv)
         return 1;
     }
     server->setAnswerDelay(parser.value(delayOpt).toInt());
-    auto business = SampleBusiness::install(*server, parser.value(stateOpt));
+    auto business = SampleBusiness::install(*server, parser.value(stateOpt), parser.isSet(resetOpt));
     if (parser.isSet(settingsOpt)) {
         QSettings settings(parser.value(settingsOpt), QSettings::IniFormat);
         settings.setValue(QStringLiteral("erp_api_base_url"), server->baseUrl());

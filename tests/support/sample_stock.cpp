@@ -1,5 +1,6 @@
 // The sample business's stock ledger: six weeks of movements of the Urumqi store's goods in its two warehouses
-// (purchases in, till and web-shop sales out, transfers to the shop, counts, returns and write-offs).
+// (purchases in, till and web-shop sales out, transfers to the shop, counts, returns and write-offs), then the
+// movements of every document confirmed since (State::moveStock).
 #include "fake_paged_resource.h"
 #include "fake_server.h"
 #include "sample_business.h"
@@ -86,7 +87,7 @@ const Product *productOf(int id)
 QList<QJsonObject> seedMovements()
 {
     // The newest day is yesterday, so that the ledger always looks recent.
-    const QDate newest = QDate::currentDate().addDays(-1);
+    const QDate newest = sampleNow().date().addDays(-1);
     struct Stamped {
         QDateTime at;
         const Move *move;
@@ -148,18 +149,19 @@ bool passes(const QJsonObject &row, const FakeRequest &r)
 
 void installStock(FakeServer &server, std::weak_ptr<State> weak)
 {
-    auto movements = std::make_shared<QList<QJsonObject>>(seedMovements());
+    if (auto s = weak.lock()) {
+        s->stock.ledger = seedMovements();
+        s->stock.nextMovement = 5001 + s->stock.ledger.size();
+    }
 
-    server.on("GET", "/stock-transactions", [weak, movements](const FakeRequest &r) {
-        auto s = weak.lock();
-        if (!s || !s->authorized(r))
-            return unauthorized();
-        QList<QJsonObject> rows;
-        for (const QJsonObject &row : *movements)
-            if (passes(row, r))
-                rows.append(row);
-        return FakeResponse::json(FakePagedResource::page(r, rows));
-    });
+    server.on("GET", "/stock-transactions", signedIn(weak, [weak](const FakeRequest &r) {
+                  QList<QJsonObject> rows;
+                  if (const auto s = weak.lock())
+                      for (const QJsonObject &row : std::as_const(s->stock.ledger))
+                          if (passes(row, r))
+                              rows.append(row);
+                  return FakeResponse::json(FakePagedResource::page(r, rows));
+              }));
 }
 
 } // namespace SampleBusiness

@@ -17,7 +17,7 @@ constexpr qint64 kLastProduct = 40; // beyond the catalogue's ids
 
 QString warehouseName(qint64 id)
 {
-    return id == 2 ? QStringLiteral("旗舰店前仓") : QStringLiteral("米东总仓");
+    return sampleWarehouseName(id);
 }
 
 QJsonObject productOf(const State *s, qint64 id)
@@ -37,18 +37,18 @@ struct BatchSeed {
 
 // clang-format off
 const BatchSeed batchSeeds[] = {
-    {17, 1, "TR20241101", 25, -2, 18, "伊犁河谷乳业"},
-    {17, 2, "TR20241108", 18, 3, 24, "伊犁河谷乳业"},
-    {18, 1, "XY20241015", 40, 0, 6, "伊犁河谷乳业"},
-    {18, 1, "XY20241030", 25, 12, 14, "伊犁河谷乳业"},
-    {19, 2, "KW20241020", 35, -6, 9, ""},
-    {22, 2, "NG20241118", 3, 1, 18, "北园春古丽商行"},
-    {23, 1, "NGD2024-09", 70, 26, 9, "北园春古丽商行"},
-    {21, 1, "SJ20240801", 110, -15, 6, "天山果业合作社"},
-    {1, 1, "HZ2024-10A", 40, 150, 46, "喀什丝路干果批发"},
-    {2, 1, "PTG2024-09", 60, 210, 30, "喀什丝路干果批发"},
-    {6, 2, "GQ2024-08", 90, 45, 6, "天山果业合作社"},
-    {24, 1, "XJ2024-06", 150, 20, 15, "天山果业合作社"},
+    {17, 1, "TR20241101", 25, -2, 18, "天润乳业乌鲁木齐经销部"},
+    {17, 2, "TR20241108", 18, 3, 24, "天润乳业乌鲁木齐经销部"},
+    {18, 1, "XY20241015", 40, 0, 6, "天润乳业乌鲁木齐经销部"},
+    {18, 1, "XY20241030", 25, 12, 14, "天润乳业乌鲁木齐经销部"},
+    {19, 2, "KW20241020", 35, -6, 9, "乌苏啤酒新疆经销商"},
+    {22, 2, "NG20241118", 3, 1, 18, ""},
+    {23, 1, "NGD2024-09", 70, 26, 9, ""},
+    {21, 1, "SJ20240801", 110, -15, 6, ""},
+    {1, 1, "HZ2024-10A", 40, 150, 46, "若羌红枣合作社"},
+    {2, 1, "PTG2024-09", 60, 210, 30, "吐鲁番葡萄干批发行"},
+    {6, 2, "GQ2024-08", 90, 45, 6, "喀什干果商行"},
+    {24, 1, "XJ2024-06", 150, 20, 15, "昆仑雪菊种植合作社"},
 };
 // clang-format on
 
@@ -77,7 +77,7 @@ int statusOf(int daysLeft)
 
 void seed(Book &book, const State *s)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = sampleNow().date();
     qint64 id = 1;
     for (const BatchSeed &b : batchSeeds) {
         const QJsonObject p = productOf(s, b.product);

@@ -1,7 +1,7 @@
 // The sample business's stock counts: a dozen counts of the two warehouses in every state, their lines from the
 // catalogue, new counts from the console, and the workflow (submit, approve, reject, cancel) as the server
 // runs it: a running count freezes its warehouse, a submitted count with differences waits for their approval,
-// and a warehouse holds one running count at a time.
+// an approved count sets the stock book to what was counted, and a warehouse holds one running count at a time.
 #include "fake_paged_resource.h"
 #include "fake_server.h"
 #include "sample_business.h"
@@ -101,17 +101,23 @@ QJsonObject detailJson(const Count &c, const State *s)
     return o;
 }
 
-// The book quantity of a product in a warehouse, from the catalogue's stock.
+// The book quantity of a product in a warehouse, from the stock book.
 double bookOf(const State *s, qint64 productId, qint64 warehouseId)
 {
-    if (!s || !s->product)
-        return 0;
-    for (const QJsonValue &v : s->product(productId).value("stock").toArray()) {
-        const QJsonObject row = v.toObject();
-        if (row.value("warehouse_id").toInteger() == warehouseId)
-            return row.value("quantity").toDouble();
+    return s ? s->stock.quantity(productId, warehouseId) : 0;
+}
+
+// What an approved count changes: each line's difference between what was counted and the book.
+QList<StockMove> movesOf(const Count &c)
+{
+    QList<StockMove> moves;
+    for (const CountLine &l : c.lines) {
+        const double delta = l.counted - l.book;
+        if (std::fabs(delta) > 0.0001)
+            moves.append({l.productId, c.warehouseId, delta, delta > 0 ? "in" : "out", "stock_check", c.id,
+                          (delta > 0 ? QStringLiteral("盘点盘盈 ") : QStringLiteral("盘点盘亏 ")) + c.checkNo});
     }
-    return 0;
+    return moves;
 }
 
 void seed(Counts &all)
@@ -190,9 +196,9 @@ Count *countAt(Counts &all, const QString &path, QString *step)
     return nullptr;
 }
 
-FakeResponse runStep(Count &c, const QString &step)
+FakeResponse runStep(Count &c, const QString &step, State &state)
 {
-    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString now = sampleNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (step == QLatin1String("submit")) {
         if (c.status != QLatin1String("pending"))
             return refused(QStringLiteral("只有进行中的盘点单可以提交"));
@@ -207,6 +213,7 @@ FakeResponse runStep(Count &c, const QString &step)
         c.status = QStringLiteral("completed");
         c.approval = c.approval == QLatin1String("pending") ? QStringLiteral("approved") : c.approval;
         c.frozen = false;
+        state.moveStock(movesOf(c));
         return FakeResponse::json(QJsonObject{{"message", "审核通过，库存已调整"}, {"data", countJson(c)}});
     }
     if (step == QLatin1String("reject")) {
@@ -257,12 +264,12 @@ void installStockChecks(FakeServer &server, std::weak_ptr<State> weak)
                   return FakeResponse::json(QJsonObject{{"data", detailJson(*c, s.get())}});
               }));
 
-    server.on("POST", "/stock-counts/*", signedIn(weak, [counts](const FakeRequest &r) {
+    server.on("POST", "/stock-counts/*", signedIn(weak, [weak, counts](const FakeRequest &r) {
                   QString step;
                   Count *c = countAt(*counts, r.path, &step);
                   if (!c)
                       return FakeResponse::json(QJsonObject{{"message", "盘点单不存在"}}, 404);
-                  return runStep(*c, step);
+                  return runStep(*c, step, *weak.lock());
               }));
 
     server.on("POST", "/stock-counts", signedIn(weak, [weak, counts](const FakeRequest &r) {
@@ -291,7 +298,7 @@ void installStockChecks(FakeServer &server, std::weak_ptr<State> weak)
                       c.lines.append({productId, bookOf(s.get(), productId, c.warehouseId),
                                       item.value("actual_quantity").toDouble(), item.value("remark").toString()});
                   }
-                  const QDateTime now = QDateTime::currentDateTime();
+                  const QDateTime now = sampleNow();
                   c.id = counts->nextId++;
                   c.checkNo = QStringLiteral("PD%1%2")
                                   .arg(now.toString(QStringLiteral("yyyyMMdd")))

@@ -1,6 +1,7 @@
 // The sample business's transfer orders: goods moved from the Urumqi store's main warehouse in Midong to the
-// shop's front store room and back, a few still waiting for their confirm. Confirming one that asks for more than
-// the source warehouse holds is refused, as the server refuses it.
+// shop's front store room and back, a few still waiting for their confirm. A confirm moves the goods between the
+// two warehouses in the stock book; one that asks for more than the source warehouse holds is refused, as the
+// server refuses it.
 #include "fake_paged_resource.h"
 #include "fake_server.h"
 #include "sample_business.h"
@@ -92,7 +93,7 @@ QJsonObject orderJson(Book &book, const State *s, int from, const QString &statu
         {"items", itemsOf(book, s, lines, costs)},
         {"created_at", at.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.000000Z"))}};
     // Older orders carry the warehouses only as objects, as the server sent them before it added the names.
-    if (at.daysTo(QDateTime::currentDateTime()) >= 10) {
+    if (at.daysTo(sampleNow()) >= 10) {
         o.insert("from_warehouse", QJsonObject{{"id", from}, {"name", warehouseNames[from]}});
         o.insert("to_warehouse", QJsonObject{{"id", to}, {"name", warehouseNames[to]}});
     } else {
@@ -104,7 +105,7 @@ QJsonObject orderJson(Book &book, const State *s, int from, const QString &statu
 
 void seed(Book &book, const State *s)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = sampleNow().date();
     // Oldest first, so that ids grow with time; listed newest first.
     for (auto it = std::rbegin(seeds); it != std::rend(seeds); ++it) {
         QList<std::pair<qint64, double>> lines;
@@ -147,13 +148,12 @@ FakeResponse create(Book &book, const State *s, const QJsonObject &body)
         lines.append({product, quantity});
         costs.append(line.value("cost_price").toDouble());
     }
-    const QJsonObject order =
-        orderJson(book, s, int(from), QStringLiteral("pending"), QDateTime::currentDateTime(), lines, costs);
+    const QJsonObject order = orderJson(book, s, int(from), QStringLiteral("pending"), sampleNow(), lines, costs);
     book.orders.prepend(order);
     return FakeResponse::json(QJsonObject{{"message", "调拨单已创建"}, {"data", order}}, 201);
 }
 
-FakeResponse act(Book &book, const State *s, const FakeRequest &r)
+FakeResponse act(Book &book, State *s, const FakeRequest &r)
 {
     // "/stock-transfers/<id>/confirm" or "/cancel"
     const QStringList parts = r.path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -168,14 +168,24 @@ FakeResponse act(Book &book, const State *s, const FakeRequest &r)
             return refusal(QStringLiteral("只有待确认的调拨单可以") + (action == "confirm" ? "确认" : "取消"));
         if (action == QLatin1String("confirm")) {
             const int from = int(order.value("from_warehouse_id").toInteger());
+            const int to = int(order.value("to_warehouse_id").toInteger());
+            QList<StockMove> moves;
             for (const QJsonValue &v : order.value("items").toArray()) {
                 const QJsonObject line = v.toObject();
-                const double have = available(productOf(s, line.value("product_id").toInteger()), from);
-                if (line.value("quantity").toDouble() > have)
+                const qint64 product = line.value("product_id").toInteger();
+                const double quantity = line.value("quantity").toDouble();
+                const double have = available(productOf(s, product), from);
+                if (quantity > have)
                     return refusal(QStringLiteral("%1库存不足：%2 可用 %3")
                                        .arg(warehouseNames[from], line.value("product_name").toString())
                                        .arg(have));
+                const QString number = order.value("transfer_no").toString();
+                moves.append({product, from, -quantity, "transfer", "transfer", id,
+                              QStringLiteral("调出到%1 %2").arg(warehouseNames[to], number)});
+                moves.append({product, to, quantity, "transfer", "transfer", id,
+                              QStringLiteral("从%1调入 %2").arg(warehouseNames[from], number)});
             }
+            s->moveStock(moves);
         }
         order.insert("status", action == QLatin1String("confirm") ? "completed" : "cancelled");
         return FakeResponse::json(QJsonObject{

@@ -135,7 +135,7 @@ QString qrSvg(const QString &seed)
 QString transactionId(Till &till)
 {
     return QStringLiteral("42000020%1%2")
-        .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))
+        .arg(sampleNow().date().toString(QStringLiteral("yyyyMMdd")))
         .arg(till.nextTransaction++, 10, 10, QLatin1Char('0'));
 }
 

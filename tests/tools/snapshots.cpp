@@ -1,28 +1,43 @@
 // Starts the console headless against the sample business, signs in, shows every navigation key in turn
 // and writes one PNG per key at 1440×900 and 900×700 (or the sizes given), plus the sign-in page and a
-// master list page over the sample warehouses ("master.scaffold") and the alert rule dialog ("stock.alertRules.new",
-// "stock.alertRules.edit").
+// master list page over the sample warehouses ("master.scaffold"), the alert rule dialog ("stock.alertRules.new",
+// "stock.alertRules.edit"), the market's cart, orders and dialogs ("purchases.cloud.*"), the administration's editors
+// ("system.roles.edit", "system.users.edit", "system.settings.pos"), and the keys of the page table that no menu
+// item carries ("finance.overview", with its day-closing ledger "finance.overview.ledger").
 //   tarvic_snapshots <output-dir> [key-prefix] [WIDTHxHEIGHT ...]
 #include "app/models/biz_extra.h"
 #include "app/quarn_app.h"
 #include "app/screens/batch/serial_page.h"
+#include "app/screens/cloud/cloud_market_page.h"
+#include "app/screens/cloud/cloud_pay_qr_dialog.h"
+#include "app/screens/cloud/cloud_quantity_dialog.h"
+#include "app/screens/cloud/cloud_receiver_dialog.h"
+#include "app/screens/finance/finance_overview_page.h"
+#include "app/screens/finance/finance_trend_chart.h"
+#include "app/screens/finance/ledger_dialog.h"
 #include "app/screens/list/master_page_scaffold.h"
 #include "app/screens/nav_registry.h"
 #include "app/screens/orders/order_create_page.h"
 #include "app/screens/orders/widgets/order_product_finder.h"
+#include "app/screens/page_table.h"
 #include "app/screens/pages/pos_shift_dialogs.h"
 #include "app/screens/pages/pos_shift_page.h"
 #include "app/screens/pos/quarn_wechat_pay_dialog.h"
 #include "app/screens/purchases/purchase_picker_dialog.h"
 #include "app/screens/purchases/purchase_return_create_page.h"
 #include "app/screens/quarn_shell.h"
-#include "app/state/pos_ops_controllers.h"
 #include "app/screens/sales/quote_create_page.h"
 #include "app/screens/sales/sales_quotes_page.h"
-#include "app/state/sales_quote_list_controller.h"
 #include "app/screens/stock/alert_rule_dialog.h"
 #include "app/screens/stock/stock_alerts_page.h"
+#include "app/screens/system/role_editor_dialog.h"
+#include "app/screens/system/settings_group_page.h"
+#include "app/screens/system/system_admin_page.h"
+#include "app/screens/system/user_editor_dialog.h"
 #include "app/state/alert_rule_list_controller.h"
+#include "app/state/pos_ops_controllers.h"
+#include "app/state/sales_quote_list_controller.h"
+#include "app/state/system_controllers.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/layout/erp_page_route.h"
@@ -34,6 +49,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -159,6 +175,8 @@ int main(int argc, char **argv)
     QuarnShell *shell = nullptr;
     if (!waitFor([&] { return (shell = host.findChild<QuarnShell *>()) != nullptr; }, 5000))
         return 3;
+    // The profile keeps its token in memory only, which the console says once after the sign-in: not a page's.
+    waitFor([&] { return !ErpToastHost::of(&host) || !ErpToastHost::of(&host)->isShowing(); }, 5000);
 
     auto suffixOf = [](QSize size) {
         return size == QSize(1440, 900) ? QString() : QStringLiteral("@%1x%2").arg(size.width()).arg(size.height());
@@ -188,6 +206,89 @@ int main(int argc, char **argv)
                 host.resize(size);
                 pump(450);
                 save(&host, QStringLiteral("%1/batch.lookup.found%2.png").arg(out, suffixOf(size)));
+            }
+        }
+    }
+    if (prefix.isEmpty() || QStringLiteral("purchases.cloud").startsWith(prefix) ||
+        prefix.startsWith(QStringLiteral("purchases.cloud"))) {
+        // The market page's cart and orders tabs, and its dialogs: the quantity, the receiver and the QR payment.
+        shell->select(QStringLiteral("purchases.cloud"));
+        if (auto *market = qobject_cast<CloudMarketPage *>(shell->pageFor(QStringLiteral("purchases.cloud")))) {
+            for (const QSize size : sizes) {
+                host.resize(size);
+                for (const int tab : {int(CloudMarketPage::cartTab), int(CloudMarketPage::ordersTab)}) {
+                    market->setCurrentTab(tab);
+                    pump(500);
+                    save(&host, QStringLiteral("%1/purchases.cloud.%2%3.png")
+                                    .arg(out, tab == CloudMarketPage::cartTab ? "cart" : "orders", suffixOf(size)));
+                }
+            }
+            host.resize(sizes.first());
+            CloudProductItem product = CloudProductItem::fromJson(QJsonObject{{"id", 107},
+                                                                              {"name", "和田玫瑰花酱"},
+                                                                              {"wholesale_price", 32.5},
+                                                                              {"min_order_qty", 2.5},
+                                                                              {"available_qty", 96.5},
+                                                                              {"unit", "罐"}});
+            auto *quantity = new CloudQuantityDialog(product, market);
+            quantity->open();
+            pump(300);
+            save(quantity, QStringLiteral("%1/purchases.cloud.quantity.png").arg(out));
+            delete quantity;
+            auto *receiver = new CloudReceiverDialog(market);
+            receiver->open();
+            pump(300);
+            save(receiver, QStringLiteral("%1/purchases.cloud.receiver.png").arg(out));
+            delete receiver;
+            const ApiResult code = QCoro::waitFor(host.api()->post(QStringLiteral("/cloud-market/orders/9001/native")));
+            auto *pay = new CloudPayQrDialog(*host.api(), 9001, code.value().value("qr_svg").toString(),
+                                             QStringLiteral("CM20261226001"), 1373.2, market);
+            pay->open();
+            pump(300);
+            save(pay, QStringLiteral("%1/purchases.cloud.pay.png").arg(out));
+            delete pay;
+            pump(CloudPayQrDialog::timing().pollInterval.count() + 300); // its polling ends with it
+            market->setCurrentTab(CloudMarketPage::productsTab);
+            pump(200);
+        }
+    }
+    // Keys of the page table outside the menus: each page in a window of its own, built by its key.
+    for (const QString &key : {QStringLiteral("finance.overview")}) {
+        if (!prefix.isEmpty() && !key.startsWith(prefix) && !prefix.startsWith(key))
+            continue;
+        const PageFactory factory = quarnPageTable().value(key);
+        if (!factory)
+            continue;
+        QWidget window;
+        new ErpToastHost(&window);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        QWidget *page = factory(PageContext{*host.api(), *host.session()}, &window);
+        layout->addWidget(page);
+        window.show();
+        for (const QSize size : sizes) {
+            window.resize(size);
+            pump(600);
+            save(&window, QStringLiteral("%1/%2%3.png").arg(out, key, suffixOf(size)));
+        }
+        if (auto *overview = qobject_cast<FinanceOverviewPage *>(page)) {
+            // A bar pointed at, then the day-closing ledger over the page.
+            window.resize(sizes.first());
+            pump(300);
+            FinanceTrendChart *chart = overview->trendChart();
+            const QPointF bar = chart->barRect({int(chart->points().size()) - 2, true}).center();
+            QMouseEvent move(QEvent::MouseMove, bar, chart->mapToGlobal(bar), Qt::NoButton, {}, {});
+            QCoreApplication::sendEvent(chart, &move);
+            pump(100);
+            save(&window, QStringLiteral("%1/%2.tip.png").arg(out, key));
+            for (const QSize size : sizes) {
+                window.resize(size);
+                pump(300);
+                auto *ledger = new LedgerDialog(*overview->controller(), QDateTime::currentDateTime(), overview);
+                ledger->open();
+                pump(600);
+                save(ledger, QStringLiteral("%1/%2.ledger%3.png").arg(out, key, suffixOf(size)));
+                delete ledger;
             }
         }
     }
@@ -345,6 +446,59 @@ int main(int argc, char **argv)
                 pump(500);
                 save(dialog, QStringLiteral("%1/stock.alertRules.%2.png").arg(out, editing ? "edit" : "new"));
                 delete dialog;
+            }
+        }
+    }
+    if (prefix.isEmpty() || prefix.startsWith(QStringLiteral("system")) ||
+        QStringLiteral("system").startsWith(prefix)) {
+        // The role editor over the roles tab, the user editor over the users tab, and a settings group pushed over
+        // the settings tab.
+        host.resize(sizes.first());
+        shell->select(QStringLiteral("system.roles"));
+        pump(450);
+        if (auto *page = qobject_cast<SystemAdminPage *>(shell->pageFor(QStringLiteral("system.roles")))) {
+            RoleController *roles = page->rolesController();
+            if (roles->roles().size() > 2) {
+                auto *dialog = new RoleEditorDialog(*roles, roles->roles().at(2), page);
+                dialog->open();
+                pump(600);
+                if (auto *entry = dialog->entryOf(QStringLiteral("sales")))
+                    dialog->toggleExpanded(entry->key());
+                pump(200);
+                save(dialog, QStringLiteral("%1/system.roles.edit.png").arg(out));
+                delete dialog;
+            }
+        }
+        shell->select(QStringLiteral("system.users"));
+        pump(450);
+        if (auto *page = qobject_cast<SystemAdminPage *>(shell->pageFor(QStringLiteral("system.users")))) {
+            SystemUserListController *users = page->usersController();
+            if (users->count() > 0) {
+                auto *dialog =
+                    new UserEditorDialog(*host.api(), *users, page->rolesController()->roles(), users->at(0), page);
+                dialog->open();
+                pump(600);
+                save(dialog, QStringLiteral("%1/system.users.edit.png").arg(out));
+                delete dialog;
+            }
+        }
+        shell->select(QStringLiteral("system.settings"));
+        pump(450);
+        if (auto *page = qobject_cast<SystemAdminPage *>(shell->pageFor(QStringLiteral("system.settings")))) {
+            for (const SettingGroup &g : page->settingsController()->groups()) {
+                if (g.key != QStringLiteral("pos"))
+                    continue;
+                auto *groupPage = new SettingsGroupPage(*page->settingsController(), g);
+                pushOrderPage(shell, groupPage);
+                if (QLineEdit *input = groupPage->inputOf(QStringLiteral("receipt_copies")))
+                    input->setText(QStringLiteral("3"));
+                for (const QSize size : sizes) {
+                    host.resize(size);
+                    pump(450);
+                    save(&host, QStringLiteral("%1/system.settings.pos%2.png").arg(out, suffixOf(size)));
+                }
+                ErpPageRoute::pop(groupPage, false);
+                pump(200);
             }
         }
     }

@@ -1,6 +1,9 @@
-// The sample server as the run command starts it: a second run keeps the stored session, its port and the
-// settings file's other keys, and its bootstrap names the store the owner chose.
+// The sample server as the run command starts it: a second run keeps the stored session, its port, the
+// settings file's other keys and the business made so far (a reset starts it from the seed again), and its
+// bootstrap names the store the owner chose. The sample business holds together: every document made appears in
+// its list, and every document confirmed moves the one stock book and writes its ledger.
 #include "erp_core/api/erp_api_client.h"
+#include "fake_server.h"
 #include "sample_business.h"
 
 #include <QFile>
@@ -10,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 class TestSampleServer : public QObject
@@ -18,20 +22,27 @@ class TestSampleServer : public QObject
 private slots:
     void secondRunKeepsTheSession();
     void bootstrapNamesTheChosenStore();
+    void secondRunKeepsTheBusinessUntilReset();
+    void madeDocumentsAppearInTheirLists_data();
+    void madeDocumentsAppearInTheirLists();
+    void confirmedDocumentsMoveTheStockBook_data();
+    void confirmedDocumentsMoveTheStockBook();
+    void tillFollowsTheStoreAndTheSales();
 
 private:
     // Starts the server as the run command does; answers its port (0 when it did not start).
-    quint16 start(QProcess &process, quint16 port);
+    quint16 start(QProcess &process, quint16 port, const QStringList &extra = {});
     QTemporaryDir m_dir;
 };
 
-quint16 TestSampleServer::start(QProcess &process, quint16 port)
+quint16 TestSampleServer::start(QProcess &process, quint16 port, const QStringList &extra)
 {
     const QString portFile = m_dir.filePath("port");
     QFile::remove(portFile);
-    process.start(QStringLiteral(TARVIC_SAMPLE_SERVER_BIN),
-                  {"--port", QString::number(port), "--port-file", portFile, "--state", m_dir.filePath("sessions.json"),
-                   "--settings", m_dir.filePath("tarvic_quarn.conf")});
+    QStringList args{"--port",  QString::number(port),           "--port-file", portFile,
+                     "--state", m_dir.filePath("sessions.json"), "--settings",  m_dir.filePath("tarvic_quarn.conf")};
+    args << extra;
+    process.start(QStringLiteral(TARVIC_SAMPLE_SERVER_BIN), args);
     if (!process.waitForStarted(5000))
         return 0;
     QFile f(portFile);
@@ -55,6 +66,79 @@ void stop(QProcess &process)
     process.terminate();
     if (!process.waitForFinished(5000))
         process.kill();
+}
+
+QString signIn(ErpApiClient &client)
+{
+    const ApiResult login = QCoro::waitFor(client.post(
+        "/login", QJsonObject{{"account", SampleBusiness::account}, {"password", SampleBusiness::password}}));
+    const QString token = login.ok() ? login.value().value("token").toString() : QString();
+    client.setToken(token);
+    return token;
+}
+
+// The rows of a list answer, whichever envelope it comes in.
+QList<QJsonObject> rowsOf(ErpApiClient &client, const QString &path, const ApiQuery &query = {})
+{
+    const ApiResult r = QCoro::waitFor(client.get(path, query));
+    return r.ok() ? ErpApiClient::extractList(r.value()) : QList<QJsonObject>{};
+}
+
+bool listed(const QList<QJsonObject> &rows, const QJsonValue &id)
+{
+    return std::any_of(rows.cbegin(), rows.cend(), [&id](const QJsonObject &o) { return o.value("id") == id; });
+}
+
+// What the stock list says a warehouse holds of a product.
+double onHand(ErpApiClient &client, qint64 product, qint64 warehouse)
+{
+    const QList<QJsonObject> rows =
+        rowsOf(client, "/stock", {{"warehouse_id", QString::number(warehouse)}, {"per_page", "200"}});
+    for (const QJsonObject &o : rows)
+        if (o.value("product_id").toInteger() == product)
+            return o.value("quantity").toDouble();
+    return 0;
+}
+
+// The newest ledger row of a product in a warehouse.
+QJsonObject lastMovement(ErpApiClient &client, qint64 product, qint64 warehouse)
+{
+    const QList<QJsonObject> rows =
+        rowsOf(client, "/stock-transactions",
+               {{"product_id", QString::number(product)}, {"warehouse_id", QString::number(warehouse)}});
+    return rows.value(0);
+}
+
+QJsonValue idOf(const ApiResult &r)
+{
+    return r.ok() ? r.value().value("data").toObject().value("id") : QJsonValue();
+}
+
+// The purchase of 若羌灰枣 into 米东总仓 the order-entry page sends.
+QJsonObject newPurchase(double quantity)
+{
+    return QJsonObject{
+        {"warehouse_id", 1},
+        {"supplier_id", 1},
+        {"items", QJsonArray{QJsonObject{
+                      {"product_id", 1}, {"quantity", quantity}, {"unit_price", 18.5}, {"subtotal", quantity * 18.5}}}},
+        {"total_amount", quantity * 18.5},
+        {"notes", ""},
+        {"paid_amount", 0}};
+}
+
+// The sale of two 若羌灰枣 out of 米东总仓, paid in cash.
+QJsonObject newSale()
+{
+    return QJsonObject{{"warehouse_id", 1},
+                       {"customer_id", 1},
+                       {"items", QJsonArray{QJsonObject{
+                                     {"product_id", 1}, {"quantity", 2}, {"unit_price", 29.9}, {"subtotal", 59.8}}}},
+                       {"total_amount", 59.8},
+                       {"notes", ""},
+                       {"sale_type", "retail"},
+                       {"payment_method", "cash"},
+                       {"received_amount", 59.8}};
 }
 } // namespace
 
@@ -140,6 +224,243 @@ void TestSampleServer::bootstrapNamesTheChosenStore()
                  .toInteger(),
              1);
     stop(next);
+}
+
+void TestSampleServer::secondRunKeepsTheBusinessUntilReset()
+{
+    QFile::remove(m_dir.filePath("sessions.json"));
+    QProcess first;
+    const quint16 port = start(first, 0);
+    QVERIFY(port != 0);
+    auto client = clientFor(port);
+    const QString token = signIn(*client);
+    QVERIFY(!token.isEmpty());
+    const double before = onHand(*client, 1, 1);
+    const ApiResult made = QCoro::waitFor(client->post("/purchases", newPurchase(120)));
+    QVERIFY2(made.ok(), qPrintable(made.userMessage()));
+    const QJsonValue id = idOf(made);
+    QVERIFY(
+        QCoro::waitFor(client->put(QStringLiteral("/purchases/%1/confirm").arg(id.toInteger()), QJsonObject{}, false))
+            .ok());
+    QCOMPARE(onHand(*client, 1, 1), before + 120);
+    stop(first);
+
+    // The next run: the purchase is there, received, and its goods with it.
+    QProcess second;
+    QCOMPARE(start(second, port), port);
+    auto again = clientFor(port);
+    again->setToken(token);
+    const QList<QJsonObject> purchases = rowsOf(*again, "/purchases");
+    QVERIFY(listed(purchases, id));
+    QCOMPARE(purchases.first().value("status").toString(), QStringLiteral("completed"));
+    QCOMPARE(onHand(*again, 1, 1), before + 120);
+    QCOMPARE(lastMovement(*again, 1, 1).value("reference_id"), id);
+    stop(second);
+
+    // A reset starts from the seeded business; the session stays.
+    QProcess third;
+    QCOMPARE(start(third, port, {"--reset"}), port);
+    auto reset = clientFor(port);
+    reset->setToken(token);
+    QVERIFY(!listed(rowsOf(*reset, "/purchases"), id));
+    QCOMPARE(onHand(*reset, 1, 1), before);
+    stop(third);
+}
+
+void TestSampleServer::madeDocumentsAppearInTheirLists_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QJsonObject>("body");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("status"); // the list's status filter, when it hides some
+    QTest::newRow("purchase") << "/purchases" << newPurchase(10) << "/purchases"
+                              << "";
+    QTest::newRow("sale") << "/sales" << newSale() << "/sales"
+                          << "all";
+    QTest::newRow("purchase return")
+        << "/purchase-returns"
+        << QJsonObject{{"original_purchase_id", 4},
+                       {"items", QJsonArray{QJsonObject{{"product_id", 12}, {"quantity", 1}, {"unit_price", 98}}}}}
+        << "/purchase-returns"
+        << "";
+    QTest::newRow("transfer") << "/stock-transfers"
+                              << QJsonObject{{"from_warehouse_id", 1},
+                                             {"to_warehouse_id", 2},
+                                             {"items", QJsonArray{QJsonObject{
+                                                           {"product_id", 20}, {"quantity", 6}, {"cost_price", 4.8}}}}}
+                              << "/stock-transfers"
+                              << "";
+    QTest::newRow("stock count") << "/stock-counts"
+                                 << QJsonObject{{"warehouse_id", 1},
+                                                {"status", "draft"},
+                                                {"items",
+                                                 QJsonArray{QJsonObject{{"product_id", 1}, {"actual_quantity", 40}}}}}
+                                 << "/stock-counts"
+                                 << "";
+    QTest::newRow("quotation") << "/sales-quotes"
+                               << QJsonObject{{"customer_id", 3},
+                                              {"customer_name", "阿不都热合曼餐厅"},
+                                              {"rows", QJsonArray{QJsonObject{{"product_id", 13},
+                                                                              {"product_name", "天山雪花粉"},
+                                                                              {"quantity", 10},
+                                                                              {"unit_price", 54}}}}}
+                               << "/sales-quotes"
+                               << "";
+    QTest::newRow("inquiry") << "/inquiries"
+                             << QJsonObject{{"title", "春节干果备货"},
+                                            {"items", QJsonArray{QJsonObject{{"product_id", 1}, {"quantity", 50}}}},
+                                            {"supplier_ids", QJsonArray{1, 2}}}
+                             << "/inquiries"
+                             << "";
+    QTest::newRow("alert rule") << "/stock-alert-rules" << QJsonObject{{"product_id", 1}, {"min_quantity", 12}}
+                                << "/stock-alert-rules"
+                                << "";
+    QTest::newRow("supplier") << "/master/suppliers" << QJsonObject{{"name", "阿勒泰蜂蜜合作社"}, {"status", true}}
+                              << "/suppliers"
+                              << "";
+}
+
+void TestSampleServer::madeDocumentsAppearInTheirLists()
+{
+    QFETCH(QString, path);
+    QFETCH(QJsonObject, body);
+    QFETCH(QString, list);
+    QFETCH(QString, status);
+    ApiQuery query;
+    if (!status.isEmpty())
+        query.insert("status", status);
+    FakeServer server;
+    auto business = SampleBusiness::install(server);
+    auto client = SampleBusiness::signedInClient(server);
+    const ApiResult made = QCoro::waitFor(client->post(path, body));
+    QVERIFY2(made.ok(), qPrintable(made.userMessage()));
+    const QJsonValue id = idOf(made);
+    QVERIFY(!id.isUndefined());
+    // On the first page, newest first, and there again after a reload.
+    QVERIFY(listed(rowsOf(*client, list, query), id));
+    QVERIFY(listed(rowsOf(*client, list, query), id));
+}
+
+void TestSampleServer::confirmedDocumentsMoveTheStockBook_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<qint64>("product");
+    QTest::addColumn<qint64>("warehouse");
+    QTest::addColumn<double>("delta");
+    QTest::addColumn<QString>("reference");
+    QTest::newRow("received purchase") << "purchase" << qint64(1) << qint64(1) << 120.0 << "purchase";
+    QTest::newRow("purchase return") << "return" << qint64(12) << qint64(1) << -2.0 << "return";
+    QTest::newRow("approved count") << "count" << qint64(17) << qint64(2) << -4.0 << "stock_check";
+    QTest::newRow("transfer, out") << "transfer" << qint64(20) << qint64(1) << -6.0 << "transfer";
+    QTest::newRow("transfer, in") << "transfer" << qint64(20) << qint64(2) << 6.0 << "transfer";
+    QTest::newRow("sale") << "sale" << qint64(1) << qint64(1) << -2.0 << "sale";
+    QTest::newRow("sale taken back") << "sale return" << qint64(1) << qint64(1) << 0.0 << "sale_return";
+    QTest::newRow("adjustment") << "adjust" << qint64(1) << qint64(2) << 3.0 << "adjustment";
+}
+
+void TestSampleServer::confirmedDocumentsMoveTheStockBook()
+{
+    QFETCH(QString, document);
+    QFETCH(qint64, product);
+    QFETCH(qint64, warehouse);
+    QFETCH(double, delta);
+    QFETCH(QString, reference);
+    FakeServer server;
+    auto business = SampleBusiness::install(server);
+    auto client = SampleBusiness::signedInClient(server);
+    const double before = onHand(*client, product, warehouse);
+    const auto post = [&client](const QString &path, const QJsonObject &body) {
+        const ApiResult r = QCoro::waitFor(client->post(path, body));
+        if (!r.ok())
+            qWarning("%s: %s", qPrintable(path), qPrintable(r.userMessage()));
+        return r;
+    };
+    const auto put = [&client](const QString &path) { return QCoro::waitFor(client->put(path, QJsonObject{}, false)); };
+    ApiResult done;
+    if (document == QLatin1String("purchase")) {
+        done = put(QStringLiteral("/purchases/%1/confirm").arg(idOf(post("/purchases", newPurchase(120))).toInteger()));
+    } else if (document == QLatin1String("return")) {
+        done = post("/purchase-returns",
+                    {{"original_purchase_id", 4},
+                     {"items", QJsonArray{QJsonObject{{"product_id", 12}, {"quantity", 2}, {"unit_price", 98}}}}});
+    } else if (document == QLatin1String("count")) {
+        // The cold shelf's count: 24 yoghurts on the book, 20 counted.
+        const QList<QJsonObject> counts =
+            rowsOf(*client, "/stock-counts", {{"status", "submitted"}, {"warehouse_id", "2"}});
+        const auto it = std::find_if(counts.cbegin(), counts.cend(), [](const QJsonObject &o) {
+            return o.value("check_no").toString() == QLatin1String("PD20250316002");
+        });
+        QVERIFY(it != counts.cend());
+        done = post(QStringLiteral("/stock-counts/%1/approve").arg(it->value("id").toInteger()), {});
+    } else if (document == QLatin1String("transfer")) {
+        const ApiResult made =
+            post("/stock-transfers",
+                 {{"from_warehouse_id", 1},
+                  {"to_warehouse_id", 2},
+                  {"items", QJsonArray{QJsonObject{{"product_id", 20}, {"quantity", 6}, {"cost_price", 4.8}}}}});
+        done = put(QStringLiteral("/stock-transfers/%1/confirm").arg(idOf(made).toInteger()));
+    } else if (document == QLatin1String("sale")) {
+        done = post("/sales", newSale());
+    } else if (document == QLatin1String("sale return")) {
+        // What was sold comes back whole.
+        const qint64 sale = idOf(post("/sales", newSale())).toInteger();
+        done = post(QStringLiteral("/sales/%1/return").arg(sale),
+                    {{"items", QJsonArray{QJsonObject{{"product_id", 1}, {"quantity", 2}, {"unit_name", "袋"}}}}});
+        QVERIFY(listed(rowsOf(*client, "/sales-returns"), QJsonValue(8)));
+    } else {
+        done = post("/stock/adjust", {{"product_id", 1}, {"warehouse_id", 2}, {"quantity", 3}, {"reason", "补录"}});
+    }
+    QVERIFY2(done.ok(), qPrintable(done.userMessage()));
+    QCOMPARE(onHand(*client, product, warehouse), before + delta);
+    // Every page that shows stock reads the same book.
+    const QJsonObject record =
+        QCoro::waitFor(client->get("/products", {{"search", business->product(product).value("name").toString()}}))
+            .value()
+            .value("data")
+            .toArray()
+            .at(0)
+            .toObject();
+    double listedOnHand = 0;
+    for (const QJsonValue &v : record.value("stock").toArray())
+        if (v.toObject().value("warehouse_id").toInteger() == warehouse)
+            listedOnHand = v.toObject().value("quantity").toDouble();
+    QCOMPARE(listedOnHand, before + delta);
+    const QJsonObject movement = lastMovement(*client, product, warehouse);
+    QCOMPARE(movement.value("reference_type").toString(), reference);
+    if (delta != 0)
+        QCOMPARE(movement.value("quantity").toDouble(), std::abs(delta));
+}
+
+void TestSampleServer::tillFollowsTheStoreAndTheSales()
+{
+    FakeServer server;
+    auto business = SampleBusiness::install(server);
+    auto client = SampleBusiness::signedInClient(server);
+    const auto shift = [&client] {
+        return QCoro::waitFor(client->get("/attendance/shift-status")).value().value("data").toObject();
+    };
+    const auto dashboard = [&client] {
+        return QCoro::waitFor(client->get("/dashboard")).value().value("data").toObject();
+    };
+    // A sale made in the console adds to the open shift's takings and to the day's figures.
+    const QJsonObject before = shift().value("shift").toObject();
+    const QJsonObject day = dashboard();
+    QVERIFY(QCoro::waitFor(client->post("/sales", newSale())).ok());
+    QCOMPARE(dashboard().value("today_orders").toInt(), day.value("today_orders").toInt() + 1);
+    QCOMPARE(dashboard().value("today_sales").toDouble(), day.value("today_sales").toDouble() + 59.8);
+    const QJsonObject after = shift().value("shift").toObject();
+    QCOMPARE(after.value("live_sales_count").toInteger(), before.value("live_sales_count").toInteger() + 1);
+    QCOMPARE(after.value("live_sales_amount").toString().toDouble(),
+             before.value("live_sales_amount").toString().toDouble() + 59.8);
+    QCOMPARE(after.value("total_cash").toString().toDouble(), before.value("total_cash").toString().toDouble() + 59.8);
+
+    // The second store keeps a till of its own: no shift open, none of the first store's held orders.
+    client->setStoreId(2);
+    QVERIFY(!shift().value("has_open_shift").toBool());
+    QVERIFY(rowsOf(*client, "/pos/holds").isEmpty());
+    QCOMPARE(rowsOf(*client, "/attendance/shift-history").size(), 2);
+    client->setStoreId(1);
+    QVERIFY(shift().value("has_open_shift").toBool());
 }
 
 QTEST_MAIN(TestSampleServer)

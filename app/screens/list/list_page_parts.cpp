@@ -1,5 +1,6 @@
 #include "list_page_parts.h"
 
+#include "erp_ui/components/erp_segmented_button.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/layout/erp_flow_layout.h"
 #include "erp_ui/tokens/erp_icons.h"
@@ -35,6 +36,20 @@ QComboBox *filterBox(const QString &name, int width, const QList<QPair<QString, 
     for (const auto &[label, value] : choices)
         box->addItem(label, value);
     return box;
+}
+
+ErpSegmentedButton *statusFilter(const QString &name, QWidget *parent)
+{
+    auto *status = new ErpSegmentedButton(parent);
+    status->setObjectName(name);
+    status->addSegment(QStringLiteral("全部"), QVariant());
+    status->addSegment(QStringLiteral("启用"), true);
+    status->addSegment(QStringLiteral("停用"), false);
+    status->setShowCheckmark(false);
+    status->setCompact(true);
+    status->setLabelSize(12.5);
+    status->setSelectedValue(QVariant());
+    return status;
 }
 
 QPushButton *clearFiltersButton(const QString &name, QWidget *parent)

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class ErpSegmentedButton;
 class ErpStatCard;
 class QComboBox;
 class QLineEdit;
@@ -20,6 +21,9 @@ namespace list_parts {
 QLineEdit *searchField(const QString &name, int width, const QString &hint, QWidget *parent);
 // A toolbar drop-down of the given width; each choice a label and its value.
 QComboBox *filterBox(const QString &name, int width, const QList<QPair<QString, QVariant>> &choices, QWidget *parent);
+// The compact segments "全部" (an invalid QVariant), "启用" (true) and "停用" (false) of a status filter, "全部"
+// chosen.
+ErpSegmentedButton *statusFilter(const QString &name, QWidget *parent);
 // "清空筛选" with a filter-off icon, as a text button.
 QPushButton *clearFiltersButton(const QString &name, QWidget *parent);
 // The outlined "刷新" of a page's actions.

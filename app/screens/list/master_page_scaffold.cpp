@@ -1,5 +1,6 @@
 #include "master_page_scaffold.h"
 
+#include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_empty_state.h"
@@ -100,15 +101,7 @@ void MasterPageScaffoldBase::build(ErpDataTableView *table, QList<QWidget *> sum
     flow->addWidget(m_search);
 
     if (m_texts.showStatusFilter) {
-        m_status = new ErpSegmentedButton(toolbar);
-        m_status->setObjectName(area + QStringLiteral("StatusFilter"));
-        m_status->addSegment(QStringLiteral("全部"), QVariant());
-        m_status->addSegment(QStringLiteral("启用"), true);
-        m_status->addSegment(QStringLiteral("停用"), false);
-        m_status->setShowCheckmark(false);
-        m_status->setCompact(true);
-        m_status->setLabelSize(12.5);
-        m_status->setSelectedValue(QVariant());
+        m_status = list_parts::statusFilter(area + QStringLiteral("StatusFilter"), toolbar);
         connect(m_status, &ErpSegmentedButton::selectionChanged, this, [this](const QVariant &v) {
             m_list->setStatus(v.isValid() ? std::optional<bool>(v.toBool()) : std::nullopt);
         });

@@ -1,20 +1,15 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QWidget>
 
-#include <optional>
-
-// Shown for a menu item whose key has no page yet: which module it stands for, the server interface it is
-// meant to use and the permission that guards it.
+// Shown for a menu item whose page this version does not have: its title, and that the page is not available.
 class PlaceholderPage : public QWidget
 {
     Q_OBJECT
 public:
-    PlaceholderPage(const QString &title, const QString &groupLabel, const QString &icon, const QString &navKey,
-                    const std::optional<QString> &permission, QWidget *parent = nullptr);
+    // "当前版本暂未提供此页面": the one line the page says.
+    static QString notice() { return QStringLiteral("当前版本暂未提供此页面"); }
 
-    // Navigation key -> "GET /api/…" (display text only; nothing is requested from it).
-    static const QHash<QString, QString> &interfaceNotes();
+    PlaceholderPage(const QString &title, const QString &groupLabel, const QString &icon, QWidget *parent = nullptr);
 };

@@ -1,5 +1,7 @@
 #include "quarn_wechat_pay_dialog.h"
 
+#include "app/screens/list/qr_code_view.h"
+
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/util/coro_util.h"
 #include "erp_ui/components/erp_banner.h"
@@ -21,7 +23,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QSvgRenderer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -258,7 +259,8 @@ QWidget *QuarnWechatPayDialog::buildQrPanel()
     box->setBorder(theme.outline);
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(12, 12, 12, 12);
-    m_qrView = new QuarnWechatQrView;
+    m_qrView = new QrCodeView;
+    m_qrView->setFailureText(QStringLiteral("二维码无法显示，请改用扫码枪收款"));
     m_qrView->setObjectName(QStringLiteral("wechatPayQr"));
     boxLayout->addWidget(m_qrView, 0, Qt::AlignCenter);
     shown->addWidget(box, 0, Qt::AlignHCenter);
@@ -705,62 +707,4 @@ QCoro::Task<void> QuarnWechatPayDialog::cancel()
     if (!m_unclosed)
         m_pending.reset();
     ErpDialogFrame::reject();
-}
-
-QuarnWechatQrView::QuarnWechatQrView(QWidget *parent)
-    : QWidget(parent)
-{
-    setFixedSize(220, 220);
-}
-
-void QuarnWechatQrView::setCode(const std::optional<QString> &code)
-{
-    const bool had = m_hasCode;
-    const QByteArray svg = code ? code->toUtf8() : QByteArray();
-    if (had == code.has_value() && svg == m_svg)
-        return;
-    m_hasCode = code.has_value();
-    m_svg = svg;
-    m_image = QImage();
-    m_drawable = false;
-    if (code && code->startsWith(QLatin1String("data:image/"))) {
-        // "data:image/png;base64,…": the picture itself; nothing is fetched.
-        const qsizetype comma = code->indexOf(QLatin1Char(','));
-        if (comma > 0 && code->left(comma).endsWith(QLatin1String(";base64")))
-            m_image.loadFromData(QByteArray::fromBase64(code->mid(comma + 1).toLatin1()));
-        m_drawable = !m_image.isNull();
-        m_svg.clear();
-    } else if (code) {
-        QSvgRenderer renderer(m_svg);
-        m_drawable = renderer.isValid();
-    }
-    update();
-}
-
-void QuarnWechatQrView::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF area = rect();
-    if (m_drawable && !m_image.isNull()) {
-        const QSizeF size = QSizeF(m_image.size()).scaled(area.size(), Qt::KeepAspectRatio);
-        p.drawImage(QRectF(area.center() - QPointF(size.width() / 2, size.height() / 2), size), m_image);
-        return;
-    }
-    if (m_drawable) {
-        // Drawn without fetching anything the document names.
-        QSvgRenderer renderer(m_svg);
-        QSizeF size = renderer.defaultSize();
-        if (size.isEmpty())
-            size = area.size();
-        size.scale(area.size(), Qt::KeepAspectRatio);
-        renderer.render(&p, QRectF(area.center() - QPointF(size.width() / 2, size.height() / 2), size));
-        return;
-    }
-    if (m_hasCode) {
-        p.setPen(ErpTheme::semantic().textMuted);
-        p.setFont(ErpText::caption().font());
-        p.drawText(area.adjusted(12, 0, -12, 0), Qt::AlignCenter | Qt::TextWordWrap,
-                   QStringLiteral("二维码无法显示，请改用扫码枪收款"));
-    }
 }

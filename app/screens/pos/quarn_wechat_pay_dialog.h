@@ -19,7 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
-class QuarnWechatQrView;
+class QrCodeView;
 
 // How the payment is collected: the customer's payment code scanned (or typed) at the till, or a QR code of the
 // merchant's that the customer scans.
@@ -171,34 +171,9 @@ private:
     QWidget *m_qrIdle = nullptr;
     QWidget *m_qrShown = nullptr;
     QPushButton *m_createQr = nullptr;
-    QuarnWechatQrView *m_qrView = nullptr;
+    QrCodeView *m_qrView = nullptr;
     QLabel *m_countdown = nullptr;
     QWidget *m_statusRow = nullptr;
     QLabel *m_status = nullptr;
     QPushButton *m_recheck = nullptr;
-};
-
-// A QR code as the server sent it: an SVG document, or a data URL of an image, drawn 220 × 220 and centred. A code
-// that cannot be drawn says so.
-class QuarnWechatQrView : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit QuarnWechatQrView(QWidget *parent = nullptr);
-
-    void setCode(const std::optional<QString> &code);
-    // The code could be drawn.
-    bool isDrawable() const { return m_drawable; }
-
-    QSize sizeHint() const override { return QSize(220, 220); }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    QByteArray m_svg;
-    QImage m_image;
-    bool m_drawable = false;
-    bool m_hasCode = false;
 };

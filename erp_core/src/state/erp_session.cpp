@@ -450,12 +450,14 @@ QCoro::Task<bool> ErpSession::login(QString account, QString enterpriseNo, QStri
         co_return false;
     }
 
-    co_await m_credentials.write(kTokenKey, token);
+    const bool remembered = co_await m_credentials.write(kTokenKey, token);
     if (!self)
         co_return false;
     persistProfile();
     m_busy = false;
     emit changed();
+    if (!remembered)
+        emit signInNotRemembered();
     co_return true;
 }
 

@@ -79,6 +79,9 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // After a sign-in whose token the credential store refused or could not take: it lives for this run only
+    // and the next start asks for a sign-in again.
+    void signInNotRemembered();
 
 private:
     struct Profile {

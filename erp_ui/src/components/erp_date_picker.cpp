@@ -202,6 +202,23 @@ void ErpDateRangePickerDialog::accept()
     QDialog::accept();
 }
 
+QCoro::Task<std::optional<QDate>> erpPickDate(QWidget *parent, QDate initialDate, QDate firstDate, QDate lastDate,
+                                              QString helpText, QString objectName)
+{
+    auto *picker = new ErpDatePickerDialog(parent, initialDate, firstDate, lastDate, helpText);
+    if (!objectName.isEmpty())
+        picker->setObjectName(objectName);
+    QPointer<ErpDatePickerDialog> guard(picker);
+    const int answer = co_await erpAwaitDialog(picker);
+    if (!guard)
+        co_return std::nullopt;
+    const std::optional<QDate> day = guard->selectedDate();
+    guard->deleteLater();
+    if (answer != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return day;
+}
+
 QCoro::Task<std::optional<ErpDateRangePickerDialog::Range>>
 erpPickDateRange(QWidget *parent, QDate firstDate, QDate lastDate,
                  std::optional<ErpDateRangePickerDialog::Range> initialRange, QString helpText, QString objectName)

@@ -48,6 +48,12 @@ private:
     std::optional<QDate> m_result;
 };
 
+// Opens the day picker over parent (named objectName when one is given), waits and answers the picked day; none
+// when it was dismissed or went with its parent:
+//   const auto day = co_await erpPickDate(this, shown, QDate(2020, 1, 1), QDate::currentDate(), {}, name);
+QCoro::Task<std::optional<QDate>> erpPickDate(QWidget *parent, QDate initialDate, QDate firstDate, QDate lastDate,
+                                              QString helpText = {}, QString objectName = {});
+
 // The one date-range picker: click the first day, then the last (clicking a day before the first starts
 // over from it). It opens on a given range or on none. Confirming with only a first day picked answers a
 // one-day range.

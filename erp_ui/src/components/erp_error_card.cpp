@@ -58,6 +58,18 @@ void ErpErrorCard::setMessage(const QString &message)
     m_message->setText(message);
 }
 
+void ErpErrorCard::setMessageColor(ErpColorRole role)
+{
+    m_message->setColorRole(role);
+}
+
+void ErpErrorCard::setMessageMaxWidth(int width)
+{
+    m_message->setMaximumWidth(width);
+    if (QLayout *col = m_message->parentWidget()->layout())
+        col->setAlignment(m_message, Qt::AlignHCenter);
+}
+
 QString ErpErrorCard::message() const
 {
     return m_message->text();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "erp_card.h"
+#include "erp_ui/tokens/erp_theme.h"
 
 class QPushButton;
 class ErpTextLabel;
@@ -15,6 +16,10 @@ public:
 
     void setMessage(const QString &message);
     QString message() const;
+    // The message's colour role (the text colour unless set) and its greatest width (none unless set): the
+    // administration pages say a failure in the muted colour, at most 380 wide.
+    void setMessageColor(ErpColorRole role);
+    void setMessageMaxWidth(int width);
     QPushButton *retryButton() const { return m_retry; }
 
 Q_SIGNALS:

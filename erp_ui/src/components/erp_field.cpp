@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
@@ -30,6 +31,7 @@ public:
     std::function<bool(QChar)> keep;
     int maxLength = 0;
     bool oneDot = false;
+    std::optional<QRegularExpression> prefix;
 
 private:
     static QString name() { return QStringLiteral("erpInputRules"); }
@@ -48,6 +50,12 @@ private:
     {
         QString text = typed;
         int pos = m_edit->cursorPosition();
+        if (prefix) {
+            text = prefix->match(typed, 0, QRegularExpression::NormalMatch,
+                                 QRegularExpression::AnchorAtOffsetMatchOption)
+                       .captured(0);
+            pos = std::min(pos, int(text.size()));
+        }
         if (keep) {
             QString kept;
             for (int i = 0; i < typed.size(); ++i) {
@@ -142,6 +150,16 @@ ErpSearchField erpSearchField(const QString &placeholder, const QString &area, Q
     f.clear->setToolTip(QStringLiteral("清除"));
     f.clear->setVisible(false);
     return f;
+}
+
+void erpPrefixInput(QLineEdit *edit, const QRegularExpression &pattern)
+{
+    if (!edit)
+        return;
+    InputRules *rules = InputRules::of(edit);
+    rules->keep = nullptr;
+    rules->oneDot = false;
+    rules->prefix = pattern;
 }
 
 void erpDecimalInput(QLineEdit *edit)

@@ -9,6 +9,7 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QRegularExpression;
 
 // How a field's label is drawn: small and bold above editor inputs (11 px, 600, 4 px gap), or in body type
 // above the pickers of a compact dialog (13 px, 500, 5 px gap).
@@ -73,6 +74,11 @@ ErpSearchField erpSearchField(const QString &placeholder, const QString &area, Q
 // dots are dropped ("12.5" with "." typed before the "1" stays "12.5"; "1.2.3" pasted into nothing gives
 // "1.23"). What remains may still not read as a number ("", "."): the form's check says so.
 void erpDecimalInput(QLineEdit *edit);
+
+// Keeps the longest start of every edit (typed or pasted) that pattern matches from the text's first character:
+// with "[0-9]*\\.?[0-9]{0,2}" a letter, a second "." or a third decimal is dropped with all that follows it.
+// Replaces the character rules of erpFilterInput and erpDecimalInput; a length limit still applies after it.
+void erpPrefixInput(QLineEdit *edit, const QRegularExpression &pattern);
 
 // The text of a refused length: "不能超过 255 个字符".
 QString erpTooLongMessage(int maxLength);

@@ -99,6 +99,8 @@ ErpPagedListBody::ErpPagedListBody(QWidget *rows, QScrollBar *scroll, ErpPagedLi
         m_retry->setObjectName(area + QStringLiteral("Retry"));
         connect(m_retry, &QPushButton::clicked, this, &ErpPagedListBody::retryRequested);
         v->addWidget(m_retry, 0, Qt::AlignHCenter);
+        if (!m_options.hasRetry)
+            m_retry->hide();
         outer->addWidget(inner, 0, Qt::AlignHCenter);
         outer->addStretch(1);
     }
@@ -108,14 +110,20 @@ ErpPagedListBody::ErpPagedListBody(QWidget *rows, QScrollBar *scroll, ErpPagedLi
     m_empty->setObjectName(area + QStringLiteral("Empty"));
     m_emptyFace = face(m_empty);
 
-    m_rowsCard = new ErpCard;
-    m_rowsCard->setObjectName(area + QStringLiteral("Rows"));
-    m_rowsCard->setPadding(0);
     auto *rowsBox = new QWidget;
     auto *rl = new QVBoxLayout(rowsBox);
     rl->setContentsMargins(0, 0, 0, 0);
     rl->setSpacing(0);
     rl->addWidget(rows, 1);
+    if (m_options.rowsCarded) {
+        auto *card = new ErpCard;
+        card->setPadding(0);
+        card->setBody(rowsBox);
+        m_rowsCard = card;
+    } else {
+        m_rowsCard = rowsBox;
+    }
+    m_rowsCard->setObjectName(area + QStringLiteral("Rows"));
     m_progress = erpProgressLine();
     m_progress->setObjectName(area + QStringLiteral("LoadingMore"));
     if (m_options.progressOnTop) {
@@ -125,7 +133,6 @@ ErpPagedListBody::ErpPagedListBody(QWidget *rows, QScrollBar *scroll, ErpPagedLi
     } else {
         rl->addWidget(m_progress);
     }
-    m_rowsCard->setBody(rowsBox);
     m_stack->addWidget(m_rowsCard);
     col->addWidget(m_stack, 1);
 
@@ -214,7 +221,7 @@ void ErpPagedListBody::reportFailure(const QString &message)
 
 void ErpPagedListBody::onScroll(int value)
 {
-    if (m_state.hasMore && m_scroll->maximum() - value < ErpMetrics::loadMoreDistance)
+    if (m_state.hasMore && m_scroll->maximum() - value < m_options.loadMoreDistance)
         Q_EMIT loadMoreRequested(); // the controller ignores it while a page is on its way
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "erp_ui/tokens/erp_style.h"
+#include "erp_ui/tokens/erp_theme.h"
 
 #include <QString>
 #include <QWidget>
@@ -43,12 +44,16 @@ ErpPagedView erpPagedViewFor(const ErpPagedState &state, ErpPagedErrorRule rule)
 
 // The small choices of a page; the defaults are those of the master list pages.
 struct ErpPagedListOptions {
-    QString area;          // objectName prefix: "<area>Body", "<area>Skeleton", … (see ErpPagedListBody)
-    bool carded = true;    // skeleton, error and empty state each in a card (else bare)
-    bool hasFooter = true; // false: no count and no "加载更多" (a page that pages by scrolling only)
+    QString area;           // objectName prefix: "<area>Body", "<area>Skeleton", … (see ErpPagedListBody)
+    bool carded = true;     // skeleton, error and empty state each in a card (else bare)
+    bool rowsCarded = true; // the rows view in a bordered card (else bare: a list of cards of its own)
+    bool hasFooter = true;  // false: no count and no "加载更多" (a page that pages by scrolling only)
+    // The scroll rule's distance: the next page is asked for this close to the end.
+    int loadMoreDistance = ErpMetrics::loadMoreDistance;
     int skeletonRows = 12;
     qreal skeletonRowHeight = 46;
     ErpPagedErrorRule errorRule = ErpPagedErrorRule::nothingLoaded;
+    bool hasRetry = true; // false: the failure says itself only (the page's own "刷新" serves)
     QString retryLabel = QStringLiteral("重试");
     ErpButtonKind retryKind = ErpButtonKind::outlined;
     QString retryIcon; // an ErpIcons name, none by default
@@ -69,8 +74,9 @@ struct ErpPagedListOptions {
 
 // The body of every server-paged list page: the rows view inside a card, the skeleton while the first page
 // loads, the failure with its retry button, the empty state, a 2-px bar while the next page loads, the footer
-// with the count and "加载更多", and the scroll rule (the next page within ErpMetrics::loadMoreDistance of the
-// end). It shows state and asks; the page (app/) binds it to its list controller.
+// with the count and "加载更多", and the scroll rule (the next page within the options' loadMoreDistance of the
+// end, ErpMetrics::loadMoreDistance unless set). It shows state and asks; the page (app/) binds it to its list
+// controller.
 //
 //   auto *body = new ErpPagedListBody(table, table->verticalScrollBar(), {.area = QStringLiteral("product")});
 //   bindPagedList(body, controller);            // app/screens/list/paged_list_binding.h
@@ -128,7 +134,7 @@ private:
     QWidget *m_skeletonFace = nullptr;
     QWidget *m_errorFace = nullptr;
     QWidget *m_emptyFace = nullptr;
-    ErpCard *m_rowsCard = nullptr;
+    QWidget *m_rowsCard = nullptr; // an ErpCard unless the rows stand bare
     ErpEmptyState *m_empty = nullptr;
     QLabel *m_errorText = nullptr;
     QPushButton *m_retry = nullptr;

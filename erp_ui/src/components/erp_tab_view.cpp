@@ -53,6 +53,25 @@ QWidget *ErpTabView::currentView() const
     return m_stack->currentWidget();
 }
 
+void ErpTabView::setTabVisible(int index, bool visible)
+{
+    if (index < 0 || index >= count())
+        return;
+    m_bar->setTabVisible(index, visible);
+    if (visible || m_bar->currentIndex() != index)
+        return;
+    for (int i = 0; i < count(); ++i)
+        if (m_bar->isTabVisible(i)) {
+            setCurrentIndex(i);
+            return;
+        }
+}
+
+bool ErpTabView::isTabVisible(int index) const
+{
+    return m_bar->isTabVisible(index);
+}
+
 int ErpTabView::clamp(int index, int count)
 {
     return count <= 0 ? 0 : qBound(0, index, count - 1);

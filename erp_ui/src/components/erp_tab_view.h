@@ -25,6 +25,9 @@ public:
     int currentIndex() const;
     void setCurrentIndex(int index);
     QWidget *currentView() const;
+    // Shows or hides a tab. A hidden tab is never the current one: the first shown tab stands in for it.
+    void setTabVisible(int index, bool visible);
+    bool isTabVisible(int index) const;
     QTabBar *tabBar() const { return m_bar; }
 
     // A tab asked for by a caller held to 0 .. count − 1.

@@ -1,5 +1,7 @@
 #include "erp_text_label.h"
 
+#include "erp_ui/tokens/erp_icons.h"
+
 #include <QEvent>
 
 ErpTextLabel::ErpTextLabel(const QString &text, const ErpTextStyle &style, ErpColorRole role, QWidget *parent)
@@ -59,6 +61,13 @@ void erpSetLabelColor(QLabel *label, const QColor &color)
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, color);
     label->setPalette(pal);
+}
+
+QLabel *erpIconLabel(const QString &icon, const QColor &color, int size, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(ErpIcons::pixmap(icon, color, size, label->devicePixelRatioF()));
+    return label;
 }
 
 QWidget *erpDivider(Qt::Orientation orientation, QWidget *parent)

@@ -132,10 +132,22 @@ void ErpPageRoute::setLeaveBlocked(QWidget *pageOrChild, bool blocked)
     }
 }
 
+void ErpPageRoute::setLeaveGuard(QWidget *pageOrChild, std::function<void()> guard)
+{
+    if (ErpPageRoute *route = routeOf(pageOrChild))
+        route->m_guard = std::move(guard);
+}
+
 bool ErpPageRoute::goBack()
 {
     if (m_blocked || m_finished)
         return false;
+    if (m_guard) {
+        // A copy: the guard may pop the page, and with it clear the guard.
+        const std::function<void()> guard = m_guard;
+        guard();
+        return false;
+    }
     finish(QVariant());
     return true;
 }

@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
+
 class QPushButton;
 
 namespace erp_detail {
@@ -42,6 +44,9 @@ public:
     static bool pop(QWidget *pageOrChild, const QVariant &result = {});
     // While blocked, "返回" is disabled and Esc does nothing.
     static void setLeaveBlocked(QWidget *pageOrChild, bool blocked);
+    // While a guard is set, the user's way back ("返回", Esc) runs it in place of leaving: the page asks what it
+    // must (unsaved changes) and pops itself. An empty guard ends it.
+    static void setLeaveGuard(QWidget *pageOrChild, std::function<void()> guard);
     // The route holding w, or nullptr.
     static ErpPageRoute *routeOf(QWidget *w);
     // The routes stacked over root, bottom first.
@@ -50,7 +55,7 @@ public:
     QWidget *page() const { return m_page; }
     QPushButton *backButton() const { return m_back; }
     bool leaveBlocked() const { return m_blocked; }
-    // The user's way back: refused while blocked.
+    // The user's way back: refused while blocked; the guard's, when the page set one.
     bool goBack();
 
     ~ErpPageRoute() override;
@@ -72,6 +77,7 @@ private:
     QPointer<QWidget> m_previousFocus;
     QPointer<erp_detail::RouteAnswer> m_answer;
     QPushButton *m_back = nullptr;
+    std::function<void()> m_guard;
     bool m_blocked = false;
     bool m_finished = false;
 };

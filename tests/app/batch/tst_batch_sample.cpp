@@ -78,11 +78,11 @@ void TestBatchSample::serialsTraceWithTheirWarranty()
     ERP_AWAIT(c.load());
     QVERIFY(!c.rows().isEmpty());
     QVERIFY(c.inStockCount() >= 1);
-    ERP_AWAIT(c.trace(QStringLiteral("SN-X1-240001")));
+    ERP_AWAIT(c.trace(QStringLiteral("SN-MD15-240001")));
     QVERIFY(c.lookup() && c.lookup()->found);
     QVERIFY(c.lookup()->inWarranty());
     QVERIFY(c.lookup()->warrantyDaysLeft > 0);
-    ERP_AWAIT(c.trace(QStringLiteral("SN-P8-230117")));
+    ERP_AWAIT(c.trace(QStringLiteral("SN-SP40-230117")));
     QVERIFY(c.lookup()->found && !c.lookup()->inWarranty());
     ERP_AWAIT(c.trace(QStringLiteral("NOPE-1")));
     QVERIFY(c.lookup() && !c.lookup()->found);

@@ -179,7 +179,7 @@ void TestOrderCreatePage::opensAndPicksTheFirstOptions_data()
     QTest::newRow("purchase") << OrderKind::purchase << "新建采购单"
                               << "采购管理"
                               << "/suppliers"
-                              << "新疆果业集团";
+                              << "若羌红枣合作社";
 }
 
 void TestOrderCreatePage::opensAndPicksTheFirstOptions()
@@ -572,7 +572,7 @@ void TestOrderCreatePage::saveSendsTheOrderOnce_data()
     QTest::addColumn<QJsonObject>("tail");
     // 若羌灰枣 × 2 and a case of kvass (6 × 9.50); sale at retail, purchase at cost.
     QTest::newRow("sale") << OrderKind::sale << "200"
-                          << QJsonObject{{"customer_id", 1},      {"total_amount", 116.8},    {"notes", "送到后门"},
+                          << QJsonObject{{"customer_id", SampleBusiness::kWalkInCustomer}, {"total_amount", 116.8}, {"notes", "送到后门"},
                                          {"sale_type", "retail"}, {"payment_method", "cash"}, {"received_amount", 200}};
     QTest::newRow("purchase paid above its total")
         << OrderKind::purchase << "500"

@@ -1,3 +1,4 @@
+#include "app/screens/list/qr_code_view.h"
 #include "app/screens/pos/quarn_wechat_pay_dialog.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_test_await.h"
@@ -755,7 +756,7 @@ void TestWechatPayDialog::qrView()
 {
     QFETCH(QString, code);
     QFETCH(bool, drawable);
-    QuarnWechatQrView view;
+    QrCodeView view;
     view.setCode(code);
     QCOMPARE(view.isDrawable(), drawable);
     QVERIFY(!view.grab().isNull());

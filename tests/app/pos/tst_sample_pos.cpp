@@ -68,6 +68,8 @@ void TestSamplePos::runningShiftClosesThenOpensOnce()
     QVERIFY(!shifts.status().hasOpenShift);
     QCOMPARE(shifts.history().size(), 5);
     QVERIFY(shifts.history().first().isClosed());
+    // Closed with the figures the dialog offers, the shift's money adds up.
+    QCOMPARE(shifts.history().first().cashDifference(), 0.0);
     QVERIFY(ERP_AWAIT(shifts.closeShift(0, 0, QString())).has_value()); // nothing open to close
 
     QVERIFY(!ERP_AWAIT(shifts.openShift(shifts.warehouses().at(0).id, 300, 0, 0)));

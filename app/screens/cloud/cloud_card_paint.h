@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+class QPainter;
+class RemoteImageCache;
+
+// The drawing the market's painted cards share: the card, its picture, wrapped names and small buttons.
+namespace cloud_paint {
+
+inline constexpr int kInset = 12;
+
+QFont nameFont();  // 14, 600
+QFont smallFont(); // 12
+QFont priceFont(); // 15, 700, figures of equal width
+QFont buttonFont();
+
+// The bordered card (a danger border for a blocked line).
+void card(QPainter &p, const QRect &rect, const QColor &border);
+// The text broken into at most maxLines lines of width, the last cut with an ellipsis.
+QStringList lines(const QString &text, const QFont &font, int width, int maxLines);
+// Draws lines from top; answers the height taken.
+int drawLines(QPainter &p, const QStringList &lines, const QFont &font, const QColor &color, int left, int top,
+              int width);
+// One line cut with an ellipsis, vertically centred in rect.
+void drawLine(QPainter &p, const QRect &rect, const QString &text, const QFont &font, const QColor &color,
+              Qt::Alignment align = Qt::AlignLeft);
+
+// A shaded square with the picture at url (none or empty: the placeholder icon; unreadable: a broken picture).
+void picture(QPainter &p, const QRect &rect, RemoteImageCache *images, const QString &url, const QString &placeholder,
+             const QString &brokenIcon);
+
+// A product card's head: the picture (a square of side thumb) at the left, and the name, two lines at most, to the
+// right of it; text columns start at textLeft and are textWidth wide.
+struct ProductHead {
+    QRect thumb;
+    QStringList nameLines;
+    QRect name;
+    int textLeft = 0;
+    int textWidth = 0;
+};
+ProductHead productHead(const QRect &rect, int thumb, const QString &name);
+// A product's price line: the price in red money type, " / " and the unit (none when empty) in small muted type,
+// and "起订 " with the minimum order quantity at the right.
+void priceLine(QPainter &p, const QRect &rect, double price, const QString &unit, double minQty);
+
+enum class ButtonKind { tonal, filled, text, outlined };
+// A small button's width for its label (and an icon before it).
+int buttonWidth(const QString &label, bool withIcon);
+void button(QPainter &p, const QRect &rect, const QString &label, ButtonKind kind, bool enabled, bool hovered,
+            const QString &icon = QString(), const QColor &color = QColor());
+
+} // namespace cloud_paint

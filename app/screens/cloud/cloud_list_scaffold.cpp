@@ -1,0 +1,149 @@
+#include "cloud_list_scaffold.h"
+
+#include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/paged_list_binding.h"
+#include "erp_ui/components/erp_chip.h"
+#include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_paged_list.h"
+#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_theme.h"
+
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+ErpPagedListOptions cloudCardListOptions(const QString &area, int loadMoreDistance, int skeletonRowHeight)
+{
+    ErpPagedListOptions options;
+    options.area = area;
+    options.hasFooter = false;
+    options.rowsCarded = false;
+    options.skeletonRows = 6;
+    options.skeletonRowHeight = skeletonRowHeight;
+    options.errorRule = ErpPagedErrorRule::noRows;
+    options.loadMoreDistance = loadMoreDistance;
+    return options;
+}
+
+CloudListScaffoldBase::CloudListScaffoldBase(CloudListBase *list, Texts texts, QWidget *parent)
+    : ErpPage(texts.title, QString(), parent)
+    , m_list(list)
+    , m_texts(std::move(texts))
+{
+}
+
+CloudListScaffoldBase::~CloudListScaffoldBase()
+{
+    m_list->dispose();
+}
+
+void CloudListScaffoldBase::build(CardListView::Source source, std::function<void(const CloudPage &)> onLoaded)
+{
+    const QString &area = m_texts.area;
+    m_onLoaded = std::move(onLoaded);
+    if (!m_texts.breadcrumbs.isEmpty())
+        setBreadcrumbs(m_texts.breadcrumbs);
+    // The desktop's stand-in for pulling the list down.
+    m_refresh = list_parts::refreshButton(area + QStringLiteral("Refresh"), this);
+    connect(m_refresh, &QPushButton::clicked, this, [this] { reload(); });
+    setActions({m_refresh});
+    new QShortcut(
+        QKeySequence::Refresh, this, this, [this] { reload(); }, Qt::WidgetWithChildrenShortcut);
+
+    auto *body = new QWidget(this);
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 12, 0, 0);
+    col->setSpacing(8);
+
+    if (!m_texts.filters.isEmpty()) {
+        const ErpThemeData &th = ErpTheme::current();
+        m_chips = new ErpChipGroup(body, 8);
+        m_chips->setObjectName(area + QStringLiteral("Chips"));
+        for (const CloudFilterChip &f : m_texts.filters) {
+            ErpChip *chip = m_chips->addChip(f.label, f.value);
+            chip->setObjectName(area + QStringLiteral("Chip_") + f.value);
+            chip->setColors(th.surface, th.semantic.textMuted, th.semantic.borderColor);
+            chip->setSelectedColors(ErpTheme::brand(), Qt::white);
+            chip->setLabelWeight(600);
+        }
+        m_chips->setValue(m_list->status());
+        connect(m_chips, &ErpChipGroup::chosen, this,
+                [this](const QVariant &value) { m_list->setStatus(value.toString()); });
+        col->addWidget(m_chips);
+    }
+
+    m_headerSlot = new QVBoxLayout;
+    m_headerSlot->setContentsMargins(0, 0, 0, 0);
+    col->addLayout(m_headerSlot);
+
+    m_cards = new CardListView;
+    m_cards->setObjectName(area + QStringLiteral("Cards"));
+    m_cards->setSource(std::move(source));
+    m_body = new ErpPagedListBody(m_cards, m_cards->verticalScrollBar(), cloudCardListOptions(area, kLoadMoreDistance),
+                                  body);
+    m_body->emptyState()->setTitle(m_texts.emptyTitle);
+    m_body->emptyState()->setMessage(m_texts.emptyHint);
+    m_body->emptyState()->setIcon(ErpIcons::icon(m_texts.emptyIcon, ErpTheme::semantic().textFaint, 40));
+    col->addWidget(m_body, 1);
+    setBody(body);
+    setBodyScrollsWhenShort(true);
+
+    connect(m_list, &PaginatedListBase::rowsReset, m_cards, &CardListView::resetCards);
+    connect(m_list, &PaginatedListBase::rowsAppended, m_cards, &CardListView::cardsAppended);
+    connect(m_list, &CloudListBase::answered, this, [this] { m_answered = true; });
+    connect(m_list, &PaginatedListBase::changed, this, [this] { sync(); });
+    connect(m_list, &PaginatedListBase::loadFailed, m_body, [this](const QString &message) {
+        sync();
+        m_body->reportFailure(message);
+    });
+    connect(m_body, &ErpPagedListBody::retryRequested, this, [this] { reload(); });
+    connect(m_body, &ErpPagedListBody::loadMoreRequested, m_list, [this] { m_list->loadMore(); });
+    sync();
+    QTimer::singleShot(0, this, [this] { m_list->load(); });
+}
+
+void CloudListScaffoldBase::sync()
+{
+    ErpPagedState state = pagedStateOf(*m_list, m_list->count());
+    // A reload empties the list: it shows as loading, never as an empty list or the failure before it.
+    if (state.loading && state.held == 0) {
+        state.loaded = false;
+        state.error.reset();
+    }
+    m_body->setState(state);
+    // The ring row closes the list while a page is on its way or another one can be asked for.
+    m_cards->setTail(m_list->count() > 0 && (m_list->loadingMore() || m_list->hasMore()));
+    m_cards->viewport()->update();
+    if (m_header)
+        m_header->setVisible(m_body->view() != ErpPagedView::error);
+    if (m_answered) {
+        m_answered = false;
+        if (m_onLoaded)
+            m_onLoaded(cloudPage());
+    }
+}
+
+void CloudListScaffoldBase::setHeader(QWidget *header)
+{
+    delete m_header;
+    m_header = header;
+    if (!m_header)
+        return;
+    m_header->setObjectName(m_texts.area + QStringLiteral("Header"));
+    m_headerSlot->addWidget(m_header);
+    sync();
+}
+
+void CloudListScaffoldBase::setPageActions(QList<QWidget *> actions)
+{
+    // "刷新" stays last; the page's own actions go before it.
+    actions.append(m_refresh);
+    setActions(actions);
+}
+
+QCoro::Task<void> CloudListScaffoldBase::reload()
+{
+    return m_list->refresh();
+}

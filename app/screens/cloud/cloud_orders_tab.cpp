@@ -1,0 +1,195 @@
+#include "cloud_orders_tab.h"
+
+#include "app/models/cloud_readers.h"
+#include "app/screens/cloud/cloud_card_paint.h"
+#include "app/screens/cloud/cloud_list_scaffold.h"
+#include "app/screens/cloud/cloud_pay_qr_dialog.h"
+#include "app/screens/cloud/cloud_status_tag.h"
+#include "app/screens/list/card_list_view.h"
+#include "app/screens/list/qr_code_view.h"
+#include "erp_core/api/erp_api_client.h"
+#include "erp_ui/components/erp_dialog_await.h"
+#include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_money.h"
+#include "erp_ui/components/erp_paged_list.h"
+#include "erp_ui/components/erp_toast.h"
+#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_text.h"
+#include "erp_ui/tokens/erp_theme.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace cloud_paint;
+
+namespace {
+const QString kPay = QStringLiteral("去支付");
+
+QString metaOf(const CloudOrderItem &o)
+{
+    QString text = (o.seller && !o.seller->isEmpty() ? *o.seller : QStringLiteral("-")) + QStringLiteral(" · ") +
+                   QString::number(o.itemCount) + QStringLiteral(" 件");
+    if (o.createdAt && !o.createdAt->isEmpty())
+        text += QStringLiteral(" · ") + *o.createdAt;
+    return text;
+}
+QString amountText(double amount)
+{
+    return QStringLiteral("¥") + ErpMoney::formatNumber(amount);
+}
+} // namespace
+
+CloudOrdersTab::CloudOrdersTab(ErpApiClient &api, QWidget *parent)
+    : QWidget(parent)
+    , m_api(api)
+{
+    setObjectName(QStringLiteral("cloudOrdersTab"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 12, 0, 0);
+    m_cards = new CardListView;
+    m_cards->setObjectName(QStringLiteral("cloudOrderCards"));
+    CardListView::Source source;
+    source.count = [this] { return int(m_orders.size()); };
+    source.height = [this](int row, int width) { return layoutOf(m_orders.at(row), QRect(0, 0, width, 0)).height; };
+    source.paint = [this](QPainter &p, const QRect &rect, int row, int hovered) {
+        paintCard(p, rect, m_orders.at(row), hovered);
+    };
+    source.buttons = [this](int row, const QRect &rect) -> QList<CardButton> {
+        const CloudOrderItem order = m_orders.at(row);
+        const CardLayout l = layoutOf(order, rect);
+        if (!l.pay.isValid())
+            return {};
+        return {CardButton{l.pay, [this, order] { pay(order); }, !m_paying.contains(order.id)}};
+    };
+    m_cards->setSource(std::move(source));
+
+    m_body = new ErpPagedListBody(m_cards, nullptr, cloudCardListOptions(QStringLiteral("cloudOrder")), this);
+    m_body->emptyState()->setTitle(QStringLiteral("还没有云采购单"));
+    m_body->emptyState()->setIcon(ErpIcons::icon(QStringLiteral("receipt_long"), ErpTheme::semantic().textFaint, 40));
+    connect(m_body, &ErpPagedListBody::retryRequested, this, [this] { load(); });
+    col->addWidget(m_body, 1);
+    sync();
+    QTimer::singleShot(0, this, [this] { load(); });
+}
+
+QCoro::Task<void> CloudOrdersTab::load()
+{
+    QPointer<CloudOrdersTab> self(this);
+    const quint64 seq = ++m_seq;
+    m_loading = true;
+    sync();
+    const ApiResult result = co_await m_api.get(QStringLiteral("/cloud-market/orders"));
+    if (!self || seq != m_seq)
+        co_return;
+    m_loading = false;
+    if (result.ok()) {
+        m_orders.clear();
+        for (const QJsonObject &o : cloud::itemsOf(result.value()))
+            m_orders.append(CloudOrderItem::fromJson(o));
+        m_error.reset();
+        m_loaded = true;
+        m_cards->resetCards();
+    } else {
+        m_error = result.userMessage();
+    }
+    sync();
+}
+
+void CloudOrdersTab::sync()
+{
+    ErpPagedState s;
+    s.loading = m_loading;
+    s.loaded = m_loaded || m_error.has_value();
+    s.error = m_error;
+    s.held = int(m_orders.size());
+    // A failed read takes the list's place, even over orders read before.
+    s.shown = m_error ? 0 : s.held;
+    s.total = s.held;
+    if (m_loading && m_orders.isEmpty() && !m_error) {
+        s.loaded = false;
+    }
+    m_body->setState(s);
+    m_cards->viewport()->update();
+}
+
+CloudOrdersTab::CardLayout CloudOrdersTab::layoutOf(const CloudOrderItem &o, const QRect &rect)
+{
+    CardLayout l;
+    const int left = rect.left() + kInset + 4;
+    const int right = rect.right() - kInset - 4;
+    const int top = rect.top() + kInset;
+    const QFontMetrics name(nameFont());
+    const QFontMetrics small(smallFont());
+    const QFontMetrics money(priceFont());
+    const int amountW = money.horizontalAdvance(amountText(o.amount)) + 4;
+    int rightCol = amountW;
+    if (o.canPay)
+        rightCol = qMax(rightCol, buttonWidth(kPay, false));
+    const int textRight = right - rightCol - 12;
+    const int noW = qMin(name.horizontalAdvance(o.orderNo) + 2, qMax(40, textRight - left - 60));
+    l.orderNo = QRect(left, top, noW, name.height());
+    const QSize pill = CloudStatusTag::sizeOf(o.statusLabel);
+    l.pill = QRect(QPoint(l.orderNo.right() + 9, top + (name.height() - pill.height()) / 2), pill);
+    l.meta = QRect(left, l.orderNo.bottom() + 5, qMax(0, textRight - left), small.height());
+    l.amount = QRect(right - amountW + 1, top, amountW, money.height());
+    int bottom = l.meta.bottom();
+    if (o.canPay) {
+        const int w = buttonWidth(kPay, false);
+        l.pay = QRect(right - w + 1, l.amount.bottom() + 6, w, 28);
+        bottom = qMax(bottom, l.pay.bottom());
+    }
+    l.height = bottom + 1 + kInset - rect.top();
+    return l;
+}
+
+void CloudOrdersTab::paintCard(QPainter &p, const QRect &rect, const CloudOrderItem &o, int hovered)
+{
+    const ErpThemeData &th = ErpTheme::current();
+    const ErpSemanticColors &sem = th.semantic;
+    const CardLayout l = layoutOf(o, rect);
+    card(p, rect, sem.borderColor);
+    drawLine(p, l.orderNo, o.orderNo, nameFont(), th.text);
+    CloudStatusTag::paint(p, l.pill.topLeft(), o.statusLabel, o.canPay ? sem.warningColor : sem.textFaint);
+    drawLine(p, l.meta, metaOf(o), smallFont(), sem.textMuted);
+    drawLine(p, l.amount, amountText(o.amount), priceFont(), th.text, Qt::AlignRight);
+    if (l.pay.isValid())
+        button(p, l.pay, kPay, ButtonKind::filled, !m_paying.contains(o.id), hovered == 0);
+}
+
+QCoro::Task<void> CloudOrdersTab::pay(CloudOrderItem order)
+{
+    QPointer<CloudOrdersTab> self(this);
+    // One code and one dialog per order at a time.
+    if (m_paying.contains(order.id))
+        co_return;
+    m_paying.insert(order.id);
+    sync();
+    const QString path =
+        QStringLiteral("/cloud-market/orders/") + QString::number(order.id) + QStringLiteral("/native");
+    const QJsonObject none;
+    const ApiResult result = co_await m_api.post(path, none);
+    if (!self)
+        co_return;
+    if (!result.ok()) {
+        m_paying.remove(order.id);
+        sync();
+        ErpToast::error(this, result.userMessage());
+        co_return;
+    }
+    const std::optional<QString> code = cloud::payCodeOf(result.value());
+    // A data address that does not decode is no code either: nothing to scan.
+    const bool isDataAddress = code && !result.value().value(QStringLiteral("qr_svg")).isString();
+    if (!code || (isDataAddress && !QrCodeView::drawable(*code))) {
+        m_paying.remove(order.id);
+        sync();
+        ErpToast::error(this, QStringLiteral("未获取到收款码，请重试"));
+        co_return;
+    }
+    co_await erpAsk(new CloudPayQrDialog(m_api, order.id, *code, order.orderNo, order.amount, this));
+    if (!self)
+        co_return;
+    m_paying.remove(order.id);
+    co_await load();
+}

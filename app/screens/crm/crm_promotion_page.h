@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/screens/crm/crm_extra_parts.h"
+#include "app/screens/list/erp_data_table.h"
+#include "erp_ui/layout/erp_page.h"
+
+class ErpApiClient;
+class ErpBanner;
+class ErpSession;
+class QPushButton;
+
+// "crm.promotions" (促销活动): the store's promotions, created outside the console, with their type, value,
+// period, use count and whether they run, have ended or are yet to start. Read only.
+class CrmPromotionPage : public ErpPage
+{
+    Q_OBJECT
+public:
+    CrmPromotionPage(ErpApiClient &api, ErpSession &session, QWidget *parent = nullptr);
+
+    CrmExtraController *controller() const { return m_controller; }
+    ErpDataTable<crm_extra::CrmPromotion> *table() const { return m_table; }
+    ErpPagedListBody *listBody() const { return m_body; }
+    void setClock(crm_parts::Clock clock);
+
+    // The first ten characters of a time ("2025-03-01 10:00:00" → "2025-03-01"), a shorter text unchanged.
+    static QString dayOf(const QString &text);
+
+private:
+    void rebuild();
+
+    CrmExtraController *m_controller;
+    crm_parts::Clock m_clock = crm_parts::systemNow;
+    QDateTime m_now;
+    QPushButton *m_refresh = nullptr;
+    ErpBanner *m_cap = nullptr;
+    ErpDataTable<crm_extra::CrmPromotion> *m_table = nullptr;
+    ErpPagedListBody *m_body = nullptr;
+};

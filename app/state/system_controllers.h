@@ -1,0 +1,182 @@
+#pragma once
+
+#include "app/models/system_role.h"
+#include "app/models/system_setting.h"
+#include "app/models/system_user.h"
+#include "app/state/paginated_list_controller.h"
+
+#include <QCoroTask>
+#include <QMap>
+#include <QObject>
+
+#include <optional>
+
+class WholeListLoad;
+
+// The roles of the business and the permission tree of the role being edited. The roles are read whole;
+// search filters them here. A save or a deletion reads them again before it answers; one that ends while a
+// read runs waits for one more read after it.
+class RoleController : public QObject
+{
+    Q_OBJECT
+public:
+    explicit RoleController(ErpApiClient &api, QObject *parent = nullptr);
+    ~RoleController() override;
+
+    QList<SystemRole> roles() const { return m_roles; }
+    bool loading() const { return m_loading; }
+    std::optional<QString> error() const { return m_error; }
+    // A read has succeeded once.
+    bool loaded() const { return m_loaded; }
+    QString keyword() const { return m_keyword; }
+    // The roles whose display name or code holds the trimmed keyword, in any case.
+    QList<SystemRole> filtered() const;
+    int customRoleCount() const;
+
+    std::optional<PermissionSet> permissions() const { return m_permissions; }
+    bool loadingPermissions() const { return m_loadingPermissions; }
+    std::optional<QString> permissionsError() const { return m_permissionsError; }
+
+    // GET "/system/roles"; does nothing while a read runs.
+    QCoro::Task<void> load();
+    void search(const QString &text);
+    // GET "/system/permissions" (with "role_id" for an existing role); a newer request supersedes an older one.
+    QCoro::Task<void> loadPermissions(std::optional<qint64> roleId);
+    // POST "/roles" (no id) or PUT "/roles/{id}". Answers the failure's message, or none once the roles are read
+    // again. The code is sent, trimmed, only for a new role and only when not blank.
+    QCoro::Task<std::optional<QString>> saveRole(std::optional<qint64> id, QString displayName, QString code,
+                                                 QList<qint64> permissionIds);
+    // DELETE "/roles/{id}", then as a save.
+    QCoro::Task<std::optional<QString>> removeRole(qint64 id);
+    // The body of a save (tests read it as sent).
+    static QJsonObject roleBody(std::optional<qint64> id, const QString &displayName, const QString &code,
+                                const QList<qint64> &permissionIds);
+
+    // Ends the controller: later answers change nothing and nothing is signalled.
+    void dispose();
+    bool isDisposed() const { return m_disposed; }
+
+Q_SIGNALS:
+    void changed();
+    // The permission tree, its loading or its failure changed (also signalled as changed()).
+    void permissionsChanged();
+    // A read failed while roles are held: they stay, and the page says why.
+    void reloadFailed(const QString &message);
+
+private:
+    QCoro::Task<void> readRoles();
+    QCoro::Task<std::optional<QString>> afterWrite(ApiResult result);
+    void notify();
+
+    ErpApiClient &m_api;
+    WholeListLoad *m_reads;
+    QList<SystemRole> m_roles;
+    bool m_loading = false;
+    bool m_loaded = false;
+    std::optional<QString> m_error;
+    QString m_keyword;
+    std::optional<PermissionSet> m_permissions;
+    bool m_loadingPermissions = false;
+    std::optional<QString> m_permissionsError;
+    quint64 m_permissionsSeq = 0;
+    bool m_disposed = false;
+};
+
+// Every parameter of the business by group; a group is written back whole.
+class SettingsController : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SettingsController(ErpApiClient &api, QObject *parent = nullptr);
+    ~SettingsController() override;
+
+    QList<SettingGroup> groups() const { return m_groups; }
+    bool loading() const { return m_loading; }
+    std::optional<QString> error() const { return m_error; }
+    // A read has succeeded once.
+    bool loaded() const { return m_loaded; }
+    int totalCount() const;
+    int overriddenCount() const;
+
+    // GET "/system/settings"; does nothing while a read runs.
+    QCoro::Task<void> load();
+    // POST "/system/settings" {"group", "settings"}: answers the failure's message, or none once the settings are
+    // read again (after the read running, when one runs).
+    QCoro::Task<std::optional<QString>> saveGroup(QString group, QMap<QString, QString> settings);
+
+    // The groups of an answer of any of the shapes the server sends, "general" first, then by code.
+    static QList<SettingGroup> parseIntGroupsForTest(const QJsonObject &body);
+
+    void dispose();
+
+Q_SIGNALS:
+    void changed();
+    // A read failed while groups are held: they stay, and the page says why.
+    void reloadFailed(const QString &message);
+
+private:
+    QCoro::Task<void> readSettings();
+    void notify();
+
+    ErpApiClient &m_api;
+    WholeListLoad *m_reads;
+    QList<SettingGroup> m_groups;
+    bool m_loading = false;
+    bool m_loaded = false;
+    std::optional<QString> m_error;
+    bool m_disposed = false;
+};
+
+// The staff accounts, 20 a page, by keyword and status.
+class SystemUserListController : public PaginatedListController<SystemUser>
+{
+    Q_OBJECT
+public:
+    static constexpr int kPerPage = 20;
+
+    using PaginatedListController::PaginatedListController;
+
+    QString keyword() const { return m_keyword; }
+    // none: every account; true: enabled ones; false: disabled ones.
+    std::optional<bool> status() const { return m_status; }
+    bool hasFilter() const { return !m_keyword.isEmpty() || m_status.has_value(); }
+    // Of the rows loaded so far (not the server's totals).
+    int enabledCount() const;
+    int disabledCount() const;
+
+    ApiQuery queryOf(int page) const;
+
+    // The trimmed text; another one refreshes after the pause.
+    void search(const QString &text);
+    // Another value refreshes at once.
+    void setStatus(std::optional<bool> status);
+    QCoro::Task<void> clearFilters();
+
+    struct UserInput {
+        std::optional<qint64> id; // none: a new account
+        QString name;
+        QString phone;
+        QString email;
+        std::optional<QString> password; // none: unchanged
+        bool status = true;
+        QList<qint64> roleIds;
+        std::optional<qint64> departmentId;
+        std::optional<qint64> positionId;
+    };
+    static QJsonObject userBody(const UserInput &input);
+    // POST "/users" or PUT "/users/{id}": the failure's message, or none once the list is read again.
+    QCoro::Task<std::optional<QString>> saveUser(UserInput input);
+    // DELETE "/users/{id}", then as a save.
+    QCoro::Task<std::optional<QString>> removeUser(qint64 id);
+
+protected:
+    QCoro::Task<ApiResult> fetchPage(int page) override;
+    QList<SystemUser> parseItem(const QJsonObject &body) const override { return erpRecordsOf<SystemUser>(body); }
+    qint64 idOf(const SystemUser &item) const override { return item.id; }
+
+private:
+    QCoro::Task<std::optional<QString>> afterWrite(ApiResult result);
+
+    QString m_keyword;
+    std::optional<bool> m_status;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/screens/list/card_list_view.h"
+
+#include <QAbstractItemModel>
+#include <QBuffer>
+#include <QImage>
+#include <QScrollBar>
+#include <QtTest>
+
+// Clicks button `button` of card `row` of a card list where it stands on screen.
+inline bool clickCard(CardListView *cards, int row, int button)
+{
+    cards->scrollTo(cards->model()->index(row, 0));
+    const QList<CardButton> buttons = cards->buttonsOf(row);
+    if (button >= buttons.size())
+        return false;
+    QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, buttons.at(button).rect.center());
+    return true;
+}
+
+inline void scrollToEnd(CardListView *cards)
+{
+    QScrollBar *bar = cards->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+// "data:image/png;base64,…" of a small black square.
+inline QString pngDataUrl()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
