@@ -5,6 +5,7 @@
 #include "erp_ui/tokens/erp_theme.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -23,6 +24,7 @@ private slots:
     void statDelta();
     void statLoadingAndTap();
     void statSuffixGivesWay();
+    void statCardFollowsItsWidthInALayout();
     void badgeColors_data();
     void badgeColors();
     void badgeSizes();
@@ -156,6 +158,28 @@ void TestErpCards::statSuffixGivesWay()
     card.resize(100, card.height());
     QCOMPARE(card.shownValueLine().first, QStringLiteral("-165.00"));
     QVERIFY(QFontMetrics(card.valueFont()).horizontalAdvance(QStringLiteral("-165.00")) <= card.width() - 34);
+}
+
+void TestErpCards::statCardFollowsItsWidthInALayout()
+{
+    // A card's first height is asked for before it has its width (a new widget is 100 px wide, where the suffix
+    // goes to a line of its own): shown wide, it gives that line back, and follows its width from then on.
+    QWidget host;
+    auto *row = new QHBoxLayout(&host);
+    auto *card = new ErpStatCard(QStringLiteral("本页单据"), QStringLiteral("20"), QIcon(), &host);
+    card->setSuffix(QStringLiteral("共 24 单"));
+    row->addWidget(card, 0, Qt::AlignTop);
+    host.resize(600, 300);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(!card->suffixWraps());
+    QTRY_COMPARE(card->height(), card->sizeHint().height());
+    const int wide = card->height();
+    host.resize(card->minimumSizeHint().width() + 20, 300);
+    QTRY_VERIFY(card->suffixWraps());
+    QTRY_VERIFY(card->height() > wide);
+    host.resize(600, 300);
+    QTRY_COMPARE(card->height(), wide);
 }
 
 void TestErpCards::badgeColors_data()

@@ -121,7 +121,10 @@ int ErpStatCard::contentHeight() const
 {
     int h = tile + 12;
     h += m_loading ? 30 : valueStyle().lineHeightPx();
-    if (suffixWraps())
+    // Remembered, so that a card laid out at one width and shown at another asks for its height again.
+    const bool wraps = suffixWraps();
+    const_cast<ErpStatCard *>(this)->setProperty("erpSuffixWrapped", wraps);
+    if (wraps)
         h += 2 + ErpText::caption().lineHeightPx();
     if (m_delta)
         h += 8 + qMax(14, deltaStyle().lineHeightPx());
@@ -186,10 +189,8 @@ void ErpStatCard::paintEvent(QPaintEvent *)
 {
     // The suffix moved to or from a line of its own at this width: the card asks for its new height.
     const bool wraps = suffixWraps();
-    if (wraps != property("erpSuffixWrapped").toBool()) {
-        setProperty("erpSuffixWrapped", wraps);
+    if (wraps != property("erpSuffixWrapped").toBool())
         updateGeometry();
-    }
     const ErpThemeData &t = ErpTheme::current();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
