@@ -1,6 +1,7 @@
 #include "app/screens/purchases/purchase_picker_dialog.h"
 #include "app/screens/purchases/purchase_return_create_page.h"
 #include "app/state/purchase_list_controller.h"
+#include "erp_ui/components/erp_money_edit.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_error_card.h"
@@ -700,6 +701,10 @@ void TestPurchaseReturnCreatePage::mainInputFitsTheWindow()
                                                            .arg(shown.width())
                                                            .arg(w->width())));
     }
+    // The freight carries "¥ " inside the field, clear of the digits, wherever the summary stands.
+    auto *freight = qobject_cast<ErpMoneyEdit *>(m_page->freightField());
+    QVERIFY(freight);
+    QVERIFY(freight->textMargins().left() > freight->fontMetrics().horizontalAdvance(QStringLiteral("¥ ")));
     // So is the summary's figure.
     auto *amount = erpChild<QLabel>(m_page, "purchaseReturnAmount");
     const QRect amountRect(amount->mapTo(m_f->window.get(), QPoint(0, 0)), amount->size());
