@@ -586,10 +586,13 @@ void TestOrderCreatePage::saveSendsTheOrderOnce()
     QFETCH(QJsonObject, tail);
     Entry e(kind);
     QTRY_VERIFY(e.loaded());
-    for (const char *code : {"6971234500011", "6971234500011", "26971234500202"})
-        e.finder()->scanAdd(QString::fromLatin1(code));
-    QTRY_COMPARE(e.draft()->lines().size(), 2);
+    // One scan after the other: lookups sent together may come back in any order, and so would the lines.
+    e.finder()->scanAdd(QStringLiteral("6971234500011"));
+    QTRY_COMPARE(e.draft()->lines().size(), 1);
+    e.finder()->scanAdd(QStringLiteral("6971234500011"));
     QTRY_COMPARE(e.draft()->lines().first().quantity, 2.0);
+    e.finder()->scanAdd(QStringLiteral("26971234500202"));
+    QTRY_COMPARE(e.draft()->lines().size(), 2);
     auto *received = e.part<OrderNumberField>("orderReceived");
     received->setFocus();
     QTest::keyClicks(received, paid);
