@@ -3,6 +3,8 @@
 #include "app/models/biz_extra.h"
 #include "app/models/cloud_readers.h"
 
+#include <cmath>
+
 CloudFavoriteItem CloudFavoriteItem::fromJson(const QJsonObject &map)
 {
     CloudFavoriteItem f;
@@ -20,4 +22,103 @@ CloudFavoriteItem CloudFavoriteItem::fromJson(const QJsonObject &map)
     f.availableQty = cloud::_dbl(map.value(QStringLiteral("available_qty")));
     f.createdAt = cloud::textOrNone(map.value(QStringLiteral("created_at")));
     return f;
+}
+
+namespace {
+QString money2(double v)
+{
+    return QString::number(v, 'f', 2);
+}
+} // namespace
+
+QString CloudFreightItem::ruleText() const
+{
+    if (chargeType == QLatin1String("fixed"))
+        return QStringLiteral("固定 ¥") + money2(fixedFee);
+    const QString unit = chargeType == QLatin1String("weight") ? QStringLiteral("kg") : QStringLiteral("件");
+    QString text = QStringLiteral("首") + unit + QLatin1Char(' ') + QString::number(firstWeight, 'f', 1) +
+                   QStringLiteral(" → ¥") + money2(firstFee);
+    if (extraFee > 0)
+        text += QStringLiteral("，续") + unit + QLatin1Char(' ') + QString::number(extraWeight, 'f', 1) +
+                QStringLiteral(" → ¥") + money2(extraFee);
+    return text;
+}
+
+CloudFreightItem CloudFreightItem::fromJson(const QJsonObject &map)
+{
+    CloudFreightItem f;
+    f.id = cloud::_i(map.value(QStringLiteral("id")));
+    f.name = lenient::_str(map.value(QStringLiteral("name")));
+    f.chargeType = lenient::_str(map.value(QStringLiteral("charge_type")));
+    f.chargeTypeLabel = lenient::_str(map.value(QStringLiteral("charge_type_label")));
+    f.firstWeight = cloud::_dbl(map.value(QStringLiteral("first_weight")));
+    f.firstFee = cloud::_dbl(map.value(QStringLiteral("first_fee")));
+    f.extraWeight = cloud::_dbl(map.value(QStringLiteral("extra_weight")));
+    f.extraFee = cloud::_dbl(map.value(QStringLiteral("extra_fee")));
+    f.fixedFee = cloud::_dbl(map.value(QStringLiteral("fixed_fee")));
+    f.freeAmount = cloud::_dbl(map.value(QStringLiteral("free_amount")));
+    f.isActive = cloud::_b(map.value(QStringLiteral("is_active")));
+    f.sort = cloud::_i(map.value(QStringLiteral("sort")));
+    const QJsonValue provinces = map.value(QStringLiteral("ship_provinces"));
+    if (provinces.isArray())
+        for (const QJsonValue &p : provinces.toArray())
+            f.shipProvinces.append(lenient::_str(p));
+    return f;
+}
+
+QString CloudCouponItem::faceValue() const
+{
+    if (isDiscount())
+        return QString::number(value, 'f', 1) + QStringLiteral(" 折");
+    const bool whole = std::abs(value - std::round(value)) < 1e-9;
+    return QStringLiteral("¥") + QString::number(value, 'f', whole ? 0 : 2);
+}
+
+CloudCouponItem CloudCouponItem::fromJson(const QJsonObject &map)
+{
+    CloudCouponItem c;
+    c.id = cloud::_i(map.value(QStringLiteral("id")));
+    c.name = lenient::_str(map.value(QStringLiteral("name")));
+    c.type = lenient::_str(map.value(QStringLiteral("type")));
+    c.typeLabel = lenient::_str(map.value(QStringLiteral("type_label")));
+    c.value = cloud::_dbl(map.value(QStringLiteral("value")));
+    c.minAmount = cloud::_dbl(map.value(QStringLiteral("min_amount")));
+    c.status = lenient::_str(map.value(QStringLiteral("status")));
+    c.statusLabel = lenient::_str(map.value(QStringLiteral("status_label")));
+    c.usable = cloud::_b(map.value(QStringLiteral("usable")));
+    c.maxDiscount = cloud::_dbl(map.value(QStringLiteral("max_discount")));
+    c.startAt = cloud::textOrNone(map.value(QStringLiteral("start_at")));
+    c.endAt = cloud::textOrNone(map.value(QStringLiteral("end_at")));
+    c.couponId = cloud::_i(map.value(QStringLiteral("coupon_id")));
+    c.received = cloud::_b(map.value(QStringLiteral("received")));
+    c.totalQty = cloud::_i(map.value(QStringLiteral("total_qty")));
+    c.receivedQty = cloud::_i(map.value(QStringLiteral("received_qty")));
+    c.usedQty = cloud::_i(map.value(QStringLiteral("used_qty")));
+    c.perUserLimit = cloud::_i(map.value(QStringLiteral("per_user_limit")));
+    c.allowSample = cloud::_b(map.value(QStringLiteral("allow_sample")));
+    return c;
+}
+
+QString CloudInquiryItem::quantityText(double quantity)
+{
+    const bool whole = std::abs(quantity - std::round(quantity)) < 1e-9;
+    return QString::number(quantity, 'f', whole ? 0 : 2);
+}
+
+CloudInquiryItem CloudInquiryItem::fromJson(const QJsonObject &map)
+{
+    CloudInquiryItem i;
+    i.id = cloud::_i(map.value(QStringLiteral("id")));
+    i.productName = lenient::_str(map.value(QStringLiteral("product_name")));
+    i.quantity = cloud::_dbl(map.value(QStringLiteral("quantity")));
+    i.status = lenient::_str(map.value(QStringLiteral("status")));
+    i.statusLabel = lenient::_str(map.value(QStringLiteral("status_label")));
+    i.seller = cloud::textOrNone(map.value(QStringLiteral("seller")));
+    i.buyer = cloud::textOrNone(map.value(QStringLiteral("buyer")));
+    i.message = cloud::textOrNone(map.value(QStringLiteral("message")));
+    i.replyContent = cloud::textOrNone(map.value(QStringLiteral("reply_content")));
+    i.createdAt = cloud::textOrNone(map.value(QStringLiteral("created_at")));
+    i.canReply = cloud::_b(map.value(QStringLiteral("can_reply")));
+    i.canClose = cloud::_b(map.value(QStringLiteral("can_close")));
+    return i;
 }

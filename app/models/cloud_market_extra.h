@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -27,4 +28,79 @@ struct CloudFavoriteItem {
     double cartQuantity() const { return minOrderQty > 0 ? minOrderQty : 1; }
 
     static CloudFavoriteItem fromJson(const QJsonObject &map);
+};
+
+// One freight template of the store's shop: how a buyer is charged for delivery (by weight, by pieces or a fixed
+// amount), free from an order amount upwards when freeAmount is above 0.
+struct CloudFreightItem {
+    qint64 id = 0;
+    QString name;
+    QString chargeType; // "weight", "qty" or "fixed"
+    QString chargeTypeLabel;
+    double firstWeight = 0; // kilograms for "weight", pieces for "qty"
+    double firstFee = 0;
+    double extraWeight = 0;
+    double extraFee = 0;
+    double fixedFee = 0;
+    double freeAmount = 0;
+    bool isActive = false;
+    qint64 sort = 0;
+    QStringList shipProvinces;
+
+    // "固定 ¥6.00"; "首kg 1.0 → ¥10.00，续kg 1.0 → ¥5.00"; "首件 2.0 → ¥8.00".
+    QString ruleText() const;
+
+    static CloudFreightItem fromJson(const QJsonObject &map);
+};
+
+// One coupon: received by the store (buyer), offered by a shop to receive, or issued by the store's shop
+// (seller).
+struct CloudCouponItem {
+    qint64 id = 0;
+    QString name;
+    QString type; // "amount" or "discount"
+    QString typeLabel;
+    double value = 0; // yuan off, or the price ratio in tenths (8.5 折)
+    double minAmount = 0;
+    QString status;
+    QString statusLabel;
+    bool usable = false;
+    double maxDiscount = 0;
+    std::optional<QString> startAt;
+    std::optional<QString> endAt;
+    qint64 couponId = 0;
+    bool received = false;
+    qint64 totalQty = 0;
+    qint64 receivedQty = 0;
+    qint64 usedQty = 0;
+    qint64 perUserLimit = 0;
+    bool allowSample = false;
+
+    bool isDiscount() const { return type == QLatin1String("discount"); }
+    // "8.5 折"; "¥10"; "¥5.50".
+    QString faceValue() const;
+
+    // A "start_at" or "end_at" that is not a text reads as absent, so one odd row never fails the list.
+    static CloudCouponItem fromJson(const QJsonObject &map);
+};
+
+// One price inquiry of the market: sent by the store to another shop (buyer), or received by the store's shop
+// (seller).
+struct CloudInquiryItem {
+    qint64 id = 0;
+    QString productName;
+    double quantity = 0;
+    QString status;
+    QString statusLabel;
+    std::optional<QString> seller;
+    std::optional<QString> buyer;
+    std::optional<QString> message;
+    std::optional<QString> replyContent;
+    std::optional<QString> createdAt;
+    bool canReply = false;
+    bool canClose = false;
+
+    // The quantity without decimals when whole, else with two.
+    static QString quantityText(double quantity);
+    static CloudInquiryItem fromJson(const QJsonObject &map);
 };

@@ -2,6 +2,7 @@
 
 #include "app/models/biz_extra.h"
 #include "app/models/product.h"
+#include "app/utils/time_text.h"
 #include "erp_core/util/json_readers.h"
 
 #include <cmath>
@@ -37,7 +38,7 @@ QString editorStatus(const QString &status)
 
 std::optional<QDateTime> parseDateTime(const QString &text)
 {
-    const auto t = Product::parseTime(text);
+    const auto t = parseServerTime(text);
     if (!t)
         return std::nullopt;
     return t->toLocalTime();

@@ -86,6 +86,4 @@ struct Product {
     static QList<ProductStockLine> parseStock(const QJsonObject &json);
     // A JSON list, a bracketed list written as text, or a comma-separated text.
     static QStringList parseTags(const QJsonValue &value);
-    // ISO-8601, date and time separated by "T" or a blank, with an optional fraction and zone.
-    static std::optional<QDateTime> parseTime(const QString &text);
 };

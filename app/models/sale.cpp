@@ -2,6 +2,7 @@
 
 #include "app/models/biz_extra.h"
 #include "app/models/product.h"
+#include "app/utils/time_text.h"
 
 #include <QJsonArray>
 
@@ -28,7 +29,7 @@ std::optional<QDateTime> optTime(const QJsonValue &v)
 {
     if (!v.isString())
         return std::nullopt;
-    return Product::parseTime(v.toString());
+    return parseServerTime(v.toString());
 }
 
 struct StatusRow {

@@ -1,25 +1,29 @@
 #include "page_table.h"
 
-#include "app/screens/basic/equipment_page.h"
-#include "app/screens/basic/store_switch_page.h"
+#include "app/screens/master/equipment_page.h"
+#include "app/screens/dashboard/store_switch_page.h"
 #include "app/screens/batch/batch_page.h"
 #include "app/screens/batch/serial_page.h"
-#include "app/screens/finance/debts_page.h"
+#include "app/screens/cloud/cloud_coupons_page.h"
 #include "app/screens/cloud/cloud_favorites_page.h"
+#include "app/screens/cloud/cloud_freight_page.h"
+#include "app/screens/cloud/cloud_inquiries_page.h"
 #include "app/screens/cloud/cloud_market_page.h"
-#include "app/screens/finance/daily_ledger_page.h"
-#include "app/screens/finance/finance_overview_page.h"
 #include "app/screens/crm/crm_performance_page.h"
 #include "app/screens/crm/crm_promotion_page.h"
 #include "app/screens/crm/crm_reminder_page.h"
+#include "app/screens/customers/customers_page.h"
+#include "app/screens/finance/daily_ledger_page.h"
+#include "app/screens/finance/debts_page.h"
+#include "app/screens/finance/finance_overview_page.h"
 #include "app/screens/inquiries/inquiries_page.h"
 #include "app/screens/master/categories_page.h"
 #include "app/screens/master/suppliers_page.h"
 #include "app/screens/master/warehouses_page.h"
-#include "app/screens/pages/dashboard_page.h"
-#include "app/screens/pages/pos_cashier_page.h"
-#include "app/screens/pages/pos_hold_page.h"
-#include "app/screens/pages/pos_shift_page.h"
+#include "app/screens/dashboard/dashboard_page.h"
+#include "app/screens/pos/pos_cashier_page.h"
+#include "app/screens/pos/pos_hold_page.h"
+#include "app/screens/pos/pos_shift_page.h"
 #include "app/screens/products/barcode_page.h"
 #include "app/screens/products/product_combo_page.h"
 #include "app/screens/products/product_reviews_page.h"
@@ -61,6 +65,22 @@ PageFactory debtsPage(bool receivable)
     };
 }
 
+// The market's coupons: the buyer's and the seller's view, a page of its own for each.
+PageFactory couponsPage(bool sellerView)
+{
+    return [sellerView](const PageContext &c, QWidget *parent) -> QWidget * {
+        return new CloudCouponsPage(sellerView, c.api, c.session, parent);
+    };
+}
+
+// The market's inquiries: the buyer's and the seller's view, a page of its own for each.
+PageFactory inquiriesPage(bool sellerView)
+{
+    return [sellerView](const PageContext &c, QWidget *parent) -> QWidget * {
+        return new CloudInquiriesPage(sellerView, c.api, c.session, parent);
+    };
+}
+
 QHash<QString, PageFactory> buildTable()
 {
     return {
@@ -77,6 +97,7 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("basic.combos"), page<ProductComboPage>()},
         {QStringLiteral("basic.productReviews"), page<ProductReviewsPage>()},
         {QStringLiteral("basic.equipment"), page<EquipmentPage>()},
+        {QStringLiteral("basic.customers"), page<CustomersPage>()},
         {QStringLiteral("stock.barcodes"), page<BarcodePage>()},
         {QStringLiteral("purchases.inquiries"), page<InquiriesPage>()},
         {QStringLiteral("stock.checks"), page<StockChecksPage>()},
@@ -104,6 +125,11 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("purchases.cloud"), pageOnTab<CloudMarketPage>(CloudMarketPage::productsTab)},
         {QStringLiteral("cloud.orders"), pageOnTab<CloudMarketPage>(CloudMarketPage::ordersTab)},
         {QStringLiteral("cloud.favorites"), page<CloudFavoritesPage>()},
+        {QStringLiteral("cloud.freight"), page<CloudFreightPage>()},
+        {QStringLiteral("cloud.coupons"), couponsPage(false)},
+        {QStringLiteral("cloud.shopCoupons"), couponsPage(true)},
+        {QStringLiteral("cloud.inquiries"), inquiriesPage(false)},
+        {QStringLiteral("cloud.sellerInquiries"), inquiriesPage(true)},
         // In no menu: the table holds it so that its key opens it.
         {QStringLiteral("finance.overview"), page<FinanceOverviewPage>()},
         {QStringLiteral("finance.dailyLedger"), page<DailyLedgerPage>()},

@@ -8,10 +8,11 @@
 #include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/layout/erp_page_route.h"
 
-#include "app/screens/pages/placeholder_page.h"
+#include "app/screens/placeholder_page.h"
+#include "app/screens/shared/nav_registry.h"
 #include "app/utils/initial_text.h"
 #include "erp_core/state/erp_session.h"
-#include "erp_nav_events.h"
+#include "app/screens/shared/erp_nav_events.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/layout/erp_side_nav.h"
@@ -19,7 +20,6 @@
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
-#include "nav_registry.h"
 #include "page_table.h"
 
 #include <QApplication>

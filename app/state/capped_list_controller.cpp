@@ -23,6 +23,7 @@ QCoro::Task<void> CappedListController::load()
     if (!self)
         co_return;
     m_loading = false;
+    m_answered = true;
     if (result.ok()) {
         const QList<QJsonObject> all = ErpApiClient::extractList(result.value());
         const int total = ErpApiClient::extractPagination(result.value()).total;

@@ -20,6 +20,8 @@ public:
     static constexpr int kPerPage = 200;
 
     bool loading() const { return m_loading; }
+    // A request has been answered (success or failure).
+    bool answered() const { return m_answered; }
     std::optional<QString> error() const { return m_error; }
     // A load has succeeded and none runs now: an empty list is then truly empty.
     bool settled() const { return m_succeeded && !m_loading && !m_error; }
@@ -42,6 +44,7 @@ private:
     ErpApiClient &m_api;
     QString m_path;
     bool m_loading = false;
+    bool m_answered = false;
     bool m_succeeded = false;
     bool m_capped = false;
     std::optional<QString> m_error;

@@ -47,6 +47,13 @@ QCoro::Task<ApiResult> MasterListBase::remove(qint64 id)
     return api().del(m_basePath + QLatin1Char('/') + QString::number(id));
 }
 
+QCoro::Task<ApiResult> MasterListBase::setActive(qint64 id, bool active)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("status"), active);
+    return update(id, std::move(body));
+}
+
 void MasterListBase::search(const QString &text)
 {
     if (text == m_keyword)
@@ -73,6 +80,7 @@ QCoro::Task<void> MasterListBase::clearFilters()
 {
     m_keyword.clear();
     m_status.reset();
+    clearOwnFilters();
     co_await refresh();
 }
 

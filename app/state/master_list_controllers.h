@@ -27,17 +27,20 @@ public:
     QString keyword() const { return m_keyword; }
     // true: enabled only; false: disabled only; none: all.
     std::optional<bool> status() const { return m_status; }
-    // A keyword (even of blanks) or a status is set.
-    bool hasFilter() const { return !m_keyword.isEmpty() || m_status.has_value(); }
+    // A keyword (even of blanks) or a status is set; a list with filters of its own adds them.
+    virtual bool hasFilter() const { return !m_keyword.isEmpty() || m_status.has_value(); }
 
-    // page, per_page 20, search (the keyword trimmed, when not empty), status "1"/"0" (when set).
-    ApiQuery queryOf(int page) const;
+    // page, per_page 20, search (the keyword trimmed, when not empty), status "1"/"0" (when set). A list with
+    // filters of its own places them among these keys.
+    virtual ApiQuery queryOf(int page) const;
 
     bool hasMore() const override { return m_pagesBeyondFirst && PaginatedListBase::hasMore(); }
 
     QCoro::Task<ApiResult> create(QJsonObject body);
     QCoro::Task<ApiResult> update(qint64 id, QJsonObject body);
     QCoro::Task<ApiResult> remove(qint64 id);
+    // An update whose body holds only "status": true enables, false disables.
+    QCoro::Task<ApiResult> setActive(qint64 id, bool active);
 
     // A new keyword reloads after the debounce; the same keyword again does nothing.
     void search(const QString &text);
@@ -45,11 +48,13 @@ public:
     QCoro::Task<void> searchNow(QString text);
     // Another status reloads at once; the same one does nothing.
     void setStatus(std::optional<bool> value);
-    // No keyword, no status, and a reload even when nothing was filtered.
+    // No keyword, no status (nor the list's own filters), and a reload even when nothing was filtered.
     QCoro::Task<void> clearFilters();
 
 protected:
     QCoro::Task<ApiResult> fetchPage(int page) override;
+    // Resets the list's own filters for clearFilters, before its one reload.
+    virtual void clearOwnFilters() {}
 
 private:
     QString m_basePath;

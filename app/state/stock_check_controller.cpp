@@ -7,7 +7,7 @@
 #include <QPointer>
 
 StockCheckController::StockCheckController(ErpApiClient &api, QObject *parent)
-    : PaginatedListController<StockCheckRow>(api, parent)
+    : WarehouseFilteredList<StockCheckRow, StockWarehouseOption>(api, parent)
 {
 }
 
@@ -15,8 +15,8 @@ ApiQuery StockCheckController::queryOf(int page) const
 {
     ApiQuery q{{QStringLiteral("page"), QString::number(page)},
                {QStringLiteral("per_page"), QString::number(kPerPage)}};
-    if (m_warehouseId)
-        q.insert(QStringLiteral("warehouse_id"), QString::number(*m_warehouseId));
+    if (warehouseId())
+        q.insert(QStringLiteral("warehouse_id"), QString::number(*warehouseId()));
     if (m_status && *m_status != StockCheckStatus::unknown)
         q.insert(QStringLiteral("status"), stockCheckStatusCode(*m_status));
     return q;
@@ -35,27 +35,6 @@ QList<StockCheckRow> StockCheckController::parseItem(const QJsonObject &body) co
     return out;
 }
 
-QCoro::Task<void> StockCheckController::onBeforeLoad()
-{
-    QPointer<StockCheckController> self(this);
-    const auto records = co_await fetchStockWarehouses(api());
-    if (!self || isDisposed() || !records)
-        co_return; // the options stay as they were; the list loads all the same
-    QList<StockWarehouseOption> options;
-    for (const QJsonObject &o : *records)
-        options.append(StockWarehouseOption::fromJson(o));
-    m_warehouses = options;
-    notify();
-}
-
-void StockCheckController::setWarehouse(std::optional<qint64> id)
-{
-    if (id == m_warehouseId)
-        return;
-    m_warehouseId = id;
-    refresh();
-}
-
 void StockCheckController::setStatus(std::optional<StockCheckStatus> status)
 {
     if (status == m_status)
@@ -66,7 +45,7 @@ void StockCheckController::setStatus(std::optional<StockCheckStatus> status)
 
 QCoro::Task<void> StockCheckController::clearFilters()
 {
-    m_warehouseId.reset();
+    resetWarehouse();
     m_status.reset();
     return refresh();
 }

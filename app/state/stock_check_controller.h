@@ -2,7 +2,7 @@
 
 #include "app/models/biz_extra.h"
 #include "app/models/stock_check.h"
-#include "app/state/paginated_list_controller.h"
+#include "app/state/warehouse_filtered_list.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -15,7 +15,7 @@
 // the count's detail and creation, and its four workflow steps. The steps and the creation answer the client's
 // result unchanged and neither notify nor reload: the caller reloads what the server now holds. They are sent
 // once (not idempotent), so a lost answer is never sent again by the client.
-class StockCheckController : public PaginatedListController<StockCheckRow>
+class StockCheckController : public WarehouseFilteredList<StockCheckRow, StockWarehouseOption>
 {
     Q_OBJECT
 public:
@@ -23,16 +23,13 @@ public:
 
     explicit StockCheckController(ErpApiClient &api, QObject *parent = nullptr);
 
-    std::optional<qint64> warehouseId() const { return m_warehouseId; }
     std::optional<StockCheckStatus> status() const { return m_status; }
-    QList<StockWarehouseOption> warehouses() const { return m_warehouses; }
-    bool hasFilter() const { return m_warehouseId || m_status; }
+    bool hasFilter() const { return warehouseId() || m_status; }
 
     // The query of one page: page, per_page, and the filters that are set (an unknown status is not sent).
     ApiQuery queryOf(int page) const;
 
-    // Another value (none included) is stored and the list reloads; the same one does nothing.
-    void setWarehouse(std::optional<qint64> id);
+    // Another value (none included) is stored and the list reloads; the same one does nothing (as setWarehouse).
     void setStatus(std::optional<StockCheckStatus> status);
     // Both filters off, and the reload.
     QCoro::Task<void> clearFilters();
@@ -58,14 +55,11 @@ public:
 
 protected:
     QCoro::Task<ApiResult> fetchPage(int page) override;
-    QCoro::Task<void> onBeforeLoad() override;
     QList<StockCheckRow> parseItem(const QJsonObject &body) const override;
     qint64 idOf(const StockCheckRow &item) const override { return item.id; }
 
 private:
     QCoro::Task<ApiResult> step(qint64 id, const char *name);
 
-    std::optional<qint64> m_warehouseId;
     std::optional<StockCheckStatus> m_status;
-    QList<StockWarehouseOption> m_warehouses;
 };

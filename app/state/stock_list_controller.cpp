@@ -5,7 +5,7 @@
 #include <QPointer>
 
 StockListController::StockListController(ErpApiClient &api, QObject *parent)
-    : PaginatedListController<StockRow>(api, parent)
+    : WarehouseFilteredList<StockRow>(api, parent)
 {
 }
 
@@ -28,8 +28,8 @@ ApiQuery StockListController::queryOf(int page) const
     const QString search = m_keyword.trimmed();
     if (!search.isEmpty())
         q.insert(QStringLiteral("search"), search);
-    if (m_warehouseId)
-        q.insert(QStringLiteral("warehouse_id"), QString::number(*m_warehouseId));
+    if (warehouseId())
+        q.insert(QStringLiteral("warehouse_id"), QString::number(*warehouseId()));
     return q;
 }
 
@@ -41,24 +41,6 @@ QCoro::Task<ApiResult> StockListController::fetchPage(int page)
 QList<StockRow> StockListController::parseItem(const QJsonObject &body) const
 {
     return erpRecordsOf<StockRow>(body);
-}
-
-QCoro::Task<void> StockListController::onBeforeLoad()
-{
-    return loadWarehouses();
-}
-
-QCoro::Task<void> StockListController::loadWarehouses()
-{
-    QPointer<StockListController> self(this);
-    const auto records = co_await fetchStockWarehouses(api());
-    if (!self || isDisposed() || !records)
-        co_return;
-    QList<StockWarehouse> list;
-    for (const QJsonObject &o : *records)
-        list.append(StockWarehouse::fromJson(o));
-    m_warehouses = list;
-    notify();
 }
 
 void StockListController::search(const QString &keyword)
@@ -75,14 +57,6 @@ QCoro::Task<void> StockListController::searchNow(QString keyword)
     return refresh();
 }
 
-void StockListController::setWarehouse(std::optional<qint64> id)
-{
-    if (id == m_warehouseId)
-        return;
-    m_warehouseId = id;
-    refresh();
-}
-
 void StockListController::setView(StockViewFilter view)
 {
     if (view == m_view)
@@ -94,7 +68,7 @@ void StockListController::setView(StockViewFilter view)
 QCoro::Task<void> StockListController::clearFilters()
 {
     m_keyword.clear();
-    m_warehouseId.reset();
+    resetWarehouse();
     m_view = StockViewFilter::all;
     return refresh();
 }

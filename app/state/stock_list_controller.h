@@ -1,8 +1,7 @@
 #pragma once
 
 #include "app/models/stock_overview.h"
-#include "app/models/stock_warehouse.h"
-#include "app/state/paginated_list_controller.h"
+#include "app/state/warehouse_filtered_list.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -12,7 +11,7 @@
 // The stock overview's list: one row per product and warehouse, server-paged, narrowed on the server by a
 // keyword and a warehouse and on the client by the view. The warehouse options are read once, before the
 // first page; a failure there leaves them as they were and says nothing.
-class StockListController : public PaginatedListController<StockRow>
+class StockListController : public WarehouseFilteredList<StockRow>
 {
     Q_OBJECT
 public:
@@ -22,12 +21,10 @@ public:
 
     // As typed; sent trimmed, and only when something is left.
     QString keyword() const { return m_keyword; }
-    std::optional<qint64> warehouseId() const { return m_warehouseId; }
     StockViewFilter view() const { return m_view; }
-    QList<StockWarehouse> warehouses() const { return m_warehouses; }
 
     // A keyword as typed (blanks count), a warehouse, or a view other than all.
-    bool hasFilter() const { return !m_keyword.isEmpty() || m_warehouseId || m_view != StockViewFilter::all; }
+    bool hasFilter() const { return !m_keyword.isEmpty() || warehouseId() || m_view != StockViewFilter::all; }
     // The loaded rows that pass the view, in loaded order.
     QList<StockRow> visibleItems() const;
     // Over every loaded row, whatever the view.
@@ -40,8 +37,6 @@ public:
     void search(const QString &keyword);
     // Stores the keyword and reloads at once.
     QCoro::Task<void> searchNow(QString keyword);
-    // Another warehouse reloads at once; the same one does nothing.
-    void setWarehouse(std::optional<qint64> id);
     // Another view redraws; nothing is sent.
     void setView(StockViewFilter view);
     // No keyword, no warehouse, view all, and a reload.
@@ -49,15 +44,10 @@ public:
 
 protected:
     QCoro::Task<ApiResult> fetchPage(int page) override;
-    QCoro::Task<void> onBeforeLoad() override;
     QList<StockRow> parseItem(const QJsonObject &body) const override;
     qint64 idOf(const StockRow &item) const override { return item.id; }
 
 private:
-    QCoro::Task<void> loadWarehouses();
-
     QString m_keyword;
-    std::optional<qint64> m_warehouseId;
     StockViewFilter m_view = StockViewFilter::all;
-    QList<StockWarehouse> m_warehouses;
 };

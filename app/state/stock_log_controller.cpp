@@ -5,7 +5,7 @@
 #include <QPointer>
 
 StockLogController::StockLogController(ErpApiClient &api, std::optional<qint64> productId, QObject *parent)
-    : PaginatedListController<StockLogRow>(api, parent)
+    : WarehouseFilteredList<StockLogRow, StockWarehouseOption>(api, parent)
     , m_productId(productId)
 {
 }
@@ -16,8 +16,8 @@ ApiQuery StockLogController::queryOf(int page) const
                {QStringLiteral("per_page"), QString::number(kPerPage)}};
     if (m_productId)
         q.insert(QStringLiteral("product_id"), QString::number(*m_productId));
-    if (m_warehouseId)
-        q.insert(QStringLiteral("warehouse_id"), QString::number(*m_warehouseId));
+    if (warehouseId())
+        q.insert(QStringLiteral("warehouse_id"), QString::number(*warehouseId()));
     if (m_type && *m_type != StockLogType::unknown)
         q.insert(QStringLiteral("type"), stockLogTypeCode(*m_type));
     if (m_range) {
@@ -35,32 +35,6 @@ QCoro::Task<ApiResult> StockLogController::fetchPage(int page)
 QList<StockLogRow> StockLogController::parseItem(const QJsonObject &body) const
 {
     return erpRecordsOf<StockLogRow>(body);
-}
-
-QCoro::Task<void> StockLogController::onBeforeLoad()
-{
-    return loadWarehouses();
-}
-
-QCoro::Task<void> StockLogController::loadWarehouses()
-{
-    QPointer<StockLogController> self(this);
-    const auto records = co_await fetchStockWarehouses(api());
-    if (!self || isDisposed() || !records)
-        co_return;
-    QList<StockWarehouseOption> list;
-    for (const QJsonObject &o : *records)
-        list.append(StockWarehouseOption::fromJson(o));
-    m_warehouses = list;
-    notify();
-}
-
-void StockLogController::setWarehouse(std::optional<qint64> id)
-{
-    if (id == m_warehouseId)
-        return;
-    m_warehouseId = id;
-    refresh();
 }
 
 void StockLogController::setType(std::optional<StockLogType> type)
@@ -81,7 +55,7 @@ void StockLogController::setRange(std::optional<DateTimeRangeValue> range)
 
 QCoro::Task<void> StockLogController::clearFilters()
 {
-    m_warehouseId.reset();
+    resetWarehouse();
     m_type.reset();
     m_range.reset();
     return refresh();

@@ -2,7 +2,7 @@
 
 #include "app/models/biz_extra.h"
 #include "app/models/stock_log.h"
-#include "app/state/paginated_list_controller.h"
+#include "app/state/warehouse_filtered_list.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -12,7 +12,7 @@
 // The stock ledger's list: movements in the server's order, server-paged, filtered by warehouse, kind and
 // a date range. A ledger of one product carries that product in every request; the product is fixed for the
 // controller's life and no clearing removes it. The warehouse options are read once, before the first page.
-class StockLogController : public PaginatedListController<StockLogRow>
+class StockLogController : public WarehouseFilteredList<StockLogRow, StockWarehouseOption>
 {
     Q_OBJECT
 public:
@@ -22,14 +22,12 @@ public:
                                 QObject *parent = nullptr);
 
     std::optional<qint64> productId() const { return m_productId; }
-    std::optional<qint64> warehouseId() const { return m_warehouseId; }
     // None: every kind.
     std::optional<StockLogType> type() const { return m_type; }
     std::optional<DateTimeRangeValue> range() const { return m_range; }
-    QList<StockWarehouseOption> warehouses() const { return m_warehouses; }
 
     // A warehouse, a kind or a range is set; the product of a one-product ledger does not count.
-    bool hasFilter() const { return m_warehouseId || m_type || m_range; }
+    bool hasFilter() const { return warehouseId() || m_type || m_range; }
     // Over every loaded movement.
     StockLogSummary summary() const { return StockLogSummary::of(items()); }
     double loadedNetChange() const { return summary().netChange; }
@@ -38,8 +36,7 @@ public:
     // date_to.
     ApiQuery queryOf(int page) const;
 
-    // Each reloads at once when the value differs from the stored one, and does nothing otherwise.
-    void setWarehouse(std::optional<qint64> id);
+    // Each (and setWarehouse) reloads at once when the value differs from the stored one, and does nothing otherwise.
     void setType(std::optional<StockLogType> type);
     void setRange(std::optional<DateTimeRangeValue> range);
     // No warehouse, kind or range (the product stays), and a reload.
@@ -47,16 +44,11 @@ public:
 
 protected:
     QCoro::Task<ApiResult> fetchPage(int page) override;
-    QCoro::Task<void> onBeforeLoad() override;
     QList<StockLogRow> parseItem(const QJsonObject &body) const override;
     qint64 idOf(const StockLogRow &item) const override { return item.id; }
 
 private:
-    QCoro::Task<void> loadWarehouses();
-
     const std::optional<qint64> m_productId;
-    std::optional<qint64> m_warehouseId;
     std::optional<StockLogType> m_type;
     std::optional<DateTimeRangeValue> m_range;
-    QList<StockWarehouseOption> m_warehouses;
 };

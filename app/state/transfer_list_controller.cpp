@@ -9,7 +9,7 @@ const QString kPath = QStringLiteral("/stock-transfers");
 } // namespace
 
 TransferListController::TransferListController(ErpApiClient &api, QObject *parent)
-    : PaginatedListController<StockTransfer>(api, parent)
+    : WarehouseFilteredList<StockTransfer>(api, parent)
 {
 }
 
@@ -35,8 +35,8 @@ ApiQuery TransferListController::queryOf(int page) const
                {QStringLiteral("per_page"), QString::number(kPerPage)}};
     if (m_status && *m_status != TransferStatus::unknown)
         q.insert(QStringLiteral("status"), transferStatusCode(*m_status));
-    if (m_fromWarehouseId)
-        q.insert(QStringLiteral("from_warehouse_id"), QString::number(*m_fromWarehouseId));
+    if (warehouseId())
+        q.insert(QStringLiteral("from_warehouse_id"), QString::number(*warehouseId()));
     return q;
 }
 
@@ -50,29 +50,6 @@ QList<StockTransfer> TransferListController::parseItem(const QJsonObject &body) 
     return erpRecordsOf<StockTransfer>(body);
 }
 
-QCoro::Task<void> TransferListController::onBeforeLoad()
-{
-    return loadWarehouses();
-}
-
-QCoro::Task<void> TransferListController::loadWarehouses()
-{
-    QPointer<TransferListController> self(this);
-    const auto records = co_await fetchStockWarehouses(api());
-    if (!self || isDisposed())
-        co_return;
-    m_warehousesFailed = !records;
-    if (!records) {
-        notify();
-        co_return;
-    }
-    QList<StockWarehouse> list;
-    for (const QJsonObject &o : *records)
-        list.append(StockWarehouse::fromJson(o));
-    m_warehouses = list;
-    notify();
-}
-
 void TransferListController::setStatus(std::optional<TransferStatus> status)
 {
     if (status == m_status)
@@ -81,25 +58,17 @@ void TransferListController::setStatus(std::optional<TransferStatus> status)
     refresh();
 }
 
-void TransferListController::setFromWarehouse(std::optional<qint64> id)
-{
-    if (id == m_fromWarehouseId)
-        return;
-    m_fromWarehouseId = id;
-    refresh();
-}
-
 QCoro::Task<void> TransferListController::clearFilters()
 {
     m_status.reset();
-    m_fromWarehouseId.reset();
+    resetWarehouse();
     return refresh();
 }
 
 QCoro::Task<void> TransferListController::reload()
 {
     QPointer<TransferListController> self(this);
-    if (m_warehousesFailed) {
+    if (warehousesFailed()) {
         co_await loadWarehouses();
         if (!self || isDisposed())
             co_return;

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "app/models/stock_transfer.h"
-#include "app/models/stock_warehouse.h"
-#include "app/state/paginated_list_controller.h"
 #include "app/state/row_action_guard.h"
+#include "app/state/warehouse_filtered_list.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -16,7 +15,7 @@
 //
 // Confirming and cancelling are sent once. Their order is busy from the press until a first page read after
 // the answer has landed, so that its buttons are not offered again over rows that may no longer be true.
-class TransferListController : public PaginatedListController<StockTransfer>
+class TransferListController : public WarehouseFilteredList<StockTransfer>
 {
     Q_OBJECT
 public:
@@ -26,13 +25,11 @@ public:
 
     // None: every state.
     std::optional<TransferStatus> status() const { return m_status; }
-    std::optional<qint64> fromWarehouseId() const { return m_fromWarehouseId; }
-    QList<StockWarehouse> warehouses() const { return m_warehouses; }
+    // The source warehouse is the list's warehouse filter.
+    std::optional<qint64> fromWarehouseId() const { return warehouseId(); }
     // A transfer needs a source and another warehouse to go to.
-    bool canTransfer() const { return m_warehouses.size() >= 2; }
-    // The warehouse options did not load (the last try failed): the page must not claim there are too few.
-    bool warehousesFailed() const { return m_warehousesFailed; }
-    bool hasFilter() const { return m_status.has_value() || m_fromWarehouseId.has_value(); }
+    bool canTransfer() const { return warehouses().size() >= 2; }
+    bool hasFilter() const { return m_status.has_value() || warehouseId().has_value(); }
 
     // Over every loaded order: the sum of their quantities, and how many are pending.
     double loadedQuantity() const;
@@ -44,7 +41,7 @@ public:
     // Another status (or none) reloads at once; the same one does nothing.
     void setStatus(std::optional<TransferStatus> status);
     // Another source warehouse (or none) reloads at once; the same one does nothing.
-    void setFromWarehouse(std::optional<qint64> id);
+    void setFromWarehouse(std::optional<qint64> id) { setWarehouse(id); }
     // No status, no source warehouse, and a reload.
     QCoro::Task<void> clearFilters();
     // "刷新": the warehouse options once more when they failed, then the first page.
@@ -63,17 +60,12 @@ public:
 
 protected:
     QCoro::Task<ApiResult> fetchPage(int page) override;
-    QCoro::Task<void> onBeforeLoad() override;
     QList<StockTransfer> parseItem(const QJsonObject &body) const override;
     qint64 idOf(const StockTransfer &item) const override { return item.id; }
 
 private:
-    QCoro::Task<void> loadWarehouses();
     QCoro::Task<std::optional<QString>> act(qint64 id, QString action);
 
     std::optional<TransferStatus> m_status;
-    std::optional<qint64> m_fromWarehouseId;
-    QList<StockWarehouse> m_warehouses;
-    bool m_warehousesFailed = false;
     RowActionGuard m_steps{*this};
 };

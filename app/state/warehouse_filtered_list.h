@@ -8,15 +8,18 @@
 
 #include <optional>
 
-// A server-paged stock list narrowed by one warehouse: the warehouse options are read once before the first page
-// (a failure there says nothing and leaves none), and another warehouse (or none) reloads the list at once.
-template <typename T> class WarehouseFilteredList : public PaginatedListController<T>
+// A server-paged stock list narrowed by one warehouse: the warehouse options (read as W, StockWarehouse or
+// StockWarehouseOption) are read before the first page, and another warehouse (or none) reloads the list at once.
+// A failed read of the options leaves those shown as they were, loads the list all the same and sets
+// warehousesFailed() until a later read answers (a page must not then claim there are none).
+template <typename T, typename W = StockWarehouse> class WarehouseFilteredList : public PaginatedListController<T>
 {
 public:
     using PaginatedListController<T>::PaginatedListController;
 
     std::optional<qint64> warehouseId() const { return m_warehouseId; }
-    QList<StockWarehouse> warehouses() const { return m_warehouses; }
+    QList<W> warehouses() const { return m_warehouses; }
+    bool warehousesFailed() const { return m_warehousesFailed; }
 
     // The same id (or none) by value does nothing.
     void setWarehouse(std::optional<qint64> id)
@@ -28,17 +31,22 @@ public:
     }
 
 protected:
-    QCoro::Task<void> onBeforeLoad() override
+    QCoro::Task<void> onBeforeLoad() override { return loadWarehouses(); }
+
+    QCoro::Task<void> loadWarehouses()
     {
         QPointer<PaginatedListBase> self(this);
         ErpApiClient &client = this->api();
         const auto records = co_await fetchStockWarehouses(client);
-        if (!self || this->isDisposed() || !records)
+        if (!self || this->isDisposed())
             co_return;
-        QList<StockWarehouse> list;
-        for (const QJsonObject &o : *records)
-            list.append(StockWarehouse::fromJson(o));
-        m_warehouses = list;
+        m_warehousesFailed = !records;
+        if (records) {
+            QList<W> list;
+            for (const QJsonObject &o : *records)
+                list.append(W::fromJson(o));
+            m_warehouses = list;
+        }
         this->notify();
     }
 
@@ -46,5 +54,6 @@ protected:
 
 private:
     std::optional<qint64> m_warehouseId;
-    QList<StockWarehouse> m_warehouses;
+    QList<W> m_warehouses;
+    bool m_warehousesFailed = false;
 };

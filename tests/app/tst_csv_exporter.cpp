@@ -1,4 +1,4 @@
-#include "app/utils/csv_exporter.h"
+#include "app/screens/list/csv_exporter.h"
 #include "erp_ui/components/erp_toast.h"
 
 #include "erp_test_await.h"

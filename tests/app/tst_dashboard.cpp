@@ -1,4 +1,4 @@
-#include "app/screens/pages/dashboard_page.h"
+#include "app/screens/dashboard/dashboard_page.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/state/credential_store.h"
 #include "erp_core/state/erp_session.h"

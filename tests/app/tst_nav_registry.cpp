@@ -1,5 +1,5 @@
+#include "app/screens/shared/nav_registry.h"
 #include "erp_ui/layout/erp_nav.h"
-#include "app/screens/nav_registry.h"
 
 #include <QSet>
 #include <QtTest>

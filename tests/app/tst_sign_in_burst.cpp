@@ -1,6 +1,6 @@
 // The sign-in burst: every page loads at once, the page on screen first.
-#include "app/screens/nav_registry.h"
 #include "app/screens/page_table.h"
+#include "app/screens/shared/nav_registry.h"
 #include "erp_core/api/erp_api_client.h"
 #include "shell_fixture.h"
 

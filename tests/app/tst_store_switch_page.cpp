@@ -1,5 +1,5 @@
 // The store page with a long store list: tiles made as they are scrolled to, a switch that only moves marks.
-#include "app/screens/basic/store_switch_page.h"
+#include "app/screens/dashboard/store_switch_page.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/state/credential_store.h"
 #include "erp_core/state/erp_session.h"

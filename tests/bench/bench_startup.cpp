@@ -12,10 +12,10 @@
 //     main-thread stall while it arrives and is decoded.
 #include "app/platform/erp_platform.h"
 #include "app/quarn_app.h"
-#include "app/screens/nav_registry.h"
 #include "app/screens/page_table.h"
 #include "app/screens/quarn_login.h"
 #include "app/screens/quarn_shell.h"
+#include "app/screens/shared/nav_registry.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/state/credential_store.h"
 #include "erp_core/state/erp_session.h"

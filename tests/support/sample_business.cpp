@@ -110,18 +110,41 @@ QString sampleWarehouseName(qint64 id)
 
 const QList<SampleCustomer> &sampleCustomers()
 {
+    // Retail members of three levels, restaurants, canteens and a hotel buying on credit (within their limit or
+    // beyond it, by the debt book), repurchase, VIP-repurchase and online-shop customers, and two disabled ones.
+    // clang-format off
     static const QList<SampleCustomer> list{
-        {kWalkInCustomer, "散客", "", "", ""},
-        {1, "艾力·买买提", "ئەلى مەمەت", "13899001122", "VIP0088"},
-        {2, "古丽娜尔·吐尔逊", "گۈلنار تۇرسۇن", "13999112233", "VIP0102"},
-        {3, "阿不都热合曼餐厅", "ئابدۇراخمان ئاشخانىسى", "0991-2856633", ""},
-        {4, "迪丽拜尔·艾山", "", "18009915566", "VIP0131"},
-        {5, "天山区第三小学食堂", "", "0991-4821907", ""},
-        {6, "买合木提·艾买提", "", "13579886655", ""},
-        {7, "王建国", "", "", "VIP0047"},
-        {8, "乌鲁木齐丝路大酒店", "", "0991-5817722", ""},
-        {9, "红山社区便民超市", "", "18999120033", ""},
+        {kWalkInCustomer, "散客", "", "", "", "retail", 0, 0, "", 100, 1268, 186420.5},
+        {1, "艾力·买买提", "ئەلى مەمەت", "13899001122", "VIP0088", "retail", 2, 0, "A", 100, 46, 12880.4, true, "乌鲁木齐市天山区新华南路 112 号"},
+        {2, "古丽娜尔·吐尔逊", "گۈلنار تۇرسۇن", "13999112233", "VIP0102", "retail", 3, 0, "A", 100, 71, 25410, true, "乌鲁木齐市沙依巴克区友好北路 9 号"},
+        {3, "阿不都热合曼餐厅", "ئابدۇراخمان ئاشخانىسى", "0991-2856633", "", "wholesale", 0, 0, "B", 96, 15, 21480, true, "乌鲁木齐市天山区解放南路 56 号"},
+        {4, "迪丽拜尔·艾山", "", "18009915566", "VIP0131", "retail", 2, 0, "", 100, 19, 4870, true, "乌鲁木齐市米东区"},
+        {5, "天山区第三小学食堂", "", "0991-4821907", "", "wholesale", 0, 8000, "A", 95, 31, 72800, true, "乌鲁木齐市天山区和平南路 8 号"},
+        {6, "买合木提·艾买提", "", "13579886655", "", "vip_hui_gou", 0, 300, "C", 88.88, 27, 15236.6},
+        {7, "王建国", "", "", "VIP0047", "retail", 1, 0, "", 100, 12, 2380},
+        {8, "乌鲁木齐丝路大酒店", "", "0991-5817722", "", "wholesale", 0, 20000, "A", 90, 52, 132600, true, "乌鲁木齐市新市区北京南路 388 号"},
+        {9, "红山社区便民超市", "", "18999120033", "", "hui_gou", 0, 0, "", 95, 9, 8640, true, "乌鲁木齐市天山区红山路 51 号"},
+        {11, "迪丽努尔餐厅", "دىلنۇر ئاشخانىسى", "0991-4812235", "", "wholesale", 0, 5000, "B", 92.5, 38, 64300.8, true, "乌鲁木齐市水磨沟区南湖路 27 号"},
+        {12, "新疆大学第二食堂", "شىنجاڭ ئۇنىۋېرسىتېتى", "0991-8582201", "", "wholesale", 0, 30000, "A", 93, 44, 110250, true, "乌鲁木齐市天山区胜利路 666 号"},
+        {13, "乌鲁木齐市第十中学食堂", "", "0991-2608810", "", "wholesale", 0, 5000, "C", 95, 22, 98650, true, "乌鲁木齐市新市区北京南路 420 号"},
+        {14, "红山宾馆", "", "0991-5553018", "", "wholesale", 0, 3000, "B", 94, 17, 28740, true, "乌鲁木齐市天山区红山路 2 号"},
+        {15, "天山区阳光幼儿园", "", "0991-2316650", "", "wholesale", 0, 3000, "B", 95, 10, 26400, true, "乌鲁木齐市天山区光明路 17 号"},
+        {16, "米东区老马拌面馆", "", "13565870092", "", "wholesale", 0, 0, "", 100, 8, 7460},
+        {17, "沙依巴克社区超市", "", "18099120455", "", "hui_gou", 0, 3000, "B", 95, 12, 18800},
+        {18, "喀什老城回购点", "قەشقەر كونا شەھەر", "0998-2827739", "", "hui_gou", 0, 0, "", 92.5, 9, 8640, true, "喀什市艾提尕尔街道"},
+        {19, "小程序用户 8821", "", "18299110821", "", "h5", 0, 0, "", 100, 3, 268.9},
+        {20, "张丽", "", "13709912233", "", "retail", 0, 0, "", 100, 0, 0, false},
+        {21, "努尔兰·叶尔肯", "نۇرلان يەركىن", "15199002231", "", "retail", 0, 0, "", 100, 4, 612.5},
+        {22, "热娜古丽·吐尔逊", "رەناگۈل تۇرسۇن", "13899112233", "VIP0166", "retail", 3, 0, "", 100, 33, 9960},
+        {23, "线上用户 阿迪力", "ئادىل", "17799118899", "", "h5", 0, 0, "", 100, 6, 731},
+        {24, "帕提古丽·卡德尔", "پاتىگۈل قادىر", "18999012345", "", "vip_hui_gou", 0, 0, "", 90, 14, 5320},
+        {25, "李明", "", "", "VIP0071", "retail", 1, 0, "", 100, 8, 1460, false},
+        {26, "库尔班·吐尔地", "قۇربان تۇردى", "13519903344", "", "hui_gou", 0, 0, "", 95, 5, 1890},
+        {27, "阿依夏木·买买提", "ئايشەم مەمەت", "15909917766", "VIP0188", "retail", 2, 0, "", 100, 21, 3650},
+        {28, "小程序用户 9034", "", "18399019034", "", "h5", 0, 0, "", 100, 1, 59.9},
+        {29, "赵磊", "", "13309915544", "", "retail", 0, 0, "", 100, 2, 186},
     };
+    // clang-format on
     return list;
 }
 
@@ -263,6 +286,15 @@ QJsonObject State::supplier(qint64 id) const
     return QJsonObject{};
 }
 
+QJsonObject State::customer(qint64 id) const
+{
+    if (customers)
+        for (const QJsonObject &o : customers())
+            if (o.value("id").toInteger() == id)
+                return o;
+    return QJsonObject{};
+}
+
 QString State::issueToken()
 {
     const QString token = QStringLiteral("sample-token-%1").arg(nextToken++);
@@ -326,6 +358,7 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile, boo
     installStockTransfers(server, state);
     installStockAlerts(server, state);
     installMaster(server, state);
+    installCustomers(server, state);
     installOrders(server, state);
     installSales(server, state);
     installStockChecks(server, state);
@@ -335,6 +368,8 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile, boo
     installSystem(server, state);
     installFinance(server, state);
     installCloud(server, state);
+    installCloudShop(server, state);
+    installCloudTrade(server, state);
     installDebts(server, state);
     installCrm(server, state);
     replay(server, *state);

@@ -95,6 +95,13 @@ struct State {
     std::function<std::pair<int, double>(qint64, QDate)> consoleSales;
     // Adds a sale made in the console to the store's open shift: the amount, what was received and how.
     std::function<void(qint64, double, double, const QString &)> recordTillSale;
+    // The customer list as "/master/customers" holds it: sampleCustomers() with the customers page's writes, for
+    // order entry and the areas whose records name a customer.
+    std::function<QList<QJsonObject>()> customers;
+    // The customer record by id (an empty object when there is none).
+    QJsonObject customer(qint64 id) const;
+    // What a customer (by id) still owes by the debt book, for the customer list's debt.
+    std::function<double(qint64)> customerDebt;
 };
 
 // The time of the business: now, or while the journal is made again the time its write was first made.
@@ -103,13 +110,23 @@ QDateTime sampleNow();
 // The business's two warehouses (both of the first store): "米东总仓" and "旗舰店前仓"; empty for any other id.
 QString sampleWarehouseName(qint64 id);
 
-// The business's customers, one list for every area (the walk-in customer "散客" first).
+// The business's customers as seeded, one list for every area (the walk-in customer "散客" first); what they owe
+// is the debt book's. The customers page's writes change the list the routes read (State::customers).
 struct SampleCustomer {
     qint64 id;
     const char *name;
     const char *nameUg;
     const char *phone;
     const char *memberNo;
+    const char *type = "retail"; // "retail", "wholesale", "hui_gou", "vip_hui_gou", "h5"
+    int memberLevel = 0;         // retail customers only; 0: none
+    double creditLimit = 0;      // 0: none
+    const char *creditLevel = "";
+    double discountRate = 100;
+    int saleCount = 0;
+    double saleAmount = 0;
+    bool enabled = true;
+    const char *address = "";
 };
 const QList<SampleCustomer> &sampleCustomers();
 const SampleCustomer *sampleCustomer(qint64 id);
@@ -166,6 +183,8 @@ void installStock(FakeServer &server, std::weak_ptr<State> state);
 void installStockTransfers(FakeServer &server, std::weak_ptr<State> state);
 void installStockAlerts(FakeServer &server, std::weak_ptr<State> state);
 void installMaster(FakeServer &server, std::weak_ptr<State> state);
+// The customer list and its writes ("/master/customers"), kept as State::customers.
+void installCustomers(FakeServer &server, std::weak_ptr<State> state);
 void installCrm(FakeServer &server, std::weak_ptr<State> state);
 void installDebts(FakeServer &server, std::weak_ptr<State> state);
 
@@ -180,6 +199,10 @@ void installPosOps(FakeServer &server, std::weak_ptr<State> state);
 void installSalesDesk(FakeServer &server, std::weak_ptr<State> state);
 // The cloud market as a buyer: products on offer, the cart, market orders with their QR payment, favourites.
 void installCloud(FakeServer &server, std::weak_ptr<State> state);
+// The market's shop terms: freight templates, coupons received and offered, the shop's own coupons.
+void installCloudShop(FakeServer &server, std::weak_ptr<State> state);
+// The market's trade: inquiries sent and received.
+void installCloudTrade(FakeServer &server, std::weak_ptr<State> state);
 // The finance summary and the day book.
 void installFinance(FakeServer &server, std::weak_ptr<State> state);
 // The administration: staff accounts, roles with their permission tree, user options and settings.

@@ -15,6 +15,7 @@ namespace {
 
 struct SampleDebt {
     qint64 id = 0;
+    qint64 customer = 0; // the customer list's id of a receivable
     QString party;
     QString phone;
     QString docNo;
@@ -49,16 +50,25 @@ void seed(DebtBook &b)
         int daysAgo; // the sale or purchase
         int term;    // days to pay
     };
+    struct Owed {
+        qint64 customer; // the customer list's id
+        double amount;
+        double paid;
+        int daysAgo;
+        int term;
+    };
     // clang-format off
-    const Row customers[] = {
-        {"迪丽努尔餐厅", "0991-4812235", 3860, 1500, 40, 30},
-        {"乌鲁木齐市第十中学食堂", "0991-2608810", 12650.5, 6000, 20, 30},
-        {"艾力·买买提", "13999120311", 486, 0, 3, 15},
-        {"古丽娜尔·阿不都", "13899801276", 1280, 1280, 25, 30},
-        {"天山区阳光幼儿园", "0991-2316650", 5420, 2000, 65, 30},
-        {"米东区老马拌面馆", "13565870092", 932.8, 0, 12, 7},
-        {"红山宾馆", "0991-5553018", 21800, 20000, 9, 30},
-        {"沙依巴克社区超市", "18099120455", 2340, 340, 50, 45},
+    const Owed customers[] = {
+        {11, 3860, 1500, 40, 30},   // 迪丽努尔餐厅, within its limit
+        {13, 12650.5, 6000, 20, 30}, // 乌鲁木齐市第十中学食堂, beyond it
+        {1, 486, 0, 3, 15},
+        {2, 1280, 1280, 25, 30},
+        {15, 5420, 2000, 65, 30},   // 天山区阳光幼儿园, beyond it
+        {16, 932.8, 0, 12, 7},
+        {14, 21800, 20000, 9, 30},
+        {17, 2340, 340, 50, 45},
+        {3, 860, 0, 18, 30},
+        {6, 450, 0, 6, 15},         // 买合木提·艾买提, beyond a limit of 300
     };
     const Row suppliers[] = {
         {"若羌红枣合作社", "13899123456", 12800, 0, 14, 30},
@@ -84,18 +94,16 @@ void seed(DebtBook &b)
         d.due = day.addDays(r.term);
         list.append(d);
     };
-    // Enough customer debts for a second page: the shops that buy each week.
-    for (const Row &r : customers)
-        add(b.receivables, r, "XS");
-    for (int week = 1; week <= 16; ++week) {
-        const Row r{"新疆大学第二食堂",
-                    "0991-8582201",
-                    1800.0 + week * 37.5,
-                    week % 3 == 0 ? 1800.0 + week * 37.5 : 0.0,
-                    week * 7,
-                    30};
-        add(b.receivables, r, "XS");
-    }
+    const auto owed = [&](const Owed &o) {
+        const SampleCustomer *c = sampleCustomer(o.customer);
+        add(b.receivables, Row{c->name, c->phone, o.amount, o.paid, o.daysAgo, o.term}, "XS");
+        b.receivables.last().customer = o.customer;
+    };
+    // Enough customer debts for a second page: the university canteen buys each week.
+    for (const Owed &o : customers)
+        owed(o);
+    for (int week = 1; week <= 16; ++week)
+        owed(Owed{12, 1800.0 + week * 37.5, week % 3 == 0 ? 1800.0 + week * 37.5 : 0.0, week * 7, 30});
     for (const Row &r : suppliers)
         add(b.payables, r, "CG");
 }
@@ -151,11 +159,18 @@ void installSide(FakeServer &server, std::weak_ptr<State> weak, std::shared_ptr<
         return receivable ? book->receivables : book->payables;
     };
 
-    server.on("GET", path, signedIn(weak, [listOf, receivable](const FakeRequest &r) {
+    server.on("GET", path, signedIn(weak, [weak, listOf, receivable](const FakeRequest &r) {
                   const QString keyword = r.query.value("keyword").trimmed();
                   const QString status = r.query.value("status");
                   QList<QJsonObject> rows;
                   QList<SampleDebt> shown = listOf();
+                  // A customer's name and phone as the customer list has them now.
+                  if (auto state = weak.lock())
+                      for (SampleDebt &d : shown)
+                          if (const QJsonObject c = state->customer(d.customer); !c.isEmpty()) {
+                              d.party = c.value("name").toString();
+                              d.phone = c.value("phone").toString();
+                          }
                   // Newest documents first.
                   std::sort(shown.begin(), shown.end(),
                             [](const SampleDebt &a, const SampleDebt &b) { return a.docTime > b.docTime; });
@@ -211,6 +226,14 @@ void installDebts(FakeServer &server, std::weak_ptr<State> weak)
 {
     auto book = std::make_shared<DebtBook>();
     seed(*book);
+    if (auto state = weak.lock())
+        state->customerDebt = [w = std::weak_ptr<DebtBook>(book)](qint64 customer) {
+            double open = 0;
+            if (auto b = w.lock())
+                for (const SampleDebt &d : b->receivables)
+                    open += d.customer == customer ? d.remain() : 0;
+            return std::round(open * 100) / 100;
+        };
     installSide(server, weak, book, true);
     installSide(server, weak, book, false);
 }

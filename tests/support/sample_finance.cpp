@@ -39,7 +39,7 @@ const Movement kMovements[] = {
     {"expense", "采购付款", "purchase_expense", 4820.0, "PO%1-002", "喀什丝路干果批发", "", "14:20", true},
     {"income", "云市场订单", "cloud_income", 598.0, "CM%1-117", "和田玉枣专营店", "", "15:02", true},
     {"expense", "费用报销", "reimburse_expense", 186.0, "BX%1-03", "买买提江", "送货油费", "16:45", true},
-    {"expense", "退款", "refund_expense", 59.8, "RT%1-001", "古丽娜尔·阿不都", "", "17:30", true},
+    {"expense", "退款", "refund_expense", 59.8, "RT%1-001", "古丽娜尔·吐尔逊", "", "17:30", true},
     {"income", "其他收入", "other_income", 120.0, "", "", "废纸箱回收", "18:05", false},
     {"expense", "其他支出", "other_expense", 45.0, "", "", "门店电费预存", "19:20", false},
 };
@@ -192,7 +192,7 @@ QJsonObject summaryOf(int days)
     };
     const QJsonArray topDebts{debt(12, "迪丽努尔餐厅", nullptr, 12680),    debt(7, "阿不都热合曼餐厅", nullptr, 8420.5),
                               debt(3, nullptr, "喀什丝路干果批发", 6300),  debt(19, "艾力·买买提", nullptr, 3150),
-                              debt(22, "乌鲁木齐天山宾馆", nullptr, 2860), debt(5, "古丽娜尔·阿不都", nullptr, 980),
+                              debt(22, "乌鲁木齐丝路大酒店", nullptr, 2860), debt(5, "古丽娜尔·吐尔逊", nullptr, 980),
                               debt(31, "库车小白杏合作社", nullptr, 460)};
     const double net = round2(income - expense);
     return QJsonObject{

@@ -1,5 +1,6 @@
-// The sample business's customer list as the order-entry page picks from it (the walk-in customer first). The
-// page's warehouses and suppliers are the master lists' (sample_master.cpp); its new sales and purchases are kept
+// The sample business's customer list as the order-entry page picks from it: the enabled customers of the one list
+// (State::customers, so a customer made or disabled on the customers page shows here), the walk-in customer first.
+// The page's warehouses and suppliers are the master lists' (sample_master.cpp); its new sales and purchases are kept
 // where the sales and purchase lists read them (sample_sales.cpp, sample_purchases.cpp).
 #include "fake_server.h"
 #include "sample_business.h"
@@ -10,15 +11,26 @@ namespace SampleBusiness {
 
 void installOrders(FakeServer &server, std::weak_ptr<State> weak)
 {
-    server.on("GET", "/customers", signedIn(weak, [](const FakeRequest &) {
+    server.on("GET", "/customers", signedIn(weak, [weak](const FakeRequest &) {
                   QJsonArray rows;
-                  for (const SampleCustomer &c : sampleCustomers())
-                      rows.append(QJsonObject{{"id", c.id},
-                                              {"name", c.name},
-                                              {"name_ug", *c.nameUg ? QJsonValue(c.nameUg) : QJsonValue()},
-                                              {"phone", c.phone},
-                                              {"member_no", *c.memberNo ? QJsonValue(c.memberNo) : QJsonValue()},
-                                              {"status", true}});
+                  auto state = weak.lock();
+                  const QList<QJsonObject> customers =
+                      state && state->customers ? state->customers() : QList<QJsonObject>{};
+                  for (const QJsonObject &c : customers) {
+                      if (c.value("status").toInt() == 0)
+                          continue;
+                      const QString memberNo = c.value("member_no").toString();
+                      const QJsonObject row{{"id", c.value("id")},
+                                            {"name", c.value("name")},
+                                            {"name_ug", c.value("name_ug")},
+                                            {"phone", c.value("phone")},
+                                            {"member_no", memberNo.isEmpty() ? QJsonValue() : QJsonValue(memberNo)},
+                                            {"status", true}};
+                      if (c.value("locked").toBool())
+                          rows.prepend(row);
+                      else
+                          rows.append(row);
+                  }
                   return FakeResponse::json(QJsonObject{
                       {"data", rows},
                       {"meta",

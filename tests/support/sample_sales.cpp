@@ -262,16 +262,19 @@ void seed(Book &book)
     }
 }
 
-QJsonObject customerJson(const SampleSale &s)
+// The sale's customer as the customer list has it now.
+QJsonObject customerJson(const State &state, const SampleSale &s)
 {
-    const SampleCustomer &c = *sampleCustomer(s.customer);
-    return QJsonObject{{"id", s.customer},
-                       {"name", c.name},
-                       {"phone", *c.phone ? QJsonValue(c.phone) : QJsonValue()},
-                       {"member_no", *c.memberNo ? QJsonValue(c.memberNo) : QJsonValue()}};
+    const QJsonObject c = state.customer(s.customer);
+    const auto text = [&c](const char *key) {
+        const QString v = c.value(QLatin1String(key)).toString();
+        return v.isEmpty() ? QJsonValue() : QJsonValue(v);
+    };
+    return QJsonObject{
+        {"id", s.customer}, {"name", c.value("name")}, {"phone", text("phone")}, {"member_no", text("member_no")}};
 }
 
-QJsonObject saleJson(const SampleSale &s, bool withLines)
+QJsonObject saleJson(const State &state, const SampleSale &s, bool withLines)
 {
     const double total = s.total();
     const double received = std::min(s.received, total);
@@ -282,7 +285,7 @@ QJsonObject saleJson(const SampleSale &s, bool withLines)
                   {"total_amount", sampleMoney(total)},
                   {"received_amount", sampleMoney(received)},
                   {"debt_amount", sampleMoney(s.status == QLatin1String("cancelled") ? 0 : total - received)},
-                  {"customer", s.customer > 0 ? QJsonValue(customerJson(s)) : QJsonValue()},
+                  {"customer", s.customer > 0 ? QJsonValue(customerJson(state, s)) : QJsonValue()},
                   {"warehouse", QJsonObject{{"id", s.warehouseId}, {"name", warehouseName(s.warehouseId)}}},
                   {"discount", sampleMoney(s.discount)},
                   {"coupon_discount", sampleMoney(s.couponDiscount)},
@@ -318,14 +321,14 @@ QJsonObject saleJson(const SampleSale &s, bool withLines)
     return o;
 }
 
-bool matches(const SampleSale &s, const QString &needle)
+bool matches(const State &state, const SampleSale &s, const QString &needle)
 {
     if (needle.isEmpty())
         return true;
     QStringList fields{s.orderNo};
     if (s.customer > 0) {
-        const SampleCustomer &c = *sampleCustomer(s.customer);
-        fields << QString::fromUtf8(c.name) << QString::fromUtf8(c.phone) << QString::fromUtf8(c.memberNo);
+        const QJsonObject c = state.customer(s.customer);
+        fields << c.value("name").toString() << c.value("phone").toString() << c.value("member_no").toString();
     }
     for (const Line &l : s.lines)
         fields << l.name << l.barcode;
@@ -434,7 +437,8 @@ std::variant<SampleSale, FakeResponse> newSale(const Book &book, const State &st
     if (warehouseName(s.warehouseId).isEmpty())
         return sampleFieldError("warehouse_id", "仓库不存在");
     const qint64 customer = body.value("customer_id").toInteger();
-    if (!sampleCustomer(customer))
+    // A customer of the list, and not a disabled one.
+    if (const QJsonObject c = state.customer(customer); c.isEmpty() || c.value("status").toInt() == 0)
         return sampleFieldError("customer_id", "客户不存在");
     s.customer = customer == kWalkInCustomer ? 0 : customer;
     const auto lines = sampleOrderLines(state, body);
@@ -496,7 +500,7 @@ void installSales(FakeServer &server, std::weak_ptr<State> weak)
         QList<SampleSale> rows;
         for (auto it = book->sales.crbegin(); it != book->sales.crend(); ++it) {
             const QDate day = businessDay(it->createdAt);
-            if (!statusMatches(*it, status) || !matches(*it, needle) || (from.isValid() && day < from) ||
+            if (!statusMatches(*it, status) || !matches(*s, *it, needle) || (from.isValid() && day < from) ||
                 (to.isValid() && day > to))
                 continue;
             rows.append(*it);
@@ -508,7 +512,7 @@ void installSales(FakeServer &server, std::weak_ptr<State> weak)
         const int lastPage = std::max(1, (total + perPage - 1) / perPage);
         QJsonArray data;
         for (int i = (page - 1) * perPage; i < std::min(total, page * perPage); ++i)
-            data.append(saleJson(rows.at(i), false));
+            data.append(saleJson(*s, rows.at(i), false));
         return FakeResponse::json(QJsonObject{
             {"data", data},
             {"meta",
@@ -523,7 +527,7 @@ void installSales(FakeServer &server, std::weak_ptr<State> weak)
         const SampleSale *sale = action.isEmpty() ? saleOf(*book, id) : nullptr;
         if (!sale)
             return refusal("销售单不存在", 404);
-        return FakeResponse::json(QJsonObject{{"data", saleJson(*sale, true)}});
+        return FakeResponse::json(QJsonObject{{"data", saleJson(*s, *sale, true)}});
     });
 
     server.on(
@@ -540,7 +544,8 @@ void installSales(FakeServer &server, std::weak_ptr<State> weak)
             s->moveStock(movesOf(sale, sale.lines, -1, "sale", QStringLiteral("销售出库 ")));
             if (s->recordTillSale)
                 s->recordTillSale(s->storeOf(r), sale.total(), sale.received, body.value("payment_method").toString());
-            return FakeResponse::json(QJsonObject{{"message", "销售单已创建"}, {"data", saleJson(sale, true)}}, 201);
+            return FakeResponse::json(QJsonObject{{"message", "销售单已创建"}, {"data", saleJson(*s, sale, true)}},
+                                      201);
         }));
 
     server.on(
@@ -559,7 +564,7 @@ void installSales(FakeServer &server, std::weak_ptr<State> weak)
                 sale->status = QStringLiteral("completed");
                 sale->shippedAt = now;
                 s->moveStock(movesOf(*sale, sale->lines, -1, "sale", QStringLiteral("销售出库 ")));
-                return FakeResponse::json(QJsonObject{{"message", "已确认发货"}, {"data", saleJson(*sale, true)}});
+                return FakeResponse::json(QJsonObject{{"message", "已确认发货"}, {"data", saleJson(*s, *sale, true)}});
             }
             if (action == QLatin1String("cancel")) {
                 if (sale->status != QLatin1String("draft") && sale->status != QLatin1String("completed"))
@@ -570,7 +575,7 @@ void installSales(FakeServer &server, std::weak_ptr<State> weak)
                 sale->status = QStringLiteral("cancelled");
                 sale->cancelReason = r.json().value("cancel_reason").toString();
                 sale->cancelledAt = now;
-                return FakeResponse::json(QJsonObject{{"message", "已作废"}, {"data", saleJson(*sale, true)}});
+                return FakeResponse::json(QJsonObject{{"message", "已作废"}, {"data", saleJson(*s, *sale, true)}});
             }
             if (action == QLatin1String("return")) {
                 if (sale->status != QLatin1String("completed"))
@@ -585,8 +590,8 @@ void installSales(FakeServer &server, std::weak_ptr<State> weak)
                 for (const Line &l : lines)
                     value += std::round(l.quantity * l.unitPrice * 100) / 100;
                 if (s->recordSaleReturn)
-                    s->recordSaleReturn(saleJson(*sale, true), value, s->storeOf(r));
-                return FakeResponse::json(QJsonObject{{"message", "退货成功"}, {"data", saleJson(*sale, true)}});
+                    s->recordSaleReturn(saleJson(*s, *sale, true), value, s->storeOf(r));
+                return FakeResponse::json(QJsonObject{{"message", "退货成功"}, {"data", saleJson(*s, *sale, true)}});
             }
             return refusal("不支持的操作", 404);
         }));

@@ -1,33 +1,41 @@
 // Starts the console headless against the sample business, signs in, shows every navigation key in turn
 // and writes one PNG per key at 1440×900 and 900×700 (or the sizes given), plus the sign-in page and a
 // master list page over the sample warehouses ("master.scaffold"), the alert rule dialog ("stock.alertRules.new",
-// "stock.alertRules.edit"), the market's cart, orders and dialogs ("purchases.cloud.*"), the administration's editors
-// ("system.roles.edit", "system.users.edit", "system.settings.pos"), and the keys of the page table that no menu
-// item carries ("finance.overview", with its day-closing ledger "finance.overview.ledger").
+// "stock.alertRules.edit"), the customer form ("basic.customers.new", "basic.customers.edit",
+// "basic.customers.walkIn"), the market's cart, orders and dialogs ("purchases.cloud.*"), the freight and coupon
+// forms ("cloud.freight.new", "cloud.freight.edit", "cloud.shopCoupons.new"), the inquiry reply
+// ("cloud.sellerInquiries.reply"), the administration's editors ("system.roles.edit", "system.users.edit",
+// "system.settings.pos"), and the keys of the page table that no menu item carries ("finance.overview", with its
+// day-closing ledger "finance.overview.ledger").
 //   tarvic_snapshots <output-dir> [key-prefix] [WIDTHxHEIGHT ...]
 #include "app/models/biz_extra.h"
 #include "app/quarn_app.h"
 #include "app/screens/batch/serial_page.h"
+#include "app/screens/cloud/cloud_coupon_form_dialog.h"
+#include "app/screens/cloud/cloud_freight_page.h"
+#include "app/screens/cloud/cloud_inquiries_page.h"
 #include "app/screens/cloud/cloud_market_page.h"
 #include "app/screens/cloud/cloud_pay_qr_dialog.h"
 #include "app/screens/cloud/cloud_quantity_dialog.h"
 #include "app/screens/cloud/cloud_receiver_dialog.h"
+#include "app/screens/customers/customer_form_dialog.h"
+#include "app/screens/customers/customers_page.h"
 #include "app/screens/finance/finance_overview_page.h"
 #include "app/screens/finance/finance_trend_chart.h"
 #include "app/screens/finance/ledger_dialog.h"
 #include "app/screens/list/master_page_scaffold.h"
-#include "app/screens/nav_registry.h"
 #include "app/screens/orders/order_create_page.h"
+#include "app/screens/orders/quarn_wechat_pay_dialog.h"
 #include "app/screens/orders/widgets/order_product_finder.h"
 #include "app/screens/page_table.h"
-#include "app/screens/pages/pos_shift_dialogs.h"
-#include "app/screens/pages/pos_shift_page.h"
-#include "app/screens/pos/quarn_wechat_pay_dialog.h"
+#include "app/screens/pos/pos_shift_dialogs.h"
+#include "app/screens/pos/pos_shift_page.h"
 #include "app/screens/purchases/purchase_picker_dialog.h"
 #include "app/screens/purchases/purchase_return_create_page.h"
 #include "app/screens/quarn_shell.h"
 #include "app/screens/sales/quote_create_page.h"
 #include "app/screens/sales/sales_quotes_page.h"
+#include "app/screens/shared/nav_registry.h"
 #include "app/screens/stock/alert_rule_dialog.h"
 #include "app/screens/stock/stock_alerts_page.h"
 #include "app/screens/system/role_editor_dialog.h"
@@ -445,6 +453,65 @@ int main(int argc, char **argv)
                 dialog->open();
                 pump(500);
                 save(dialog, QStringLiteral("%1/stock.alertRules.%2.png").arg(out, editing ? "edit" : "new"));
+                delete dialog;
+            }
+        }
+    }
+    if (prefix.isEmpty() || prefix.startsWith(QStringLiteral("basic.customers")) ||
+        QStringLiteral("basic.customers").startsWith(prefix)) {
+        // The customer form over the customers page: a new customer, a member with a level, the walk-in customer.
+        host.resize(sizes.first());
+        shell->select(QStringLiteral("basic.customers"));
+        pump(450);
+        if (auto *page = qobject_cast<CustomersPage *>(shell->pageFor(QStringLiteral("basic.customers")))) {
+            CustomerListController &list = page->controller();
+            const std::pair<const char *, int> shots[] = {{"new", -1}, {"edit", 1}, {"walkIn", 0}};
+            for (const auto &[name, row] : shots) {
+                std::optional<Customer> customer;
+                if (row >= 0 && row < list.count())
+                    customer = list.at(row);
+                auto *dialog = new CustomerFormDialog(customer, list, page);
+                dialog->open();
+                pump(500);
+                save(dialog, QStringLiteral("%1/basic.customers.%2.png").arg(out, QString::fromLatin1(name)));
+                delete dialog;
+            }
+        }
+    }
+    if (prefix.isEmpty() || prefix.startsWith(QStringLiteral("cloud")) || QStringLiteral("cloud").startsWith(prefix)) {
+        // The freight form, new and edited, over the freight templates; the coupon form over the shop's coupons.
+        host.resize(sizes.first());
+        shell->select(QStringLiteral("cloud.freight"));
+        pump(450);
+        if (auto *page = qobject_cast<CloudFreightPage *>(shell->pageFor(QStringLiteral("cloud.freight")))) {
+            for (const bool editing : {false, true}) {
+                std::optional<CloudFreightItem> item;
+                if (editing && page->items().size() > 1)
+                    item = page->items().at(1);
+                auto *dialog = new FreightFormDialog(item, page);
+                dialog->open();
+                pump(400);
+                save(dialog, QStringLiteral("%1/cloud.freight.%2.png").arg(out, editing ? "edit" : "new"));
+                delete dialog;
+            }
+        }
+        shell->select(QStringLiteral("cloud.shopCoupons"));
+        pump(450);
+        if (auto *page = shell->pageFor(QStringLiteral("cloud.shopCoupons"))) {
+            auto *dialog = new CouponFormDialog(page);
+            dialog->open();
+            pump(400);
+            save(dialog, QStringLiteral("%1/cloud.shopCoupons.new.png").arg(out));
+            delete dialog;
+        }
+        shell->select(QStringLiteral("cloud.sellerInquiries"));
+        pump(450);
+        if (auto *page = qobject_cast<CloudInquiriesPage *>(shell->pageFor(QStringLiteral("cloud.sellerInquiries")))) {
+            if (!page->items().isEmpty()) {
+                auto *dialog = new CloudInquiryReplyDialog(page->items().at(0), page);
+                dialog->open();
+                pump(400);
+                save(dialog, QStringLiteral("%1/cloud.sellerInquiries.reply.png").arg(out));
                 delete dialog;
             }
         }

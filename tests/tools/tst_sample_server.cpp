@@ -318,6 +318,10 @@ void TestSampleServer::madeDocumentsAppearInTheirLists_data()
     QTest::newRow("supplier") << "/master/suppliers" << QJsonObject{{"name", "阿勒泰蜂蜜合作社"}, {"status", true}}
                               << "/suppliers"
                               << "";
+    QTest::newRow("customer") << "/master/customers"
+                              << QJsonObject{{"name", "阿勒泰蜂蜜坊"}, {"type", "wholesale"}, {"status", true}}
+                              << "/customers"
+                              << "";
 }
 
 void TestSampleServer::madeDocumentsAppearInTheirLists()

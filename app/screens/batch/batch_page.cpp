@@ -2,10 +2,10 @@
 
 #include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/paged_list_binding.h"
-#include "app/screens/stock/stock_page_parts.h"
 #include "app/state/batch_controller.h"
 #include "erp_core/util/number_text.h"
 #include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_text_label.h"
@@ -19,13 +19,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
-
-namespace {
-QString orDash(const QString &text)
-{
-    return text.isEmpty() ? QStringLiteral("—") : text;
-}
-} // namespace
 
 QColor BatchPage::bandColor(BatchExpiryBand band)
 {
@@ -44,17 +37,17 @@ QList<ErpColumn<ProductBatchRow>> BatchPage::columns()
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     QList<ErpColumn<ProductBatchRow>> cols;
     cols.append({QStringLiteral("批次号"), 140,
-                 [](const ProductBatchRow &r) { return ErpCell::mono(orDash(r.batchNo), {}, 10.5); }, left});
+                 [](const ProductBatchRow &r) { return ErpCell::mono(erpOrDash(r.batchNo), {}, 10.5); }, left});
     cols.append({QStringLiteral("商品"), 220,
-                 [](const ProductBatchRow &r) { return ErpCell::plain(orDash(r.productName), {}, 13, 500); }, left,
+                 [](const ProductBatchRow &r) { return ErpCell::plain(erpOrDash(r.productName), {}, 13, 500); }, left,
                  true});
     cols.append(
         {QStringLiteral("规格"), 110,
-         [](const ProductBatchRow &r) { return ErpCell::plain(orDash(r.spec), ErpTheme::semantic().textFaint); },
+         [](const ProductBatchRow &r) { return ErpCell::plain(erpOrDash(r.spec), ErpTheme::semantic().textFaint); },
          left});
     cols.append({QStringLiteral("仓库"), 110,
                  [](const ProductBatchRow &r) {
-                     return ErpCell::plain(orDash(r.warehouseName), ErpTheme::semantic().textMuted);
+                     return ErpCell::plain(erpOrDash(r.warehouseName), ErpTheme::semantic().textMuted);
                  },
                  left});
     cols.append({QStringLiteral("数量"), 90,
@@ -62,14 +55,14 @@ QList<ErpColumn<ProductBatchRow>> BatchPage::columns()
                  Qt::AlignRight | Qt::AlignVCenter});
     cols.append({QStringLiteral("生产日期"), 105,
                  [](const ProductBatchRow &r) {
-                     return ErpCell::mono(orDash(r.productionDate), ErpTheme::semantic().textFaint, 10);
+                     return ErpCell::mono(erpOrDash(r.productionDate), ErpTheme::semantic().textFaint, 10);
                  },
                  left});
     cols.append({QStringLiteral("有效期至"), 105,
                  [](const ProductBatchRow &r) {
                      const BatchExpiryBand band = r.band();
                      const bool marked = band == BatchExpiryBand::expired || band == BatchExpiryBand::near;
-                     return ErpCell::mono(orDash(r.expiryDate),
+                     return ErpCell::mono(erpOrDash(r.expiryDate),
                                           marked ? bandColor(band) : ErpTheme::semantic().textFaint, 10);
                  },
                  left});
@@ -99,7 +92,7 @@ BatchPage::BatchPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(0, 12, 0, 0);
     col->setSpacing(12);
-    auto *figures = new StockSummaryBar(QStringLiteral("batchFigures"), content);
+    auto *figures = new ListFigureRow(QStringLiteral("batchFigures"), content);
     m_total = figures->addCard(QStringLiteral("批次总数"), QStringLiteral("layers"), QColor::fromRgba(0xFF6B7480),
                                QStringLiteral("batchStatTotal"));
     m_near = figures->addCard(QStringLiteral("临期（≤30 天）"), QStringLiteral("hourglass_bottom"),
@@ -112,7 +105,9 @@ BatchPage::BatchPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     auto *filterRow = new QHBoxLayout(filters);
     filterRow->setContentsMargins(0, 0, 0, 0);
     filterRow->setSpacing(12);
-    m_search = list_parts::searchField(QStringLiteral("batchSearch"), 220, QStringLiteral("搜批次号 / 商品"), filters);
+    m_search = erpSearchField(QStringLiteral("搜批次号 / 商品"), QStringLiteral("batch"), filters,
+                              {.width = 220, .clearable = false, .font = ErpText::bodySmall().font()})
+                   .edit;
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_controller->search(text); });
     filterRow->addWidget(m_search);
     m_capped = erpLabel(QString(), ErpText::caption(), sem.warningColor, filters);

@@ -27,11 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString orDash(const QString &text)
-{
-    return text.isEmpty() ? QStringLiteral("—") : text;
-}
-
 QVBoxLayout *centredColumn(QWidget *host)
 {
     auto *col = new QVBoxLayout(host);
@@ -39,14 +34,6 @@ QVBoxLayout *centredColumn(QWidget *host)
     col->setSpacing(10);
     col->setAlignment(Qt::AlignCenter);
     return col;
-}
-
-QLabel *iconLabel(const QString &icon, const QColor &color, QWidget *parent)
-{
-    auto *l = new QLabel(parent);
-    l->setPixmap(ErpIcons::pixmap(icon, color, 36, parent->devicePixelRatioF()));
-    l->setAlignment(Qt::AlignCenter);
-    return l;
 }
 
 // One key-value line of the trace panel: the label 90 wide, the value in the rest.
@@ -139,18 +126,19 @@ QWidget *SerialPage::buildLedger()
     QList<ErpColumn<SerialRow>> cols;
     cols.append(
         {QStringLiteral("序列号"), 200, [](const SerialRow &r) { return ErpCell::mono(r.serialNo, {}, 10.5); }, left});
-    cols.append({QStringLiteral("商品"), 240, [](const SerialRow &r) { return ErpCell::plain(orDash(r.productName)); },
-                 left, true});
+    cols.append({QStringLiteral("商品"), 240,
+                 [](const SerialRow &r) { return ErpCell::plain(erpOrDash(r.productName)); }, left, true});
     cols.append(
         {QStringLiteral("仓库"), 120,
-         [](const SerialRow &r) { return ErpCell::plain(orDash(r.warehouseName), ErpTheme::semantic().textMuted); },
+         [](const SerialRow &r) { return ErpCell::plain(erpOrDash(r.warehouseName), ErpTheme::semantic().textMuted); },
          left});
     cols.append({QStringLiteral("状态"), 90,
                  [](const SerialRow &r) { return ErpCell::badge(serialLedgerText(r.status), ledgerColor(r.status)); },
                  Qt::AlignCenter});
-    cols.append({QStringLiteral("售出时间"), 140,
-                 [](const SerialRow &r) { return ErpCell::mono(orDash(r.soldAt), ErpTheme::semantic().textFaint, 10); },
-                 left});
+    cols.append(
+        {QStringLiteral("售出时间"), 140,
+         [](const SerialRow &r) { return ErpCell::mono(erpOrDash(r.soldAt), ErpTheme::semantic().textFaint, 10); },
+         left});
     m_table = new ErpDataTable<SerialRow>(cols);
     m_table->setObjectName(QStringLiteral("serialTable"));
 
@@ -219,7 +207,7 @@ QWidget *SerialPage::buildTrace()
     auto *error = new ErpCard(m_panel);
     auto *errorBody = new QWidget(error);
     QVBoxLayout *errorCol = centredColumn(errorBody);
-    errorCol->addWidget(iconLabel(QStringLiteral("error_outline"), sem.dangerColor, errorBody));
+    errorCol->addWidget(erpIconLabel(QStringLiteral("error_outline"), sem.dangerColor, 36, errorBody));
     m_errorText = erpLabel(QString(), ErpText::bodySmall(), ErpTheme::current().text, errorBody);
     m_errorText->setObjectName(QStringLiteral("serialTraceError"));
     m_errorText->setAlignment(Qt::AlignCenter);
@@ -238,7 +226,7 @@ QWidget *SerialPage::buildTrace()
     auto *notFound = new ErpCard(m_panel);
     auto *notFoundBody = new QWidget(notFound);
     QVBoxLayout *nfCol = centredColumn(notFoundBody);
-    nfCol->addWidget(iconLabel(QStringLiteral("search_off"), sem.textFaint, notFoundBody));
+    nfCol->addWidget(erpIconLabel(QStringLiteral("search_off"), sem.textFaint, 36, notFoundBody));
     m_notFoundText = erpLabel(QString(), ErpText::bodySmall(), ErpTheme::current().text, notFoundBody);
     m_notFoundText->setObjectName(QStringLiteral("serialTraceNotFound"));
     m_notFoundText->setAlignment(Qt::AlignCenter);

@@ -151,7 +151,7 @@ CrmPerformancePage::CrmPerformancePage(ErpApiClient &api, ErpSession &, QWidget 
                              QStringLiteral("crmPerformanceStatAchieved"), body);
     m_statRate = list_parts::statCard(QStringLiteral("整体完成率"), QStringLiteral("percent"), std::nullopt,
                                       QStringLiteral("crmPerformanceStatRate"), body);
-    col->addWidget(list_parts::cardRow({m_statTarget, m_statAchieved, m_statRate},
+    col->addWidget(list_parts::figureRow({m_statTarget, m_statAchieved, m_statRate},
                                        QStringLiteral("crmPerformanceSummary"), body, 8));
 
     m_targetTable = new ErpDataTable<PerformanceTarget>(targetColumns());

@@ -73,7 +73,7 @@ CrmReminderPage::CrmReminderPage(ErpApiClient &api, ErpSession &, QWidget *paren
                                      QStringLiteral("crmReminderStatAll"), body);
     m_statDue = list_parts::statCard(QStringLiteral("今日应跟进"), QStringLiteral("notifications_active"), std::nullopt,
                                      QStringLiteral("crmReminderStatDue"), body);
-    col->addWidget(list_parts::cardRow({m_statAll, m_statDue}, QStringLiteral("crmReminderSummary"), body, 8));
+    col->addWidget(list_parts::figureRow({m_statAll, m_statDue}, QStringLiteral("crmReminderSummary"), body, 8));
     m_cap = crm_parts::capNote(QStringLiteral("crmReminderCap"), body);
     col->addWidget(m_cap);
 

@@ -42,11 +42,6 @@ using namespace finance_colors;
 
 constexpr int kYearsBack = 5;
 
-QString orDash(const QString &text)
-{
-    return text.isEmpty() ? QStringLiteral("—") : text;
-}
-
 QList<ErpColumn<LedgerEntry>> columns()
 {
     const ErpSemanticColors &c = ErpTheme::semantic();
@@ -55,16 +50,16 @@ QList<ErpColumn<LedgerEntry>> columns()
     const QColor success = c.successColor;
     const QColor danger = c.dangerColor;
     return {
-        {QStringLiteral("时间"), 70, [faint](const LedgerEntry &e) { return ErpCell::mono(orDash(e.at), faint, 11); }},
+        {QStringLiteral("时间"), 70, [faint](const LedgerEntry &e) { return ErpCell::mono(erpOrDash(e.at), faint, 11); }},
         {QStringLiteral("类型"), 90,
          [success, danger](const LedgerEntry &e) {
              return e.isIncome() ? ErpCell::badge(QStringLiteral("收入"), success)
                                  : ErpCell::badge(QStringLiteral("支出"), danger);
          },
          Qt::AlignCenter},
-        {QStringLiteral("分类"), 130, [](const LedgerEntry &e) { return ErpCell::plain(orDash(e.category)); }},
+        {QStringLiteral("分类"), 130, [](const LedgerEntry &e) { return ErpCell::plain(erpOrDash(e.category)); }},
         {QStringLiteral("往来单位"), 160,
-         [muted](const LedgerEntry &e) { return ErpCell::plain(orDash(e.party), muted); }},
+         [muted](const LedgerEntry &e) { return ErpCell::plain(erpOrDash(e.party), muted); }},
         {QStringLiteral("单号 / 备注"), 260,
          [faint](const LedgerEntry &e) { return ErpCell::mono(DailyLedgerPage::noteText(e), faint, 11); },
          Qt::AlignLeft | Qt::AlignVCenter, true},
@@ -237,7 +232,7 @@ QString DailyLedgerPage::noteText(const LedgerEntry &entry)
 {
     if (!entry.notes.isEmpty())
         return entry.notes;
-    return orDash(entry.ref);
+    return erpOrDash(entry.ref);
 }
 
 QString DailyLedgerPage::amountText(const LedgerEntry &entry)

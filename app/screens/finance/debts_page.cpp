@@ -3,11 +3,11 @@
 #include "app/screens/finance/debt_settle_dialog.h"
 #include "app/screens/finance/debt_table.h"
 #include "app/screens/list/list_page_parts.h"
-#include "app/screens/list/list_search_field.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/state/debt_list_controller.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_segmented_button.h"
@@ -63,10 +63,13 @@ DebtsPage::~DebtsPage()
 
 QWidget *DebtsPage::buildToolbar()
 {
-    m_search = listSearchField(
-        QStringLiteral("debtSearch"), QStringLiteral("搜索%1名称 / 电话 / 单号").arg(partyOf(m_receivable)), this,
-        [this](const QString &text) { m_controller->search(text); },
+    const ErpSearchField search =
+        erpSearchField(QStringLiteral("搜索%1名称 / 电话 / 单号").arg(partyOf(m_receivable)), QStringLiteral("debt"),
+                       this, {.width = 280, .clearIconSize = 16, .textPixelSize = 13});
+    erpConnectSearch(
+        search, [this](const QString &text) { m_controller->search(text); },
         [this](const QString &text) { m_controller->searchNow(text); });
+    m_search = search.edit;
 
     m_status = new ErpSegmentedButton(this);
     m_status->setObjectName(QStringLiteral("debtStatus"));
@@ -107,7 +110,7 @@ QWidget *DebtsPage::buildBody()
     m_statOverdue = list_parts::statCard(QStringLiteral("逾期笔数"), QStringLiteral("event_busy"), std::nullopt,
                                          QStringLiteral("debtStatOverdue"), body);
     col->addWidget(
-        list_parts::cardRow({m_statTotal, m_statOpen, m_statPaid, m_statOverdue}, QStringLiteral("debtSummary"), body));
+        list_parts::figureRow({m_statTotal, m_statOpen, m_statPaid, m_statOverdue}, QStringLiteral("debtSummary"), body));
     col->addSpacing(12);
 
     m_table = new DebtTable(m_receivable, [this](const DebtRow &row) { openSettle(row); });

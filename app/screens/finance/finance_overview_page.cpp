@@ -1,7 +1,7 @@
 #include "finance_overview_page.h"
 
 #include "app/models/finance_overview.h"
-#include "app/screens/erp_nav_events.h"
+#include "app/screens/shared/erp_nav_events.h"
 #include "app/screens/list/list_page_parts.h"
 #include "app/state/finance_overview_controller.h"
 #include "app/utils/initial_text.h"

@@ -10,6 +10,7 @@
 #include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
@@ -88,8 +89,7 @@ InquiriesPage::InquiriesPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     setObjectName(QStringLiteral("inquiriesPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("采购管理"), QStringLiteral("询价单")});
 
-    m_refresh = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined, this);
-    m_refresh->setObjectName(QStringLiteral("inquiryRefresh"));
+    m_refresh = list_parts::refreshButton(QStringLiteral("inquiryRefresh"), this, ListLook::stock);
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_c->refresh(); });
     auto *create = erpButton(QStringLiteral("新建询价"), QStringLiteral("request_quote"), ErpButtonKind::filled, this);
     create->setObjectName(QStringLiteral("inquiryCreate"));
@@ -110,18 +110,15 @@ InquiriesPage::~InquiriesPage()
 
 QWidget *InquiriesPage::buildToolbar()
 {
-    const ErpSemanticColors &c = ErpTheme::semantic();
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("inquiryToolbar"));
     auto *flow = new ErpFlowLayout(bar, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
     flow->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    m_search = new QLineEdit(bar);
-    m_search->setObjectName(QStringLiteral("inquirySearch"));
-    m_search->setPlaceholderText(QStringLiteral("搜单号 / 标题"));
-    m_search->setFixedSize(kSearchWidth, ErpMetrics::toolbarControlHeight);
-    m_search->addAction(ErpIcons::icon(QStringLiteral("search"), c.textFaint, 18), QLineEdit::LeadingPosition);
+    m_search = erpSearchField(QStringLiteral("搜单号 / 标题"), QStringLiteral("inquiry"), bar,
+                              {.width = kSearchWidth, .clearable = false})
+                   .edit;
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_c->search(text); });
     flow->addWidget(m_search);
 
@@ -163,7 +160,7 @@ QWidget *InquiriesPage::buildBody()
     m_statDraft = stat(QStringLiteral("未发送草稿"), QStringLiteral("edit_note"), QStringLiteral("供应商还看不到"),
                        QStringLiteral("inquiryStatDraft"));
     col->addWidget(
-        list_parts::cardRow({m_statTotal, m_statPending, m_statDraft}, QStringLiteral("inquirySummary"), body));
+        list_parts::figureRow({m_statTotal, m_statPending, m_statDraft}, QStringLiteral("inquirySummary"), body));
 
     m_table = new ErpDataTable<InquiryRow>(columns());
     m_table->setObjectName(QStringLiteral("inquiryTable"));

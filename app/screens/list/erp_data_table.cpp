@@ -111,6 +111,14 @@ ErpCell &ErpCell::withMark(QString m, QColor color)
     return *this;
 }
 
+ErpCell &ErpCell::withTrailingIcon(QString name, QColor color, int size)
+{
+    trailingIcon = std::move(name);
+    trailingIconColor = color;
+    trailingIconSize = size;
+    return *this;
+}
+
 ErpCell &ErpCell::withToolTip(QString tip)
 {
     toolTip = std::move(tip);
@@ -321,9 +329,12 @@ private:
             markFont = cellFont(11, 500, false);
             markW = 6 + QFontMetrics(markFont).horizontalAdvance(cell.mark);
         }
+        if (!cell.trailingIcon.isEmpty())
+            markW += 4 + cell.trailingIconSize;
         const bool two = cell.kind == ErpCell::Kind::TwoLine && !cell.second.isEmpty();
         QFont secondFont;
-        int textW = fm.horizontalAdvance(cell.text);
+        const int firstW = fm.horizontalAdvance(cell.text);
+        int textW = firstW;
         if (two) {
             secondFont = cellFont(cell.secondSize, 400, false);
             textW = qMax(textW, QFontMetrics(secondFont).horizontalAdvance(isolated(cell.second)));
@@ -339,10 +350,12 @@ private:
             x += iconW;
         }
         const QColor color = cell.color.isValid() ? cell.color : colors.text;
+        int firstCentre = cy;
         if (two) {
             const int h1 = fm.height();
             const int h2 = QFontMetrics(secondFont).height();
             const int top = cy - (h1 + h2) / 2;
+            firstCentre = top + h1 / 2;
             drawLine(p, x, top + h1 / 2, shownW, cell.text, font, color);
             drawLine(p, x, top + h1 + h2 / 2, shownW, isolated(cell.second), secondFont,
                      cell.secondColor.isValid() ? cell.secondColor : colors.faint);
@@ -350,8 +363,16 @@ private:
             // Right-aligned figures end at the right edge even when elided.
             drawLine(p, x, cy, shownW, cell.text, font, color);
         }
-        if (markW)
-            drawLine(p, x + shownW + 6, cy, markW - 6, cell.mark, markFont,
+        if (!cell.trailingIcon.isEmpty()) {
+            // Right after the first line, not after the wider second one.
+            const int at = x + qMin(firstW, shownW) + 4;
+            const QRectF iconRect(at, firstCentre - cell.trailingIconSize / 2.0, cell.trailingIconSize,
+                                  cell.trailingIconSize);
+            ErpIcons::paint(p, iconRect, cell.trailingIcon,
+                            cell.trailingIconColor.isValid() ? cell.trailingIconColor : colors.faint);
+        }
+        if (!cell.mark.isEmpty())
+            drawLine(p, x + shownW + 6, cy, QFontMetrics(markFont).horizontalAdvance(cell.mark), cell.mark, markFont,
                      cell.markColor.isValid() ? cell.markColor : colors.faint);
     }
 

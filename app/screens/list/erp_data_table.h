@@ -47,6 +47,9 @@ struct ErpCell {
     int iconSize = 16;
     QString mark;
     QColor markColor;
+    QString trailingIcon; // a small icon right after the first line's text (a lock)
+    QColor trailingIconColor;
+    int trailingIconSize = 13;
 
     double amount = 0; // Money
     bool colorize = false;
@@ -71,6 +74,7 @@ struct ErpCell {
     ErpCell &withIcon(QString name, QColor color, int size = 16);
     ErpCell &withIndent(int px);
     ErpCell &withMark(QString mark, QColor color);
+    ErpCell &withTrailingIcon(QString name, QColor color, int size = 13);
     ErpCell &withToolTip(QString tip);
 };
 

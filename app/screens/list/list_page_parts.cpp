@@ -1,5 +1,7 @@
 #include "list_page_parts.h"
 
+#include "app/state/paginated_list_controller.h"
+#include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_segmented_button.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/layout/erp_flow_layout.h"
@@ -8,24 +10,123 @@
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
-#include <QAction>
-#include <QComboBox>
-#include <QHBoxLayout>
-#include <QLineEdit>
+#include <QAbstractScrollArea>
+#include <QGridLayout>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+ListIdFilterBox::ListIdFilterBox(const QString &noneLabel, QWidget *parent)
+    : QComboBox(parent)
+    , m_noneLabel(noneLabel)
+{
+    setFixedHeight(ErpMetrics::toolbarControlHeight);
+    addItem(m_noneLabel);
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        const QVariant id = itemData(index);
+        Q_EMIT chosen(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
+    });
+}
+
+void ListIdFilterBox::setOptions(const QList<std::pair<qint64, QString>> &options)
+{
+    if (options == m_options)
+        return;
+    const std::optional<qint64> before = chosenId();
+    const QSignalBlocker block(this);
+    clear();
+    addItem(m_noneLabel);
+    for (const auto &[id, name] : options)
+        addItem(name, id);
+    m_options = options;
+    setChosen(before);
+}
+
+void ListIdFilterBox::setChosen(std::optional<qint64> id)
+{
+    const QSignalBlocker block(this);
+    setCurrentIndex(id ? std::max(0, findData(*id)) : 0);
+}
+
+std::optional<qint64> ListIdFilterBox::chosenId() const
+{
+    const QVariant id = currentData();
+    return id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+}
+
+ListFigureRow::ListFigureRow(const QString &name, QWidget *parent, int spacing)
+    : QWidget(parent)
+    , m_grid(new QGridLayout(this))
+{
+    setObjectName(name);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setSpacing(spacing);
+}
+
+void ListFigureRow::setSteps(QList<std::pair<int, int>> steps)
+{
+    std::sort(steps.begin(), steps.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    m_steps = std::move(steps);
+    place();
+}
+
+void ListFigureRow::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    place();
+}
+
+void ListFigureRow::place()
+{
+    int perRow = int(m_tiles.size());
+    if (!m_steps.isEmpty()) {
+        perRow = 1;
+        for (const auto &[least, cards] : std::as_const(m_steps))
+            if (width() >= least) {
+                perRow = cards;
+                break;
+            }
+    }
+    perRow = qMax(1, perRow);
+    if (perRow == m_perRow)
+        return;
+    m_perRow = perRow;
+    for (QWidget *tile : std::as_const(m_tiles))
+        m_grid->removeWidget(tile);
+    for (int c = 0; c < m_grid->columnCount(); ++c)
+        m_grid->setColumnStretch(c, 0);
+    for (qsizetype i = 0; i < m_tiles.size(); ++i)
+        m_grid->addWidget(m_tiles[i], int(i) / perRow, int(i) % perRow);
+    for (int c = 0; c < perRow; ++c)
+        m_grid->setColumnStretch(c, 1);
+}
+
+ErpStatCard *ListFigureRow::addCard(const QString &label, const QString &icon, std::optional<QColor> accent,
+                                    const QString &name, const QString &suffix)
+{
+    ErpStatCard *card = list_parts::statCard(label, icon, accent, name, this, suffix);
+    m_cards.append(card);
+    addWidget(card);
+    return card;
+}
+
+void ListFigureRow::addWidget(QWidget *tile)
+{
+    tile->setParent(this);
+    m_tiles.append(tile);
+    m_perRow = 0;
+    place();
+}
+
+void ListFigureRow::setLoading(bool loading)
+{
+    for (ErpStatCard *card : std::as_const(m_cards))
+        card->setLoading(loading);
+}
 
 namespace list_parts {
-
-QLineEdit *searchField(const QString &name, int width, const QString &hint, QWidget *parent)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setFixedSize(width, ErpMetrics::toolbarControlHeight);
-    edit->setPlaceholderText(hint);
-    edit->setFont(ErpText::bodySmall().font());
-    edit->addAction(ErpIcons::icon(ErpIconName::search, ErpTheme::semantic().textFaint), QLineEdit::LeadingPosition);
-    return edit;
-}
 
 QComboBox *filterBox(const QString &name, int width, const QList<QPair<QString, QVariant>> &choices, QWidget *parent)
 {
@@ -52,19 +153,39 @@ ErpSegmentedButton *statusFilter(const QString &name, QWidget *parent)
     return status;
 }
 
-QPushButton *clearFiltersButton(const QString &name, QWidget *parent)
+ListIdFilterBox *idFilterBox(const QString &noneLabel, int width, const QString &name, QWidget *parent)
 {
-    QPushButton *b = erpButton(QStringLiteral("清空筛选"), QStringLiteral("filter_alt_off"), ErpButtonKind::text,
-                               parent, ErpTheme::semantic().textMuted, 16);
+    auto *box = new ListIdFilterBox(noneLabel, parent);
+    box->setObjectName(name);
+    box->setFixedWidth(width);
+    QFont font = box->font();
+    font.setPixelSize(13);
+    box->setFont(font);
+    return box;
+}
+
+QPushButton *clearFiltersButton(const QString &name, QWidget *parent, ListLook look)
+{
+    QPushButton *b =
+        look == ListLook::stock
+            ? erpButton(QStringLiteral("清空筛选"), QStringLiteral("filter_alt_off"), ErpButtonKind::text, parent)
+            : erpButton(QStringLiteral("清空筛选"), QStringLiteral("filter_alt_off"), ErpButtonKind::text, parent,
+                        ErpTheme::semantic().textMuted, 16);
     b->setObjectName(name);
+    if (look == ListLook::stock)
+        b->setFixedHeight(ErpMetrics::toolbarControlHeight);
     return b;
 }
 
-QPushButton *refreshButton(const QString &name, QWidget *parent)
+QPushButton *refreshButton(const QString &name, QWidget *parent, ListLook look, PaginatedListBase *list)
 {
-    QPushButton *b = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined, parent,
-                               ErpTheme::current().text, 16);
+    QPushButton *b = look == ListLook::stock
+                         ? erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined, parent)
+                         : erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined, parent,
+                                     ErpTheme::current().text, 16);
     b->setObjectName(name);
+    if (list)
+        QObject::connect(b, &QPushButton::clicked, list, [list] { list->refresh(); });
     return b;
 }
 
@@ -80,33 +201,29 @@ ErpStatCard *statCard(const QString &label, const QString &icon, std::optional<Q
     return card;
 }
 
-QString figure(bool loaded, const QString &value)
+ListFigureRow *figureRow(const QList<ErpStatCard *> &cards, const QString &name, QWidget *parent, int spacing)
 {
-    return loaded ? value : QStringLiteral("—");
-}
-
-QWidget *cardRow(const QList<ErpStatCard *> &cards, const QString &name, QWidget *parent, int spacing)
-{
-    auto *row = new QWidget(parent);
-    row->setObjectName(name);
-    auto *l = new QHBoxLayout(row);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
+    auto *row = new ListFigureRow(name, parent, spacing);
     for (ErpStatCard *c : cards)
-        l->addWidget(c, 1);
+        row->addWidget(c);
     return row;
 }
 
-QWidget *toolbar(const QList<QWidget *> &controls, const QString &name, QWidget *parent)
+QWidget *toolbar(const QList<QWidget *> &controls, const QString &name, QWidget *parent, ListLook look,
+                 ErpFlowLayout **flow)
 {
     auto *bar = new QWidget(parent);
     bar->setObjectName(name);
-    auto *flow = new ErpFlowLayout(bar, 8, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *layout = new ErpFlowLayout(bar, 8, 8);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (look == ListLook::stock)
+        layout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (QWidget *w : controls) {
         w->setParent(bar);
-        flow->addWidget(w);
+        layout->addWidget(w);
     }
+    if (flow)
+        *flow = layout;
     return bar;
 }
 
@@ -116,6 +233,36 @@ int choiceIndex(const QComboBox *box, const QVariant &value)
         if (box->itemData(i) == value)
             return i;
     return 0;
+}
+
+QWidget *listColumn(QWidget *figures, QWidget *list, QWidget *parent)
+{
+    auto *column = new QWidget(parent);
+    auto *col = new QVBoxLayout(column);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addSpacing(12);
+    col->addWidget(figures);
+    col->addSpacing(12);
+    col->addWidget(list, 1);
+    return column;
+}
+
+QString figure(bool loaded, const QString &value)
+{
+    return loaded ? value : QStringLiteral("—");
+}
+
+ErpPagedListBody *scrollPagedBody(QAbstractScrollArea *rows, const QString &area, int skeletonRows,
+                                  qreal skeletonRowHeight)
+{
+    ErpPagedListOptions options;
+    options.area = area;
+    options.hasFooter = false;
+    options.skeletonRows = skeletonRows;
+    options.skeletonRowHeight = skeletonRowHeight;
+    options.errorRule = ErpPagedErrorRule::nothingLoaded;
+    return new ErpPagedListBody(rows, rows->verticalScrollBar(), options);
 }
 
 } // namespace list_parts

@@ -40,7 +40,11 @@ MasterFormDialog::MasterFormDialog(const QString &title, const QString &icon, co
     const ErpDialogButtons foot = addFoot(submitLabel, 12);
     foot.cancel->setObjectName(QStringLiteral("cancelButton"));
     foot.submit->setObjectName(QStringLiteral("submitButton"));
-    connect(foot.submit, &QPushButton::clicked, this, [this] { runSave([this] { return onSubmit(); }); });
+    connect(foot.submit, &QPushButton::clicked, this, [this] {
+        if (isBusy() || isClosed() || !validate())
+            return;
+        runSave([this] { return onSubmit(); });
+    });
 }
 
 MasterFormDialog::~MasterFormDialog() = default;

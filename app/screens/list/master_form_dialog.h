@@ -56,6 +56,9 @@ public:
 protected:
     // The submit action; by default the one given to setOnSubmit.
     virtual QCoro::Task<FormOutcome> onSubmit();
+    // The checks of the fields before a save starts (their messages under them); false sends nothing and leaves
+    // the banner as it was. Passes by default.
+    virtual bool validate() { return true; }
 
 private:
     SubmitAction m_action;

@@ -3,7 +3,9 @@
 #include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "erp_ui/components/erp_dialog_await.h"
+#include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_segmented_button.h"
 #include "erp_ui/components/erp_stat_card.h"
@@ -19,11 +21,12 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
 ErpCell MasterRowActions::cell(bool active, std::function<void()> onEdit, std::function<void()> onToggle,
-                               std::function<void()> onDelete, bool enabled)
+                               std::function<void()> onDelete, bool enabled, bool deletable)
 {
     const ErpSemanticColors &sem = ErpTheme::semantic();
     QList<ErpCellAction> actions;
@@ -33,7 +36,7 @@ ErpCell MasterRowActions::cell(bool active, std::function<void()> onEdit, std::f
                     active ? QStringLiteral("pause_circle_outline") : QStringLiteral("play_circle_outline"),
                     sem.textMuted, std::move(onToggle), enabled});
     actions.append({QStringLiteral("delete"), QStringLiteral("删除"), QStringLiteral("delete_outline"), sem.dangerColor,
-                    std::move(onDelete), enabled});
+                    std::move(onDelete), enabled && deletable});
     return ErpCell::buttons(std::move(actions));
 }
 
@@ -53,7 +56,8 @@ MasterPageScaffoldBase::~MasterPageScaffoldBase()
     m_list->dispose();
 }
 
-void MasterPageScaffoldBase::build(ErpDataTableView *table, QList<QWidget *> summaryCards)
+void MasterPageScaffoldBase::build(ErpDataTableView *table, QList<QWidget *> summaryCards,
+                                   QList<QWidget *> leadingFilters, QList<QWidget *> trailingFilters)
 {
     const ErpSemanticColors &sem = ErpTheme::semantic();
     const QString &area = m_texts.area;
@@ -68,9 +72,7 @@ void MasterPageScaffoldBase::build(ErpDataTableView *table, QList<QWidget *> sum
     outer->addWidget(m_page);
 
     // Actions.
-    m_refresh = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined, nullptr,
-                          ErpTheme::current().text, 16);
-    m_refresh->setObjectName(area + QStringLiteral("Refresh"));
+    m_refresh = list_parts::refreshButton(area + QStringLiteral("Refresh"), nullptr);
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_list->refresh(); });
     m_create = erpButton(m_texts.createLabel, QStringLiteral("add"), ErpButtonKind::filled, nullptr, {}, 16);
     m_create->setObjectName(area + QStringLiteral("Create"));
@@ -82,16 +84,11 @@ void MasterPageScaffoldBase::build(ErpDataTableView *table, QList<QWidget *> sum
     auto *flow = new ErpFlowLayout(toolbar, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
     flow->setAlignment(Qt::AlignVCenter);
-    m_search = new QLineEdit(toolbar);
-    m_search->setObjectName(area + QStringLiteral("Search"));
-    m_search->setFixedWidth(270);
-    m_search->setPlaceholderText(m_texts.searchHint);
-    m_search->setFont(ErpText::bodySmall().font());
-    m_search->addAction(ErpIcons::icon(ErpIconName::search, sem.textFaint), QLineEdit::LeadingPosition);
-    m_clearSearch = m_search->addAction(ErpIcons::icon(ErpIconName::close, sem.textMuted), QLineEdit::TrailingPosition);
-    m_clearSearch->setObjectName(area + QStringLiteral("SearchClear"));
-    m_clearSearch->setToolTip(QStringLiteral("清除"));
-    m_clearSearch->setVisible(false);
+    const ErpSearchField search = erpSearchField(
+        m_texts.searchHint, area, toolbar,
+        {.width = m_texts.searchWidth, .height = 0, .clearColor = sem.textMuted, .font = ErpText::bodySmall().font()});
+    m_search = search.edit;
+    m_clearSearch = search.clear;
     connect(m_clearSearch, &QAction::triggered, this, [this] { m_search->clear(); });
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_clearSearch->setVisible(!text.isEmpty());
@@ -99,6 +96,10 @@ void MasterPageScaffoldBase::build(ErpDataTableView *table, QList<QWidget *> sum
     });
     connect(m_search, &QLineEdit::returnPressed, this, [this] { m_list->searchNow(m_search->text()); });
     flow->addWidget(m_search);
+    for (QWidget *w : leadingFilters) {
+        w->setParent(toolbar);
+        flow->addWidget(w);
+    }
 
     if (m_texts.showStatusFilter) {
         m_status = list_parts::statusFilter(area + QStringLiteral("StatusFilter"), toolbar);
@@ -107,10 +108,12 @@ void MasterPageScaffoldBase::build(ErpDataTableView *table, QList<QWidget *> sum
         });
         flow->addWidget(m_status);
     }
+    for (QWidget *w : trailingFilters) {
+        w->setParent(toolbar);
+        flow->addWidget(w);
+    }
 
-    m_clearFilters = erpButton(QStringLiteral("清空筛选"), QStringLiteral("filter_alt_off"), ErpButtonKind::text,
-                               toolbar, sem.textMuted, 16);
-    m_clearFilters->setObjectName(area + QStringLiteral("ClearFilters"));
+    m_clearFilters = list_parts::clearFiltersButton(area + QStringLiteral("ClearFilters"), toolbar);
     connect(m_clearFilters, &QPushButton::clicked, this, &MasterPageScaffoldBase::clearFilters);
     flow->addWidget(m_clearFilters);
     m_page->setToolbar(toolbar);
@@ -145,12 +148,33 @@ void MasterPageScaffoldBase::build(ErpDataTableView *table, QList<QWidget *> sum
 
     ErpPagedListOptions options;
     options.area = area;
+    options.footerText = m_texts.footerText;
     m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, body);
     col->addWidget(m_body, 1);
     m_page->setBody(body);
 
     bindPagedList(m_body, m_list, [this] { return shownRowCount(); });
+    if (m_texts.tallFrom > 0) {
+        // The height below the toolbar is the page's body scroll's viewport.
+        m_page->setBodyScrollsWhenShort(true);
+        if (auto *scroll = m_page->findChild<QScrollArea *>(QStringLiteral("erpPageBodyScroll")))
+            scroll->viewport()->installEventFilter(this);
+    }
     refreshView();
+}
+
+bool MasterPageScaffoldBase::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && watched->isWidgetType())
+        placeListHeight(static_cast<QWidget *>(watched)->height());
+    return QWidget::eventFilter(watched, event);
+}
+
+void MasterPageScaffoldBase::placeListHeight(int available)
+{
+    if (m_texts.tallFrom <= 0)
+        return;
+    m_body->setListHeight(available < m_texts.tallFrom ? std::optional<int>(m_texts.shortListHeight) : std::nullopt);
 }
 
 void MasterPageScaffoldBase::refreshView()
@@ -174,9 +198,12 @@ void MasterPageScaffoldBase::refreshView()
 
     ErpEmptyState *empty = m_body->emptyState();
     if (c.hasFilter()) {
-        empty->setTitle(QStringLiteral("没有符合条件的记录"));
+        empty->setTitle(m_texts.emptyFilteredTitle.isEmpty() ? QStringLiteral("没有符合条件的记录")
+                                                             : m_texts.emptyFilteredTitle);
         empty->setMessage(QStringLiteral("试试放宽筛选条件，或清空搜索关键词"));
-        empty->setIcon(ErpIcons::icon(ErpIconName::searchOff, ErpTheme::semantic().textFaint));
+        empty->setIcon(m_texts.emptyFilteredIcon.isEmpty()
+                           ? ErpIcons::icon(ErpIconName::searchOff, ErpTheme::semantic().textFaint)
+                           : ErpIcons::icon(m_texts.emptyFilteredIcon, ErpTheme::semantic().textFaint, 36));
         empty->setAction(QStringLiteral("清空筛选"), [this] { clearFilters(); });
     } else {
         empty->setTitle(m_texts.emptyTitle);
@@ -197,7 +224,8 @@ void MasterPageScaffoldBase::clearFilters()
 
 void MasterPageScaffoldBase::openForm()
 {
-    runForm(createDialog(), m_texts.createLabel + QStringLiteral("成功"));
+    runForm(createDialog(),
+            m_texts.createdMessage.isEmpty() ? m_texts.createLabel + QStringLiteral("成功") : m_texts.createdMessage);
 }
 
 void MasterPageScaffoldBase::runForm(MasterFormDialog *dialog, QString successMessage)
@@ -234,10 +262,8 @@ void MasterPageScaffoldBase::runRowWrite(qint64 rowId, std::function<QCoro::Task
 
 void MasterPageScaffoldBase::toggleRecord(qint64 id, bool active)
 {
-    QJsonObject body;
-    body.insert(QStringLiteral("status"), !active);
     runRowWrite(
-        id, [this, id, body] { return m_list->update(id, body); },
+        id, [this, id, active] { return m_list->setActive(id, !active); },
         active ? QStringLiteral("已停用") : QStringLiteral("已启用"));
 }
 
@@ -249,6 +275,21 @@ void MasterPageScaffoldBase::deleteRecord(qint64 id, const QString &refusal)
     }
     runRowWrite(
         id, [this, id] { return m_list->remove(id); }, QStringLiteral("已删除"));
+}
+
+void MasterPageScaffoldBase::confirmDeleteRecord(qint64 id, const QString &title, const QString &question,
+                                                 QString successMessage)
+{
+    if (m_busyRows.contains(id))
+        return;
+    auto *ask = new ErpConfirmDialog(title, question, QStringLiteral("删除"), this);
+    ask->setObjectName(m_texts.area + QStringLiteral("DeleteDialog"));
+    erpSetButtonFill(ask->confirmButton(), ErpTheme::current().error);
+    QCoro::connect(erpAskAccepted(ask), this, [this, id, successMessage](bool yes) {
+        if (yes)
+            runRowWrite(
+                id, [this, id] { return m_list->remove(id); }, successMessage);
+    });
 }
 
 void MasterPageScaffoldBase::endRowWrite(qint64 rowId)

@@ -14,6 +14,7 @@
 
 class ErpPage;
 class ErpPagedListBody;
+struct ErpPagedState;
 class ErpSegmentedButton;
 class ErpStatCard;
 class QLineEdit;
@@ -21,10 +22,10 @@ class QPushButton;
 
 // The edit / enable-disable / delete buttons of a row: "编辑", "停用" or "启用" (by active), "删除" in the
 // danger colour. The buttons ask nothing; the page's actions decide. enabled false greys them all (a
-// request for the row is running).
+// request for the row is running); deletable false greys only "删除" (a record the system reserves).
 namespace MasterRowActions {
 ErpCell cell(bool active, std::function<void()> onEdit, std::function<void()> onToggle, std::function<void()> onDelete,
-             bool enabled = true);
+             bool enabled = true, bool deletable = true);
 }
 
 // The typed-free part of a master list page: frame, toolbar, summary row, the list body (its states, footer
@@ -39,6 +40,9 @@ class MasterPageScaffoldBase : public QWidget
     Q_OBJECT
 public:
     ~MasterPageScaffoldBase() override;
+
+    // Empties the search field and clears every filter with one reload.
+    void clearFilters();
 
     MasterListBase &listBase() const { return *m_list; }
     ErpPage *page() const { return m_page; }
@@ -57,6 +61,11 @@ public:
     void toggleRecord(qint64 id, bool active);
     // Deletes a record at once, unless refusal says why it must not be (a warning toast, nothing sent).
     void deleteRecord(qint64 id, const QString &refusal);
+    // Asks first ("取消" / a red "删除", named "<area>DeleteDialog"); on yes deletes the record as a row write.
+    void confirmDeleteRecord(qint64 id, const QString &title, const QString &question, QString successMessage);
+    // The list card's height follows the height below the toolbar: from Texts::tallFrom on it takes what is
+    // left, below it the page scrolls and the card keeps Texts::shortListHeight.
+    void placeListHeight(int available);
 
 protected:
     struct Texts {
@@ -70,12 +79,23 @@ protected:
         QString searchHint;
         bool showSummary = false;
         bool showStatusFilter = true;
+        int searchWidth = 270;
+        QString createdMessage;     // the toast after a create; none: createLabel + "成功"
+        QString emptyFilteredTitle; // the empty state while filtered; none: "没有符合条件的记录"
+        QString emptyFilteredIcon;  // an ErpIcons name; none: the search-off icon
+        // The footer's count; none: the list body's "共 N 条 · 已加载 M".
+        std::function<QString(const ErpPagedState &)> footerText;
+        int tallFrom = 0; // 0: the list always takes the height left
+        int shortListHeight = 380;
     };
 
     MasterPageScaffoldBase(MasterListBase *list, const Texts &texts, QWidget *parent);
 
-    // Called by the typed part once its table exists, with optional summary cards (none: the default two).
-    void build(ErpDataTableView *table, QList<QWidget *> summaryCards);
+    // Called by the typed part once its table exists, with optional summary cards (none: the default two) and
+    // filters of the page's own: leading ones after the search field, trailing ones after the status filter.
+    void build(ErpDataTableView *table, QList<QWidget *> summaryCards, QList<QWidget *> leadingFilters = {},
+               QList<QWidget *> trailingFilters = {});
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // The number of rows the table shows (itemsOf).
     virtual int shownRowCount() const = 0;
     // The create dialog (record none), or nullptr.
@@ -83,7 +103,6 @@ protected:
 
 private:
     void refreshView();
-    void clearFilters();
     void openForm();
     void endRowWrite(qint64 rowId);
 
@@ -137,6 +156,22 @@ public:
         std::function<std::optional<QColor>(const T &)> rowColor;
         // Built once; the cards follow the controller themselves (connect to its changed()).
         std::function<QList<QWidget *>(C &)> summaryCards;
+        // Filters of the page's own, built once and following the controller themselves: after the search
+        // field, and after the status filter.
+        std::function<QList<QWidget *>(C &)> leadingFilters;
+        std::function<QList<QWidget *>(C &)> trailingFilters;
+        // The opacity a row is drawn at (disabled records faded); none: opaque.
+        std::function<qreal(const T &)> rowOpacity;
+        // A click on a row outside its buttons; none: rows do not react.
+        std::function<void(MasterPageScaffold &, const T &)> rowTap;
+        double actionsWidth = 104;
+        int searchWidth = 270;
+        QString createdMessage;
+        QString emptyFilteredTitle;
+        QString emptyFilteredIcon;
+        std::function<QString(const ErpPagedState &)> footerText;
+        int tallFrom = 0;
+        int shortListHeight = 380;
     };
 
     MasterPageScaffold(ErpApiClient &api, Config config, QWidget *parent = nullptr)
@@ -148,7 +183,7 @@ public:
         QList<ErpColumn<T>> columns = m_config.columns;
         if (m_config.rowActions) {
             ErpColumn<T> actions;
-            actions.width = 104;
+            actions.width = m_config.actionsWidth;
             actions.alignment = Qt::AlignRight | Qt::AlignVCenter;
             actions.cell = [this](const T &record) { return m_config.rowActions(*this, record); };
             columns.append(std::move(actions));
@@ -156,10 +191,16 @@ public:
         m_typedTable = new ErpDataTable<T>(std::move(columns));
         if (m_config.rowColor)
             m_typedTable->setRowColor(m_config.rowColor);
+        if (m_config.rowOpacity)
+            m_typedTable->setRowOpacity(m_config.rowOpacity);
+        if (m_config.rowTap)
+            m_typedTable->setOnRowTap([this](const T &record) { m_config.rowTap(*this, record); });
         QObject::connect(m_controller, &PaginatedListBase::rowsReset, m_typedTable, [this] { resetRows(); });
         QObject::connect(m_controller, &PaginatedListBase::rowsAppended, m_typedTable,
                          [this](int first, int count) { appendRows(first, count); });
-        build(m_typedTable, m_config.summaryCards ? m_config.summaryCards(*m_controller) : QList<QWidget *>{});
+        build(m_typedTable, m_config.summaryCards ? m_config.summaryCards(*m_controller) : QList<QWidget *>{},
+              m_config.leadingFilters ? m_config.leadingFilters(*m_controller) : QList<QWidget *>{},
+              m_config.trailingFilters ? m_config.trailingFilters(*m_controller) : QList<QWidget *>{});
     }
 
     C &controller() const { return *m_controller; }
@@ -198,8 +239,16 @@ protected:
 private:
     static Texts textsOf(const Config &c)
     {
-        return {c.area,      c.title,       c.subtitle,   c.emptyTitle,  c.emptyMessage,
+        Texts t{c.area,      c.title,       c.subtitle,   c.emptyTitle,  c.emptyMessage,
                 c.emptyIcon, c.createLabel, c.searchHint, c.showSummary, c.showStatusFilter};
+        t.searchWidth = c.searchWidth;
+        t.createdMessage = c.createdMessage;
+        t.emptyFilteredTitle = c.emptyFilteredTitle;
+        t.emptyFilteredIcon = c.emptyFilteredIcon;
+        t.footerText = c.footerText;
+        t.tallFrom = c.tallFrom;
+        t.shortListHeight = c.shortListHeight;
+        return t;
     }
     void resetRows()
     {

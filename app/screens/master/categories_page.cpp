@@ -1,7 +1,7 @@
 #include "categories_page.h"
 
+#include "app/screens/list/master_cells.h"
 #include "app/screens/master/category_form_dialog.h"
-#include "app/screens/master/master_cells.h"
 #include "erp_ui/tokens/erp_theme.h"
 
 CategoriesPage::CategoriesPage(ErpApiClient &api, ErpSession &, QWidget *parent)

@@ -1,6 +1,6 @@
 #include "warehouse_form_dialog.h"
 
-#include "app/screens/master/master_cells.h"
+#include "app/screens/list/master_cells.h"
 #include "app/state/master_list_controllers.h"
 
 #include <QLineEdit>

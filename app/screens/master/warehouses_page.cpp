@@ -1,8 +1,8 @@
 #include "warehouses_page.h"
 
-#include "app/screens/master/master_cells.h"
-#include "app/screens/master/warehouse_form_dialog.h"
 #include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/master_cells.h"
+#include "app/screens/master/warehouse_form_dialog.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/tokens/erp_icons.h"

@@ -1,9 +1,9 @@
 #include "order_create_page.h"
 
+#include "app/screens/orders/quarn_wechat_pay_dialog.h"
 #include "app/screens/orders/widgets/order_line_table.h"
-#include "app/screens/orders/widgets/order_number_field.h"
 #include "app/screens/orders/widgets/order_product_finder.h"
-#include "app/screens/pos/quarn_wechat_pay_dialog.h"
+#include "app/screens/shared/order_number_field.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/api/wechat_pay_api.h"
 #include "erp_core/scan/erp_global_scanner.h"

@@ -7,10 +7,12 @@
 #include "app/state/barcode_list_controller.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
 #include <QComboBox>
@@ -85,7 +87,9 @@ BarcodePage::BarcodePage(ErpApiClient &api, ErpSession &, QWidget *parent)
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->refresh(); });
     setActions({m_refresh});
 
-    m_search = searchField(QStringLiteral("barcodeSearch"), 260, QStringLiteral("搜索商品名 / 条码 / 编码"), this);
+    m_search = erpSearchField(QStringLiteral("搜索商品名 / 条码 / 编码"), QStringLiteral("barcode"), this,
+                              {.width = 260, .clearable = false, .font = ErpText::bodySmall().font()})
+                   .edit;
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_controller->setKeyword(text);
         rebuild();
@@ -115,7 +119,7 @@ BarcodePage::BarcodePage(ErpApiClient &api, ErpSession &, QWidget *parent)
     m_missing->setSuffix(QStringLiteral("扫码收银会扫不出"));
     m_codes = statCard(QStringLiteral("条码总数"), QStringLiteral("qr_code_scanner"), std::nullopt,
                        QStringLiteral("barcodeCodesCard"), body);
-    col->addWidget(cardRow({m_products, m_coverageCard, m_missing, m_codes}, QStringLiteral("barcodeStats"), body));
+    col->addWidget(figureRow({m_products, m_coverageCard, m_missing, m_codes}, QStringLiteral("barcodeStats"), body));
 
     m_table = new ErpDataTable<BarcodeProductRow>(columns([this](const BarcodeProductRow &r) { showCodes(r); }));
     m_table->setObjectName(QStringLiteral("barcodeTable"));

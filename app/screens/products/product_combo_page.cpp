@@ -7,11 +7,13 @@
 #include "app/state/product_combo_list_controller.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
 #include <QComboBox>
@@ -45,7 +47,9 @@ ProductComboPage::ProductComboPage(ErpApiClient &api, ErpSession &, QWidget *par
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->refresh(); });
     setActions({m_refresh});
 
-    m_search = searchField(QStringLiteral("comboSearch"), 240, QStringLiteral("搜索套餐名称"), this);
+    m_search = erpSearchField(QStringLiteral("搜索套餐名称"), QStringLiteral("combo"), this,
+                              {.width = 240, .clearable = false, .font = ErpText::bodySmall().font()})
+                   .edit;
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_controller->setKeyword(text);
         rebuild();
@@ -128,7 +132,7 @@ ProductComboPage::ProductComboPage(ErpApiClient &api, ErpSession &, QWidget *par
                        QStringLiteral("comboTotalCard"), m_column);
     m_active = statCard(QStringLiteral("本页在售"), QStringLiteral("storefront"), ErpTheme::good(),
                         QStringLiteral("comboActiveCard"), m_column);
-    col->addWidget(cardRow({m_total, m_active}, QStringLiteral("comboStats"), m_column));
+    col->addWidget(figureRow({m_total, m_active}, QStringLiteral("comboStats"), m_column));
     ErpPagedListOptions options;
     options.area = QStringLiteral("combo");
     options.skeletonRows = 10;

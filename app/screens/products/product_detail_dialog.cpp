@@ -34,11 +34,6 @@ constexpr int kThumb = 48;
 // Pictures larger than this are not decoded.
 constexpr qint64 kMaxImageBytes = 8 * 1024 * 1024;
 
-QString orDash(const std::optional<QString> &text)
-{
-    return text && !text->isEmpty() ? *text : QStringLiteral("—");
-}
-
 QString yuan(double v)
 {
     return QStringLiteral("¥") + ErpMoney::formatNumber(v, 2);
@@ -124,10 +119,10 @@ void ProductDetailDialog::buildUi()
     const Product &p = m_product;
     col->addWidget(
         section(QStringLiteral("badge"), QStringLiteral("基础信息"),
-                {{QStringLiteral("条码"), orDash(p.barcode)},
-                 {QStringLiteral("商品编码"), orDash(p.productCode)},
-                 {QStringLiteral("规格"), orDash(p.spec)},
-                 {QStringLiteral("单位"), orDash(p.unit)},
+                {{QStringLiteral("条码"), erpOrDash(p.barcode)},
+                 {QStringLiteral("商品编码"), erpOrDash(p.productCode)},
+                 {QStringLiteral("规格"), erpOrDash(p.spec)},
+                 {QStringLiteral("单位"), erpOrDash(p.unit)},
                  {QStringLiteral("预警库存"), ErpMoney::formatNumber(p.alertQuantity, 0)},
                  {QStringLiteral("标签"), p.tags.isEmpty() ? QStringLiteral("—") : p.tags.join(QStringLiteral(" / "))}},
                 QStringLiteral("productDetailIdentity")));

@@ -1,6 +1,7 @@
 #include "product_reviews_page.h"
 
 #include "app/screens/list/card_list_view.h"
+#include "app/screens/list/list_page_parts.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_empty_state.h"
@@ -203,9 +204,7 @@ ProductReviewsPage::ProductReviewsPage(ErpApiClient &api, ErpSession &, QWidget 
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("产品管理"), QStringLiteral("产品评论")});
     const ErpSemanticColors &sem = ErpTheme::semantic();
     // The desktop's stand-in for pulling the list down.
-    m_refresh = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined, this,
-                          ErpTheme::current().text, 16);
-    m_refresh->setObjectName(QStringLiteral("reviewRefresh"));
+    m_refresh = list_parts::refreshButton(QStringLiteral("reviewRefresh"), this);
     connect(m_refresh, &QPushButton::clicked, this, [this] { load(true); });
     setActions({m_refresh});
 

@@ -1,5 +1,6 @@
 #include "product_tag_page.h"
 
+#include "app/screens/list/list_page_parts.h"
 #include "app/screens/products/widgets/product_tag_tiles.h"
 #include "app/state/product_tag_controller.h"
 #include "erp_ui/components/erp_banner.h"
@@ -28,9 +29,7 @@ ProductTagPage::ProductTagPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     setObjectName(QStringLiteral("productTagPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("商品"), QStringLiteral("标签")});
     const ErpSemanticColors &sem = ErpTheme::semantic();
-    m_refresh = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined, this,
-                          ErpTheme::current().text, 16);
-    m_refresh->setObjectName(QStringLiteral("tagRefresh"));
+    m_refresh = list_parts::refreshButton(QStringLiteral("tagRefresh"), this);
     m_refresh->setFixedHeight(32);
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->load(); });
     setActions({m_refresh});

@@ -1,15 +1,16 @@
 #include "products_page.h"
 
+#include "app/screens/list/csv_exporter.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/products/product_detail_dialog.h"
 #include "app/screens/products/product_form_dialog.h"
 #include "app/screens/products/widgets/product_table.h"
-#include "app/screens/stock/stock_adjust_dialog.h"
+#include "app/screens/shared/stock_adjust_dialog.h"
 #include "app/state/product_list_controller.h"
-#include "app/utils/csv_exporter.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_segmented_button.h"
 #include "erp_ui/components/erp_stat_card.h"
@@ -33,13 +34,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QPushButton *button(const QString &text, const QString &icon, ErpButtonKind kind, const QString &name, QWidget *parent)
-{
-    QPushButton *b = erpButton(text, icon, kind, parent);
-    b->setObjectName(name);
-    return b;
-}
-
 // Moves every widget of a layout out of it and deletes the layout (the widgets stay children of their owner).
 void dropLayout(QWidget *owner)
 {
@@ -67,12 +61,12 @@ ProductsPage::ProductsPage(ErpApiClient &api, ErpSession &session, QWidget *pare
     setObjectName(QStringLiteral("productsPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("基础资料"), QStringLiteral("商品管理")});
 
-    auto *import = button(QStringLiteral("导入"), QStringLiteral("upload"), ErpButtonKind::outlined,
-                          QStringLiteral("productImport"), this);
-    auto *exportButton = button(QStringLiteral("导出"), QStringLiteral("download"), ErpButtonKind::outlined,
-                                QStringLiteral("productExport"), this);
-    auto *create = button(QStringLiteral("新建商品"), QStringLiteral("add"), ErpButtonKind::filled,
-                          QStringLiteral("productCreate"), this);
+    auto *import = erpButton(QStringLiteral("导入"), QStringLiteral("upload"), ErpButtonKind::outlined,
+                             QStringLiteral("productImport"), this);
+    auto *exportButton = erpButton(QStringLiteral("导出"), QStringLiteral("download"), ErpButtonKind::outlined,
+                                   QStringLiteral("productExport"), this);
+    auto *create = erpButton(QStringLiteral("新建商品"), QStringLiteral("add"), ErpButtonKind::filled,
+                             QStringLiteral("productCreate"), this);
     connect(import, &QPushButton::clicked, this, &ProductsPage::showImportHint);
     connect(exportButton, &QPushButton::clicked, this, [this] { exportCsv(); });
     connect(create, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
@@ -106,16 +100,10 @@ QWidget *ProductsPage::buildToolbar()
     m_toolbar = new QWidget(this);
     m_toolbar->setObjectName(QStringLiteral("productToolbar"));
 
-    m_search = new QLineEdit(m_toolbar);
-    m_search->setObjectName(QStringLiteral("productSearch"));
-    m_search->setPlaceholderText(QStringLiteral("搜索名称 / 条码 / 编码 / 规格"));
-    m_search->setFixedHeight(ErpMetrics::toolbarControlHeight);
-    m_search->addAction(ErpIcons::icon(QStringLiteral("search"), c.textFaint, 18), QLineEdit::LeadingPosition);
-    m_searchClear =
-        m_search->addAction(ErpIcons::icon(QStringLiteral("close"), c.textFaint, 18), QLineEdit::TrailingPosition);
-    m_searchClear->setObjectName(QStringLiteral("productSearchClear"));
-    m_searchClear->setToolTip(QStringLiteral("清除"));
-    m_searchClear->setVisible(false);
+    const ErpSearchField search =
+        erpSearchField(QStringLiteral("搜索名称 / 条码 / 编码 / 规格"), QStringLiteral("product"), m_toolbar);
+    m_search = search.edit;
+    m_searchClear = search.clear;
     connect(m_searchClear, &QAction::triggered, this, [this] {
         m_search->clear();
         m_controller->searchNow(QString());
@@ -150,8 +138,8 @@ QWidget *ProductsPage::buildToolbar()
             m_controller->setStatus(v.toBool() ? ProductStatus::active : ProductStatus::inactive);
     });
 
-    m_clearFilters = button(QStringLiteral("清除筛选"), QStringLiteral("filter_alt_off"), ErpButtonKind::text,
-                            QStringLiteral("productClearFilters"), m_toolbar);
+    m_clearFilters = erpButton(QStringLiteral("清除筛选"), QStringLiteral("filter_alt_off"), ErpButtonKind::text,
+                               QStringLiteral("productClearFilters"), m_toolbar);
     connect(m_clearFilters, &QPushButton::clicked, this, &ProductsPage::clearFiltersAndField);
 
     m_refresh = new QToolButton(m_toolbar);

@@ -1,5 +1,6 @@
 #include "purchase_budgets_page.h"
 
+#include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/purchases/budget_editor_dialog.h"
 #include "app/state/purchase_budget_list_controller.h"
@@ -79,13 +80,6 @@ private:
 };
 
 namespace {
-QPushButton *button(const QString &text, const QString &icon, ErpButtonKind kind, const QString &name, QWidget *parent)
-{
-    QPushButton *b = erpButton(text, icon, kind, parent);
-    b->setObjectName(name);
-    return b;
-}
-
 QLabel *named(QLabel *label, const QString &name)
 {
     label->setObjectName(name);
@@ -128,10 +122,9 @@ PurchaseBudgetsPage::PurchaseBudgetsPage(ErpApiClient &api, ErpSession &, QWidge
     setObjectName(QStringLiteral("purchaseBudgetsPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("采购管理"), QStringLiteral("采购预算")});
 
-    m_refresh = button(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined,
-                       QStringLiteral("budgetRefresh"), this);
-    auto *create = button(QStringLiteral("设置预算"), QStringLiteral("savings"), ErpButtonKind::filled,
-                          QStringLiteral("budgetCreate"), this);
+    m_refresh = list_parts::refreshButton(QStringLiteral("budgetRefresh"), this, ListLook::stock);
+    auto *create = erpButton(QStringLiteral("设置预算"), QStringLiteral("savings"), ErpButtonKind::filled,
+                             QStringLiteral("budgetCreate"), this);
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->refresh(); });
     connect(create, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
     setActions({m_refresh, create});
@@ -187,14 +180,14 @@ QWidget *PurchaseBudgetsPage::buildToolbar()
     });
     flow->addWidget(m_month);
 
-    auto *thisYear =
-        button(QStringLiteral("只看今年"), QString(), ErpButtonKind::outlined, QStringLiteral("budgetThisYear"), bar);
+    auto *thisYear = erpButton(QStringLiteral("只看今年"), QString(), ErpButtonKind::outlined,
+                               QStringLiteral("budgetThisYear"), bar);
     thisYear->setFixedHeight(32);
     connect(thisYear, &QPushButton::clicked, this, [this] { m_controller->onlyThisYear(); });
     flow->addWidget(thisYear);
 
-    m_clearFilters = button(QStringLiteral("清空筛选"), QStringLiteral("filter_alt_off"), ErpButtonKind::text,
-                            QStringLiteral("budgetClearFilters"), bar);
+    m_clearFilters = erpButton(QStringLiteral("清空筛选"), QStringLiteral("filter_alt_off"), ErpButtonKind::text,
+                               QStringLiteral("budgetClearFilters"), bar);
     connect(m_clearFilters, &QPushButton::clicked, this, [this] { m_controller->clearFilters(); });
     flow->addWidget(m_clearFilters);
     return bar;
@@ -235,8 +228,8 @@ ErpCard *PurchaseBudgetsPage::buildCurrentCard()
     why->setWordWrap(true);
     lines->addWidget(why);
     none->addLayout(lines, 1);
-    auto *setNow = button(QStringLiteral("现在设置"), QString(), ErpButtonKind::outlined,
-                          QStringLiteral("budgetSetNow"), m_noneFace);
+    auto *setNow = erpButton(QStringLiteral("现在设置"), QString(), ErpButtonKind::outlined,
+                             QStringLiteral("budgetSetNow"), m_noneFace);
     connect(setNow, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
     none->addWidget(setNow, 0, Qt::AlignVCenter);
     m_cardFaces->addWidget(m_noneFace);

@@ -47,11 +47,6 @@ namespace {
 constexpr int kSummaryBesideFrom = 980;
 const QString kLoadFailed = QStringLiteral("无法读取该采购单的可退明细，请重试");
 
-QString orDash(const QString &text)
-{
-    return text.isEmpty() ? QStringLiteral("—") : text;
-}
-
 QFrame *divider(QWidget *parent = nullptr)
 {
     auto *line = new QFrame(parent);
@@ -665,8 +660,8 @@ void PurchaseReturnCreatePage::redraw()
     if (held) {
         const ReturnablePurchase &p = m_eligibility->purchase;
         m_sourceNumber->setText(p.orderNo.isEmpty() ? QStringLiteral("#") + QString::number(p.id) : p.orderNo);
-        m_sourceSupplier->setText(orDash(p.supplierName));
-        m_sourceWarehouse->setText(orDash(p.warehouseName));
+        m_sourceSupplier->setText(erpOrDash(p.supplierName));
+        m_sourceWarehouse->setText(erpOrDash(p.warehouseName));
         m_sourceAmount->setText(ErpMoney::formatNumber(p.totalAmount));
     }
     m_loadingCard->setVisible(m_loading);

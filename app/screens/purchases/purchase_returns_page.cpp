@@ -1,18 +1,14 @@
 #include "purchase_returns_page.h"
 
-#include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/purchases/purchase_return_create_page.h"
-#include "app/screens/stock/stock_page_parts.h"
 #include "app/state/purchase_return_controller.h"
 #include "erp_ui/components/erp_date_picker.h"
-#include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"
-#include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/layout/erp_flow_layout.h"
 #include "erp_ui/layout/erp_page_route.h"
-#include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_theme.h"
 
@@ -35,18 +31,57 @@ PurchaseReturnsPage::PurchaseReturnsPage(ErpApiClient &api, ErpSession &, QWidge
     setObjectName(QStringLiteral("purchaseReturnsPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("采购管理"), QStringLiteral("采购退货")});
 
-    m_refresh = list_parts::refreshButton(QStringLiteral("purchaseReturnRefresh"), this);
-    m_create = erpButton(QStringLiteral("新建退货"), QStringLiteral("assignment_return"), ErpButtonKind::filled, this);
-    m_create->setObjectName(QStringLiteral("purchaseReturnNew"));
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->refresh(); });
+    const PurchaseReturnListController *c = m_controller;
+    m_parts = new ListPageScaffold(
+        this, m_controller,
+        {.area = QStringLiteral("purchaseReturn"),
+         .refreshLook = ListLook::plain,
+         .filters = [this](ErpFlowLayout *flow, QWidget *toolbar) { addFilters(flow, toolbar); },
+         .hasFilter = [c] { return c->hasFilter(); },
+         .clearFilters = [this] { m_controller->clearFilters(); },
+         .figures =
+             {{QStringLiteral("退货单总数"), QStringLiteral("assignment_return"), std::nullopt,
+               QStringLiteral("purchaseReturnStatTotal"), [c] { return QString::number(c->total()); }},
+              {QStringLiteral("本页已生效"), QStringLiteral("check_circle"), QColor::fromRgba(kGreen),
+               QStringLiteral("purchaseReturnStatCompleted"), [c] { return QString::number(c->loadedCompleted()); }},
+              {QStringLiteral("本页退货金额"), QStringLiteral("money_off"), std::nullopt,
+               QStringLiteral("purchaseReturnStatAmount"), [c] { return ErpMoney::formatNumber(c->loadedTotal()); }},
+              {QStringLiteral("本页冲减应付"), QStringLiteral("account_balance_wallet"), QColor::fromRgba(kBlue),
+               QStringLiteral("purchaseReturnStatOffset"),
+               [c] { return ErpMoney::formatNumber(c->loadedDebtOffset()); }, QStringLiteral("退货款抵掉的欠款")}},
+         // A first load that failed is no list of zeros: the figures wait for one that succeeds.
+         .figuresLoaded = [c] { return c->loaded() || !c->error().has_value(); },
+         .empty = {QStringLiteral("assignment_return"), QStringLiteral("还没有采购退货"),
+                   QStringLiteral("采购来的货有问题时，从已完成入库的采购单发起退货"), QStringLiteral("新建退货"),
+                   [this] { openCreate(); }},
+         .emptyFiltered = {QStringLiteral("assignment_return"), QStringLiteral("没有符合条件的退货单"),
+                           QStringLiteral("放宽供应商、状态或日期范围再试"), QStringLiteral("清空筛选")}});
+    m_create = erpButton(QStringLiteral("新建退货"), QStringLiteral("assignment_return"), ErpButtonKind::filled,
+                         QStringLiteral("purchaseReturnNew"), this);
     connect(m_create, &QPushButton::clicked, this, [this] { openCreate(); });
-    setActions({m_refresh, m_create});
+    setActions({m_parts->refreshButton(), m_create});
+    setToolbar(m_parts->toolbar());
 
-    setToolbar(buildToolbar());
-    setBody(buildBody());
+    m_table = new ErpDataTable<PurchaseReturnRow>(columns());
+    m_table->setObjectName(QStringLiteral("purchaseReturnTable"));
+    ErpPagedListOptions options;
+    options.area = QStringLiteral("purchaseReturn");
+    options.skeletonRows = 12;
+    options.skeletonRowHeight = 46;
+    // A loaded empty list whose reload fails says so in place rather than claim there are no returns.
+    options.errorRule = ErpPagedErrorRule::noRows;
+    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options);
+    setBody(m_parts->column(m_body));
     setBodyScrollsWhenShort(true);
 
-    bindPagedTable(this, m_controller, m_table, m_body, [this] { rebuild(); });
+    bindPagedTable(this, m_controller, m_table, m_body, [this] {
+        m_parts->rebuild();
+        const PurchaseReturnListController &c = *m_controller;
+        m_supplier->setWarehouses(c.suppliers());
+        m_supplier->setChosen(c.supplierId());
+        m_status->setChosen(c.status() ? std::optional<qint64>(qint64(*c.status())) : std::nullopt);
+        m_range->setText(c.range() ? c.range()->label() : QStringLiteral("全部日期"));
+    });
 }
 
 PurchaseReturnsPage::~PurchaseReturnsPage()
@@ -118,22 +153,21 @@ QList<ErpColumn<PurchaseReturnRow>> PurchaseReturnsPage::columns()
     return cols;
 }
 
-QWidget *PurchaseReturnsPage::buildToolbar()
+void PurchaseReturnsPage::addFilters(ErpFlowLayout *flow, QWidget *toolbar)
 {
-    ErpFlowLayout *flow = nullptr;
-    QWidget *toolbar = stockToolbar(QStringLiteral("purchaseReturnToolbar"), this, &flow);
-
-    m_supplier = stockFilterBox(QStringLiteral("全部供应商"), 180, QStringLiteral("purchaseReturnSupplier"), toolbar);
-    connect(m_supplier, &StockWarehouseBox::chosen, this,
+    m_supplier =
+        list_parts::idFilterBox(QStringLiteral("全部供应商"), 180, QStringLiteral("purchaseReturnSupplier"), toolbar);
+    connect(m_supplier, &ListIdFilterBox::chosen, this,
             [this](std::optional<qint64> id) { m_controller->setSupplier(id); });
     flow->addWidget(m_supplier);
 
-    m_status = stockFilterBox(QStringLiteral("全部状态"), 150, QStringLiteral("purchaseReturnStatus"), toolbar);
+    m_status =
+        list_parts::idFilterBox(QStringLiteral("全部状态"), 150, QStringLiteral("purchaseReturnStatus"), toolbar);
     QList<std::pair<qint64, QString>> statuses;
     for (PurchaseReturnStatus s : purchase_return_status::filterable())
         statuses.append({qint64(s), purchase_return_status::label(s)});
     m_status->setOptions(statuses);
-    connect(m_status, &StockWarehouseBox::chosen, this, [this](std::optional<qint64> code) {
+    connect(m_status, &ListIdFilterBox::chosen, this, [this](std::optional<qint64> code) {
         m_controller->setStatus(code ? std::optional<PurchaseReturnStatus>(PurchaseReturnStatus(*code)) : std::nullopt);
     });
     flow->addWidget(m_status);
@@ -147,69 +181,6 @@ QWidget *PurchaseReturnsPage::buildToolbar()
     m_range->setFont(font);
     connect(m_range, &QPushButton::clicked, this, [this] { pickRange(); });
     flow->addWidget(m_range);
-
-    m_clearFilters = stockClearFiltersButton(QStringLiteral("purchaseReturnClearFilters"), toolbar);
-    connect(m_clearFilters, &QPushButton::clicked, this, [this] { m_controller->clearFilters(); });
-    flow->addWidget(m_clearFilters);
-    return toolbar;
-}
-
-QWidget *PurchaseReturnsPage::buildBody()
-{
-    m_summary = new StockSummaryBar(QStringLiteral("purchaseReturnSummary"), this);
-    m_statTotal = m_summary->addCard(QStringLiteral("退货单总数"), QStringLiteral("assignment_return"), std::nullopt,
-                                     QStringLiteral("purchaseReturnStatTotal"));
-    m_statCompleted = m_summary->addCard(QStringLiteral("本页已生效"), QStringLiteral("check_circle"),
-                                         QColor::fromRgba(kGreen), QStringLiteral("purchaseReturnStatCompleted"));
-    m_statAmount = m_summary->addCard(QStringLiteral("本页退货金额"), QStringLiteral("money_off"), std::nullopt,
-                                      QStringLiteral("purchaseReturnStatAmount"));
-    m_statOffset = m_summary->addCard(QStringLiteral("本页冲减应付"), QStringLiteral("account_balance_wallet"),
-                                      QColor::fromRgba(kBlue), QStringLiteral("purchaseReturnStatOffset"));
-    m_statOffset->setSuffix(QStringLiteral("退货款抵掉的欠款"));
-
-    m_table = new ErpDataTable<PurchaseReturnRow>(columns());
-    m_table->setObjectName(QStringLiteral("purchaseReturnTable"));
-    ErpPagedListOptions options;
-    options.area = QStringLiteral("purchaseReturn");
-    options.skeletonRows = 12;
-    options.skeletonRowHeight = 46;
-    // A loaded empty list whose reload fails says so in place rather than claim there are no returns.
-    options.errorRule = ErpPagedErrorRule::noRows;
-    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options);
-    return stockListColumn(m_summary, m_body, this);
-}
-
-void PurchaseReturnsPage::rebuild()
-{
-    PurchaseReturnListController &c = *m_controller;
-    m_refresh->setEnabled(!c.loading());
-
-    m_supplier->setWarehouses(c.suppliers());
-    m_supplier->setChosen(c.supplierId());
-    m_status->setChosen(c.status() ? std::optional<qint64>(qint64(*c.status())) : std::nullopt);
-    m_range->setText(c.range() ? c.range()->label() : QStringLiteral("全部日期"));
-    m_clearFilters->setVisible(c.hasFilter());
-
-    m_summary->setLoading(c.loading() && !c.loaded());
-    // A first load that failed is no list of zeros: the figures wait for one that succeeds.
-    const bool failedFirst = !c.loaded() && c.error().has_value();
-    const auto figure = [failedFirst](const QString &value) { return failedFirst ? QStringLiteral("—") : value; };
-    m_statTotal->setValue(figure(QString::number(c.total())));
-    m_statCompleted->setValue(figure(QString::number(c.loadedCompleted())));
-    m_statAmount->setValue(figure(ErpMoney::formatNumber(c.loadedTotal())));
-    m_statOffset->setValue(figure(ErpMoney::formatNumber(c.loadedDebtOffset())));
-
-    ErpEmptyState *empty = m_body->emptyState();
-    empty->setIcon(ErpIcons::icon(QStringLiteral("assignment_return"), ErpTheme::semantic().textFaint, 40));
-    if (c.hasFilter()) {
-        empty->setTitle(QStringLiteral("没有符合条件的退货单"));
-        empty->setMessage(QStringLiteral("放宽供应商、状态或日期范围再试"));
-        empty->setAction(QStringLiteral("清空筛选"), [this] { m_controller->clearFilters(); });
-    } else {
-        empty->setTitle(QStringLiteral("还没有采购退货"));
-        empty->setMessage(QStringLiteral("采购来的货有问题时，从已完成入库的采购单发起退货"));
-        empty->setAction(QStringLiteral("新建退货"), [this] { openCreate(); });
-    }
 }
 
 QCoro::Task<void> PurchaseReturnsPage::pickRange()

@@ -7,13 +7,13 @@
 #include <QCoroTask>
 
 class ErpApiClient;
+class ErpFlowLayout;
 class ErpPagedListBody;
 class ErpSession;
-class ErpStatCard;
+class ListIdFilterBox;
+class ListPageScaffold;
 class PurchaseReturnListController;
 class QPushButton;
-class StockSummaryBar;
-class StockWarehouseBox;
 
 // "purchases.returns": the store's purchase returns, server-paged and narrowed by supplier, status and dates,
 // four figures over the loaded rows, and the full page on which a new return is entered against a completed
@@ -37,26 +37,17 @@ public:
     QCoro::Task<void> openCreate();
 
 private:
-    QWidget *buildToolbar();
-    QWidget *buildBody();
-    void rebuild();
+    void addFilters(ErpFlowLayout *flow, QWidget *toolbar);
     QCoro::Task<void> pickRange();
 
     ErpApiClient &m_api;
     PurchaseReturnListController *m_controller;
 
-    QPushButton *m_refresh = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     QPushButton *m_create = nullptr;
-    StockWarehouseBox *m_supplier = nullptr;
-    StockWarehouseBox *m_status = nullptr;
+    ListIdFilterBox *m_supplier = nullptr;
+    ListIdFilterBox *m_status = nullptr;
     QPushButton *m_range = nullptr;
-    QPushButton *m_clearFilters = nullptr;
-
-    StockSummaryBar *m_summary = nullptr;
-    ErpStatCard *m_statTotal = nullptr;
-    ErpStatCard *m_statCompleted = nullptr;
-    ErpStatCard *m_statAmount = nullptr;
-    ErpStatCard *m_statOffset = nullptr;
 
     ErpDataTable<PurchaseReturnRow> *m_table = nullptr;
     ErpPagedListBody *m_body = nullptr;

@@ -1,7 +1,6 @@
 #include "purchases_page.h"
 
 #include "app/screens/list/list_page_parts.h"
-#include "app/screens/list/list_search_field.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/orders/order_create_page.h"
 #include "app/screens/purchases/widgets/purchase_table.h"
@@ -37,16 +36,6 @@
 
 #include <memory>
 
-namespace {
-QPushButton *button(const QString &text, const QString &icon, ErpButtonKind kind, const QString &name, QWidget *parent)
-{
-    QPushButton *b = erpButton(text, icon, kind, parent);
-    b->setObjectName(name);
-    return b;
-}
-
-} // namespace
-
 PurchasesPage::PurchasesPage(ErpApiClient &api, ErpSession &session, QWidget *parent)
     : ErpPage(QStringLiteral("采购单"), QStringLiteral("采购管理"), parent)
     , m_api(api)
@@ -56,10 +45,9 @@ PurchasesPage::PurchasesPage(ErpApiClient &api, ErpSession &session, QWidget *pa
     setObjectName(QStringLiteral("purchasesPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("采购管理"), QStringLiteral("采购单")});
 
-    m_refresh = button(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined,
-                       QStringLiteral("purchaseRefresh"), this);
-    auto *create = button(QStringLiteral("新建采购单"), QStringLiteral("add"), ErpButtonKind::filled,
-                          QStringLiteral("purchaseCreate"), this);
+    m_refresh = list_parts::refreshButton(QStringLiteral("purchaseRefresh"), this, ListLook::stock);
+    auto *create = erpButton(QStringLiteral("新建采购单"), QStringLiteral("add"), ErpButtonKind::filled,
+                             QStringLiteral("purchaseCreate"), this);
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->refresh(); });
     connect(create, &QPushButton::clicked, this, [this] { createPurchase(); });
     setActions({m_refresh, create});
@@ -103,10 +91,12 @@ QWidget *PurchasesPage::buildToolbar()
     flow->setContentsMargins(0, 0, 0, 0);
     flow->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    m_search = listSearchField(
-        QStringLiteral("purchaseSearch"), QStringLiteral("搜索单号 / 供应商 / 商品"), bar,
-        [this](const QString &text) { m_controller->search(text); },
+    const ErpSearchField search = erpSearchField(QStringLiteral("搜索单号 / 供应商 / 商品"), QStringLiteral("purchase"),
+                                                 bar, {.width = 280, .clearIconSize = 16, .textPixelSize = 13});
+    erpConnectSearch(
+        search, [this](const QString &text) { m_controller->search(text); },
         [this](const QString &text) { m_controller->searchNow(text); });
+    m_search = search.edit;
     flow->addWidget(m_search);
 
     m_status = new QComboBox(bar);
@@ -118,8 +108,8 @@ QWidget *PurchasesPage::buildToolbar()
             [this](int index) { m_controller->setStatus(PurchaseFilter(m_status->itemData(index).toInt())); });
     flow->addWidget(m_status);
 
-    m_dateButton = button(rangeLabel(std::nullopt), QStringLiteral("calendar_today"), ErpButtonKind::outlined,
-                          QStringLiteral("purchaseDateRange"), bar);
+    m_dateButton = erpButton(rangeLabel(std::nullopt), QStringLiteral("calendar_today"), ErpButtonKind::outlined,
+                             QStringLiteral("purchaseDateRange"), bar);
     m_dateButton->setFixedHeight(ErpMetrics::toolbarControlHeight);
     connect(m_dateButton, &QPushButton::clicked, this, [this] { pickRange(); });
     flow->addWidget(m_dateButton);
@@ -133,8 +123,8 @@ QWidget *PurchasesPage::buildToolbar()
     connect(m_dateClear, &QToolButton::clicked, this, [this] { m_controller->setRange(std::nullopt); });
     flow->addWidget(m_dateClear);
 
-    m_clearFilters = button(QStringLiteral("清空筛选"), QStringLiteral("filter_alt_off"), ErpButtonKind::text,
-                            QStringLiteral("purchaseClearFilters"), bar);
+    m_clearFilters = erpButton(QStringLiteral("清空筛选"), QStringLiteral("filter_alt_off"), ErpButtonKind::text,
+                               QStringLiteral("purchaseClearFilters"), bar);
     connect(m_clearFilters, &QPushButton::clicked, this, &PurchasesPage::clearFiltersAndField);
     flow->addWidget(m_clearFilters);
     return bar;
@@ -159,8 +149,8 @@ QWidget *PurchasesPage::buildBody()
                       QStringLiteral("purchaseStatPaid"));
     m_statDebt = stat(QStringLiteral("本页应付余额"), QStringLiteral("account_balance"), std::nullopt,
                       QStringLiteral("purchaseStatDebt"));
-    col->addWidget(list_parts::cardRow({m_statCount, m_statTotal, m_statPaid, m_statDebt},
-                                       QStringLiteral("purchaseSummary"), body));
+    col->addWidget(list_parts::figureRow({m_statCount, m_statTotal, m_statPaid, m_statDebt},
+                                         QStringLiteral("purchaseSummary"), body));
     col->addSpacing(12);
 
     m_table = new PurchaseTable;

@@ -1,10 +1,11 @@
 #include "h5_orders_page.h"
 
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/sales/sales_list_parts.h"
-#include "app/screens/stock/stock_page_parts.h"
 #include "app/state/h5_order_list_controller.h"
 #include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/layout/erp_flow_layout.h"
@@ -62,53 +63,35 @@ H5OrdersPage::H5OrdersPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     setObjectName(QStringLiteral("h5OrdersPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("销售管理"), QStringLiteral("网店订单")});
 
-    m_refresh = stockRefreshButton(QStringLiteral("h5OrderRefresh"), m_controller, this);
-    setActions({m_refresh});
-
-    setToolbar(buildToolbar());
-    setBody(buildBody());
-    setBodyScrollsWhenShort(true);
-
-    bindPagedTable(this, m_controller, m_table, m_body, [this] { rebuild(); });
-}
-
-H5OrdersPage::~H5OrdersPage()
-{
-    m_controller->dispose();
-}
-
-QWidget *H5OrdersPage::buildToolbar()
-{
-    ErpFlowLayout *flow = nullptr;
-    QWidget *toolbar = stockToolbar(QStringLiteral("h5OrderToolbar"), this, &flow);
-
-    m_search = salesSearchField(
-                   QStringLiteral("搜索单号 / 收件人 / 电话"), QStringLiteral("h5Order"), toolbar,
-                   [this](const QString &text) { m_controller->setKeyword(text); }, [this] { m_controller->refresh(); })
-                   .edit;
-    flow->addWidget(m_search);
-
-    QList<std::pair<QVariant, QString>> statuses;
-    for (const H5OrderStatus &s : h5OrderStatuses())
-        statuses.append({s.code, s.label});
-    m_status = salesStatusBox(QStringLiteral("h5OrderStatus"), statuses, toolbar,
-                              [this](const QVariant &v) { m_controller->setStatus(v.toString()); });
-    flow->addWidget(m_status);
-
-    m_clearFilters = stockClearFiltersButton(QStringLiteral("h5OrderClearFilters"), toolbar);
-    connect(m_clearFilters, &QPushButton::clicked, this, &H5OrdersPage::clearFiltersAndField);
-    flow->addWidget(m_clearFilters);
-    return toolbar;
-}
-
-QWidget *H5OrdersPage::buildBody()
-{
-    m_summary = new StockSummaryBar(QStringLiteral("h5OrderSummary"), this);
-    m_statTotal = m_summary->addCard(QStringLiteral("订单总数"), QStringLiteral("shopping_bag"), std::nullopt,
-                                     QStringLiteral("h5OrderStatTotal"));
-    m_statPending = m_summary->addCard(QStringLiteral("本页待配货"), QStringLiteral("pending_actions"),
-                                       QColor::fromRgba(kGreen), QStringLiteral("h5OrderStatPending"));
-    m_statPending->setSuffix(QStringLiteral("还没人处理，优先安排"));
+    const H5OrderListController *c = m_controller;
+    m_parts = new ListPageScaffold(
+        this, m_controller,
+        {.area = QStringLiteral("h5Order"),
+         .searchHint = QStringLiteral("搜索单号 / 收件人 / 电话"),
+         .typed = [this](const QString &text) { m_controller->setKeyword(text); },
+         .entered = [this](const QString &) { m_controller->refresh(); },
+         .filters =
+             [this](ErpFlowLayout *flow, QWidget *toolbar) {
+                 QList<std::pair<QVariant, QString>> statuses;
+                 for (const H5OrderStatus &s : h5OrderStatuses())
+                     statuses.append({s.code, s.label});
+                 m_status = salesStatusBox(QStringLiteral("h5OrderStatus"), statuses, toolbar,
+                                           [this](const QVariant &v) { m_controller->setStatus(v.toString()); });
+                 flow->addWidget(m_status);
+             },
+         .hasFilter = [c] { return c->hasFilter(); },
+         .clearFilters = [this] { m_controller->clearFilters(); },
+         .figures = {{QStringLiteral("订单总数"), QStringLiteral("shopping_bag"), std::nullopt,
+                      QStringLiteral("h5OrderStatTotal"), [c] { return QString::number(c->total()); }},
+                     {QStringLiteral("本页待配货"), QStringLiteral("pending_actions"), QColor::fromRgba(kGreen),
+                      QStringLiteral("h5OrderStatPending"), [c] { return QString::number(c->pendingOnPage()); },
+                      QStringLiteral("还没人处理，优先安排")}},
+         .empty = {QStringLiteral("shopping_bag"), QStringLiteral("还没有网店订单"),
+                   QStringLiteral("顾客在小程序 / H5 下单后，订单会显示在这里")},
+         .emptyFiltered = {QStringLiteral("shopping_bag"), QStringLiteral("没有符合条件的网店订单"),
+                           QStringLiteral("放宽状态或清空关键词再试"), QStringLiteral("清空筛选")}});
+    setActions({m_parts->refreshButton()});
+    setToolbar(m_parts->toolbar());
 
     m_table = new H5OrderTable;
     ErpPagedListOptions options = salesListOptions(QStringLiteral("h5Order"));
@@ -116,39 +99,21 @@ QWidget *H5OrdersPage::buildBody()
         return QStringLiteral("共 %1 单 · 已加载 %2").arg(s.total).arg(s.held);
     };
     m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options);
-    return stockListColumn(m_summary, m_body, this);
+    setBody(m_parts->column(m_body));
+    setBodyScrollsWhenShort(true);
+
+    bindPagedTable(this, m_controller, m_table, m_body, [this] {
+        m_parts->rebuild();
+        salesShowStatus(m_status, m_controller->status().isEmpty() ? QVariant() : QVariant(m_controller->status()));
+        // Waiting orders turn the figure amber.
+        ErpStatCard *pending = m_parts->figure(1);
+        const QColor accent = QColor::fromRgba(m_controller->pendingOnPage() == 0 ? kGreen : kAmber);
+        pending->setAccent(accent);
+        pending->setIcon(ErpIcons::icon(QStringLiteral("pending_actions"), accent, 18));
+    });
 }
 
-void H5OrdersPage::rebuild()
+H5OrdersPage::~H5OrdersPage()
 {
-    const H5OrderListController &c = *m_controller;
-    m_refresh->setEnabled(!c.loading());
-    salesShowStatus(m_status, c.status().isEmpty() ? QVariant() : QVariant(c.status()));
-    m_clearFilters->setVisible(c.hasFilter());
-
-    m_summary->setLoading(c.loading() && !c.loaded());
-    const int pending = c.pendingOnPage();
-    m_statTotal->setValue(salesFigure(c.loaded(), QString::number(c.total())));
-    m_statPending->setValue(salesFigure(c.loaded(), QString::number(pending)));
-    const QColor accent = QColor::fromRgba(pending == 0 ? kGreen : kAmber);
-    m_statPending->setAccent(accent);
-    m_statPending->setIcon(ErpIcons::icon(QStringLiteral("pending_actions"), accent, 18));
-
-    ErpEmptyState *empty = m_body->emptyState();
-    empty->setIcon(ErpIcons::icon(QStringLiteral("shopping_bag"), ErpTheme::semantic().textFaint, 40));
-    if (c.hasFilter()) {
-        empty->setTitle(QStringLiteral("没有符合条件的网店订单"));
-        empty->setMessage(QStringLiteral("放宽状态或清空关键词再试"));
-        empty->setAction(QStringLiteral("清空筛选"), [this] { clearFiltersAndField(); });
-    } else {
-        empty->setTitle(QStringLiteral("还没有网店订单"));
-        empty->setMessage(QStringLiteral("顾客在小程序 / H5 下单后，订单会显示在这里"));
-        empty->setAction(QString(), {});
-    }
-}
-
-void H5OrdersPage::clearFiltersAndField()
-{
-    m_search->clear();
-    m_controller->clearFilters();
+    m_controller->dispose();
 }

@@ -12,7 +12,7 @@ class H5OrderListController;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class StockSummaryBar;
+class ListPageScaffold;
 
 // The online-shop orders as their page lists them; rows have no action.
 class H5OrderTable : public ErpDataTable<H5OrderRow>
@@ -39,21 +39,10 @@ public:
     H5OrderTable *table() const { return m_table; }
 
 private:
-    QWidget *buildToolbar();
-    QWidget *buildBody();
-    void rebuild();
-    void clearFiltersAndField();
-
     H5OrderListController *m_controller;
 
-    QPushButton *m_refresh = nullptr;
-    QLineEdit *m_search = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     QComboBox *m_status = nullptr;
-    QPushButton *m_clearFilters = nullptr;
-
-    StockSummaryBar *m_summary = nullptr;
-    ErpStatCard *m_statTotal = nullptr;
-    ErpStatCard *m_statPending = nullptr;
 
     H5OrderTable *m_table = nullptr;
     ErpPagedListBody *m_body = nullptr;

@@ -1,6 +1,6 @@
 #include "quote_create_page.h"
 
-#include "app/screens/orders/widgets/order_number_field.h"
+#include "app/screens/shared/order_number_field.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_ui/layout/erp_side_panel.h"
 #include "erp_ui/components/erp_busy_ring.h"

@@ -36,19 +36,6 @@ const QColor kBrand = QColor::fromRgba(0xFF0E7C6B);
 const QColor kRed = QColor::fromRgba(0xFFC62828);
 const QColor kAmber = QColor::fromRgba(0xFFB45309);
 
-QString orDash(const std::optional<QString> &text)
-{
-    return text && !text->isEmpty() ? *text : QStringLiteral("—");
-}
-
-QLabel *iconLabel(const QString &name, const QColor &color, int size, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setFixedSize(size, size);
-    label->setPixmap(ErpIcons::pixmap(name, color, size, parent->devicePixelRatioF()));
-    return label;
-}
-
 // The look the three cards share: a bordered panel with a row of a small icon and the title.
 ErpTintBox *card(const QString &icon, const QString &title, const QString &name, QWidget *parent, QVBoxLayout **content)
 {
@@ -61,7 +48,7 @@ ErpTintBox *card(const QString &icon, const QString &title, const QString &name,
     col->setSpacing(12);
     auto *head = new QHBoxLayout;
     head->setSpacing(6);
-    head->addWidget(iconLabel(icon, theme.semantic.textMuted, 16, box));
+    head->addWidget(erpIconLabel(icon, theme.semantic.textMuted, 16, box));
     auto *titleLabel = erpLabel(title, ErpText::bodySmall().withWeight(600), theme.semantic.textMuted, box);
     titleLabel->setObjectName(name + QStringLiteral("Title"));
     head->addWidget(titleLabel);
@@ -179,7 +166,7 @@ QWidget *SaleDetailDialog::buildHeader()
     tile->setFixedSize(44, 44);
     auto *tileLayout = new QVBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
-    tileLayout->addWidget(iconLabel(QStringLiteral("receipt_long"), kBrand, 22, tile), 0, Qt::AlignCenter);
+    tileLayout->addWidget(erpIconLabel(QStringLiteral("receipt_long"), kBrand, 22, tile), 0, Qt::AlignCenter);
     row->addWidget(tile, 0, Qt::AlignTop);
 
     auto *col = new QVBoxLayout;
@@ -217,7 +204,7 @@ QWidget *SaleDetailDialog::buildFooter()
     auto *row = new QHBoxLayout(w);
     row->setContentsMargins(20, 12, 16, 12);
     row->setSpacing(8);
-    row->addWidget(iconLabel(QStringLiteral("shield"), c.textFaint, 16, w));
+    row->addWidget(erpIconLabel(QStringLiteral("shield"), c.textFaint, 16, w));
     auto *note = erpLabel(QStringLiteral("操作权限与状态由服务端二次校验"), ErpText::caption(), c.textFaint, w);
     note->setObjectName(QStringLiteral("saleDetailNote"));
     row->addWidget(note);
@@ -292,13 +279,13 @@ QWidget *SaleDetailDialog::documentCard()
     flow->setContentsMargins(0, 0, 0, 0);
     const QList<QPair<QString, QString>> pairs{
         {QStringLiteral("客户"), s.customerName()},
-        {QStringLiteral("联系电话"), orDash(s.customer ? s.customer->phone : std::nullopt)},
-        {QStringLiteral("会员号"), orDash(s.customer ? s.customer->memberNo : std::nullopt)},
+        {QStringLiteral("联系电话"), erpOrDash(s.customer ? s.customer->phone : std::nullopt)},
+        {QStringLiteral("会员号"), erpOrDash(s.customer ? s.customer->memberNo : std::nullopt)},
         {QStringLiteral("仓库"), s.warehouseName.value_or(QStringLiteral("—"))},
         {QStringLiteral("销售类型"), saleLabel(s.saleType)},
         {QStringLiteral("发货时间"), Sale::fullTime(s.shippedAt)},
         {QStringLiteral("作废时间"), Sale::fullTime(s.cancelledAt)},
-        {QStringLiteral("备注"), orDash(s.notes)},
+        {QStringLiteral("备注"), erpOrDash(s.notes)},
     };
     const QFont valueFont = ErpText::bodySmall().font();
     for (const auto &[label, value] : pairs) {
@@ -427,7 +414,7 @@ QWidget *SaleDetailDialog::alertBox(const QColor &color, const QString &icon, co
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(8);
-    row->addWidget(iconLabel(icon, color, 18, box), 0, Qt::AlignTop);
+    row->addWidget(erpIconLabel(icon, color, 18, box), 0, Qt::AlignTop);
     auto *label = erpLabel(text, ErpText::bodySmall(), color, box);
     label->setObjectName(name + QStringLiteral("Text"));
     label->setWordWrap(true);

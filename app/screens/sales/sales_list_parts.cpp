@@ -3,27 +3,7 @@
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/tokens/erp_theme.h"
 
-#include <QAction>
 #include <QComboBox>
-#include <QLineEdit>
-
-ErpSearchField salesSearchField(const QString &placeholder, const QString &area, QWidget *parent,
-                                std::function<void(const QString &)> onEdit, std::function<void()> onEnter)
-{
-    ErpSearchField field = erpSearchField(placeholder, area, parent);
-    QLineEdit *edit = field.edit;
-    QAction *clear = field.clear;
-    edit->setFixedWidth(240);
-    QObject::connect(edit, &QLineEdit::textChanged, clear,
-                     [clear](const QString &text) { clear->setVisible(!text.isEmpty()); });
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [onEdit](const QString &text) { onEdit(text); });
-    QObject::connect(edit, &QLineEdit::returnPressed, edit, [onEnter] { onEnter(); });
-    QObject::connect(clear, &QAction::triggered, edit, [edit, onEdit] {
-        edit->clear();
-        onEdit(QString());
-    });
-    return field;
-}
 
 QComboBox *salesStatusBox(const QString &name, const QList<std::pair<QVariant, QString>> &entries, QWidget *parent,
                           std::function<void(const QVariant &)> onChoose)
@@ -53,11 +33,6 @@ ErpPagedListOptions salesListOptions(const QString &area)
     options.skeletonRowHeight = 46;
     options.errorRule = ErpPagedErrorRule::nothingLoaded;
     return options;
-}
-
-QString salesFigure(bool loaded, const QString &value)
-{
-    return loaded ? value : QStringLiteral("—");
 }
 
 ErpCell salesAmountCell(double amount)

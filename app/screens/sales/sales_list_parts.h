@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/screens/list/erp_data_table.h"
-#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 
 #include <QList>
@@ -15,11 +14,6 @@ class QComboBox;
 
 // The parts the quotations, sales returns and online-shop orders pages share.
 
-// The toolbar's search field, 240 px wide: every edit goes to onEdit, Enter to onEnter, and its clear icon
-// (shown while the field holds text) empties it and calls onEdit with "".
-ErpSearchField salesSearchField(const QString &placeholder, const QString &area, QWidget *parent,
-                                std::function<void(const QString &)> onEdit, std::function<void()> onEnter);
-
 // The status drop-down, 150 px wide: "全部状态" (an invalid value) and then the entries (value, label). A choice
 // calls onChoose with the entry's value.
 QComboBox *salesStatusBox(const QString &name, const QList<std::pair<QVariant, QString>> &entries, QWidget *parent,
@@ -30,9 +24,6 @@ void salesShowStatus(QComboBox *box, const QVariant &value);
 // The list body of these pages: a skeleton of 12 rows of 46 px, the failure in place only while nothing was
 // ever loaded (else the rows stay and a toast says it), the count and "加载更多" under the rows.
 ErpPagedListOptions salesListOptions(const QString &area);
-
-// A figure's value: a dash until a first page was read (a failed first load is no zero).
-QString salesFigure(bool loaded, const QString &value);
 
 // An amount of these lists: two decimals with group separators, no currency sign, mono 11.5 px semi-bold in the
 // text colour.

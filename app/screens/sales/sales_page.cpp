@@ -1,12 +1,12 @@
 #include "sales_page.h"
 
+#include "app/screens/list/csv_exporter.h"
 #include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/orders/order_create_page.h"
 #include "app/screens/sales/sale_detail_dialog.h"
 #include "app/screens/sales/sale_table.h"
 #include "app/state/sales_list_controller.h"
-#include "app/utils/csv_exporter.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_ui/components/erp_date_picker.h"
@@ -171,8 +171,8 @@ QWidget *SalesPage::buildBody()
         stat(QStringLiteral("毛利"), QStringLiteral("savings"), QStringLiteral("元"), QStringLiteral("saleStatProfit"));
     m_statDebt = stat(QStringLiteral("欠款"), QStringLiteral("account_balance_wallet"), QStringLiteral("元"),
                       QStringLiteral("saleStatDebt"));
-    col->addWidget(list_parts::cardRow({m_statCount, m_statAmount, m_statProfit, m_statDebt},
-                                       QStringLiteral("saleSummary"), body, 8));
+    col->addWidget(list_parts::figureRow({m_statCount, m_statAmount, m_statProfit, m_statDebt},
+                                         QStringLiteral("saleSummary"), body, 8));
     col->addSpacing(12);
 
     m_table = new SaleTable;

@@ -1,28 +1,23 @@
 #include "sales_quotes_page.h"
 
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/sales/quote_create_page.h"
 #include "app/screens/sales/quote_table.h"
 #include "app/screens/sales/sales_list_parts.h"
-#include "app/screens/stock/stock_page_parts.h"
 #include "app/state/sales_quote_list_controller.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
-#include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"
-#include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/layout/erp_flow_layout.h"
 #include "erp_ui/layout/erp_page_route.h"
-#include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_theme.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QEvent>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -41,19 +36,60 @@ SalesQuotesPage::SalesQuotesPage(ErpApiClient &api, ErpSession &, QWidget *paren
     setObjectName(QStringLiteral("salesQuotesPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("销售管理"), QStringLiteral("销售报价")});
 
-    m_refresh = stockRefreshButton(QStringLiteral("quoteRefresh"), m_controller, this);
-    m_create = erpButton(QStringLiteral("新建报价"), QStringLiteral("request_quote"), ErpButtonKind::filled, this);
-    m_create->setObjectName(QStringLiteral("quoteCreate"));
+    const SalesQuoteListController *c = m_controller;
+    m_parts = new ListPageScaffold(
+        this, m_controller,
+        {.area = QStringLiteral("quote"),
+         .searchHint = QStringLiteral("搜索单号 / 客户"),
+         .typed = [this](const QString &text) { m_controller->setKeyword(text); },
+         .entered = [this](const QString &) { m_controller->refresh(); },
+         .filters =
+             [this](ErpFlowLayout *flow, QWidget *toolbar) {
+                 QList<std::pair<QVariant, QString>> statuses;
+                 for (QuoteStatus s : quoteFilterStatuses())
+                     statuses.append({int(s), quoteStatusLabel(s)});
+                 m_status = salesStatusBox(QStringLiteral("quoteStatus"), statuses, toolbar, [this](const QVariant &v) {
+                     m_controller->setStatus(v.isValid() ? std::optional<QuoteStatus>(QuoteStatus(v.toInt()))
+                                                         : std::nullopt);
+                 });
+                 flow->addWidget(m_status);
+             },
+         .hasFilter = [c] { return c->hasFilter(); },
+         .clearFilters = [this] { m_controller->clearFilters(); },
+         .figures = {{QStringLiteral("报价单总数"), QStringLiteral("request_quote"), std::nullopt,
+                      QStringLiteral("quoteStatTotal"), [c] { return QString::number(c->total()); }},
+                     {QStringLiteral("本页报价中"), QStringLiteral("timelapse"), QColor::fromRgba(kAmber),
+                      QStringLiteral("quoteStatOpen"), [c] { return QString::number(c->openCount()); }},
+                     {QStringLiteral("本页报价金额"), QStringLiteral("payments"), QColor::fromRgba(kBlue),
+                      QStringLiteral("quoteStatAmount"), [c] { return ErpMoney::formatNumber(c->loadedTotal(), 2); },
+                      QStringLiteral("未成交，不计入销售额")}},
+         .figureSteps = {{900, 3}, {620, 2}},
+         .empty = {QStringLiteral("request_quote"), QStringLiteral("还没有销售报价"),
+                   QStringLiteral("给客户报价时先建报价单，成交后再转成销售单"), QStringLiteral("新建报价"),
+                   [this] { openCreate(std::nullopt); }},
+         .emptyFiltered = {QStringLiteral("request_quote"), QStringLiteral("没有符合条件的报价单"),
+                           QStringLiteral("放宽状态或清空关键词再试"), QStringLiteral("清空筛选")}});
+    m_create = erpButton(QStringLiteral("新建报价"), QStringLiteral("request_quote"), ErpButtonKind::filled,
+                         QStringLiteral("quoteCreate"), this);
     connect(m_create, &QPushButton::clicked, this, [this] { openCreate(std::nullopt); });
-    setActions({m_refresh, m_create});
+    setActions({m_parts->refreshButton(), m_create});
+    setToolbar(m_parts->toolbar());
 
-    setToolbar(buildToolbar());
-    setBody(buildBody());
+    m_table = new QuoteTable([this](const SalesQuote &q) { openCreate(q); },
+                             [this](const SalesQuote &q) { confirmCancel(q); },
+                             [this](qint64 id) { return m_controller->isBusy(id); });
+    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), salesListOptions(QStringLiteral("quote")));
+    setBody(m_parts->column(m_body));
     setBodyScrollsWhenShort(true);
     if (auto *scroll = findChild<QScrollArea *>(QStringLiteral("erpPageBodyScroll")))
         scroll->viewport()->installEventFilter(this);
 
-    bindPagedTable(this, m_controller, m_table, m_body, [this] { rebuild(); });
+    bindPagedTable(this, m_controller, m_table, m_body, [this] {
+        m_parts->rebuild();
+        salesShowStatus(m_status, m_controller->status() ? QVariant(int(*m_controller->status())) : QVariant());
+        // The row steps follow the busy quotations.
+        m_table->viewport()->update();
+    });
 }
 
 SalesQuotesPage::~SalesQuotesPage()
@@ -61,55 +97,15 @@ SalesQuotesPage::~SalesQuotesPage()
     m_controller->dispose();
 }
 
+ListFigureRow *SalesQuotesPage::summary() const
+{
+    return m_parts->figureRow();
+}
+
 QString SalesQuotesPage::cancelQuestion(const SalesQuote &quote)
 {
     return QStringLiteral("确定作废 ") + quote.quoteNo + QStringLiteral("（") + quote.displayCustomer() +
            QStringLiteral("）吗？\n作废后不能再转销售单，但记录会保留以便追溯。");
-}
-
-QWidget *SalesQuotesPage::buildToolbar()
-{
-    ErpFlowLayout *flow = nullptr;
-    QWidget *toolbar = stockToolbar(QStringLiteral("quoteToolbar"), this, &flow);
-
-    const ErpSearchField search = salesSearchField(
-        QStringLiteral("搜索单号 / 客户"), QStringLiteral("quote"), toolbar,
-        [this](const QString &text) { m_controller->setKeyword(text); }, [this] { m_controller->refresh(); });
-    m_search = search.edit;
-    m_searchClear = search.clear;
-    flow->addWidget(m_search);
-
-    QList<std::pair<QVariant, QString>> statuses;
-    for (QuoteStatus s : quoteFilterStatuses())
-        statuses.append({int(s), quoteStatusLabel(s)});
-    m_status = salesStatusBox(QStringLiteral("quoteStatus"), statuses, toolbar, [this](const QVariant &v) {
-        m_controller->setStatus(v.isValid() ? std::optional<QuoteStatus>(QuoteStatus(v.toInt())) : std::nullopt);
-    });
-    flow->addWidget(m_status);
-
-    m_clearFilters = stockClearFiltersButton(QStringLiteral("quoteClearFilters"), toolbar);
-    connect(m_clearFilters, &QPushButton::clicked, this, &SalesQuotesPage::clearFiltersAndField);
-    flow->addWidget(m_clearFilters);
-    return toolbar;
-}
-
-QWidget *SalesQuotesPage::buildBody()
-{
-    m_summary = new StockSummaryBar(QStringLiteral("quoteSummary"), this);
-    m_statTotal = m_summary->addCard(QStringLiteral("报价单总数"), QStringLiteral("request_quote"), std::nullopt,
-                                     QStringLiteral("quoteStatTotal"));
-    m_statOpen = m_summary->addCard(QStringLiteral("本页报价中"), QStringLiteral("timelapse"), QColor::fromRgba(kAmber),
-                                    QStringLiteral("quoteStatOpen"));
-    m_statAmount = m_summary->addCard(QStringLiteral("本页报价金额"), QStringLiteral("payments"),
-                                      QColor::fromRgba(kBlue), QStringLiteral("quoteStatAmount"));
-    m_statAmount->setSuffix(QStringLiteral("未成交，不计入销售额"));
-    m_summary->setSteps({{900, 3}, {620, 2}});
-
-    m_table = new QuoteTable([this](const SalesQuote &q) { openCreate(q); },
-                             [this](const SalesQuote &q) { confirmCancel(q); },
-                             [this](qint64 id) { return m_controller->isBusy(id); });
-    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), salesListOptions(QStringLiteral("quote")));
-    return stockListColumn(m_summary, m_body, this);
 }
 
 bool SalesQuotesPage::eventFilter(QObject *watched, QEvent *event)
@@ -123,41 +119,6 @@ void SalesQuotesPage::placeHeight(int available)
 {
     // A short window scrolls the whole column and keeps the list at a readable height.
     m_body->setListHeight(available < kTallFrom ? std::optional<int>(kShortListHeight) : std::nullopt);
-}
-
-void SalesQuotesPage::rebuild()
-{
-    const SalesQuoteListController &c = *m_controller;
-    const ErpSemanticColors &colors = ErpTheme::semantic();
-
-    m_refresh->setEnabled(!c.loading());
-    salesShowStatus(m_status, c.status() ? QVariant(int(*c.status())) : QVariant());
-    m_clearFilters->setVisible(c.hasFilter());
-
-    m_summary->setLoading(c.loading() && !c.loaded());
-    m_statTotal->setValue(salesFigure(c.loaded(), QString::number(c.total())));
-    m_statOpen->setValue(salesFigure(c.loaded(), QString::number(c.openCount())));
-    m_statAmount->setValue(salesFigure(c.loaded(), ErpMoney::formatNumber(c.loadedTotal(), 2)));
-
-    ErpEmptyState *empty = m_body->emptyState();
-    empty->setIcon(ErpIcons::icon(QStringLiteral("request_quote"), colors.textFaint, 40));
-    if (c.hasFilter()) {
-        empty->setTitle(QStringLiteral("没有符合条件的报价单"));
-        empty->setMessage(QStringLiteral("放宽状态或清空关键词再试"));
-        empty->setAction(QStringLiteral("清空筛选"), [this] { clearFiltersAndField(); });
-    } else {
-        empty->setTitle(QStringLiteral("还没有销售报价"));
-        empty->setMessage(QStringLiteral("给客户报价时先建报价单，成交后再转成销售单"));
-        empty->setAction(QStringLiteral("新建报价"), [this] { openCreate(std::nullopt); });
-    }
-    // The row steps follow the busy quotations.
-    m_table->viewport()->update();
-}
-
-void SalesQuotesPage::clearFiltersAndField()
-{
-    m_search->clear();
-    m_controller->clearFilters();
 }
 
 QCoro::Task<void> SalesQuotesPage::confirmCancel(SalesQuote quote)

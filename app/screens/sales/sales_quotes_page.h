@@ -10,14 +10,12 @@
 class ErpApiClient;
 class ErpPagedListBody;
 class ErpSession;
-class ErpStatCard;
-class QAction;
 class QComboBox;
-class QLineEdit;
 class QPushButton;
 class QuoteTable;
 class SalesQuoteListController;
-class StockSummaryBar;
+class ListFigureRow;
+class ListPageScaffold;
 
 // "sales.quotes": the store's quotations, 20 a page, narrowed by a keyword and a status; three figures over the
 // loaded rows; cancelling a quotation the server still lets cancel (after a question); and the entry page of a
@@ -38,7 +36,7 @@ public:
     SalesQuoteListController *controller() const { return m_controller; }
     ErpPagedListBody *listBody() const { return m_body; }
     QuoteTable *table() const { return m_table; }
-    StockSummaryBar *summary() const { return m_summary; }
+    ListFigureRow *summary() const;
 
     // "确定作废 <number>（<customer>）吗？" and the note on what stays.
     static QString cancelQuestion(const SalesQuote &quote);
@@ -47,10 +45,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QWidget *buildToolbar();
-    QWidget *buildBody();
-    void rebuild();
-    void clearFiltersAndField();
     void placeHeight(int available);
     QCoro::Task<void> confirmCancel(SalesQuote quote);
     QCoro::Task<void> openCreate(std::optional<SalesQuote> quote);
@@ -58,17 +52,9 @@ private:
     ErpApiClient &m_api;
     SalesQuoteListController *m_controller;
 
-    QPushButton *m_refresh = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     QPushButton *m_create = nullptr;
-    QLineEdit *m_search = nullptr;
-    QAction *m_searchClear = nullptr;
     QComboBox *m_status = nullptr;
-    QPushButton *m_clearFilters = nullptr;
-
-    StockSummaryBar *m_summary = nullptr;
-    ErpStatCard *m_statTotal = nullptr;
-    ErpStatCard *m_statOpen = nullptr;
-    ErpStatCard *m_statAmount = nullptr;
 
     QuoteTable *m_table = nullptr;
     ErpPagedListBody *m_body = nullptr;

@@ -1,24 +1,19 @@
 #include "sales_returns_page.h"
 
 #include "app/models/biz_extra.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/sales/sales_list_parts.h"
 #include "app/screens/sales/sales_page.h"
 #include "app/screens/sales/sales_return_table.h"
-#include "app/screens/stock/stock_page_parts.h"
 #include "app/state/sales_return_list_controller.h"
 #include "erp_ui/components/erp_date_picker.h"
 #include "erp_ui/components/erp_dialog_await.h"
-#include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"
-#include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/layout/erp_flow_layout.h"
-#include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
-#include "erp_ui/tokens/erp_theme.h"
 
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -34,93 +29,57 @@ SalesReturnsPage::SalesReturnsPage(ErpApiClient &api, ErpSession &, QWidget *par
     setObjectName(QStringLiteral("salesReturnsPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("销售管理"), QStringLiteral("销售退货")});
 
-    m_refresh = stockRefreshButton(QStringLiteral("salesReturnRefresh"), m_controller, this);
-    setActions({m_refresh});
+    const SalesReturnListController *c = m_controller;
+    // The server's figures for the filter; a dash until a first answer (a failure is no zero).
+    m_parts = new ListPageScaffold(
+        this, m_controller,
+        {.area = QStringLiteral("salesReturn"),
+         .searchHint = QStringLiteral("搜索单号 / 客户"),
+         .typed = [this](const QString &text) { m_controller->setKeyword(text); },
+         .entered = [this](const QString &) { m_controller->refresh(); },
+         .filters =
+             [this](ErpFlowLayout *flow, QWidget *toolbar) {
+                 m_dates = erpButton(QString(), QStringLiteral("date_range"), ErpButtonKind::outlined,
+                                     QStringLiteral("salesReturnDates"), toolbar);
+                 m_dates->setFixedHeight(ErpMetrics::toolbarControlHeight);
+                 connect(m_dates, &QPushButton::clicked, this, [this] { pickRange(); });
+                 flow->addWidget(m_dates);
+             },
+         .hasFilter = [c] { return c->hasFilter(); },
+         .clearFilters = [this] { m_controller->clearFilters(); },
+         .figures = {{QStringLiteral("退货单数"), QStringLiteral("assignment_return"), std::nullopt,
+                      QStringLiteral("salesReturnStatCount"), [c] { return QString::number(c->stats().count); }},
+                     {QStringLiteral("原单金额合计"), QStringLiteral("receipt"), std::nullopt,
+                      QStringLiteral("salesReturnStatTotal"),
+                      [c] { return ErpMoney::formatNumber(c->stats().totalAmount, 2); }},
+                     {QStringLiteral("冲减欠款合计"), QStringLiteral("account_balance_wallet"), QColor::fromRgba(kBlue),
+                      QStringLiteral("salesReturnStatDebt"),
+                      [c] { return ErpMoney::formatNumber(c->stats().debtOffset, 2); },
+                      QStringLiteral("退货抵掉的应收")}},
+         .figuresLoaded = [c] { return c->statsLoaded(); },
+         .empty = {QStringLiteral("assignment_return"), QStringLiteral("还没有销售退货"),
+                   QStringLiteral("客户退货时，从销售单发起退货，记录会显示在这里")},
+         .emptyFiltered = {QStringLiteral("assignment_return"), QStringLiteral("没有符合条件的退货单"),
+                           QStringLiteral("放宽日期或清空关键词再试"), QStringLiteral("清空筛选")}});
+    setActions({m_parts->refreshButton()});
+    setToolbar(m_parts->toolbar());
 
-    setToolbar(buildToolbar());
-    setBody(buildBody());
+    m_table = new SalesReturnTable;
+    m_body =
+        new ErpPagedListBody(m_table, m_table->verticalScrollBar(), salesListOptions(QStringLiteral("salesReturn")));
+    setBody(m_parts->column(m_body));
     setBodyScrollsWhenShort(true);
 
-    bindPagedTable(this, m_controller, m_table, m_body, [this] { rebuild(); });
+    bindPagedTable(this, m_controller, m_table, m_body, [this] {
+        m_parts->rebuild();
+        const bool dated = !m_controller->dateFrom().isEmpty() || !m_controller->dateTo().isEmpty();
+        m_dates->setText(dated ? QStringLiteral("已选日期") : QStringLiteral("全部日期"));
+    });
 }
 
 SalesReturnsPage::~SalesReturnsPage()
 {
     m_controller->dispose();
-}
-
-QWidget *SalesReturnsPage::buildToolbar()
-{
-    ErpFlowLayout *flow = nullptr;
-    QWidget *toolbar = stockToolbar(QStringLiteral("salesReturnToolbar"), this, &flow);
-
-    m_search = salesSearchField(
-                   QStringLiteral("搜索单号 / 客户"), QStringLiteral("salesReturn"), toolbar,
-                   [this](const QString &text) { m_controller->setKeyword(text); }, [this] { m_controller->refresh(); })
-                   .edit;
-    flow->addWidget(m_search);
-
-    m_dates = erpButton(QString(), QStringLiteral("date_range"), ErpButtonKind::outlined, toolbar);
-    m_dates->setObjectName(QStringLiteral("salesReturnDates"));
-    m_dates->setFixedHeight(ErpMetrics::toolbarControlHeight);
-    connect(m_dates, &QPushButton::clicked, this, [this] { pickRange(); });
-    flow->addWidget(m_dates);
-
-    m_clearFilters = stockClearFiltersButton(QStringLiteral("salesReturnClearFilters"), toolbar);
-    connect(m_clearFilters, &QPushButton::clicked, this, &SalesReturnsPage::clearFiltersAndField);
-    flow->addWidget(m_clearFilters);
-    return toolbar;
-}
-
-QWidget *SalesReturnsPage::buildBody()
-{
-    m_summary = new StockSummaryBar(QStringLiteral("salesReturnSummary"), this);
-    m_statCount = m_summary->addCard(QStringLiteral("退货单数"), QStringLiteral("assignment_return"), std::nullopt,
-                                     QStringLiteral("salesReturnStatCount"));
-    m_statTotal = m_summary->addCard(QStringLiteral("原单金额合计"), QStringLiteral("receipt"), std::nullopt,
-                                     QStringLiteral("salesReturnStatTotal"));
-    m_statDebt = m_summary->addCard(QStringLiteral("冲减欠款合计"), QStringLiteral("account_balance_wallet"),
-                                    QColor::fromRgba(kBlue), QStringLiteral("salesReturnStatDebt"));
-    m_statDebt->setSuffix(QStringLiteral("退货抵掉的应收"));
-
-    m_table = new SalesReturnTable;
-    m_body =
-        new ErpPagedListBody(m_table, m_table->verticalScrollBar(), salesListOptions(QStringLiteral("salesReturn")));
-    return stockListColumn(m_summary, m_body, this);
-}
-
-void SalesReturnsPage::rebuild()
-{
-    const SalesReturnListController &c = *m_controller;
-    m_refresh->setEnabled(!c.loading());
-    const bool dated = !c.dateFrom().isEmpty() || !c.dateTo().isEmpty();
-    m_dates->setText(dated ? QStringLiteral("已选日期") : QStringLiteral("全部日期"));
-    m_clearFilters->setVisible(c.hasFilter());
-
-    // The server's figures for the filter; a dash until a first answer (a failure is no zero).
-    m_summary->setLoading(c.loading() && !c.loaded());
-    const SalesReturnStats s = c.stats();
-    m_statCount->setValue(salesFigure(c.statsLoaded(), QString::number(s.count)));
-    m_statTotal->setValue(salesFigure(c.statsLoaded(), ErpMoney::formatNumber(s.totalAmount, 2)));
-    m_statDebt->setValue(salesFigure(c.statsLoaded(), ErpMoney::formatNumber(s.debtOffset, 2)));
-
-    ErpEmptyState *empty = m_body->emptyState();
-    empty->setIcon(ErpIcons::icon(QStringLiteral("assignment_return"), ErpTheme::semantic().textFaint, 40));
-    if (c.hasFilter()) {
-        empty->setTitle(QStringLiteral("没有符合条件的退货单"));
-        empty->setMessage(QStringLiteral("放宽日期或清空关键词再试"));
-        empty->setAction(QStringLiteral("清空筛选"), [this] { clearFiltersAndField(); });
-    } else {
-        empty->setTitle(QStringLiteral("还没有销售退货"));
-        empty->setMessage(QStringLiteral("客户退货时，从销售单发起退货，记录会显示在这里"));
-        empty->setAction(QString(), {});
-    }
-}
-
-void SalesReturnsPage::clearFiltersAndField()
-{
-    m_search->clear();
-    m_controller->clearFilters();
 }
 
 QCoro::Task<void> SalesReturnsPage::pickRange()

@@ -7,12 +7,10 @@
 class ErpApiClient;
 class ErpPagedListBody;
 class ErpSession;
-class ErpStatCard;
-class QLineEdit;
 class QPushButton;
 class SalesReturnListController;
 class SalesReturnTable;
-class StockSummaryBar;
+class ListPageScaffold;
 
 // "sales.returns": the sales returns the server records, 20 a page, narrowed by a keyword and a range of return
 // days, with the server's three figures for the same filter. It only reads. Created once by the shell.
@@ -28,24 +26,11 @@ public:
     SalesReturnTable *table() const { return m_table; }
 
 private:
-    QWidget *buildToolbar();
-    QWidget *buildBody();
-    void rebuild();
-    void clearFiltersAndField();
     QCoro::Task<void> pickRange();
 
     SalesReturnListController *m_controller;
-
-    QPushButton *m_refresh = nullptr;
-    QLineEdit *m_search = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     QPushButton *m_dates = nullptr;
-    QPushButton *m_clearFilters = nullptr;
-
-    StockSummaryBar *m_summary = nullptr;
-    ErpStatCard *m_statCount = nullptr;
-    ErpStatCard *m_statTotal = nullptr;
-    ErpStatCard *m_statDebt = nullptr;
-
     SalesReturnTable *m_table = nullptr;
     ErpPagedListBody *m_body = nullptr;
     bool m_pickingRange = false;

@@ -1,9 +1,9 @@
 #include "alert_rules_tab.h"
 
+#include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/stock/alert_rule_dialog.h"
 #include "app/screens/stock/stock_alert_parts.h"
-#include "app/screens/stock/stock_page_parts.h"
 #include "app/state/alert_rule_list_controller.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
@@ -105,7 +105,7 @@ AlertRulesTab::AlertRulesTab(ErpApiClient &api, AlertRuleListController &list, Q
     col->setSpacing(10);
     auto *top = new QHBoxLayout;
     top->setSpacing(12);
-    m_summary = new StockSummaryBar(QStringLiteral("stockAlertRuleSummary"), head);
+    m_summary = new ListFigureRow(QStringLiteral("stockAlertRuleSummary"), head);
     m_statTotal = m_summary->addCard(QStringLiteral("规则总数"), QStringLiteral("rule"), std::nullopt,
                                      QStringLiteral("stockAlertRuleStatTotal"));
     m_statEnabled = m_summary->addCard(QStringLiteral("已启用"), QStringLiteral("toggle_on"),
@@ -129,7 +129,7 @@ AlertRulesTab::AlertRulesTab(ErpApiClient &api, AlertRuleListController &list, Q
     m_table = new AlertRuleTable([this](const StockAlertRule &r) { openEditor(r); },
                                  [this](const StockAlertRule &r) { remove(r); },
                                  [this](qint64 id) { return m_list.isBusy(id); });
-    m_body = stockListBody(m_table, QStringLiteral("stockAlertRule"), 8, 44);
+    m_body = list_parts::scrollPagedBody(m_table, QStringLiteral("stockAlertRule"), 8, 44);
     ErpEmptyState *empty = m_body->emptyState();
     empty->setIcon(ErpIcons::icon(QStringLiteral("rule"), c.textFaint, 40));
     empty->setTitle(QStringLiteral("还没有预警规则"));
@@ -138,7 +138,7 @@ AlertRulesTab::AlertRulesTab(ErpApiClient &api, AlertRuleListController &list, Q
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(stockListColumn(head, m_body, this));
+    layout->addWidget(list_parts::listColumn(head, m_body, this));
 
     bindTableRows(m_table, &m_list);
     bindPagedList(m_body, &m_list);
@@ -155,9 +155,9 @@ void AlertRulesTab::rebuild()
 {
     const AlertRuleListController &l = m_list;
     m_summary->setLoading(l.loading() && !l.loaded());
-    m_statTotal->setValue(stockFigure(l.loaded(), QString::number(l.total())));
-    m_statEnabled->setValue(stockFigure(l.loaded(), QString::number(l.enabledCount())));
-    m_statAuto->setValue(stockFigure(l.loaded(), QString::number(l.autoReorderCount())));
+    m_statTotal->setValue(list_parts::figure(l.loaded(), QString::number(l.total())));
+    m_statEnabled->setValue(list_parts::figure(l.loaded(), QString::number(l.enabledCount())));
+    m_statAuto->setValue(list_parts::figure(l.loaded(), QString::number(l.autoReorderCount())));
     // The row buttons follow the busy rules.
     m_table->viewport()->update();
 }

@@ -14,7 +14,7 @@ class ErpApiClient;
 class ErpPagedListBody;
 class ErpStatCard;
 class QPushButton;
-class StockSummaryBar;
+class ListFigureRow;
 
 // The alert rules as the rules tab lists them, with their edit and delete buttons (both off while the rule's
 // removal runs).
@@ -52,7 +52,7 @@ private:
 
     ErpApiClient &m_api;
     AlertRuleListController &m_list;
-    StockSummaryBar *m_summary = nullptr;
+    ListFigureRow *m_summary = nullptr;
     ErpStatCard *m_statTotal = nullptr;
     ErpStatCard *m_statEnabled = nullptr;
     ErpStatCard *m_statAuto = nullptr;

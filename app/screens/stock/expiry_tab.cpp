@@ -1,8 +1,8 @@
 #include "expiry_tab.h"
 
+#include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/stock/stock_alert_parts.h"
-#include "app/screens/stock/stock_page_parts.h"
 #include "app/state/expiry_controller.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_field.h"
@@ -125,7 +125,7 @@ ExpiryTab::ExpiryTab(ExpiryController &list, QWidget *parent)
     auto *col = new QVBoxLayout(head);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
-    m_summary = new StockSummaryBar(QStringLiteral("stockExpirySummary"), head);
+    m_summary = new ListFigureRow(QStringLiteral("stockExpirySummary"), head);
     m_statExpired = m_summary->addCard(QStringLiteral("已过期批次"), QStringLiteral("dangerous"), std::nullopt,
                                        QStringLiteral("stockExpiryStatExpired"));
     m_statNear = m_summary->addCard(QStringLiteral("临期批次"), QStringLiteral("hourglass_bottom"), std::nullopt,
@@ -135,7 +135,7 @@ ExpiryTab::ExpiryTab(ExpiryController &list, QWidget *parent)
     col->addWidget(m_summary);
 
     ErpFlowLayout *flow = nullptr;
-    QWidget *filters = stockToolbar(QStringLiteral("stockExpiryToolbar"), head, &flow);
+    QWidget *filters = list_parts::toolbar({}, QStringLiteral("stockExpiryToolbar"), head, ListLook::stock, &flow);
     m_segments = new ErpSegmentedButton(filters);
     m_segments->setObjectName(QStringLiteral("stockExpiryFilter"));
     m_segments->setShowCheckmark(false);
@@ -147,9 +147,9 @@ ExpiryTab::ExpiryTab(ExpiryController &list, QWidget *parent)
             [this](const QVariant &value) { m_list.setFilter(ExpiryFilter(value.toInt())); });
     flow->addWidget(m_segments);
 
-    m_warehouse = stockFilterBox(QStringLiteral("全部仓库"), 160, QStringLiteral("stockExpiryWarehouse"), filters);
-    connect(m_warehouse, &StockWarehouseBox::chosen, this,
-            [this](std::optional<qint64> id) { m_list.setWarehouse(id); });
+    m_warehouse =
+        list_parts::idFilterBox(QStringLiteral("全部仓库"), 160, QStringLiteral("stockExpiryWarehouse"), filters);
+    connect(m_warehouse, &ListIdFilterBox::chosen, this, [this](std::optional<qint64> id) { m_list.setWarehouse(id); });
     flow->addWidget(m_warehouse);
 
     const ErpSearchField search =
@@ -166,12 +166,12 @@ ExpiryTab::ExpiryTab(ExpiryController &list, QWidget *parent)
     col->addWidget(filters);
 
     m_table = new ExpiryTable;
-    m_body = stockListBody(m_table, QStringLiteral("stockExpiry"), 10, 44);
+    m_body = list_parts::scrollPagedBody(m_table, QStringLiteral("stockExpiry"), 10, 44);
     m_body->emptyState()->setIcon(ErpIcons::icon(QStringLiteral("event_available"), c.textFaint, 40));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(stockListColumn(head, m_body, this));
+    layout->addWidget(list_parts::listColumn(head, m_body, this));
 
     bindTableRows(m_table, &m_list);
     bindPagedList(m_body, &m_list);
@@ -184,14 +184,14 @@ void ExpiryTab::rebuild()
     const ExpiryController &l = m_list;
     const ExpirySummary s = l.summary();
     m_summary->setLoading(l.loading() && !l.loaded());
-    m_statExpired->setValue(stockFigure(l.loaded(), QString::number(s.expired)));
+    m_statExpired->setValue(list_parts::figure(l.loaded(), QString::number(s.expired)));
     m_statExpired->setSuffix(ErpMoney::formatNumber(s.expiredQty, 0) + QStringLiteral(" 件"));
     m_statExpired->setAccent(s.expired >= 1 ? std::optional<QColor>(QColor::fromRgba(kAlertRed)) : std::nullopt);
-    m_statNear->setValue(stockFigure(l.loaded(), QString::number(s.nearExpiry)));
+    m_statNear->setValue(list_parts::figure(l.loaded(), QString::number(s.nearExpiry)));
     m_statNear->setSuffix(ErpMoney::formatNumber(s.nearExpiryQty, 0) + QStringLiteral(" 件"));
     m_statNear->setAccent(s.nearExpiry >= 1 ? std::optional<QColor>(QColor::fromRgba(kAlertAmber)) : std::nullopt);
     const int expired = l.loadedExpired();
-    m_statTied->setValue(stockFigure(l.loaded(), ErpMoney::formatNumber(l.loadedTiedCost(), 2)));
+    m_statTied->setValue(list_parts::figure(l.loaded(), ErpMoney::formatNumber(l.loadedTiedCost(), 2)));
     m_statTied->setSuffix(expired >= 1 ? QStringLiteral("含 %1 条已过期").arg(expired) : QString());
 
     m_segments->setSelectedValue(int(l.filter()));

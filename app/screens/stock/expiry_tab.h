@@ -11,8 +11,8 @@ class ErpStatCard;
 class ExpiryController;
 class QAction;
 class QLineEdit;
-class StockSummaryBar;
-class StockWarehouseBox;
+class ListFigureRow;
+class ListIdFilterBox;
 
 // The batches as the expiry tab lists them; expired and near-expiry batches are tinted.
 class ExpiryTable : public ErpDataTable<ExpiryBatch>
@@ -48,12 +48,12 @@ private:
     void rebuild();
 
     ExpiryController &m_list;
-    StockSummaryBar *m_summary = nullptr;
+    ListFigureRow *m_summary = nullptr;
     ErpStatCard *m_statExpired = nullptr;
     ErpStatCard *m_statNear = nullptr;
     ErpStatCard *m_statTied = nullptr;
     ErpSegmentedButton *m_segments = nullptr;
-    StockWarehouseBox *m_warehouse = nullptr;
+    ListIdFilterBox *m_warehouse = nullptr;
     QLineEdit *m_search = nullptr;
     QAction *m_searchClear = nullptr;
     ExpiryTable *m_table = nullptr;

@@ -1,8 +1,8 @@
 #include "low_stock_tab.h"
 
+#include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/stock/stock_alert_parts.h"
-#include "app/screens/stock/stock_page_parts.h"
 #include "app/state/low_stock_controller.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_money.h"
@@ -80,7 +80,7 @@ LowStockTab::LowStockTab(LowStockController &list, QWidget *parent)
     auto *col = new QVBoxLayout(head);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
-    m_summary = new StockSummaryBar(QStringLiteral("stockLowSummary"), head);
+    m_summary = new ListFigureRow(QStringLiteral("stockLowSummary"), head);
     m_statShort = m_summary->addCard(QStringLiteral("低于阈值"), QStringLiteral("trending_down"),
                                      QColor::fromRgba(kAlertAmber), QStringLiteral("stockLowStatShort"));
     m_statShort->setSuffix(QStringLiteral("按企业设置的预警值"));
@@ -96,9 +96,9 @@ LowStockTab::LowStockTab(LowStockController &list, QWidget *parent)
     auto *row = new QHBoxLayout(filters);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    m_warehouse = stockFilterBox(QStringLiteral("全部仓库"), 180, QStringLiteral("stockLowWarehouse"), filters);
-    connect(m_warehouse, &StockWarehouseBox::chosen, this,
-            [this](std::optional<qint64> id) { m_list.setWarehouse(id); });
+    m_warehouse =
+        list_parts::idFilterBox(QStringLiteral("全部仓库"), 180, QStringLiteral("stockLowWarehouse"), filters);
+    connect(m_warehouse, &ListIdFilterBox::chosen, this, [this](std::optional<qint64> id) { m_list.setWarehouse(id); });
     row->addWidget(m_warehouse);
     row->addStretch(1);
     m_count = erpLabel(QString(), ErpText::bodySmall(), c.textMuted, filters);
@@ -107,7 +107,7 @@ LowStockTab::LowStockTab(LowStockController &list, QWidget *parent)
     col->addWidget(filters);
 
     m_table = new LowStockTable;
-    m_body = stockListBody(m_table, QStringLiteral("stockLow"), 10, 44);
+    m_body = list_parts::scrollPagedBody(m_table, QStringLiteral("stockLow"), 10, 44);
     ErpEmptyState *empty = m_body->emptyState();
     empty->setIcon(ErpIcons::icon(QStringLiteral("check_circle_outline"), c.successColor, 40));
     empty->setTitle(QStringLiteral("库存都很充足"));
@@ -115,7 +115,7 @@ LowStockTab::LowStockTab(LowStockController &list, QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(stockListColumn(head, m_body, this));
+    layout->addWidget(list_parts::listColumn(head, m_body, this));
 
     bindTableRows(m_table, &m_list);
     bindPagedList(m_body, &m_list);
@@ -127,13 +127,13 @@ void LowStockTab::rebuild()
 {
     const LowStockController &l = m_list;
     m_summary->setLoading(l.loading() && !l.loaded());
-    m_statShort->setValue(stockFigure(l.loaded(), QString::number(l.total())));
+    m_statShort->setValue(list_parts::figure(l.loaded(), QString::number(l.total())));
     const int out = l.outOfStockCount();
-    m_statOut->setValue(stockFigure(l.loaded(), QString::number(out)));
+    m_statOut->setValue(list_parts::figure(l.loaded(), QString::number(out)));
     m_statOut->setAccent(out >= 1 ? std::optional<QColor>(QColor::fromRgba(kAlertRed)) : std::nullopt);
-    m_statRefill->setValue(stockFigure(l.loaded(), ErpMoney::formatNumber(l.refillCostForEmpty(), 2)));
+    m_statRefill->setValue(list_parts::figure(l.loaded(), ErpMoney::formatNumber(l.refillCostForEmpty(), 2)));
     m_warehouse->setWarehouses(l.warehouses());
     m_warehouse->setChosen(l.warehouseId());
-    m_count->setText(QStringLiteral("共 ") + stockFigure(l.loaded(), QString::number(l.total())) +
+    m_count->setText(QStringLiteral("共 ") + list_parts::figure(l.loaded(), QString::number(l.total())) +
                      QStringLiteral(" 条"));
 }

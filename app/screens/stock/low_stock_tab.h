@@ -9,8 +9,8 @@ class ErpPagedListBody;
 class ErpStatCard;
 class LowStockController;
 class QLabel;
-class StockSummaryBar;
-class StockWarehouseBox;
+class ListFigureRow;
+class ListIdFilterBox;
 
 // The products short of stock as the low-stock tab lists them; rows out of stock are tinted.
 class LowStockTable : public ErpDataTable<LowStockRow>
@@ -39,11 +39,11 @@ private:
     void rebuild();
 
     LowStockController &m_list;
-    StockSummaryBar *m_summary = nullptr;
+    ListFigureRow *m_summary = nullptr;
     ErpStatCard *m_statShort = nullptr;
     ErpStatCard *m_statOut = nullptr;
     ErpStatCard *m_statRefill = nullptr;
-    StockWarehouseBox *m_warehouse = nullptr;
+    ListIdFilterBox *m_warehouse = nullptr;
     QLabel *m_count = nullptr;
     LowStockTable *m_table = nullptr;
     ErpPagedListBody *m_body = nullptr;

@@ -1,6 +1,7 @@
 #include "stock_alerts_page.h"
 
-#include "app/screens/nav_registry.h"
+#include "app/screens/list/list_page_parts.h"
+#include "app/screens/shared/nav_registry.h"
 #include "app/screens/stock/alert_rules_tab.h"
 #include "app/screens/stock/expiry_tab.h"
 #include "app/screens/stock/low_stock_tab.h"
@@ -8,15 +9,13 @@
 #include "app/state/expiry_controller.h"
 #include "app/state/low_stock_controller.h"
 #include "erp_core/state/erp_session.h"
+#include "erp_ui/components/erp_tab_view.h"
 #include "erp_ui/tokens/erp_style.h"
 
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 StockAlertsPage::StockAlertsPage(ErpApiClient &api, ErpSession &session, int initialTab, QWidget *parent)
     : ErpPage(QStringLiteral("库存预警"), QStringLiteral("库存管理"), parent)
@@ -28,32 +27,24 @@ StockAlertsPage::StockAlertsPage(ErpApiClient &api, ErpSession &session, int ini
     setObjectName(QStringLiteral("stockAlertsPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("库存管理"), QStringLiteral("预警与效期")});
 
-    m_refresh = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined, this);
-    m_refresh->setObjectName(QStringLiteral("stockAlertRefresh"));
+    m_refresh = list_parts::refreshButton(QStringLiteral("stockAlertRefresh"), this, ListLook::stock);
     connect(m_refresh, &QPushButton::clicked, this, &StockAlertsPage::refreshAll);
     setActions({m_refresh});
 
-    m_tabBar = new QTabBar(this);
-    m_tabBar->setObjectName(QStringLiteral("stockAlertTabs"));
-    m_tabBar->setExpanding(false);
-    m_tabBar->setUsesScrollButtons(false);
-    for (int i = 0; i < kTabCount; ++i)
-        m_tabBar->addTab(QString());
-    setToolbar(m_tabBar);
-
-    m_stack = new QStackedWidget(this);
-    m_views[lowTab] = new LowStockTab(*m_low, m_stack);
-    m_views[expiryTab] = new ExpiryTab(*m_expiry, m_stack);
-    m_views[rulesTab] = new AlertRulesTab(api, *m_rules, m_stack);
+    m_tabs = new ErpTabView(QStringLiteral("stockAlert"), this);
+    m_views[lowTab] = new LowStockTab(*m_low);
+    m_views[expiryTab] = new ExpiryTab(*m_expiry);
+    m_views[rulesTab] = new AlertRulesTab(api, *m_rules);
     for (QWidget *view : m_views)
-        m_stack->addWidget(view);
-    setBody(m_stack);
+        m_tabs->addTab(QString(), view);
+    m_tabs->setCurrentIndex(clampTab(initialTab));
+    // The tabs stand in the page's toolbar, above the body that scrolls, as plain tabs.
+    m_tabBar = m_tabs->tabBar();
+    m_tabBar->setDocumentMode(false);
+    m_tabBar->setUsesScrollButtons(false);
+    setToolbar(m_tabBar);
+    setBody(m_tabs);
     setBodyScrollsWhenShort(true);
-
-    const int first = clampTab(initialTab);
-    m_tabBar->setCurrentIndex(first);
-    m_stack->setCurrentIndex(first);
-    connect(m_tabBar, &QTabBar::currentChanged, m_stack, &QStackedWidget::setCurrentIndex);
 
     for (int i = 0; i < kTabCount; ++i)
         connect(listOf(i), &PaginatedListBase::changed, this, &StockAlertsPage::rebuild);
@@ -75,7 +66,7 @@ StockAlertsPage::~StockAlertsPage()
 
 int StockAlertsPage::clampTab(int tab)
 {
-    return std::clamp(tab, 0, kTabCount - 1);
+    return ErpTabView::clamp(tab, kTabCount);
 }
 
 QString StockAlertsPage::menuKeyOf(Tab tab)

@@ -7,11 +7,11 @@
 class AlertRuleListController;
 class ErpApiClient;
 class ErpSession;
+class ErpTabView;
 class ExpiryController;
 class LowStockController;
 class PaginatedListBase;
 class QPushButton;
-class QStackedWidget;
 class QTabBar;
 
 // "stock.low", "stock.expiry", "stock.alertRules": the stock alerts in three tabs, products short of stock, batches
@@ -57,6 +57,6 @@ private:
     bool m_loadsAllowed = false;
     std::array<QWidget *, kTabCount> m_views{};
     QTabBar *m_tabBar = nullptr;
-    QStackedWidget *m_stack = nullptr;
+    ErpTabView *m_tabs = nullptr;
     QPushButton *m_refresh = nullptr;
 };

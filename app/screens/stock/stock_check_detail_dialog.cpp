@@ -25,11 +25,6 @@
 namespace {
 constexpr int kMaxWidth = 860;
 
-QString orDash(const QString &text)
-{
-    return text.isEmpty() ? QStringLiteral("—") : text;
-}
-
 QList<ErpColumn<StockCheckItem>> lineColumns()
 {
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
@@ -37,7 +32,7 @@ QList<ErpColumn<StockCheckItem>> lineColumns()
     QList<ErpColumn<StockCheckItem>> cols;
     cols.append({QStringLiteral("商品"), 160,
                  [](const StockCheckItem &i) {
-                     ErpCell cell = ErpCell::twoLine(orDash(i.productName), i.sku);
+                     ErpCell cell = ErpCell::twoLine(erpOrDash(i.productName), i.sku);
                      cell.weight = 400;
                      return cell;
                  },
@@ -274,7 +269,7 @@ QWidget *StockCheckDetailDialog::buildContent()
 void StockCheckDetailDialog::rebuildHeader()
 {
     titleLabel()->setText(m_row.checkNo.isEmpty() ? QStringLiteral("盘点单 #%1").arg(m_row.id) : m_row.checkNo);
-    QString line = orDash(m_row.warehouseName);
+    QString line = erpOrDash(m_row.warehouseName);
     if (!m_row.operatorName.isEmpty())
         line += QStringLiteral(" · ") + m_row.operatorName;
     if (!m_row.createdAt.isEmpty())

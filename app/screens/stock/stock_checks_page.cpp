@@ -1,10 +1,10 @@
 #include "stock_checks_page.h"
 
 #include "app/screens/list/erp_data_table.h"
+#include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/stock/stock_check_create_dialog.h"
 #include "app/screens/stock/stock_check_detail_dialog.h"
-#include "app/screens/stock/stock_page_parts.h"
 #include "app/state/stock_check_controller.h"
 #include "app/utils/time_text.h"
 #include "erp_ui/components/erp_empty_state.h"
@@ -32,11 +32,6 @@ namespace {
 QColor info()
 {
     return QColor::fromRgba(0xFF0369A1);
-}
-
-QString orDash(const QString &text)
-{
-    return text.isEmpty() ? QStringLiteral("—") : text;
 }
 
 // The colour of a count's state in the list: its own per status, red for a completed count still waiting
@@ -81,14 +76,14 @@ QList<ErpColumn<StockCheckRow>> columns()
     cols.append(
         {QStringLiteral("仓库"), 150,
          [](const StockCheckRow &r) {
-             ErpCell cell = ErpCell::plain(orDash(r.warehouseName), {}, 13, 500);
+             ErpCell cell = ErpCell::plain(erpOrDash(r.warehouseName), {}, 13, 500);
              if (r.frozen)
                  cell.withIcon(QStringLiteral("lock"), ErpTheme::bad(), 14).withToolTip(QStringLiteral("仓库冻结中"));
              return cell;
          },
          left, true});
     cols.append({QStringLiteral("盘点人"), 110, [](const StockCheckRow &r) {
-                     return ErpCell::plain(orDash(r.operatorName), ErpTheme::semantic().textMuted);
+                     return ErpCell::plain(erpOrDash(r.operatorName), ErpTheme::semantic().textMuted);
                  }});
     cols.append({QStringLiteral("商品数"), 80,
                  [](const StockCheckRow &r) {
@@ -109,12 +104,6 @@ QList<ErpColumn<StockCheckRow>> columns()
     return cols;
 }
 
-QPushButton *button(const QString &text, const QString &icon, ErpButtonKind kind, const QString &name, QWidget *parent)
-{
-    QPushButton *b = erpButton(text, icon, kind, parent);
-    b->setObjectName(name);
-    return b;
-}
 } // namespace
 
 StockChecksPage::StockChecksPage(ErpApiClient &api, ErpSession &, QWidget *parent)
@@ -125,10 +114,9 @@ StockChecksPage::StockChecksPage(ErpApiClient &api, ErpSession &, QWidget *paren
     setObjectName(QStringLiteral("stockChecksPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("库存管理"), QStringLiteral("库存盘点")});
 
-    m_refresh = button(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined,
-                       QStringLiteral("stockCheckRefresh"), this);
-    auto *create = button(QStringLiteral("新增盘点"), QStringLiteral("add"), ErpButtonKind::filled,
-                          QStringLiteral("stockCheckCreate"), this);
+    m_refresh = list_parts::refreshButton(QStringLiteral("stockCheckRefresh"), this, ListLook::stock);
+    auto *create = erpButton(QStringLiteral("新增盘点"), QStringLiteral("add"), ErpButtonKind::filled,
+                             QStringLiteral("stockCheckCreate"), this);
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->refresh(); });
     connect(create, &QPushButton::clicked, this, &StockChecksPage::openCreate);
     setActions({m_refresh, create});
@@ -148,13 +136,13 @@ StockChecksPage::~StockChecksPage()
 QWidget *StockChecksPage::buildToolbar()
 {
     ErpFlowLayout *flow = nullptr;
-    QWidget *bar = stockToolbar(QStringLiteral("stockCheckToolbar"), this, &flow);
+    QWidget *bar = list_parts::toolbar({}, QStringLiteral("stockCheckToolbar"), this, ListLook::stock, &flow);
 
-    m_warehouse = new StockWarehouseBox(QStringLiteral("全部仓库"), bar);
+    m_warehouse = new ListIdFilterBox(QStringLiteral("全部仓库"), bar);
     m_warehouse->setObjectName(QStringLiteral("stockCheckWarehouse"));
     m_warehouse->setFixedWidth(170);
     m_warehouse->view()->setTextElideMode(Qt::ElideRight);
-    connect(m_warehouse, &StockWarehouseBox::chosen, this,
+    connect(m_warehouse, &ListIdFilterBox::chosen, this,
             [this](std::optional<qint64> id) { m_controller->setWarehouse(id); });
     flow->addWidget(m_warehouse);
 
@@ -171,7 +159,7 @@ QWidget *StockChecksPage::buildToolbar()
     });
     flow->addWidget(m_status);
 
-    m_clearFilters = stockClearFiltersButton(QStringLiteral("stockCheckClearFilters"), bar);
+    m_clearFilters = list_parts::clearFiltersButton(QStringLiteral("stockCheckClearFilters"), bar, ListLook::stock);
     connect(m_clearFilters, &QPushButton::clicked, this, [this] { m_controller->clearFilters(); });
     flow->addWidget(m_clearFilters);
     return bar;
@@ -185,7 +173,7 @@ QWidget *StockChecksPage::buildBody()
     auto *topCol = new QVBoxLayout(top);
     topCol->setContentsMargins(0, 0, 0, 0);
     topCol->setSpacing(12);
-    m_summary = new StockSummaryBar(QStringLiteral("stockCheckSummary"), top);
+    m_summary = new ListFigureRow(QStringLiteral("stockCheckSummary"), top);
     m_statTotal = m_summary->addCard(QStringLiteral("盘点单总数"), QStringLiteral("fact_check"), std::nullopt,
                                      QStringLiteral("stockCheckStatTotal"));
     m_statSubmitted = m_summary->addCard(QStringLiteral("待审核"), QStringLiteral("hourglass_empty"), std::nullopt,
@@ -232,7 +220,7 @@ QWidget *StockChecksPage::buildBody()
     options.footerHint = QStringLiteral("点击任意行查看盘点明细");
     m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, this);
     m_body->emptyState()->setIcon(ErpIcons::icon(QStringLiteral("fact_check"), c.textFaint, 40));
-    return stockListColumn(top, m_body, this);
+    return list_parts::listColumn(top, m_body, this);
 }
 
 void StockChecksPage::rebuild()

@@ -13,8 +13,8 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class StockCheckController;
-class StockSummaryBar;
-class StockWarehouseBox;
+class ListFigureRow;
+class ListIdFilterBox;
 
 // "stock.checks": the stock counts as a server-paged table narrowed by warehouse and status, four figures over
 // what is loaded, a notice while counts hold warehouses frozen, the create dialog and, from a row, the count's
@@ -41,11 +41,11 @@ private:
     StockCheckController *m_controller;
 
     QPushButton *m_refresh = nullptr;
-    StockWarehouseBox *m_warehouse = nullptr;
+    ListIdFilterBox *m_warehouse = nullptr;
     QComboBox *m_status = nullptr;
     QPushButton *m_clearFilters = nullptr;
 
-    StockSummaryBar *m_summary = nullptr;
+    ListFigureRow *m_summary = nullptr;
     ErpStatCard *m_statTotal = nullptr;
     ErpStatCard *m_statSubmitted = nullptr;
     ErpStatCard *m_statApproval = nullptr;

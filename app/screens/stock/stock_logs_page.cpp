@@ -1,14 +1,12 @@
 #include "stock_logs_page.h"
 
 #include "app/screens/list/erp_data_table.h"
-#include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
-#include "app/screens/stock/stock_page_parts.h"
 #include "app/state/stock_log_controller.h"
 #include "app/utils/time_text.h"
 #include "erp_ui/components/erp_date_picker.h"
 #include "erp_ui/components/erp_dialog_await.h"
-#include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_segmented_button.h"
@@ -16,6 +14,7 @@
 #include "erp_ui/layout/erp_flow_layout.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
+#include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
 #include <QPointer>
@@ -47,10 +46,6 @@ QColor quantityColor(StockLogType type)
     return ErpTheme::semantic().textMuted;
 }
 
-QString orDash(const QString &text)
-{
-    return text.isEmpty() ? QStringLiteral("—") : text;
-}
 } // namespace
 
 QColor StockLogsPage::typeColor(StockLogType type)
@@ -79,14 +74,15 @@ QList<ErpColumn<StockLogRow>> StockLogsPage::columns()
                  left});
     cols.append({QStringLiteral("商品"), 220,
                  [](const StockLogRow &r) {
-                     return ErpCell::twoLine(orDash(r.productName), r.productSku, QColor(),
+                     return ErpCell::twoLine(erpOrDash(r.productName), r.productSku, QColor(),
                                              ErpTheme::semantic().textFaint);
                  },
                  left, true});
-    cols.append(
-        {QStringLiteral("仓库"), 120,
-         [](const StockLogRow &r) { return ErpCell::plain(orDash(r.warehouseName), ErpTheme::semantic().textMuted); },
-         left});
+    cols.append({QStringLiteral("仓库"), 120,
+                 [](const StockLogRow &r) {
+                     return ErpCell::plain(erpOrDash(r.warehouseName), ErpTheme::semantic().textMuted);
+                 },
+                 left});
     cols.append({QStringLiteral("类型"), 80,
                  [](const StockLogRow &r) {
                      const QColor colour = typeColor(r.type);
@@ -104,13 +100,13 @@ QList<ErpColumn<StockLogRow>> StockLogsPage::columns()
                  Qt::AlignRight | Qt::AlignVCenter});
     cols.append({QStringLiteral("来源单据"), 130,
                  [](const StockLogRow &r) {
-                     return ErpCell::plain(orDash(r.referenceLabel()), ErpTheme::semantic().textMuted);
+                     return ErpCell::plain(erpOrDash(r.referenceLabel()), ErpTheme::semantic().textMuted);
                  },
                  left});
     cols.append({QStringLiteral("备注"), 180,
                  [](const StockLogRow &r) {
                      const ErpSemanticColors &c = ErpTheme::semantic();
-                     return ErpCell::plain(orDash(r.notes), r.notes.isEmpty() ? c.textFaint : c.textMuted, 11, 500);
+                     return ErpCell::plain(erpOrDash(r.notes), r.notes.isEmpty() ? c.textFaint : c.textMuted, 11, 500);
                  },
                  left});
     return cols;
@@ -140,11 +136,43 @@ StockLogsPage::StockLogsPage(ErpApiClient &api, std::optional<qint64> productId,
     crumbs << QStringLiteral("库存流水");
     setBreadcrumbs(crumbs);
 
-    m_refresh = stockRefreshButton(QStringLiteral("stockLogRefresh"), m_controller, this);
-    setActions({m_refresh});
+    const StockLogController *c = m_controller;
+    m_parts = new ListPageScaffold(
+        this, m_controller,
+        {.area = QStringLiteral("stockLog"),
+         .filters = [this](ErpFlowLayout *flow, QWidget *toolbar) { addFilters(flow, toolbar); },
+         .hasFilter = [c] { return c->hasFilter(); },
+         .clearFilters = [this] { m_controller->clearFilters(); },
+         .figures = {{QStringLiteral("记录总数"), QStringLiteral("receipt_long"), std::nullopt,
+                      QStringLiteral("stockLogStatTotal"), [c] { return QString::number(c->total()); }},
+                     {QStringLiteral("本页入库"), QStringLiteral("south_west"), QColor::fromRgba(kGreen),
+                      QStringLiteral("stockLogStatIn"), [c] { return QString::number(c->summary().inCount); }},
+                     {QStringLiteral("本页出库"), QStringLiteral("north_east"), QColor::fromRgba(kRed),
+                      QStringLiteral("stockLogStatOut"), [c] { return QString::number(c->summary().outCount); }},
+                     {QStringLiteral("本页净变动"), QStringLiteral("swap_vert"), QColor::fromRgba(kGreen),
+                      QStringLiteral("stockLogStatNet"),
+                      [c] {
+                          const double net = c->summary().netChange;
+                          return (net >= 0 ? QStringLiteral("+") : QString()) + ErpMoney::formatNumber(net);
+                      }}},
+         // The figures of the rows shown, zeros before any.
+         .figuresLoaded = [] { return true; },
+         .empty = {QStringLiteral("history"), QStringLiteral("暂无库存流水"),
+                   QStringLiteral("采购入库、销售出库、盘点调整发生后会在这里留下记录")},
+         .emptyFiltered = {QStringLiteral("history"), QStringLiteral("没有符合条件的流水"),
+                           QStringLiteral("放宽仓库、类型或日期范围再试"), QStringLiteral("清空筛选")}});
+    setActions({m_parts->refreshButton()});
+    setToolbar(m_parts->toolbar());
 
-    setToolbar(buildToolbar());
-    setBody(buildBody());
+    m_table = new ErpDataTable<StockLogRow>(columns());
+    m_table->setObjectName(QStringLiteral("stockLogTable"));
+    ErpPagedListOptions options;
+    options.area = QStringLiteral("stockLog");
+    options.skeletonRows = 12;
+    options.skeletonRowHeight = 44;
+    options.errorRule = ErpPagedErrorRule::nothingLoaded;
+    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options);
+    setBody(m_parts->column(m_body));
     setBodyScrollsWhenShort(true);
 
     bindPagedTable(this, m_controller, m_table, m_body, [this] { rebuild(); });
@@ -155,15 +183,12 @@ StockLogsPage::~StockLogsPage()
     m_controller->dispose();
 }
 
-QWidget *StockLogsPage::buildToolbar()
+void StockLogsPage::addFilters(ErpFlowLayout *flow, QWidget *toolbar)
 {
-    ErpFlowLayout *flow = nullptr;
-    QWidget *toolbar = stockToolbar(QStringLiteral("stockLogToolbar"), this, &flow);
-
-    m_warehouse = new StockWarehouseBox(QStringLiteral("全部仓库"), toolbar);
+    m_warehouse = new ListIdFilterBox(QStringLiteral("全部仓库"), toolbar);
     m_warehouse->setObjectName(QStringLiteral("stockLogWarehouse"));
     m_warehouse->setFixedWidth(170);
-    connect(m_warehouse, &StockWarehouseBox::chosen, this,
+    connect(m_warehouse, &ListIdFilterBox::chosen, this,
             [this](std::optional<qint64> id) { m_controller->setWarehouse(id); });
     flow->addWidget(m_warehouse);
 
@@ -189,70 +214,21 @@ QWidget *StockLogsPage::buildToolbar()
     m_range->setFixedHeight(ErpMetrics::toolbarControlHeight);
     connect(m_range, &QPushButton::clicked, this, [this] { pickRange(); });
     flow->addWidget(m_range);
-
-    m_clearFilters = stockClearFiltersButton(QStringLiteral("stockLogClearFilters"), toolbar);
-    connect(m_clearFilters, &QPushButton::clicked, this, [this] { m_controller->clearFilters(); });
-    flow->addWidget(m_clearFilters);
-    return toolbar;
-}
-
-QWidget *StockLogsPage::buildBody()
-{
-    m_summary = new StockSummaryBar(QStringLiteral("stockLogSummary"), this);
-    m_statTotal = m_summary->addCard(QStringLiteral("记录总数"), QStringLiteral("receipt_long"), std::nullopt,
-                                     QStringLiteral("stockLogStatTotal"));
-    m_statIn = m_summary->addCard(QStringLiteral("本页入库"), QStringLiteral("south_west"), QColor::fromRgba(kGreen),
-                                  QStringLiteral("stockLogStatIn"));
-    m_statOut = m_summary->addCard(QStringLiteral("本页出库"), QStringLiteral("north_east"), QColor::fromRgba(kRed),
-                                   QStringLiteral("stockLogStatOut"));
-    m_statNet = m_summary->addCard(QStringLiteral("本页净变动"), QStringLiteral("swap_vert"), QColor::fromRgba(kGreen),
-                                   QStringLiteral("stockLogStatNet"));
-
-    m_table = new ErpDataTable<StockLogRow>(columns());
-    m_table->setObjectName(QStringLiteral("stockLogTable"));
-    ErpPagedListOptions options;
-    options.area = QStringLiteral("stockLog");
-    options.skeletonRows = 12;
-    options.skeletonRowHeight = 44;
-    options.errorRule = ErpPagedErrorRule::nothingLoaded;
-    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options);
-    return stockListColumn(m_summary, m_body, this);
 }
 
 void StockLogsPage::rebuild()
 {
-    StockLogController &c = *m_controller;
-    m_refresh->setEnabled(!c.loading());
-
+    m_parts->rebuild();
+    const StockLogController &c = *m_controller;
     m_warehouse->setWarehouses(c.warehouses());
     m_warehouse->setChosen(c.warehouseId());
     m_type->setSelectedValue(c.type() ? QVariant(int(*c.type())) : QVariant());
     m_range->setText(c.range() ? c.range()->label() : QStringLiteral("全部日期"));
-    m_clearFilters->setVisible(c.hasFilter());
 
     const StockLogSummary s = c.summary();
-    const bool firstLoad = c.loading() && !c.loaded();
-    m_summary->setLoading(firstLoad);
-    m_statTotal->setValue(list_parts::figure(c.loaded(), QString::number(c.total())));
-    m_statIn->setValue(list_parts::figure(c.loaded(), QString::number(s.inCount)));
-    m_statOut->setValue(list_parts::figure(c.loaded(), QString::number(s.outCount)));
-    const bool rising = s.netChange >= 0;
-    m_statNet->setValue(list_parts::figure(c.loaded(), (rising ? QStringLiteral("+") : QString()) +
-                                                           ErpMoney::formatNumber(s.netChange)));
-    m_statNet->setSuffix(s.otherCount >= 1 ? QStringLiteral("另有 %1 条调拨/其他").arg(s.otherCount) : QString());
-    m_statNet->setAccent(QColor::fromRgba(rising ? kGreen : kRed));
-
-    ErpEmptyState *empty = m_body->emptyState();
-    empty->setIcon(ErpIcons::icon(QStringLiteral("history"), ErpTheme::semantic().textFaint, 40));
-    if (c.hasFilter()) {
-        empty->setTitle(QStringLiteral("没有符合条件的流水"));
-        empty->setMessage(QStringLiteral("放宽仓库、类型或日期范围再试"));
-        empty->setAction(QStringLiteral("清空筛选"), [this] { m_controller->clearFilters(); });
-    } else {
-        empty->setTitle(QStringLiteral("暂无库存流水"));
-        empty->setMessage(QStringLiteral("采购入库、销售出库、盘点调整发生后会在这里留下记录"));
-        empty->setAction(QString(), {});
-    }
+    ErpStatCard *net = m_parts->figure(3);
+    net->setSuffix(s.otherCount >= 1 ? QStringLiteral("另有 %1 条调拨/其他").arg(s.otherCount) : QString());
+    net->setAccent(QColor::fromRgba(s.netChange >= 0 ? kGreen : kRed));
 }
 
 QCoro::Task<void> StockLogsPage::pickRange()

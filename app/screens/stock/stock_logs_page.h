@@ -8,14 +8,14 @@
 #include <optional>
 
 class ErpApiClient;
+class ErpFlowLayout;
 class ErpPagedListBody;
 class ErpSegmentedButton;
 class ErpSession;
-class ErpStatCard;
 class QPushButton;
 class StockLogController;
-class StockSummaryBar;
-class StockWarehouseBox;
+class ListIdFilterBox;
+class ListPageScaffold;
 template <typename T> class ErpDataTable;
 template <typename T> struct ErpColumn;
 
@@ -43,24 +43,16 @@ public:
 
 private:
     StockLogsPage(ErpApiClient &api, std::optional<qint64> productId, const QString &productName, QWidget *parent);
-    QWidget *buildToolbar();
-    QWidget *buildBody();
+    void addFilters(ErpFlowLayout *flow, QWidget *toolbar);
     void rebuild();
     QCoro::Task<void> pickRange();
 
     StockLogController *m_controller;
 
-    QPushButton *m_refresh = nullptr;
-    StockWarehouseBox *m_warehouse = nullptr;
+    ListPageScaffold *m_parts = nullptr;
+    ListIdFilterBox *m_warehouse = nullptr;
     ErpSegmentedButton *m_type = nullptr;
     QPushButton *m_range = nullptr;
-    QPushButton *m_clearFilters = nullptr;
-
-    StockSummaryBar *m_summary = nullptr;
-    ErpStatCard *m_statTotal = nullptr;
-    ErpStatCard *m_statIn = nullptr;
-    ErpStatCard *m_statOut = nullptr;
-    ErpStatCard *m_statNet = nullptr;
 
     ErpDataTable<StockLogRow> *m_table = nullptr;
     ErpPagedListBody *m_body = nullptr;

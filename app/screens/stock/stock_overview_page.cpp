@@ -1,12 +1,12 @@
 #include "stock_overview_page.h"
 
-#include "app/screens/list/list_search_field.h"
+#include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/stock/stock_logs_page.h"
-#include "app/screens/stock/stock_page_parts.h"
 #include "app/screens/stock/stock_table.h"
 #include "app/state/stock_list_controller.h"
 #include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_segmented_button.h"
@@ -25,13 +25,6 @@
 #include <QTimer>
 
 namespace {
-QPushButton *button(const QString &text, const QString &icon, ErpButtonKind kind, const QString &name, QWidget *parent)
-{
-    QPushButton *b = erpButton(text, icon, kind, parent);
-    b->setObjectName(name);
-    return b;
-}
-
 // The accent of a count card: its colour while the count is above 0, the default otherwise.
 std::optional<QColor> accentWhen(bool on, QRgb colour)
 {
@@ -52,10 +45,9 @@ StockOverviewPage::StockOverviewPage(ErpApiClient &api, ErpSession &session, QWi
     setObjectName(QStringLiteral("stockOverviewPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("库存管理"), QStringLiteral("库存总览")});
 
-    m_adjust = button(QStringLiteral("库存调整"), QStringLiteral("tune"), ErpButtonKind::outlined,
-                      QStringLiteral("stockOverviewAdjust"), this);
-    m_refresh = button(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined,
-                       QStringLiteral("stockOverviewRefresh"), this);
+    m_adjust = erpButton(QStringLiteral("库存调整"), QStringLiteral("tune"), ErpButtonKind::outlined,
+                         QStringLiteral("stockOverviewAdjust"), this);
+    m_refresh = list_parts::refreshButton(QStringLiteral("stockOverviewRefresh"), this, ListLook::stock);
     connect(m_adjust, &QPushButton::clicked, this, [this] { openAdjust(std::nullopt); });
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->refresh(); });
     setActions({m_adjust, m_refresh});
@@ -88,21 +80,24 @@ StockOverviewPage::~StockOverviewPage()
 QWidget *StockOverviewPage::buildToolbar()
 {
     ErpFlowLayout *flow = nullptr;
-    QWidget *toolbar = stockToolbar(QStringLiteral("stockOverviewToolbar"), this, &flow);
+    QWidget *toolbar = list_parts::toolbar({}, QStringLiteral("stockOverviewToolbar"), this, ListLook::stock, &flow);
 
-    m_search = listSearchField(
-        QStringLiteral("stockOverviewSearch"), QStringLiteral("搜索商品名 / 规格（不支持条码）"), toolbar,
-        [this](const QString &text) { m_controller->search(text); },
+    const ErpSearchField search =
+        erpSearchField(QStringLiteral("搜索商品名 / 规格（不支持条码）"), QStringLiteral("stockOverview"), toolbar,
+                       {.width = 280, .clearIconSize = 16, .textPixelSize = 13});
+    erpConnectSearch(
+        search, [this](const QString &text) { m_controller->search(text); },
         [this](const QString &text) { m_controller->searchNow(text); });
+    m_search = search.edit;
     flow->addWidget(m_search);
 
-    m_warehouse = new StockWarehouseBox(QStringLiteral("全部仓库"), toolbar);
+    m_warehouse = new ListIdFilterBox(QStringLiteral("全部仓库"), toolbar);
     m_warehouse->setObjectName(QStringLiteral("stockOverviewWarehouse"));
     m_warehouse->setFixedWidth(160);
     QFont boxFont = m_warehouse->font();
     boxFont.setPixelSize(13);
     m_warehouse->setFont(boxFont);
-    connect(m_warehouse, &StockWarehouseBox::chosen, this,
+    connect(m_warehouse, &ListIdFilterBox::chosen, this,
             [this](std::optional<qint64> id) { m_controller->setWarehouse(id); });
     flow->addWidget(m_warehouse);
 
@@ -121,7 +116,8 @@ QWidget *StockOverviewPage::buildToolbar()
             [this](const QVariant &v) { m_controller->setView(StockViewFilter(v.toInt())); });
     flow->addWidget(m_view);
 
-    m_clearFilters = stockClearFiltersButton(QStringLiteral("stockOverviewClearFilters"), toolbar);
+    m_clearFilters =
+        list_parts::clearFiltersButton(QStringLiteral("stockOverviewClearFilters"), toolbar, ListLook::stock);
     connect(m_clearFilters, &QPushButton::clicked, this, &StockOverviewPage::clearFiltersAndField);
     flow->addWidget(m_clearFilters);
     return toolbar;
@@ -129,7 +125,7 @@ QWidget *StockOverviewPage::buildToolbar()
 
 QWidget *StockOverviewPage::buildBody()
 {
-    m_summary = new StockSummaryBar(QStringLiteral("stockOverviewSummary"), this);
+    m_summary = new ListFigureRow(QStringLiteral("stockOverviewSummary"), this);
     m_statRows = m_summary->addCard(QStringLiteral("本页记录数"), QStringLiteral("inventory_2"), std::nullopt,
                                     QStringLiteral("stockOverviewStatRows"));
     m_statValue = m_summary->addCard(QStringLiteral("本页库存金额"), QStringLiteral("savings"),
@@ -155,7 +151,7 @@ QWidget *StockOverviewPage::buildBody()
         return QStringLiteral("当前视图 %1 条 · 已加载 %2/%3").arg(s.shown).arg(s.held).arg(s.total);
     };
     m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options);
-    return stockListColumn(m_summary, m_body, this);
+    return list_parts::listColumn(m_summary, m_body, this);
 }
 
 void StockOverviewPage::rebuild()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/screens/stock/stock_adjust_dialog.h"
+#include "app/screens/shared/stock_adjust_dialog.h"
 #include "erp_ui/layout/erp_page.h"
 
 #include <optional>
@@ -13,9 +13,9 @@ class ErpStatCard;
 class QLineEdit;
 class QPushButton;
 class StockListController;
-class StockSummaryBar;
+class ListFigureRow;
 class StockTable;
-class StockWarehouseBox;
+class ListIdFilterBox;
 
 // "stock.overview": what the server holds in stock, one row per product and warehouse, server-paged and
 // narrowed by keyword and warehouse; a view of the loaded rows (all, negative, zero), four figures over the
@@ -47,11 +47,11 @@ private:
     QPushButton *m_adjust = nullptr;
     QPushButton *m_refresh = nullptr;
     QLineEdit *m_search = nullptr;
-    StockWarehouseBox *m_warehouse = nullptr;
+    ListIdFilterBox *m_warehouse = nullptr;
     ErpSegmentedButton *m_view = nullptr;
     QPushButton *m_clearFilters = nullptr;
 
-    StockSummaryBar *m_summary = nullptr;
+    ListFigureRow *m_summary = nullptr;
     ErpStatCard *m_statRows = nullptr;
     ErpStatCard *m_statValue = nullptr;
     ErpStatCard *m_statNegative = nullptr;

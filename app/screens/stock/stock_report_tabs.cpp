@@ -1,11 +1,11 @@
 #include "stock_report_tabs.h"
 
 #include "app/screens/list/list_page_parts.h"
-#include "app/screens/stock/stock_page_parts.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_error_card.h"
+#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_skeleton.h"
 #include "erp_ui/components/erp_stat_card.h"
@@ -375,7 +375,7 @@ AbcReportTab::AbcReportTab(StockReportController &c, QWidget *parent)
     QWidget *content = column(this);
     auto *col = static_cast<QVBoxLayout *>(content->layout());
 
-    auto *figures = new StockSummaryBar(QStringLiteral("stockAbcFigures"), content);
+    auto *figures = new ListFigureRow(QStringLiteral("stockAbcFigures"), content);
     m_total = figures->addCard(QStringLiteral("库存总价值"), QStringLiteral("account_balance_wallet"), std::nullopt,
                                QStringLiteral("stockAbcTotal"));
     for (AbcClass cls : abcClasses()) {
@@ -424,11 +424,12 @@ AbcReportTab::AbcReportTab(StockReportController &c, QWidget *parent)
 
     auto *filters = new QWidget(content);
     QHBoxLayout *filterRow = row(filters);
-    m_search =
-        list_parts::searchField(QStringLiteral("stockAbcSearch"), 220, QStringLiteral("搜商品 / 规格 / 条码"), filters);
+    m_search = erpSearchField(QStringLiteral("搜商品 / 规格 / 条码"), QStringLiteral("stockAbc"), filters,
+                              {.width = 220, .clearable = false, .font = ErpText::bodySmall().font()})
+                   .edit;
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &t) { m_c.searchAbc(t); });
     filterRow->addWidget(m_search);
-    m_clear = stockClearFiltersButton(QStringLiteral("stockAbcClearFilters"), filters);
+    m_clear = list_parts::clearFiltersButton(QStringLiteral("stockAbcClearFilters"), filters, ListLook::stock);
     connect(m_clear, &QPushButton::clicked, this, [this] {
         m_c.clearAbcFilters();
         // The field says what the list is narrowed by.
@@ -540,7 +541,7 @@ TurnoverReportTab::TurnoverReportTab(StockReportController &c, QWidget *parent)
 
     QWidget *content = column(this);
     auto *col = static_cast<QVBoxLayout *>(content->layout());
-    auto *figures = new StockSummaryBar(QStringLiteral("stockTurnoverFigures"), content);
+    auto *figures = new ListFigureRow(QStringLiteral("stockTurnoverFigures"), content);
     m_turnover = figures->addCard(QStringLiteral("整体年周转"), QStringLiteral("autorenew"), std::nullopt,
                                   QStringLiteral("stockTurnoverTotal"));
     m_days = figures->addCard(QStringLiteral("平均周转天数"), QStringLiteral("schedule"), std::nullopt,
@@ -647,7 +648,7 @@ DeadStockReportTab::DeadStockReportTab(StockReportController &c, QWidget *parent
 
     QWidget *content = column(this);
     auto *col = static_cast<QVBoxLayout *>(content->layout());
-    auto *figures = new StockSummaryBar(QStringLiteral("stockDeadFigures"), content);
+    auto *figures = new ListFigureRow(QStringLiteral("stockDeadFigures"), content);
     m_count = figures->addCard(QStringLiteral("滞销商品"), QStringLiteral("hourglass_empty"), QColor::fromRgba(kAmber),
                                QStringLiteral("stockDeadCount"));
     m_tied = figures->addCard(QStringLiteral("压货金额"), QStringLiteral("money_off"), QColor::fromRgba(kRed),
@@ -658,8 +659,9 @@ DeadStockReportTab::DeadStockReportTab(StockReportController &c, QWidget *parent
 
     auto *filters = new QWidget(content);
     QHBoxLayout *filterRow = row(filters);
-    m_search = list_parts::searchField(QStringLiteral("stockDeadSearch"), 220, QStringLiteral("搜商品 / 规格 / 分类"),
-                                       filters);
+    m_search = erpSearchField(QStringLiteral("搜商品 / 规格 / 分类"), QStringLiteral("stockDead"), filters,
+                              {.width = 220, .clearable = false, .font = ErpText::bodySmall().font()})
+                   .edit;
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &t) { m_c.searchDead(t); });
     filterRow->addWidget(m_search);
     filterRow->addStretch(1);

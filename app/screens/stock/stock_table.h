@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/screens/list/erp_data_table.h"
-#include "app/screens/stock/stock_adjust_dialog.h"
+#include "app/screens/shared/stock_adjust_dialog.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #include "stock_transfers_page.h"
 
+#include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/paged_list_binding.h"
-#include "app/screens/stock/stock_page_parts.h"
 #include "app/screens/stock/transfer_create_dialog.h"
 #include "app/screens/stock/transfer_table.h"
 #include "app/state/transfer_list_controller.h"
@@ -30,13 +30,6 @@
 namespace {
 constexpr QRgb kAmber = 0xFFB45309;
 
-QPushButton *button(const QString &text, const QString &icon, ErpButtonKind kind, const QString &name, QWidget *parent)
-{
-    QPushButton *b = erpButton(text, icon, kind, parent);
-    b->setObjectName(name);
-    return b;
-}
-
 } // namespace
 
 StockTransfersPage::StockTransfersPage(ErpApiClient &api, ErpSession &, QWidget *parent)
@@ -47,10 +40,9 @@ StockTransfersPage::StockTransfersPage(ErpApiClient &api, ErpSession &, QWidget 
     setObjectName(QStringLiteral("stockTransfersPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("库存管理"), QStringLiteral("调拨")});
 
-    m_refresh = button(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined,
-                       QStringLiteral("stockTransferRefresh"), this);
-    m_create = button(QStringLiteral("新建调拨"), QStringLiteral("swap_horiz"), ErpButtonKind::filled,
-                      QStringLiteral("stockTransferNew"), this);
+    m_refresh = list_parts::refreshButton(QStringLiteral("stockTransferRefresh"), this, ListLook::stock);
+    m_create = erpButton(QStringLiteral("新建调拨"), QStringLiteral("swap_horiz"), ErpButtonKind::filled,
+                         QStringLiteral("stockTransferNew"), this);
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->reload(); });
     connect(m_create, &QPushButton::clicked, this, &StockTransfersPage::openCreate);
     setActions({m_refresh, m_create});
@@ -77,24 +69,25 @@ QString StockTransfersPage::confirmQuestion(const StockTransfer &order)
 QWidget *StockTransfersPage::buildToolbar()
 {
     ErpFlowLayout *flow = nullptr;
-    QWidget *toolbar = stockToolbar(QStringLiteral("stockTransferToolbar"), this, &flow);
+    QWidget *toolbar = list_parts::toolbar({}, QStringLiteral("stockTransferToolbar"), this, ListLook::stock, &flow);
 
-    m_from = stockFilterBox(QStringLiteral("全部调出仓"), 180, QStringLiteral("stockTransferFrom"), toolbar);
-    connect(m_from, &StockWarehouseBox::chosen, this,
+    m_from = list_parts::idFilterBox(QStringLiteral("全部调出仓"), 180, QStringLiteral("stockTransferFrom"), toolbar);
+    connect(m_from, &ListIdFilterBox::chosen, this,
             [this](std::optional<qint64> id) { m_controller->setFromWarehouse(id); });
     flow->addWidget(m_from);
 
-    m_status = stockFilterBox(QStringLiteral("全部状态"), 140, QStringLiteral("stockTransferStatus"), toolbar);
+    m_status = list_parts::idFilterBox(QStringLiteral("全部状态"), 140, QStringLiteral("stockTransferStatus"), toolbar);
     QList<std::pair<qint64, QString>> statuses;
     for (TransferStatus s : transferFilterStatuses())
         statuses.append({qint64(s), transferStatusLabel(s)});
     m_status->setOptions(statuses);
-    connect(m_status, &StockWarehouseBox::chosen, this, [this](std::optional<qint64> code) {
+    connect(m_status, &ListIdFilterBox::chosen, this, [this](std::optional<qint64> code) {
         m_controller->setStatus(code ? std::optional<TransferStatus>(TransferStatus(*code)) : std::nullopt);
     });
     flow->addWidget(m_status);
 
-    m_clearFilters = stockClearFiltersButton(QStringLiteral("stockTransferClearFilters"), toolbar);
+    m_clearFilters =
+        list_parts::clearFiltersButton(QStringLiteral("stockTransferClearFilters"), toolbar, ListLook::stock);
     connect(m_clearFilters, &QPushButton::clicked, this, [this] { m_controller->clearFilters(); });
     flow->addWidget(m_clearFilters);
     return toolbar;
@@ -108,7 +101,7 @@ QWidget *StockTransfersPage::buildBody()
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
-    m_summary = new StockSummaryBar(QStringLiteral("stockTransferSummary"), figures);
+    m_summary = new ListFigureRow(QStringLiteral("stockTransferSummary"), figures);
     m_statPending = m_summary->addCard(QStringLiteral("待确认"), QStringLiteral("pending_actions"), std::nullopt,
                                        QStringLiteral("stockTransferStatPending"));
     m_statTotal = m_summary->addCard(QStringLiteral("调拨单总数"), QStringLiteral("swap_horiz"), std::nullopt,
@@ -137,8 +130,8 @@ QWidget *StockTransfersPage::buildBody()
     m_table = new TransferTable([this](const StockTransfer &t) { confirmOrder(t); },
                                 [this](const StockTransfer &t) { cancelOrder(t); },
                                 [this](qint64 id) { return m_controller->isBusy(id); });
-    m_body = stockListBody(m_table, QStringLiteral("stockTransfer"), 10, 52);
-    return stockListColumn(figures, m_body, this);
+    m_body = list_parts::scrollPagedBody(m_table, QStringLiteral("stockTransfer"), 10, 52);
+    return list_parts::listColumn(figures, m_body, this);
 }
 
 void StockTransfersPage::rebuild()
@@ -163,11 +156,11 @@ void StockTransfersPage::rebuild()
 
     m_summary->setLoading(c.loading() && !c.loaded());
     const int pending = c.pendingCount();
-    m_statPending->setValue(stockFigure(c.loaded(), QString::number(pending)));
+    m_statPending->setValue(list_parts::figure(c.loaded(), QString::number(pending)));
     m_statPending->setSuffix(pending >= 1 ? QStringLiteral("库存尚未移动") : QString());
     m_statPending->setAccent(pending >= 1 ? std::optional<QColor>(QColor::fromRgba(kAmber)) : std::nullopt);
-    m_statTotal->setValue(stockFigure(c.loaded(), QString::number(c.total())));
-    m_statPieces->setValue(stockFigure(c.loaded(), ErpMoney::formatNumber(c.loadedQuantity(), 0)));
+    m_statTotal->setValue(list_parts::figure(c.loaded(), QString::number(c.total())));
+    m_statPieces->setValue(list_parts::figure(c.loaded(), ErpMoney::formatNumber(c.loadedQuantity(), 0)));
 
     ErpEmptyState *empty = m_body->emptyState();
     empty->setIcon(ErpIcons::icon(QStringLiteral("swap_horiz"), colors.textFaint, 40));

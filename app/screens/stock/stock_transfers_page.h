@@ -11,8 +11,8 @@ class ErpSession;
 class ErpStatCard;
 class QLabel;
 class QPushButton;
-class StockSummaryBar;
-class StockWarehouseBox;
+class ListFigureRow;
+class ListIdFilterBox;
 class TransferListController;
 class TransferTable;
 
@@ -47,11 +47,11 @@ private:
 
     QPushButton *m_refresh = nullptr;
     QPushButton *m_create = nullptr;
-    StockWarehouseBox *m_from = nullptr;
-    StockWarehouseBox *m_status = nullptr;
+    ListIdFilterBox *m_from = nullptr;
+    ListIdFilterBox *m_status = nullptr;
     QPushButton *m_clearFilters = nullptr;
 
-    StockSummaryBar *m_summary = nullptr;
+    ListFigureRow *m_summary = nullptr;
     ErpStatCard *m_statPending = nullptr;
     ErpStatCard *m_statTotal = nullptr;
     ErpStatCard *m_statPieces = nullptr;

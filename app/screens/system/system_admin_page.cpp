@@ -1,6 +1,6 @@
 #include "system_admin_page.h"
 
-#include "app/screens/nav_registry.h"
+#include "app/screens/shared/nav_registry.h"
 #include "app/screens/system/system_roles_tab.h"
 #include "app/screens/system/system_settings_tab.h"
 #include "app/screens/system/system_users_tab.h"

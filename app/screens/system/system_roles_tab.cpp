@@ -7,6 +7,7 @@
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
+#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_error_card.h"
 #include "erp_ui/components/erp_stat_card.h"
@@ -99,7 +100,7 @@ QWidget *SystemRolesTab::buildContent()
                                     QStringLiteral("systemRoleCustom"), content, QStringLiteral("系统角色不可删改"));
     auto *head = new QHBoxLayout;
     head->setSpacing(20);
-    head->addWidget(list_parts::cardRow({m_total, m_custom}, QStringLiteral("systemRoleCards"), content), 1);
+    head->addWidget(list_parts::figureRow({m_total, m_custom}, QStringLiteral("systemRoleCards"), content), 1);
     auto *create = erpButton(QStringLiteral("新建角色"), QStringLiteral("add"), ErpButtonKind::filled, content);
     create->setObjectName(QStringLiteral("systemRoleCreate"));
     connect(create, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
@@ -107,7 +108,9 @@ QWidget *SystemRolesTab::buildContent()
     col->addLayout(head);
     col->addSpacing(12);
 
-    m_search = list_parts::searchField(QStringLiteral("systemRoleSearch"), 240, QStringLiteral("搜角色名称"), content);
+    m_search = erpSearchField(QStringLiteral("搜角色名称"), QStringLiteral("systemRole"), content,
+                              {.width = 240, .clearable = false, .font = ErpText::bodySmall().font()})
+                   .edit;
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_roles.search(text); });
     col->addWidget(m_search, 0, Qt::AlignLeft);
     col->addSpacing(8);

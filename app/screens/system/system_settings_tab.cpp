@@ -185,7 +185,7 @@ QWidget *SystemSettingsTab::buildContent()
                              QStringLiteral("systemSettingOverridden"), content, QStringLiteral("仅本企业生效"));
     auto *head = new QHBoxLayout;
     head->setSpacing(12);
-    head->addWidget(list_parts::cardRow({m_total, m_overridden}, QStringLiteral("systemSettingCards"), content), 1);
+    head->addWidget(list_parts::figureRow({m_total, m_overridden}, QStringLiteral("systemSettingCards"), content), 1);
     QLabel *note = erpLabel(QStringLiteral("改动只影响本企业，不影响平台模板"), ErpText::micro().withWeight(400),
                             c.textFaint, content);
     note->setObjectName(QStringLiteral("systemSettingNote"));

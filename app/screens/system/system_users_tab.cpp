@@ -7,6 +7,7 @@
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_segmented_button.h"
 #include "erp_ui/components/erp_stat_card.h"
@@ -28,11 +29,6 @@
 namespace {
 const QColor kEnabledAccent = QColor::fromRgba(0xFF15803D);
 const QColor kDisabledAccent = QColor::fromRgba(0xFFB45309);
-
-QString orDash(const QString &text)
-{
-    return text.isEmpty() ? QStringLiteral("—") : text;
-}
 
 // The role badges of a row on one line; those that do not fit are counted as "+N".
 void paintRoles(QPainter &p, const QRect &box, const QStringList &names, const QColor &color)
@@ -75,7 +71,7 @@ SystemUsersTab::SystemUsersTab(ErpApiClient &api, SystemUserListController &user
                                      QStringLiteral("systemUserEnabled"), this, QStringLiteral("本页"));
     m_disabled = list_parts::statCard(QStringLiteral("已停用"), QStringLiteral("person_off"), std::nullopt,
                                       QStringLiteral("systemUserDisabled"), this, QStringLiteral("本页"));
-    auto *cards = list_parts::cardRow({m_total, m_enabled, m_disabled}, QStringLiteral("systemUserCards"), this);
+    auto *cards = list_parts::figureRow({m_total, m_enabled, m_disabled}, QStringLiteral("systemUserCards"), this);
     m_add = erpButton(QStringLiteral("新增用户"), QStringLiteral("person_add"), ErpButtonKind::filled, this);
     m_add->setObjectName(QStringLiteral("systemUserAdd"));
     connect(m_add, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
@@ -86,8 +82,9 @@ SystemUsersTab::SystemUsersTab(ErpApiClient &api, SystemUserListController &user
     col->addLayout(m_head);
     col->addSpacing(12);
 
-    m_search = list_parts::searchField(QStringLiteral("systemUserSearch"), 240,
-                                       QStringLiteral("搜姓名 / 手机号 / 邮箱"), this);
+    m_search = erpSearchField(QStringLiteral("搜姓名 / 手机号 / 邮箱"), QStringLiteral("systemUser"), this,
+                              {.width = 240, .clearable = false, .font = ErpText::bodySmall().font()})
+                   .edit;
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) { m_users.search(text); });
     m_status = list_parts::statusFilter(QStringLiteral("systemUserStatus"), this);
     connect(m_status, &ErpSegmentedButton::selectionChanged, this, [this](const QVariant &v) {
@@ -148,7 +145,7 @@ QList<ErpColumn<SystemUser>> SystemUsersTab::columns()
                  left});
     cols.append(
         {QStringLiteral("邮箱"), 180,
-         [](const SystemUser &u) { return ErpCell::mono(orDash(u.email), ErpTheme::semantic().textFaint, 10.5); }, left,
+         [](const SystemUser &u) { return ErpCell::mono(erpOrDash(u.email), ErpTheme::semantic().textFaint, 10.5); }, left,
          true});
     cols.append({QStringLiteral("角色"), 200,
                  [](const SystemUser &u) {

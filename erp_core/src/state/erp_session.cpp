@@ -60,6 +60,24 @@ QSet<QString> trueKeys(const QJsonObject &flags)
     return out;
 }
 
+// The permissions of a sign-in or a bootstrap answer: {"names": [...], "all": true} ("all" grants every one), a
+// list of names, or, where flags count (the sign-in), an object of flags without a "names" list. None for any other
+// shape: the permissions held stay.
+std::optional<QSet<QString>> permissionsOf(const QJsonValue &value, bool flagsCount)
+{
+    if (value.isArray())
+        return textsOf(value);
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject p = value.toObject();
+    if (flagsCount && !p.value(QLatin1String("names")).isArray())
+        return trueKeys(p);
+    QSet<QString> names = textsOf(p.value(QLatin1String("names")));
+    if (p.value(QLatin1String("all")).toBool(false))
+        names.insert(QStringLiteral("*"));
+    return names;
+}
+
 QStringList sortedList(const QSet<QString> &set)
 {
     QStringList list(set.begin(), set.end());
@@ -301,17 +319,8 @@ ErpSession::ProfileRead ErpSession::readProfile(const QJsonObject &answer) const
         next.currentStore = next.stores.first();
     }
 
-    const QJsonValue permissions = json.value(QLatin1String("permissions"));
-    if (permissions.isObject() && permissions.toObject().value(QLatin1String("names")).isArray()) {
-        const QJsonObject p = permissions.toObject();
-        next.permissions = textsOf(p.value(QLatin1String("names")));
-        if (p.value(QLatin1String("all")).toBool(false))
-            next.permissions.insert(QStringLiteral("*"));
-    } else if (permissions.isArray()) {
-        next.permissions = textsOf(permissions);
-    } else if (permissions.isObject()) {
-        next.permissions = trueKeys(permissions.toObject());
-    }
+    if (auto permissions = permissionsOf(json.value(QLatin1String("permissions")), true))
+        next.permissions = std::move(*permissions);
 
     const QJsonValue plugins = firstPresent(json, {"enabled_plugins", "plugins", "industry_plugins"});
     if (plugins.isArray())
@@ -344,15 +353,8 @@ QCoro::Task<ErpSession::BootstrapOutcome> ErpSession::runBootstrap(std::optional
     const QJsonObject d = dataValue.toObject();
     Profile next = m_state;
 
-    const QJsonValue permissions = d.value(QLatin1String("permissions"));
-    if (permissions.isObject()) {
-        const QJsonObject p = permissions.toObject();
-        next.permissions = textsOf(p.value(QLatin1String("names")));
-        if (p.value(QLatin1String("all")).toBool(false))
-            next.permissions.insert(QStringLiteral("*"));
-    } else if (permissions.isArray()) {
-        next.permissions = textsOf(permissions);
-    }
+    if (auto permissions = permissionsOf(d.value(QLatin1String("permissions")), false))
+        next.permissions = std::move(*permissions);
 
     const QJsonValue modules = d.value(QLatin1String("industry_modules"));
     if (modules.isObject()) {

@@ -136,20 +136,52 @@ void erpFilterInput(QLineEdit *edit, std::function<bool(QChar)> keep)
         InputRules::of(edit)->keep = std::move(keep);
 }
 
-ErpSearchField erpSearchField(const QString &placeholder, const QString &area, QWidget *parent)
+ErpSearchField erpSearchField(const QString &placeholder, const QString &area, QWidget *parent,
+                              const ErpSearchFieldOptions &options)
 {
     const QColor faint = ErpTheme::semantic().textFaint;
     ErpSearchField f;
     f.edit = new QLineEdit(parent);
     f.edit->setObjectName(area + QStringLiteral("Search"));
     f.edit->setPlaceholderText(placeholder);
-    f.edit->setFixedHeight(ErpMetrics::toolbarControlHeight);
+    if (options.width > 0)
+        f.edit->setFixedWidth(options.width);
+    if (options.height > 0)
+        f.edit->setFixedHeight(options.height);
+    if (options.font)
+        f.edit->setFont(*options.font);
+    if (options.textPixelSize > 0) {
+        QFont font = f.edit->font();
+        font.setPixelSize(options.textPixelSize);
+        f.edit->setFont(font);
+    }
     f.edit->addAction(ErpIcons::icon(QStringLiteral("search"), faint, 18), QLineEdit::LeadingPosition);
-    f.clear = f.edit->addAction(ErpIcons::icon(QStringLiteral("close"), faint, 18), QLineEdit::TrailingPosition);
+    if (!options.clearable)
+        return f;
+    f.clear = f.edit->addAction(ErpIcons::icon(QStringLiteral("close"),
+                                               options.clearColor.isValid() ? options.clearColor : faint,
+                                               options.clearIconSize),
+                                QLineEdit::TrailingPosition);
     f.clear->setObjectName(area + QStringLiteral("SearchClear"));
     f.clear->setToolTip(QStringLiteral("清除"));
     f.clear->setVisible(false);
     return f;
+}
+
+void erpConnectSearch(const ErpSearchField &field, std::function<void(const QString &)> typed,
+                      std::function<void(const QString &)> entered)
+{
+    QLineEdit *edit = field.edit;
+    if (QAction *clear = field.clear) {
+        QObject::connect(edit, &QLineEdit::textChanged, clear,
+                         [clear](const QString &text) { clear->setVisible(!text.isEmpty()); });
+        QObject::connect(clear, &QAction::triggered, edit, [edit, typed] {
+            edit->clear();
+            typed(QString());
+        });
+    }
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [typed](const QString &text) { typed(text); });
+    QObject::connect(edit, &QLineEdit::returnPressed, edit, [edit, entered] { entered(edit->text()); });
 }
 
 void erpPrefixInput(QLineEdit *edit, const QRegularExpression &pattern)

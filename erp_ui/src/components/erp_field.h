@@ -1,5 +1,9 @@
 #pragma once
 
+#include "erp_ui/tokens/erp_theme.h"
+
+#include <QColor>
+#include <QFont>
 #include <QString>
 #include <QWidget>
 
@@ -63,12 +67,27 @@ void erpFilterInput(QLineEdit *edit, std::function<bool(QChar)> keep);
 
 // The search field of a list page's toolbar: the search icon in front and a clear icon at the end, which the
 // page shows while a keyword is stored; as high as the toolbar's controls. Named "<area>Search" and
-// "<area>SearchClear" (tool tip "清除"). The page connects typing, Enter and the clear icon to its list.
+// "<area>SearchClear" (tool tip "清除"). The page connects typing, Enter and the clear icon to its list, or has
+// erpConnectSearch do it.
 struct ErpSearchField {
     QLineEdit *edit = nullptr;
-    QAction *clear = nullptr;
+    QAction *clear = nullptr; // none when the options ask for no clear icon
 };
-ErpSearchField erpSearchField(const QString &placeholder, const QString &area, QWidget *parent = nullptr);
+struct ErpSearchFieldOptions {
+    int width = 0;                                 // a fixed width; 0 leaves it to the layout
+    int height = ErpMetrics::toolbarControlHeight; // a fixed height; 0 leaves it to the style
+    bool clearable = true;
+    QColor clearColor; // the faint text colour when invalid
+    int clearIconSize = 18;
+    std::optional<QFont> font; // the field's own when none
+    int textPixelSize = 0;     // the font's size in px; 0 keeps it
+};
+ErpSearchField erpSearchField(const QString &placeholder, const QString &area, QWidget *parent = nullptr,
+                              const ErpSearchFieldOptions &options = {});
+// A list's search: every edit goes to typed (the debounced search), Enter hands the text to entered (a search at
+// once); the clear icon, shown while the field holds text, empties it and hands typed the empty text.
+void erpConnectSearch(const ErpSearchField &field, std::function<void(const QString &)> typed,
+                      std::function<void(const QString &)> entered);
 
 // Digits and at most one ".", in typed and pasted text alike: a dot the text holds stays and the edit's extra
 // dots are dropped ("12.5" with "." typed before the "1" stays "12.5"; "1.2.3" pasted into nothing gives

@@ -66,6 +66,7 @@ void erpSetLabelColor(QLabel *label, const QColor &color)
 QLabel *erpIconLabel(const QString &icon, const QColor &color, int size, QWidget *parent)
 {
     auto *label = new QLabel(parent);
+    label->setFixedSize(size, size);
     label->setPixmap(ErpIcons::pixmap(icon, color, size, label->devicePixelRatioF()));
     return label;
 }

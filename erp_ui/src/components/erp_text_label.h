@@ -35,7 +35,7 @@ QLabel *erpLabel(const QString &text, const ErpTextStyle &style, const QColor &c
 // Changes the fixed colour of such a label (a figure that turns faint or green with its value).
 void erpSetLabelColor(QLabel *label, const QColor &color);
 
-// An icon (an ErpIcons name) of size pixels in one colour, as a label beside text.
+// An icon (an ErpIcons name) of size pixels in one colour, as a label of exactly that size beside text.
 QLabel *erpIconLabel(const QString &icon, const QColor &color, int size, QWidget *parent = nullptr);
 
 // A hairline in the border colour: 1 high (horizontal) or 1 wide (vertical).

@@ -34,14 +34,6 @@ ErpTextLabel *microText(const QString &text, ErpColorRole role, QWidget *parent,
     return label;
 }
 
-QLabel *iconLabel(const QString &name, const QColor &color, int size, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setFixedSize(size, size);
-    label->setPixmap(ErpIcons::pixmap(name, color, size, parent->devicePixelRatioF()));
-    return label;
-}
-
 QString channelIcon(ErpPrintChannel channel)
 {
     switch (channel.value()) {
@@ -67,7 +59,7 @@ QWidget *printerRow(const ErpPrinter &printer, QWidget *parent)
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 4);
     h->setSpacing(0);
-    h->addWidget(iconLabel(channelIcon(printer.channel), s.textMuted, 15, row));
+    h->addWidget(erpIconLabel(channelIcon(printer.channel), s.textMuted, 15, row));
     h->addSpacing(6);
     auto *name = new ErpElidedLabel(printer.name, row);
     name->setObjectName(QStringLiteral("printerName"));
@@ -95,7 +87,7 @@ QWidget *noPrintersBox(QWidget *parent)
     auto *h = new QHBoxLayout(box);
     h->setContentsMargins(8, 8, 8, 8);
     h->setSpacing(0);
-    h->addWidget(iconLabel(QStringLiteral("print_disabled"), t.semantic.textFaint, 16, box), 0, Qt::AlignTop);
+    h->addWidget(erpIconLabel(QStringLiteral("print_disabled"), t.semantic.textFaint, 16, box), 0, Qt::AlignTop);
     h->addSpacing(6);
     auto *text = microText(QStringLiteral("还没有配置打印机。可直接用下方「系统打印」打出 A4 / 小票，或到 系统设置 → "
                                           "打印机 添加网口 / 易联云设备。"),
@@ -149,7 +141,7 @@ PrintReceiptPanel::PrintReceiptPanel(QWidget *parent)
     column->addSpacing(4);
     auto *hintRow = new QHBoxLayout;
     hintRow->setSpacing(4);
-    hintRow->addWidget(iconLabel(QStringLiteral("info_outline"), t.semantic.textFaint, 13, this), 0, Qt::AlignTop);
+    hintRow->addWidget(erpIconLabel(QStringLiteral("info_outline"), t.semantic.textFaint, 13, this), 0, Qt::AlignTop);
     m_paperHint = microText(QString(), ErpColorRole::faint, this);
     m_paperHint->setObjectName(QStringLiteral("paperHint"));
     hintRow->addWidget(m_paperHint, 1);

@@ -37,6 +37,7 @@ public:
 
 enum class ErpButtonKind { outlined, filled, text };
 class QAbstractButton;
+class QLabel;
 class QPainter;
 class QPushButton;
 class QToolButton;
@@ -58,6 +59,9 @@ QColor erpButtonFill(const QWidget *button);
 // button. The icon is drawn in iconColor, else white on a filled button and the primary colour otherwise.
 QPushButton *erpButton(const QString &text, const QString &icon, ErpButtonKind kind, QWidget *parent = nullptr,
                        const QColor &iconColor = {}, int iconSize = 18);
+// The same, named (its objectName).
+QPushButton *erpButton(const QString &text, const QString &icon, ErpButtonKind kind, const QString &name,
+                       QWidget *parent);
 // A square, flat icon button of a toolbar ("刷新", "清除日期"): the icon (20 px) in the muted text colour, the
 // tool tip saying what it does, as high as the toolbar's controls.
 QToolButton *erpIconButton(const QString &icon, const QString &toolTip, QWidget *parent = nullptr);

@@ -131,3 +131,13 @@ ErpTextStyle ErpText::money(std::optional<QColor> color, qreal size, int weight)
     s.color = color;
     return s;
 }
+
+QString erpOrDash(const QString &text)
+{
+    return text.isEmpty() ? QStringLiteral("—") : text;
+}
+
+QString erpOrDash(const std::optional<QString> &text)
+{
+    return text ? erpOrDash(*text) : QStringLiteral("—");
+}

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QString>
 #include <QStringList>
 
 #include <optional>
@@ -57,3 +58,7 @@ public:
 private:
     static ErpTextStyle base(int weight, qreal lineHeight, qreal size, qreal letterSpacing = 0);
 };
+
+// A value for a cell or a detail line: the text, or "—" when there is none (empty, or not sent).
+QString erpOrDash(const QString &text);
+QString erpOrDash(const std::optional<QString> &text);

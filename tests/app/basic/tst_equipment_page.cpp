@@ -1,5 +1,5 @@
-#include "app/screens/basic/equipment_form_dialog.h"
-#include "app/screens/basic/equipment_page.h"
+#include "app/screens/master/equipment_form_dialog.h"
+#include "app/screens/master/equipment_page.h"
 #include "app/screens/list/card_list_view.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_date_picker.h"

@@ -1,6 +1,6 @@
 // The finance overview: its controller over real HTTP, the page with its faces, cards and period bar, and the
 // painted trend chart's rules.
-#include "app/screens/erp_nav_events.h"
+#include "app/screens/shared/erp_nav_events.h"
 #include "app/screens/finance/finance_overview_page.h"
 #include "app/screens/finance/finance_trend_chart.h"
 #include "app/screens/finance/ledger_dialog.h"

@@ -1,5 +1,5 @@
 #include "app/screens/list/qr_code_view.h"
-#include "app/screens/pos/quarn_wechat_pay_dialog.h"
+#include "app/screens/orders/quarn_wechat_pay_dialog.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_test_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"

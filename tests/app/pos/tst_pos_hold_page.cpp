@@ -1,4 +1,4 @@
-#include "app/screens/pages/pos_hold_page.h"
+#include "app/screens/pos/pos_hold_page.h"
 #include "app/state/pos_ops_controllers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_dialog_frame.h"

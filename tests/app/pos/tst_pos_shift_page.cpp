@@ -1,5 +1,5 @@
-#include "app/screens/pages/pos_shift_dialogs.h"
-#include "app/screens/pages/pos_shift_page.h"
+#include "app/screens/pos/pos_shift_dialogs.h"
+#include "app/screens/pos/pos_shift_page.h"
 #include "app/state/pos_ops_controllers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_empty_state.h"

@@ -1,4 +1,4 @@
-#include "app/screens/stock/stock_adjust_dialog.h"
+#include "app/screens/shared/stock_adjust_dialog.h"
 #include "erp_core/api/erp_api_client.h"
 #include "fake_server.h"
 #include "widget_finders.h"

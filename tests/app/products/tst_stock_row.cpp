@@ -1,4 +1,4 @@
-#include "app/screens/stock/stock_adjust_dialog.h"
+#include "app/screens/shared/stock_adjust_dialog.h"
 
 #include <QJsonDocument>
 #include <QtTest>

@@ -1,6 +1,6 @@
+#include "app/screens/list/list_page_parts.h"
 #include "app/screens/purchases/purchase_return_create_page.h"
 #include "app/screens/purchases/purchase_returns_page.h"
-#include "app/screens/stock/stock_page_parts.h"
 #include "app/state/purchase_list_controller.h"
 #include "app/state/purchase_return_controller.h"
 #include "erp_ui/components/erp_date_picker.h"
@@ -110,11 +110,11 @@ void TestPurchaseReturnsPage::suppliersComeFirstThenFiguresAndTable()
     QCOMPARE(log.first().path, QStringLiteral("/master/suppliers"));
     QCOMPARE(log.first().query.value("per_page"), QStringLiteral("200"));
 
-    auto *supplier = erpChild<StockWarehouseBox>(m_page, "purchaseReturnSupplier");
+    auto *supplier = erpChild<ListIdFilterBox>(m_page, "purchaseReturnSupplier");
     QCOMPARE(supplier->count(), 3);
     QCOMPARE(supplier->itemText(0), QStringLiteral("全部供应商"));
     QCOMPARE(supplier->itemText(2), QStringLiteral("伊犁粮油贸易公司"));
-    auto *status = erpChild<StockWarehouseBox>(m_page, "purchaseReturnStatus");
+    auto *status = erpChild<ListIdFilterBox>(m_page, "purchaseReturnStatus");
     QCOMPARE(status->count(), 4);
     QCOMPARE(status->itemText(3), QStringLiteral("已作废"));
 
@@ -160,8 +160,8 @@ void TestPurchaseReturnsPage::toolbarSendsOnlyChangedFilters()
     makePage();
     QTRY_VERIFY(m_page->controller()->loaded());
     m_f->server.clearLog();
-    auto *supplier = erpChild<StockWarehouseBox>(m_page, "purchaseReturnSupplier");
-    auto *status = erpChild<StockWarehouseBox>(m_page, "purchaseReturnStatus");
+    auto *supplier = erpChild<ListIdFilterBox>(m_page, "purchaseReturnSupplier");
+    auto *status = erpChild<ListIdFilterBox>(m_page, "purchaseReturnStatus");
     auto *clear = erpChild<QPushButton>(m_page, "purchaseReturnClearFilters");
     QVERIFY(!erpShownIn(clear, m_page));
     erpChoose(supplier, 2);

@@ -1,6 +1,6 @@
+#include "app/screens/list/list_page_parts.h"
 #include "app/screens/sales/quote_table.h"
 #include "app/screens/sales/sales_quotes_page.h"
-#include "app/screens/stock/stock_page_parts.h"
 #include "app/state/sales_quote_list_controller.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_empty_state.h"
@@ -258,7 +258,7 @@ void TestSalesQuotesPage::cardsAndHeightFollowTheWindow()
 {
     makePage(3, QSize(1440, 900));
     QTRY_COMPARE_WITH_TIMEOUT(view(), ErpPagedView::rows, 3000);
-    StockSummaryBar *bar = m_page->summary();
+    ListFigureRow *bar = m_page->summary();
     QCOMPARE(bar->cardsPerRow(), 3);
     bar->resize(899, bar->height());
     QCOMPARE(bar->cardsPerRow(), 2);

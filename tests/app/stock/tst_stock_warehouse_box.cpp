@@ -1,5 +1,5 @@
 #include "app/models/stock_warehouse.h"
-#include "app/screens/stock/stock_page_parts.h"
+#include "app/screens/list/list_page_parts.h"
 #include "widget_input.h"
 
 #include <QSignalSpy>
@@ -14,8 +14,8 @@ private slots:
 
 void TestStockWarehouseBox::showsWithoutSignallingAndSaysWhatIsPicked()
 {
-    StockWarehouseBox box(QStringLiteral("全部调出仓"));
-    QSignalSpy chosen(&box, &StockWarehouseBox::chosen);
+    ListIdFilterBox box(QStringLiteral("全部调出仓"));
+    QSignalSpy chosen(&box, &ListIdFilterBox::chosen);
     QCOMPARE(box.count(), 1);
     QCOMPARE(box.itemText(0), QStringLiteral("全部调出仓"));
 

@@ -1,6 +1,6 @@
 #include "order_line_table.h"
 
-#include "order_number_field.h"
+#include "app/screens/shared/order_number_field.h"
 
 #include "erp_ui/components/erp_elided_label.h"
 #include "erp_ui/components/erp_empty_state.h"

@@ -24,11 +24,6 @@ const char *const kHeaders[] = {"#", "商品名称", "条码 / 编码", "分类"
 const int kWidths[] = {44, 260, 130, 110, 100, 92, 108, 118, 84, 76};
 constexpr int kPad = 8;
 
-QString orDash(const std::optional<QString> &text)
-{
-    return text && !text->isEmpty() ? *text : QStringLiteral("—");
-}
-
 QFont fontOf(qreal size, int weight, bool money = false)
 {
     return (money ? ErpText::money(std::nullopt, size, weight) : ErpText::body().withSize(size).withWeight(weight))
@@ -170,8 +165,8 @@ QVariant ProductTableModel::data(const QModelIndex &index, int role) const
         case Index: return QString::number(index.row() + 1);
         case Name: return p.name;
         case Barcode: return p.displayBarcode();
-        case Category: return orDash(p.categoryName);
-        case Spec: return orDash(p.spec);
+        case Category: return erpOrDash(p.categoryName);
+        case Spec: return erpOrDash(p.spec);
         case Stock: return ErpMoney::formatNumber(p.totalStock(), 0);
         case Cost: return QStringLiteral("¥") + ErpMoney::formatNumber(p.costPrice, 2);
         case Retail: return QStringLiteral("¥") + ErpMoney::formatNumber(p.retailPrice, 2);

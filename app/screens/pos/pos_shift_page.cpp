@@ -1,7 +1,7 @@
 #include "pos_shift_page.h"
 
 #include "app/screens/list/list_page_parts.h"
-#include "app/screens/pages/pos_shift_dialogs.h"
+#include "app/screens/pos/pos_shift_dialogs.h"
 #include "app/state/pos_ops_controllers.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_dialog_await.h"
@@ -29,13 +29,6 @@ namespace {
 constexpr QRgb kGreen = 0xFF15803D;
 constexpr QRgb kAmber = 0xFFB45309;
 constexpr QRgb kRed = 0xFFC62828;
-
-QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(ErpIcons::pixmap(icon, color, size, parent->devicePixelRatioF()));
-    return label;
-}
 
 ErpCell differenceCell(const StaffShift &s)
 {
@@ -157,7 +150,7 @@ QWidget *PosShiftPage::buildBody()
     auto *row = new QHBoxLayout(errorRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    row->addWidget(iconLabel(QStringLiteral("error_outline"), QColor::fromRgba(kRed), 20, errorRow));
+    row->addWidget(erpIconLabel(QStringLiteral("error_outline"), QColor::fromRgba(kRed), 20, errorRow));
     m_errorText = erpLabel(QString(), ErpText::bodySmall(), ErpTheme::current().text, errorRow);
     m_errorText->setObjectName(QStringLiteral("posShiftErrorText"));
     m_errorText->setWordWrap(true);
@@ -223,7 +216,7 @@ QWidget *PosShiftPage::buildCurrentCard()
     auto *idle = new QHBoxLayout(m_idleFace);
     idle->setContentsMargins(0, 0, 0, 0);
     idle->setSpacing(12);
-    idle->addWidget(iconLabel(QStringLiteral("bedtime"), c.textFaint, 28, m_idleFace));
+    idle->addWidget(erpIconLabel(QStringLiteral("bedtime"), c.textFaint, 28, m_idleFace));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(

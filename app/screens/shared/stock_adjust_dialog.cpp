@@ -30,41 +30,6 @@
 #include <cmath>
 
 namespace {
-bool present(const QJsonValue &v)
-{
-    return !v.isNull() && !v.isUndefined();
-}
-
-} // namespace
-
-StockRow StockRow::fromJson(const QJsonObject &json)
-{
-    const QJsonObject product = lenient::_obj(json.value(QLatin1String("product")));
-    const QJsonObject warehouse = lenient::_obj(json.value(QLatin1String("warehouse")));
-    const QJsonObject category = lenient::_obj(product.value(QLatin1String("category")));
-
-    StockRow row;
-    row.id = lenient::_int(json.value(QLatin1String("id")));
-    row.productId = lenient::_int(json.value(QLatin1String("product_id")));
-    row.warehouseId = lenient::_int(json.value(QLatin1String("warehouse_id")));
-    const QJsonValue quantity = json.value(QLatin1String("quantity"));
-    row.quantity = lenient::_dbl(quantity);
-    row.quantityReadable = !present(quantity) || jsonNum(quantity).has_value();
-    row.productName = lenient::_strOr(json.value(QLatin1String("product_name")), product.value(QLatin1String("name")));
-    row.sku = lenient::_strOr(json.value(QLatin1String("product_sku")), product.value(QLatin1String("spec")));
-    row.warehouseName =
-        lenient::_strOr(json.value(QLatin1String("warehouse_name")), warehouse.value(QLatin1String("name")));
-    const QJsonValue purchase = json.value(QLatin1String("purchase_price"));
-    row.purchasePrice = lenient::_dbl(present(purchase) ? purchase : product.value(QLatin1String("cost_price")));
-    const QJsonValue sale = json.value(QLatin1String("sale_price"));
-    row.salePrice = lenient::_dbl(present(sale) ? sale : product.value(QLatin1String("retail_price")));
-    row.totalValue = lenient::_dbl(json.value(QLatin1String("total_value")));
-    row.categoryName = lenient::_str(category.value(QLatin1String("name")));
-    row.unit = lenient::_strOr(product.value(QLatin1String("unit")), json.value(QLatin1String("unit")));
-    return row;
-}
-
-namespace {
 constexpr int kReasonLimit = 200;
 
 // The current stock: without decimals when whole, with exactly two otherwise.

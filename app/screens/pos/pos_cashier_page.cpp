@@ -33,13 +33,6 @@ namespace {
 constexpr QRgb kGreen = 0xFF15803D;
 constexpr QRgb kAmber = 0xFFB45309;
 
-QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(ErpIcons::pixmap(icon, color, size, parent->devicePixelRatioF()));
-    return label;
-}
-
 QLabel *heading(const QString &text, QWidget *parent)
 {
     return erpLabel(text, ErpText::titleSmall(), ErpTheme::current().text, parent);
@@ -53,7 +46,7 @@ QWidget *notice(const QString &icon, const QColor &iconColor, const QString &tex
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 8, 0, 8);
     row->setSpacing(12);
-    row->addWidget(iconLabel(icon, iconColor, 28, box), 0, Qt::AlignTop);
+    row->addWidget(erpIconLabel(icon, iconColor, 28, box), 0, Qt::AlignTop);
     auto *col = new QVBoxLayout;
     col->setSpacing(4);
     col->addWidget(erpLabel(text, ErpText::label(), ErpTheme::current().text, box));
@@ -144,8 +137,8 @@ QWidget *PosCashierPage::buildBody()
     m_statHolds->setSuffix(QStringLiteral("每 15 秒自动刷新"));
     m_statHoldAmount = list_parts::statCard(QStringLiteral("挂单金额"), QStringLiteral("account_balance_wallet"),
                                             std::nullopt, QStringLiteral("posCashierStatHoldAmount"), content);
-    col->addWidget(list_parts::cardRow({m_statShift, m_statSales, m_statHolds, m_statHoldAmount},
-                                       QStringLiteral("posCashierStats"), content));
+    col->addWidget(list_parts::figureRow({m_statShift, m_statSales, m_statHolds, m_statHoldAmount},
+                                         QStringLiteral("posCashierStats"), content));
 
     auto *panels = new QHBoxLayout;
     panels->setSpacing(12);
@@ -264,7 +257,7 @@ ErpCard *PosCashierPage::buildLaunchPanel()
     auto *row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(14);
-    row->addWidget(iconLabel(QStringLiteral("desktop_windows"), c.infoColor, 32, body), 0, Qt::AlignTop);
+    row->addWidget(erpIconLabel(QStringLiteral("desktop_windows"), c.infoColor, 32, body), 0, Qt::AlignTop);
     auto *col = new QVBoxLayout;
     col->setSpacing(6);
     col->addWidget(heading(QStringLiteral("真正的收银在「收银台」独立应用中进行"), body));

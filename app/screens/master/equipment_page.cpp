@@ -2,12 +2,16 @@
 
 #include "app/models/barcode_combo.h"
 #include "app/models/equipment.h"
-#include "app/screens/basic/equipment_form_dialog.h"
+#include "app/screens/master/equipment_form_dialog.h"
 #include "app/screens/list/card_list_view.h"
+#include "app/screens/list/paged_list_binding.h"
+#include "app/state/equipment_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
+#include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/tokens/erp_icons.h"
@@ -24,7 +28,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -248,6 +251,7 @@ QToolButton *barButton(const QString &icon, const QString &tip, const QString &n
 EquipmentPage::EquipmentPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     : QWidget(parent)
     , m_api(api)
+    , m_controller(new EquipmentListController(api, this))
 {
     setObjectName(QStringLiteral("equipmentPage"));
     const ErpThemeData &t = ErpTheme::current();
@@ -264,7 +268,7 @@ EquipmentPage::EquipmentPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     barRow->addWidget(m_title, 1);
     QToolButton *refresh =
         barButton(QStringLiteral("refresh"), QStringLiteral("刷新"), QStringLiteral("equipmentRefresh"), bar);
-    connect(refresh, &QToolButton::clicked, this, [this] { load(true); });
+    connect(refresh, &QToolButton::clicked, this, &EquipmentPage::reload);
     barRow->addWidget(refresh);
     QToolButton *add =
         barButton(QStringLiteral("add"), QStringLiteral("添加设备"), QStringLiteral("equipmentAdd"), bar);
@@ -273,75 +277,56 @@ EquipmentPage::EquipmentPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     col->addWidget(bar);
     col->addWidget(buildSearch());
 
-    m_body = new QStackedWidget(this);
-    m_body->setObjectName(QStringLiteral("equipmentBody"));
-
-    m_errorView = new QWidget;
-    m_errorView->setObjectName(QStringLiteral("equipmentError"));
-    auto *ev = new QVBoxLayout(m_errorView);
-    ev->addStretch(1);
-    auto *cloud = new QLabel;
-    cloud->setPixmap(ErpIcons::pixmap(QStringLiteral("cloud_off"), t.outline, 44, devicePixelRatioF()));
-    cloud->setAlignment(Qt::AlignCenter);
-    ev->addWidget(cloud);
-    m_errorText = erpLabel(QString(), ErpText::body(), t.text);
-    m_errorText->setObjectName(QStringLiteral("equipmentErrorText"));
-    m_errorText->setAlignment(Qt::AlignCenter);
-    m_errorText->setWordWrap(true);
-    ev->addWidget(m_errorText);
-    QPushButton *retry = erpButton(QStringLiteral("重试"), {}, ErpButtonKind::outlined);
-    retry->setObjectName(QStringLiteral("equipmentRetry"));
-    connect(retry, &QPushButton::clicked, this, [this] { load(true); });
-    ev->addWidget(retry, 0, Qt::AlignHCenter);
-    ev->addStretch(1);
-    m_body->addWidget(m_errorView);
-
-    m_empty = new QWidget;
-    m_empty->setObjectName(QStringLiteral("equipmentEmpty"));
-    auto *emptyCol = new QVBoxLayout(m_empty);
-    auto *gap = new QWidget;
-    gap->setObjectName(QStringLiteral("equipmentEmptyGap"));
-    emptyCol->addWidget(gap);
-    auto *devices = new QLabel;
-    devices->setPixmap(ErpIcons::pixmap(QStringLiteral("devices"), t.outline, 48, devicePixelRatioF()));
-    devices->setAlignment(Qt::AlignCenter);
-    emptyCol->addWidget(devices);
-    QLabel *none = erpLabel(QStringLiteral("还没有登记设备"), ErpText::body(), t.onSurfaceVariant);
-    none->setAlignment(Qt::AlignCenter);
-    emptyCol->addWidget(none);
-    QLabel *how = erpLabel(QStringLiteral("点击右上角 + 登记收银机、打印机、扫码枪等"), ErpText::caption(), t.outline);
-    how->setAlignment(Qt::AlignCenter);
-    emptyCol->addWidget(how);
-    emptyCol->addStretch(1);
-    m_body->addWidget(m_empty);
-
     m_list = new CardListView;
     m_list->setObjectName(QStringLiteral("equipmentList"));
     CardListView::Source source;
-    source.count = [this] { return int(m_records.size()); };
-    source.height = [this](int row, int width) { return layoutOf(m_records.at(row), QRect(0, 0, width, 0)).height; };
+    source.count = [this] { return m_controller->count(); };
+    source.height = [this](int row, int width) {
+        return layoutOf(m_controller->at(row), QRect(0, 0, width, 0)).height;
+    };
     source.paint = [this](QPainter &p, const QRect &rect, int row, int hovered) {
-        paintCard(p, rect, m_records.at(row), hovered);
+        paintCard(p, rect, m_controller->at(row), hovered);
     };
     source.buttons = [this](int row, const QRect &rect) -> QList<CardButton> {
-        const QJsonObject r = m_records.at(row);
+        const QJsonObject r = m_controller->at(row);
         const CardLayout l = layoutOf(r, rect);
         return {CardButton{l.edit, [this, r] { edit(r); }}, CardButton{l.remove, [this, r] { remove(r); }}};
     };
     m_list->setSource(source);
-    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &EquipmentPage::onScroll);
+    connect(m_controller, &PaginatedListBase::rowsReset, m_list, &CardListView::resetCards);
+    connect(m_controller, &PaginatedListBase::rowsAppended, m_list, &CardListView::cardsAppended);
     // A page too short to scroll, or a taller window, brings the end near without a movement.
-    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, &EquipmentPage::onScroll);
-    auto *listHost = new QWidget;
+    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, &EquipmentPage::onRangeChanged);
+
+    ErpPagedListOptions options;
+    options.area = QStringLiteral("equipment");
+    options.carded = false;
+    options.rowsCarded = false;
+    options.hasFooter = false;
+    options.skeletonRows = 6;
+    options.skeletonRowHeight = 96;
+    options.errorRule = ErpPagedErrorRule::noRows;
+    m_body = new ErpPagedListBody(m_list, m_list->verticalScrollBar(), options);
+    ErpEmptyState *empty = m_body->emptyState();
+    empty->setIcon(ErpIcons::icon(QStringLiteral("devices"), t.outline, 48));
+    empty->setTitle(QStringLiteral("还没有登记设备"));
+    empty->setMessage(QStringLiteral("点击右上角 + 登记收银机、打印机、扫码枪等"));
+    auto *listHost = new QWidget(this);
     auto *lh = new QVBoxLayout(listHost);
     lh->setContentsMargins(24, 8, 24, 12);
-    lh->addWidget(m_list);
-    m_body->addWidget(listHost);
-    col->addWidget(m_body, 1);
+    lh->addWidget(m_body);
+    col->addWidget(listHost, 1);
 
+    connect(m_controller, &PaginatedListBase::changed, this, &EquipmentPage::rebuild);
+    bindPagedList(m_body, m_controller);
     rebuild();
     // This page asks for its first page as soon as it exists.
-    load(true);
+    m_controller->load();
+}
+
+EquipmentPage::~EquipmentPage()
+{
+    m_controller->dispose();
 }
 
 QWidget *EquipmentPage::buildSearch()
@@ -379,11 +364,11 @@ QWidget *EquipmentPage::buildSearch()
     hl->addWidget(field);
 
     // No search while typing: Enter, the arrow or the clear button ask.
-    connect(m_search, &QLineEdit::returnPressed, this, [this] { load(true); });
-    connect(go, &QToolButton::clicked, this, [this] { load(true); });
+    connect(m_search, &QLineEdit::returnPressed, this, &EquipmentPage::reload);
+    connect(go, &QToolButton::clicked, this, &EquipmentPage::reload);
     connect(m_searchClear, &QToolButton::clicked, this, [this] {
         m_search->clear();
-        load(true);
+        reload();
     });
     connect(m_search, &QLineEdit::textChanged, this, [this] { rebuild(); });
     connect(qApp, &QApplication::focusChanged, field, [field] { field->update(); });
@@ -392,88 +377,35 @@ QWidget *EquipmentPage::buildSearch()
 
 QString EquipmentPage::bodyState() const
 {
-    QWidget *w = m_body->currentWidget();
-    if (w == m_errorView)
-        return QStringLiteral("error");
-    if (w == m_empty)
-        return QStringLiteral("empty");
+    switch (m_body->view()) {
+    case ErpPagedView::error: return QStringLiteral("error");
+    case ErpPagedView::empty: return QStringLiteral("empty");
+    case ErpPagedView::skeleton:
+    case ErpPagedView::rows: break;
+    }
     return QStringLiteral("list");
+}
+
+QCoro::Task<void> EquipmentPage::reload()
+{
+    m_controller->setSearch(m_search->text());
+    return m_controller->refresh();
 }
 
 void EquipmentPage::rebuild()
 {
-    m_title->setText(m_total >= 1 ? QStringLiteral("设备管理（") + QString::number(m_total) + QStringLiteral("）")
-                                  : QStringLiteral("设备管理"));
+    const int total = m_controller->total();
+    m_title->setText(total >= 1 ? QStringLiteral("设备管理（") + QString::number(total) + QStringLiteral("）")
+                                : QStringLiteral("设备管理"));
     m_searchClear->setVisible(!m_search->text().isEmpty());
-    if (m_error && m_records.isEmpty()) {
-        m_errorText->setText(*m_error);
-        m_body->setCurrentWidget(m_errorView);
-    } else if (m_records.isEmpty() && !m_loading && !m_error) {
-        if (QWidget *gap = m_empty->findChild<QWidget *>(QStringLiteral("equipmentEmptyGap")))
-            gap->setFixedHeight(window() ? int(window()->height() * 0.24) : 120);
-        m_body->setCurrentWidget(m_empty);
-    } else {
-        m_body->setCurrentWidget(m_list->parentWidget());
-    }
-    m_list->setTail(m_morePages, 48);
+    m_list->setTail(m_controller->hasMore(), 48);
 }
 
-QCoro::Task<void> EquipmentPage::load(bool reset)
-{
-    QPointer<EquipmentPage> self(this);
-    // A further page waits for the load running; a reload (search, refresh, retry) supersedes it.
-    if (m_loading && !reset)
-        co_return;
-    m_loading = true;
-    if (reset) {
-        m_error.reset();
-        m_nextPage = 1;
-        m_morePages = true;
-        m_records.clear();
-        m_list->resetCards();
-    }
-    rebuild();
-    const quint64 seq = ++m_seq;
-    const int page = m_nextPage;
-    ApiQuery query;
-    query.insert(QStringLiteral("page"), QString::number(page));
-    query.insert(QStringLiteral("per_page"), QString::number(kPerPage));
-    const QString search = m_search->text().trimmed();
-    if (!search.isEmpty())
-        query.insert(QStringLiteral("search"), search);
-    const ApiResult result = co_await m_api.get(QStringLiteral("/equipment"), query);
-    if (!self || seq != m_seq)
-        co_return;
-    m_loading = false;
-    if (result.ok()) {
-        const QJsonObject body = result.value();
-        const QJsonValue items = body.value(QStringLiteral("items"));
-        // The records at the top; any other envelope as the client reads lists.
-        const bool top = items.isArray() && !items.toArray().isEmpty();
-        const int first = int(m_records.size());
-        m_records.append(top ? catalog_readers::objectsOf(items) : ErpApiClient::extractList(body));
-        const auto total = jsonIntOrNull(body.value(QStringLiteral("total")));
-        m_total = total ? int(*total) : int(m_records.size());
-        const auto last = jsonIntOrNull(body.value(QStringLiteral("last_page")));
-        m_morePages = page < (last ? *last : 1);
-        m_nextPage = page + 1;
-        m_list->cardsAppended(first, int(m_records.size()) - first);
-    } else {
-        m_error = result.userMessage();
-        // The cards already shown stay; the failure is said all the same.
-        if (!m_records.isEmpty())
-            ErpToast::snack(this, *m_error);
-    }
-    rebuild();
-}
-
-void EquipmentPage::onScroll()
+void EquipmentPage::onRangeChanged()
 {
     const QScrollBar *bar = m_list->verticalScrollBar();
-    if (m_loading || !m_morePages || m_records.isEmpty())
-        return;
-    if (bar->value() >= bar->maximum() - kLoadMoreDistance)
-        load(false);
+    if (m_controller->count() > 0 && bar->value() >= bar->maximum() - ErpMetrics::loadMoreDistance)
+        m_controller->loadMore();
 }
 
 QCoro::Task<void> EquipmentPage::edit(std::optional<QJsonObject> record)
@@ -484,7 +416,7 @@ QCoro::Task<void> EquipmentPage::edit(std::optional<QJsonObject> record)
     if (!self || !saved)
         co_return;
     ErpToast::snack(this, adding ? QStringLiteral("设备已添加") : QStringLiteral("设备已更新"));
-    co_await load(true);
+    co_await reload();
 }
 
 QCoro::Task<void> EquipmentPage::remove(QJsonObject record)
@@ -508,5 +440,5 @@ QCoro::Task<void> EquipmentPage::remove(QJsonObject record)
         co_return;
     }
     ErpToast::snack(this, QStringLiteral("已删除"));
-    co_await load(true);
+    co_await reload();
 }

@@ -166,7 +166,7 @@ QWidget *PosHoldPage::buildBody()
     m_stale = list_parts::statCard(QStringLiteral("超 1 小时未结"), QStringLiteral("notifications_active"),
                                    QColor::fromRgba(kAmber), QStringLiteral("posHoldStatStale"), content);
     m_stale->setSuffix(QStringLiteral("建议去问一下客户"));
-    col->addWidget(list_parts::cardRow({m_count, m_amount, m_stale}, QStringLiteral("posHoldStats"), content));
+    col->addWidget(list_parts::figureRow({m_count, m_amount, m_stale}, QStringLiteral("posHoldStats"), content));
 
     auto *card = new ErpCard(content);
     card->setObjectName(QStringLiteral("posHoldCard"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/models/stock_overview.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 
@@ -18,28 +19,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QWidget;
-
-// One product's stock in one warehouse, as the stock list sends it. Read leniently: a missing or mistyped
-// "product", "warehouse" or category object counts as holding nothing.
-struct StockRow {
-    qint64 id = 0;
-    qint64 productId = 0;
-    qint64 warehouseId = 0;
-    double quantity = 0;
-    // False when "quantity" was sent but does not read as a number (quantity is then 0): such a row is neither
-    // negative nor zero stock.
-    bool quantityReadable = true;
-    QString productName;
-    QString sku; // the product's SKU, or its size and pack text
-    QString warehouseName;
-    double purchasePrice = 0;
-    double salePrice = 0;
-    double totalValue = 0; // as the server computes it
-    QString categoryName;
-    QString unit;
-
-    static StockRow fromJson(const QJsonObject &json);
-};
 
 // Raises or lowers one product's stock in one warehouse through "/stock/adjust". Locked (always with a row):
 // product and warehouse are the row's and shown read-only; unlocked: both are picked, a row only presets them.

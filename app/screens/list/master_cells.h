@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <QString>
 
-// The cells and inputs the category, supplier and warehouse pages share.
+// The cells and inputs the master data pages (categories, suppliers, warehouses, customers) share.
 namespace master_cells {
 // "启用" in the success colour, "停用" in the faint colour: a dense badge.
 ErpCell enabledBadge(bool enabled);

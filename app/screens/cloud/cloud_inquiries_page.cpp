@@ -1,0 +1,308 @@
+#include "cloud_inquiries_page.h"
+
+#include "app/screens/cloud/cloud_card_paint.h"
+#include "app/screens/cloud/cloud_status_tag.h"
+#include "app/state/action_outcome.h"
+#include "erp_core/api/erp_api_client.h"
+#include "erp_ui/components/erp_dialog_await.h"
+#include "erp_ui/components/erp_field.h"
+#include "erp_ui/components/erp_text_label.h"
+#include "erp_ui/components/erp_toast.h"
+#include "erp_ui/tokens/erp_text.h"
+#include "erp_ui/tokens/erp_theme.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace cloud_paint;
+
+namespace {
+const QColor kReplyFill = QColor::fromRgba(0xFFEAF7EE);
+const QColor kReplyInk = QColor::fromRgba(0xFF15803D);
+const QString kReply = QStringLiteral("回复");
+const QString kClose = QStringLiteral("关闭");
+constexpr int kBoxPad = 8;
+constexpr int kBoxLines = 6;
+
+bool has(const std::optional<QString> &t)
+{
+    return t && !t->isEmpty();
+}
+
+QLabel *shadedBox(const QString &text, QWidget *parent)
+{
+    const ErpThemeData &th = ErpTheme::current();
+    QLabel *box = erpLabel(text, ErpText::bodySmall(), th.text, parent);
+    box->setWordWrap(true);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 8px;")
+                           .arg(th.surfaceContainerHigh.name()));
+    return box;
+}
+} // namespace
+
+CloudInquiryReplyDialog::CloudInquiryReplyDialog(const CloudInquiryItem &inquiry, QWidget *parent)
+    : ErpDialogFrame(460, 560, 24, parent)
+{
+    setObjectName(QStringLiteral("cloudInquiryReplyDialog"));
+    const ErpThemeData &th = ErpTheme::current();
+    addHeader(nullptr, QStringLiteral("回复询价"));
+    QVBoxLayout *col = addBody(QMargins(20, 12, 20, 12), true);
+    QLabel *product = erpLabel(QStringLiteral("商品：") + inquiry.productName, ErpText::body(), th.text, this);
+    product->setWordWrap(true);
+    col->addWidget(product);
+    col->addSpacing(4);
+    col->addWidget(erpLabel(QStringLiteral("数量：") + CloudInquiryItem::quantityText(inquiry.quantity) +
+                                QStringLiteral("　买家：") + (has(inquiry.buyer) ? *inquiry.buyer : QStringLiteral("-")),
+                            ErpText::caption(), th.semantic.textMuted, this));
+    if (has(inquiry.message)) {
+        col->addSpacing(10);
+        QLabel *message = shadedBox(*inquiry.message, this);
+        message->setObjectName(QStringLiteral("cloudInquiryReplyMessage"));
+        col->addWidget(message);
+    }
+    col->addSpacing(12);
+    m_reply = new QPlainTextEdit;
+    m_reply->setObjectName(QStringLiteral("cloudInquiryReplyText"));
+    m_reply->setPlaceholderText(QStringLiteral("例：此数量可做到 8.5 元/件，3 天内发货"));
+    m_reply->setTabChangesFocus(true);
+    const int line = QFontMetrics(m_reply->font()).lineSpacing();
+    m_reply->setMinimumHeight(3 * line + 16);
+    m_reply->setMaximumHeight(5 * line + 16);
+    col->addWidget(new ErpField(QStringLiteral("报价 / 回复内容"), m_reply));
+    m_reply->setFocus();
+
+    ErpDialogButtons foot = addFoot(QStringLiteral("发送"), 16);
+    connect(foot.submit, &QPushButton::clicked, this, [this] { submit(); });
+}
+
+QCoro::Task<void> CloudInquiryReplyDialog::submit()
+{
+    if (isBusy())
+        co_return;
+    const QString text = m_reply->toPlainText().trimmed();
+    // Nothing to say: nothing is sent and nothing is shown.
+    if (text.isEmpty() || !m_send) {
+        reject();
+        co_return;
+    }
+    const Send send = m_send;
+    const auto step = [send, text] { return send(text); };
+    co_await runSave(step);
+}
+
+CloudInquiriesPage::CloudInquiriesPage(bool sellerView, ErpApiClient &api, ErpSession &, QWidget *parent)
+    : CloudListScaffold(api, config(this, sellerView, api), parent)
+    , m_seller(sellerView)
+    , m_api(api)
+    , m_guard(listBase())
+{
+    setObjectName(sellerView ? QStringLiteral("cloudSellerInquiriesPage") : QStringLiteral("cloudInquiriesPage"));
+    connect(&listBase(), &PaginatedListBase::changed, cards()->viewport(), qOverload<>(&QWidget::update));
+}
+
+CloudInquiriesPage::Config CloudInquiriesPage::config(CloudInquiriesPage *self, bool seller, ErpApiClient &api)
+{
+    Config c;
+    c.area = seller ? QStringLiteral("cloudSellerInquiry") : QStringLiteral("cloudInquiry");
+    c.title = seller ? QStringLiteral("询价管理") : QStringLiteral("我的询价单");
+    c.breadcrumbs = {QStringLiteral("首页"), QStringLiteral("采购管理"), c.title};
+    const QString path = seller ? QStringLiteral("/cloud-market/seller-inquiries") : QStringLiteral("/cloud-market/inquiries");
+    c.fetch = [&api, path](int page, const QString &status) {
+        ApiQuery q{{QStringLiteral("page"), QString::number(page)},
+                   {QStringLiteral("per_page"), QString::number(kPerPage)}};
+        if (status != QLatin1String("all"))
+            q.insert(QStringLiteral("status"), status);
+        return api.get(path, q);
+    };
+    c.filters = {{QStringLiteral("all"), QStringLiteral("全部")},
+                 {QStringLiteral("pending"), QStringLiteral("待处理")},
+                 {QStringLiteral("replied"), QStringLiteral("已回复")},
+                 {QStringLiteral("closed"), QStringLiteral("已关闭")}};
+    c.emptyTitle = seller ? QStringLiteral("还没有收到询价") : QStringLiteral("还没有发起过询价");
+    c.emptyHint = seller ? QStringLiteral("买家在商品页发起询价后会出现在这里")
+                         : QStringLiteral("在云市场商品详情点击「询价」即可发起");
+    c.emptyIcon = QStringLiteral("request_quote");
+    c.parse = &CloudInquiryItem::fromJson;
+    c.card.height = [](const CloudInquiryItem &i, int width) { return layoutOf(i, QRect(0, 0, width, 0)).height; };
+    c.card.paint = [self](QPainter &p, const QRect &rect, const CloudInquiryItem &i, const CloudPage &, int hovered) {
+        self->paintCard(p, rect, i, hovered);
+    };
+    c.card.buttons = [self](const CloudInquiryItem &i, const QRect &rect) { return self->buttonsOf(i, rect); };
+    return c;
+}
+
+QString CloudInquiriesPage::partyText(const CloudInquiryItem &i) const
+{
+    const std::optional<QString> &party = m_seller ? i.buyer : i.seller;
+    return (m_seller ? QStringLiteral("买家：") : QStringLiteral("卖家：")) + (has(party) ? *party : QStringLiteral("-"));
+}
+
+CloudInquiriesPage::CardLayout CloudInquiriesPage::layoutOf(const CloudInquiryItem &i, const QRect &rect)
+{
+    CardLayout l;
+    const int x = rect.left() + kInset;
+    const int w = rect.width() - 2 * kInset;
+    const QFontMetrics name(nameFont());
+    const QFontMetrics small(smallFont());
+    const QFontMetrics body(ErpText::bodySmall().font());
+    int y = rect.top() + kInset;
+    const QSize tag = CloudStatusTag::sizeOf(i.statusLabel);
+    l.tag = QRect(QPoint(rect.right() - kInset - tag.width() + 1, y + (name.height() - tag.height()) / 2), tag);
+    l.name = QRect(x, y, qMax(0, l.tag.left() - 8 - x), name.height());
+    y += name.height() + 4;
+    const QString quantity = QStringLiteral("数量 ") + CloudInquiryItem::quantityText(i.quantity);
+    const int qw = body.horizontalAdvance(quantity) + 2;
+    l.quantity = QRect(x, y, qw, body.height());
+    l.party = QRect(x + qw + 12, y, qMax(0, w - qw - 12), body.height());
+    y += body.height() + 6;
+    if (has(i.message)) {
+        l.messageLines = lines(*i.message, ErpText::bodySmall().font(), w - 2 * kBoxPad, kBoxLines);
+        const int h = int(l.messageLines.size()) * body.lineSpacing() + 2 * kBoxPad;
+        l.messageBox = QRect(x, y, w, h);
+        y += h + 6;
+    }
+    if (has(i.replyContent)) {
+        l.replyLines = lines(*i.replyContent, ErpText::bodySmall().font(), w - 2 * kBoxPad, kBoxLines);
+        const int h = small.height() + 2 + int(l.replyLines.size()) * body.lineSpacing() + 2 * kBoxPad;
+        l.replyBox = QRect(x, y, w, h);
+        y += h + 6;
+    }
+    const int row = 28;
+    int right = rect.right() - kInset + 1;
+    if (i.canClose) {
+        const int cw = buttonWidth(kClose, false);
+        l.close = QRect(right - cw, y + 2, cw, row);
+        right = l.close.left() - 6;
+    }
+    if (i.canReply) {
+        const int rw = buttonWidth(kReply, false);
+        l.reply = QRect(right - rw, y + 2, rw, row);
+        right = l.reply.left() - 6;
+    }
+    l.created = QRect(x, y + 2, qMax(0, right - 8 - x), row);
+    y += 2 + row;
+    l.height = y + kInset - rect.top();
+    return l;
+}
+
+void CloudInquiriesPage::paintCard(QPainter &p, const QRect &rect, const CloudInquiryItem &i, int hovered)
+{
+    const ErpThemeData &th = ErpTheme::current();
+    const ErpSemanticColors &sem = th.semantic;
+    const CardLayout l = layoutOf(i, rect);
+    card(p, rect, sem.borderColor);
+    drawLine(p, l.name, i.productName, nameFont(), th.text);
+    CloudStatusTag::paint(p, l.tag.topLeft(), i.statusLabel, cloudStatusColor(i.status));
+    drawLine(p, l.quantity, QStringLiteral("数量 ") + CloudInquiryItem::quantityText(i.quantity),
+             ErpText::bodySmall().font(), th.text);
+    drawLine(p, l.party, partyText(i), smallFont(), sem.textMuted);
+    const QFont body = ErpText::bodySmall().font();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    if (l.messageBox.isValid()) {
+        p.setBrush(th.surfaceContainerHigh);
+        p.drawRoundedRect(QRectF(l.messageBox), 8, 8);
+    }
+    if (l.replyBox.isValid()) {
+        p.setBrush(kReplyFill);
+        p.drawRoundedRect(QRectF(l.replyBox), 8, 8);
+    }
+    p.restore();
+    if (l.messageBox.isValid())
+        drawLines(p, l.messageLines, body, th.text, l.messageBox.left() + kBoxPad, l.messageBox.top() + kBoxPad,
+                  l.messageBox.width() - 2 * kBoxPad);
+    if (l.replyBox.isValid()) {
+        const int lx = l.replyBox.left() + kBoxPad;
+        const QFontMetrics small(smallFont());
+        QFont label = smallFont();
+        label.setWeight(QFont::DemiBold);
+        drawLine(p, QRect(lx, l.replyBox.top() + kBoxPad, l.replyBox.width() - 2 * kBoxPad, small.height()),
+                 QStringLiteral("卖家回复"), label, kReplyInk);
+        drawLines(p, l.replyLines, body, th.text, lx, l.replyBox.top() + kBoxPad + small.height() + 2,
+                  l.replyBox.width() - 2 * kBoxPad);
+    }
+    drawLine(p, l.created, i.createdAt.value_or(QString()), smallFont(), sem.textFaint);
+    const bool free = !m_guard.isBusy(i.id);
+    int at = 0;
+    if (l.reply.isValid())
+        button(p, l.reply, kReply, ButtonKind::tonal, free, hovered == at++);
+    if (l.close.isValid())
+        button(p, l.close, kClose, ButtonKind::text, free, hovered == at++, QString(), sem.textMuted);
+}
+
+QList<CardButton> CloudInquiriesPage::buttonsOf(const CloudInquiryItem &i, const QRect &rect)
+{
+    const CardLayout l = layoutOf(i, rect);
+    const bool free = !m_guard.isBusy(i.id);
+    QList<CardButton> out;
+    if (l.reply.isValid())
+        out << CardButton{l.reply, [this, i] { reply(i); }, free};
+    if (l.close.isValid())
+        out << CardButton{l.close, [this, i] { close(i); }, free};
+    return out;
+}
+
+QCoro::Task<void> CloudInquiriesPage::close(CloudInquiryItem item)
+{
+    QPointer<CloudInquiriesPage> self(this);
+    if (m_guard.isBusy(item.id))
+        co_return;
+    auto *ask = new ErpConfirmDialog(QStringLiteral("关闭询价"), QStringLiteral("关闭后卖家将无法再回复，确定继续吗？"),
+                                     kClose, this);
+    ask->setObjectName(QStringLiteral("cloudInquiryCloseAsk"));
+    const bool yes = co_await erpAskAccepted(ask);
+    if (!self || !yes)
+        co_return;
+    ErpApiClient &api = m_api;
+    const QString path = QStringLiteral("/cloud-market/inquiries/%1/close").arg(item.id);
+    const auto send = [&api, path] { return api.post(path, QJsonObject{}); };
+    const std::optional<QString> refused =
+        co_await m_guard.run(item.id, send, QStringLiteral("该询价单正在处理"), QStringLiteral("已刷新询价列表"));
+    if (!self)
+        co_return;
+    ErpToast::snack(this, refused.value_or(QStringLiteral("询价单已关闭")));
+}
+
+QCoro::Task<void> CloudInquiriesPage::reply(CloudInquiryItem item)
+{
+    QPointer<CloudInquiriesPage> self(this);
+    if (m_guard.isBusy(item.id))
+        co_return;
+    auto *dialog = new CloudInquiryReplyDialog(item, this);
+    bool unknown = false;
+    std::optional<QString> unknownMessage;
+    // The reply always goes to the seller's path, whichever view shows the button.
+    dialog->setSend([self, id = item.id, &unknown, &unknownMessage](QString text) -> QCoro::Task<FormOutcome> {
+        if (!self)
+            co_return FormOutcome::stay();
+        ErpApiClient &api = self->m_api;
+        const QString path = QStringLiteral("/cloud-market/seller-inquiries/%1/reply").arg(id);
+        const QJsonObject body{{QStringLiteral("reply_content"), text}};
+        ApiResult answer;
+        const auto send = [&api, path, body, &answer]() -> QCoro::Task<ApiResult> {
+            answer = co_await api.post(path, body);
+            co_return answer;
+        };
+        const std::optional<QString> refused = co_await self->m_guard.run(
+            id, send, QStringLiteral("该询价单正在处理"), QStringLiteral("已刷新询价列表"));
+        if (!refused)
+            co_return FormOutcome::saved();
+        if (answer.error && answer.error->outcomeUnknown()) {
+            // It may have been sent: the list has been read again, and the dialog does not invite a second one.
+            unknown = true;
+            unknownMessage = refused;
+            co_return FormOutcome::saved();
+        }
+        co_return FormSubmitError{*refused};
+    });
+    const bool sent = co_await erpAskAccepted(dialog);
+    if (!self || !sent)
+        co_return;
+    ErpToast::snack(this, unknown ? unknownMessage.value_or(QString()) : QStringLiteral("已回复"));
+}

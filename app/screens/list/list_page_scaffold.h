@@ -1,0 +1,111 @@
+#pragma once
+
+#include "app/screens/list/list_page_parts.h"
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+class ErpFlowLayout;
+class ErpPage;
+class ErpPagedListBody;
+class ErpStatCard;
+class ListFigureRow;
+class PaginatedListBase;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// A figure card of a list page: its value read from the page's list on every rebuild, "—" until the figures
+// are loaded.
+struct ListFigure {
+    QString label;
+    QString icon;
+    std::optional<QColor> accent;
+    QString name;
+    std::function<QString()> value;
+    QString suffix;
+};
+
+// What the empty list says: an icon, a title, a message and, when action is not empty, a button that calls
+// onAction (with a filter set, the filters are cleared when onAction is none).
+struct ListEmptyText {
+    QString icon;
+    QString title;
+    QString message;
+    QString action;
+    std::function<void()> onAction;
+};
+
+// A list page declared: its search, its own filters, its figures and its two empty texts.
+struct ListPageConfig {
+    QString area; // names: "<area>Refresh", "<area>Toolbar", "<area>Search", "<area>ClearFilters", "<area>Summary"
+    ListLook look = ListLook::stock;
+    std::optional<ListLook> refreshLook; // "刷新" in another look than the toolbar's parts
+    // The search field (none without a hint): typed gets every edit, entered the text on Enter.
+    QString searchHint;
+    int searchWidth = 240;
+    std::function<void(const QString &)> typed;
+    std::function<void(const QString &)> entered;
+    // The page's own filters, put into the toolbar after the search and before "清空筛选".
+    std::function<void(ErpFlowLayout *flow, QWidget *toolbar)> filters;
+    std::function<bool()> hasFilter;
+    // Every filter off and a reload; the scaffold empties the search field first.
+    std::function<void()> clearFilters;
+    QList<ListFigure> figures;
+    QList<std::pair<int, int>> figureSteps; // ListFigureRow::setSteps
+    std::function<bool()> figuresLoaded;    // none: the list's first page was read
+    ListEmptyText empty;
+    ListEmptyText emptyFiltered;
+};
+
+// The parts every list page of an area builds the same way, built from its ListPageConfig: "刷新" (a refresh of
+// the list), the toolbar, the figure row and the column of figures and list body; rebuild() copies the list's state
+// onto them (refresh enabled while nothing loads, "清空筛选" shown while a filter is set, the figures and their
+// placeholders, the empty texts). The page keeps what is its own: its filters' widgets, its table and its row
+// actions, and a rebuild of what only it shows.
+//
+//   m_parts = new ListPageScaffold(this, m_controller, {.area = QStringLiteral("salesReturn"), …});
+//   setActions({m_parts->refreshButton()});
+//   setToolbar(m_parts->toolbar());
+//   setBody(m_parts->column(m_body));
+//   bindPagedTable(this, m_controller, m_table, m_body, [this] { m_parts->rebuild(); rebuild(); });
+class ListPageScaffold : public QObject
+{
+    Q_OBJECT
+public:
+    ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListPageConfig config);
+
+    QPushButton *refreshButton() const { return m_refresh; }
+    QWidget *toolbar() const { return m_toolbar; }
+    QLineEdit *searchEdit() const { return m_search; }
+    QAction *searchClear() const { return m_searchClear; }
+    QPushButton *clearFiltersButton() const { return m_clearFilters; }
+    ListFigureRow *figureRow() const { return m_figures; }
+    ErpStatCard *figure(int index) const { return m_cards.value(index); }
+
+    // The figures over the list body (the body's empty state follows the config).
+    QWidget *column(ErpPagedListBody *body);
+    void rebuild();
+    // The search field emptied and every filter off.
+    void clearFiltersAndField();
+
+private:
+    void showEmpty(const ListEmptyText &text, std::function<void()> fallback);
+
+    PaginatedListBase *m_list;
+    ListPageConfig m_config;
+    QPushButton *m_refresh = nullptr;
+    QWidget *m_toolbar = nullptr;
+    QLineEdit *m_search = nullptr;
+    QAction *m_searchClear = nullptr;
+    QPushButton *m_clearFilters = nullptr;
+    ListFigureRow *m_figures = nullptr;
+    QList<ErpStatCard *> m_cards;
+    ErpPagedListBody *m_body = nullptr;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/state/paginated_list_controller.h"
+
+#include <QJsonObject>
+
+// The shop's devices as the server sends them, page by page, narrowed by a search text. The records are kept as
+// sent (the page and its editor read their fields); an answer's list is read at its top ("items") or in any
+// envelope the client reads lists from, and its figures leniently: no "total" counts the records held, no
+// "last_page" is one page.
+class EquipmentListController : public PaginatedListController<QJsonObject>
+{
+    Q_OBJECT
+public:
+    static constexpr int kPerPage = 20;
+
+    explicit EquipmentListController(ErpApiClient &api, QObject *parent = nullptr);
+
+    // Sent trimmed with the next refresh, and only when something is left.
+    QString search() const { return m_search; }
+    void setSearch(const QString &text) { m_search = text; }
+
+protected:
+    QCoro::Task<ApiResult> fetchPage(int page) override;
+    QList<QJsonObject> parseItem(const QJsonObject &body) const override;
+    // The record's whole text: the same device sent twice across pages is held once.
+    qint64 idOf(const QJsonObject &item) const override;
+    ApiPagination parsePagination(const QJsonObject &body) const override;
+
+private:
+    QString m_search;
+};

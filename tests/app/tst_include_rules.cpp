@@ -1,0 +1,100 @@
+// The include rules of the app's folders, read from the sources: an area's screens include the list home, the
+// shared folder and their own area, and of another area only a page they push; records, readers and list state
+// sit in layers that never include a layer above them, so no two folders include each other.
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QtTest>
+
+class TestIncludeRules : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void screensIncludeOnlyPagesOfOtherAreas();
+    void layersIncludeNothingAbove_data();
+    void layersIncludeNothingAbove();
+
+private:
+    // Every app source (path below app/, e.g. "screens/sales/sales_page.cpp") with the app headers it includes by
+    // their library name ("app/screens/list/erp_data_table.h").
+    QHash<QString, QStringList> m_includes;
+};
+
+void TestIncludeRules::initTestCase()
+{
+    const QString root = QStringLiteral(ERP_SOURCE_DIR "/app/");
+    static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s+\"(app/[^\"]+)\""),
+                                            QRegularExpression::MultilineOption);
+    QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        const QString text = QString::fromUtf8(file.readAll());
+        QStringList found;
+        for (auto m = include.globalMatch(text); m.hasNext();)
+            found.append(m.next().captured(1));
+        m_includes.insert(path.mid(root.size()), found);
+    }
+    QVERIFY(m_includes.size() > 100);
+}
+
+void TestIncludeRules::screensIncludeOnlyPagesOfOtherAreas()
+{
+    // The folders every area may include whole: the list home and the parts and dialogs two areas share.
+    const QStringList common{QStringLiteral("list"), QStringLiteral("shared")};
+    QStringList broken;
+    for (auto it = m_includes.cbegin(); it != m_includes.cend(); ++it) {
+        const QStringList parts = it.key().split(QLatin1Char('/'));
+        if (parts.size() < 3 || parts[0] != QLatin1String("screens"))
+            continue; // the shell, the sign-in page and the page table stand above the areas
+        const QString area = parts[1];
+        for (const QString &header : it.value()) {
+            if (!header.startsWith(QLatin1String("app/screens/")))
+                continue;
+            const QStringList target = header.split(QLatin1Char('/'));
+            const QString targetArea = target.size() > 3 ? target[2] : QString();
+            // The list home and the shared folder include no area at all; an area includes them, its own folder
+            // and of another area only a page it pushes.
+            const bool allowed = common.contains(area)
+                                     ? common.contains(targetArea)
+                                     : targetArea == area || common.contains(targetArea) ||
+                                           (!targetArea.isEmpty() && header.endsWith(QLatin1String("_page.h")));
+            if (!allowed)
+                broken.append(it.key() + QStringLiteral(" includes ") + header);
+        }
+    }
+    broken.sort();
+    QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
+}
+
+void TestIncludeRules::layersIncludeNothingAbove_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QStringList>("allowed");
+    QTest::newRow("utils") << QStringLiteral("utils") << QStringList{QStringLiteral("utils")};
+    QTest::newRow("models") << QStringLiteral("models")
+                            << QStringList{QStringLiteral("models"), QStringLiteral("utils")};
+    QTest::newRow("state") << QStringLiteral("state")
+                           << QStringList{QStringLiteral("state"), QStringLiteral("models"), QStringLiteral("utils")};
+}
+
+void TestIncludeRules::layersIncludeNothingAbove()
+{
+    QFETCH(QString, folder);
+    QFETCH(QStringList, allowed);
+    QStringList broken;
+    for (auto it = m_includes.cbegin(); it != m_includes.cend(); ++it) {
+        if (!it.key().startsWith(folder + QLatin1Char('/')))
+            continue;
+        for (const QString &header : it.value())
+            if (!allowed.contains(header.section(QLatin1Char('/'), 1, 1)))
+                broken.append(it.key() + QStringLiteral(" includes ") + header);
+    }
+    broken.sort();
+    QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
+}
+
+QTEST_GUILESS_MAIN(TestIncludeRules)
+#include "tst_include_rules.moc"
