@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/screens/pos/quarn_wechat_pay_dialog.h"
+#include "app/screens/orders/quarn_wechat_pay_dialog.h"
 #include "app/state/order_draft_controller.h"
 
 #include <QCoroTask>
