@@ -137,6 +137,9 @@ StockCheckRow StockCheckRow::fromJson(const QJsonObject &json)
     StockCheckRow row;
     row.id = lenient::_int(json.value(QLatin1String("id")));
     row.checkNo = textOr(json, "check_no", json.value(QLatin1String("code")));
+    row.warehouseId =
+        lenient::_int(json.contains(QLatin1String("warehouse_id")) ? json.value(QLatin1String("warehouse_id"))
+                                                                   : warehouse.value(QLatin1String("id")));
     row.warehouseName = textOr(json, "warehouse_name", warehouse.value(QLatin1String("name")));
     row.operatorName = textOr(json, "operator_name", op.value(QLatin1String("name")));
     row.status = parseStockCheckStatus(statusTextOf(json, workflow));

@@ -37,6 +37,7 @@ QList<StockCheckAction> stockCheckActions(StockCheckStatus status, StockCheckApp
 struct StockCheckRow {
     qint64 id = 0;
     QString checkNo;
+    qint64 warehouseId = 0; // 0 when the answer names none
     QString warehouseName;
     QString operatorName;
     StockCheckStatus status = StockCheckStatus::unknown;

@@ -1,9 +1,12 @@
 #include "quarn_shell.h"
 
 #include "erp_core/api/erp_api_client.h"
+#include "erp_core/api/wechat_pay_api.h"
 #include "erp_ui/components/erp_text_label.h"
 
+#include "erp_ui/layout/erp_desktop_keys.h"
 #include "erp_ui/layout/erp_layout_util.h"
+#include "erp_ui/layout/erp_page_route.h"
 
 #include "app/screens/placeholder_page.h"
 #include "app/screens/shared/nav_registry.h"
@@ -554,6 +557,14 @@ QuarnShell::QuarnShell(ErpApiClient &api, ErpSession &session, QWidget *parent)
     };
     m_content->onFirstPaint = startSlices;
     QTimer::singleShot(250, this, startSlices);
+    // Enter on a focused tile or button, and F5 / Ctrl+R on the page on screen (a full page over it first).
+    new ErpDesktopKeys(this, [this]() -> QWidget * {
+        const QList<ErpPageRoute *> routes = ErpPageRoute::routesOver(this);
+        if (!routes.isEmpty())
+            return routes.last()->page();
+        return currentPage();
+    });
+
     connect(&session, &ErpSession::changed, this, &QuarnShell::rebuild);
     m_narrow = width() < narrowBelow;
     rebuild();
@@ -840,8 +851,15 @@ void QuarnShell::resizeEvent(QResizeEvent *e)
 
 QCoro::Task<void> QuarnShell::signOut()
 {
-    auto *dialog = new ErpConfirmDialog(QStringLiteral("退出登录"), QStringLiteral("确定退出当前企业账号？"),
-                                        QStringLiteral("退出"), this);
+    // A WeChat charge still to account for is lost to this console with the pages that hold it: say so.
+    const QStringList charges = WechatPendingCharges::numbers();
+    const QString question =
+        charges.isEmpty() ? QStringLiteral("确定退出当前企业账号？")
+                          : QStringLiteral("还有 %1 笔微信收款未入账或结果未知（单号 %2），退出后请到微信商户平台核对。"
+                                           "确定退出当前企业账号？")
+                                .arg(charges.size())
+                                .arg(charges.join(QStringLiteral("、")));
+    auto *dialog = new ErpConfirmDialog(QStringLiteral("退出登录"), question, QStringLiteral("退出"), this);
     dialog->setObjectName(QStringLiteral("signout_dialog"));
     dialog->cancelButton()->setObjectName(QStringLiteral("signout_cancel"));
     dialog->confirmButton()->setObjectName(QStringLiteral("signout_confirm"));

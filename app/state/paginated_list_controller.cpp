@@ -2,6 +2,19 @@
 
 #include <QPointer>
 
+namespace {
+// A page whose "data" is neither a list, an object nor absent holds no rows: it is no empty page either.
+ApiResult pageShaped(ApiResult result)
+{
+    if (!result.ok())
+        return result;
+    const QJsonValue data = result.value().value(QLatin1String("data"));
+    if (data.isUndefined() || data.isNull() || data.isObject() || data.isArray())
+        return result;
+    return ApiResult::failure(ApiErrorKind::unknown, QStringLiteral("数据格式错误：data 不是对象或列表"));
+}
+} // namespace
+
 PaginatedListBase::PaginatedListBase(ErpApiClient &api, QObject *parent)
     : QObject(parent)
     , m_api(api)
@@ -82,7 +95,7 @@ QCoro::Task<void> PaginatedListBase::refresh()
     co_await beforeFirstPage(seq);
     if (!self || m_disposed || seq != m_seq)
         co_return;
-    const ApiResult result = co_await fetchPage(1);
+    const ApiResult result = pageShaped(co_await fetchPage(1));
     if (!self || m_disposed || seq != m_seq)
         co_return;
 
@@ -118,7 +131,7 @@ QCoro::Task<void> PaginatedListBase::loadMore()
     const quint64 seq = ++m_seq;
     const int from = m_page;
 
-    const ApiResult result = co_await fetchPage(from + 1);
+    const ApiResult result = pageShaped(co_await fetchPage(from + 1));
     if (!self || m_disposed || seq != m_seq)
         co_return;
 

@@ -152,13 +152,13 @@ QCoro::Task<void> ShiftController::load()
     --m_running;
     if (number > m_applied) {
         m_applied = number;
-        if (status.ok()) {
-            const QJsonValue data = status.value().value(QLatin1String("data"));
-            if (data.isObject())
-                m_status = ShiftStatus::fromJson(data.toObject());
+        const QJsonValue data = status.value().value(QLatin1String("data"));
+        if (status.ok() && data.isObject()) {
+            m_status = ShiftStatus::fromJson(data.toObject());
             m_statusLoaded = true;
         } else {
-            m_error = status.userMessage();
+            // A status that does not read hides whether a shift is open: never taken as "none open".
+            m_error = status.ok() ? QStringLiteral("数据格式错误：班次状态不是对象") : status.userMessage();
         }
         m_historyError.reset();
         if (history.ok()) {
@@ -210,6 +210,7 @@ QCoro::Task<std::optional<QString>> ShiftController::save(QString path, QJsonObj
     if (m_saving)
         co_return QStringLiteral("上一个操作还在进行，请稍候");
     m_saving = true;
+    m_lastSaveUnknown = false;
     Q_EMIT changed();
     const ApiResult result = co_await m_api.post(path, body, false);
     if (!self)
@@ -219,6 +220,7 @@ QCoro::Task<std::optional<QString>> ShiftController::save(QString path, QJsonObj
         Q_EMIT changed();
         co_return result.userMessage();
     }
+    m_lastSaveUnknown = !result.ok();
     // Saving lasts until the state after the write is on screen, so the action is not offered over old data.
     co_await load();
     if (!self)

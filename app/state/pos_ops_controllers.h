@@ -113,6 +113,8 @@ public:
     // message to show. An answer that never came also reads the state again and says the outcome is unknown.
     QCoro::Task<std::optional<QString>> openShift(qint64 warehouseId, double startCash, double startWechat,
                                                   double startAlipay);
+    // The last open or close ended without a clear answer (the state was read again after it).
+    bool lastSaveUnknown() const { return m_lastSaveUnknown; }
     // POST "/attendance/shift/close", the same way; the note as given.
     QCoro::Task<std::optional<QString>> closeShift(double cashBalance, double onlineBalance, QString notes);
 
@@ -127,6 +129,7 @@ private:
     QList<StaffShift> m_history;
     QList<StockWarehouseOption> m_warehouses;
     bool m_saving = false;
+    bool m_lastSaveUnknown = false;
     bool m_loaded = false;
     std::optional<QString> m_error;
     std::optional<QString> m_historyError;

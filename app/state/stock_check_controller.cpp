@@ -1,5 +1,7 @@
 #include "stock_check_controller.h"
 
+#include <QSet>
+
 #include "app/state/stock_warehouse_lookup.h"
 
 #include <QPointer>
@@ -54,6 +56,24 @@ int StockCheckController::frozenCount() const
     for (int i = 0; i < count(); ++i)
         n += at(i).frozen ? 1 : 0;
     return n;
+}
+
+int StockCheckController::frozenWarehouseCount() const
+{
+    QSet<QString> warehouses;
+    int unnamed = 0;
+    for (int i = 0; i < count(); ++i) {
+        const StockCheckRow &row = at(i);
+        if (!row.frozen)
+            continue;
+        if (row.warehouseId > 0)
+            warehouses.insert(QStringLiteral("#") + QString::number(row.warehouseId));
+        else if (!row.warehouseName.isEmpty())
+            warehouses.insert(row.warehouseName);
+        else
+            ++unnamed;
+    }
+    return int(warehouses.size()) + unnamed;
 }
 
 int StockCheckController::pendingApprovalCount() const

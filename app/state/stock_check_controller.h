@@ -37,6 +37,8 @@ public:
     // Over the rows loaded so far: counts holding their warehouse frozen (documents, not warehouses), counts
     // whose differences wait for approval, and counts waiting for review.
     int frozenCount() const;
+    // The warehouses those frozen counts hold, each once (by id, else by name; a count naming neither is one).
+    int frozenWarehouseCount() const;
     int pendingApprovalCount() const;
     int submittedCount() const;
 

@@ -1,4 +1,5 @@
 #include "app/screens/list/erp_data_table.h"
+#include "erp_ui/tokens/erp_text.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -82,6 +83,8 @@ private slots:
     void columnLayout();
     void viewLaysOutColumns();
     void narrowTableScrollsSideways();
+    void rowActionsStayPinnedAtTheRight();
+    void timeColumnsHoldATimeToTheSecond();
     void fixedHeights();
     void cellsAreReadFromTheModel();
     void rowTapsAndActions();
@@ -171,6 +174,57 @@ void TestErpDataTable::narrowTableScrollsSideways()
     // Header and rows move together.
     QCOMPARE(table.horizontalHeader()->offset(), 120);
     QCOMPARE(table.visualRect(table.model()->index(0, 1)).left(), 280 - 120);
+}
+
+void TestErpDataTable::rowActionsStayPinnedAtTheRight()
+{
+    QStringList acted;
+    ErpDataTable<Item> table(categoryColumns([&acted](const Item &i, const QString &name) {
+        acted << QStringLiteral("%1:%2").arg(i.id).arg(name);
+    }));
+    table.setRows(itemsUpTo(3));
+    table.show();
+    // Wide enough: nothing pinned, the actions where they stand.
+    setViewportWidth(table, 900);
+    QCOMPARE(table.pinnedColumn(), -1);
+    QCOMPARE(table.shownCellRect(0, 5), table.visualRect(table.model()->index(0, 5)));
+
+    // Narrower than the table: the action column stays at the right edge whatever the sideways scroll.
+    setViewportWidth(table, 500);
+    QCOMPARE(table.pinnedColumn(), 5);
+    for (int offset : {0, 120, table.horizontalScrollBar()->maximum()}) {
+        table.horizontalScrollBar()->setValue(offset);
+        QApplication::processEvents();
+        const QRect cell = table.shownCellRect(1, 5);
+        QCOMPARE(cell.right() + 1, table.viewport()->width());
+        QCOMPARE(cell.width(), 104);
+        const QRect toggle = table.actionRect(1, 5, 1);
+        QVERIFY(table.viewport()->rect().contains(toggle));
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, toggle.center());
+        QCOMPARE(acted.takeLast(), QStringLiteral("2:toggle"));
+    }
+    // The columns under it are reached by scrolling; the pinned column is painted over them.
+    table.horizontalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    QVERIFY(table.visualRect(table.model()->index(0, 4)).right() > table.viewport()->width() - 104);
+    QVERIFY(!table.grab().isNull());
+}
+
+void TestErpDataTable::timeColumnsHoldATimeToTheSecond()
+{
+    for (qreal size : {10.5, 12.0}) {
+        QList<ErpColumn<Item>> cols{
+            {"时间", erpTimeColumnWidth(size), [size](const Item &) {
+                 return ErpCell::mono(QStringLiteral("2026-12-27 11:12:13"), {}, size);
+             }}};
+        ErpDataTable<Item> table(cols);
+        table.setRows(itemsUpTo(1));
+        table.show();
+        setViewportWidth(table, 100); // narrower than the column: the column keeps its width
+        const QFont mono = ErpText::mono(size).font();
+        QVERIFY(table.columnWidth(0) - 2 * ErpDataTableView::kCellInset >=
+                QFontMetrics(mono).horizontalAdvance(QStringLiteral("2026-12-27 11:12:13")));
+    }
 }
 
 void TestErpDataTable::fixedHeights()

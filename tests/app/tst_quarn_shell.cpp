@@ -6,6 +6,7 @@
 #include "app/screens/shared/nav_registry.h"
 #include "app/screens/stock/stock_alerts_page.h"
 #include "erp_core/api/erp_api_client.h"
+#include "erp_core/api/wechat_pay_api.h"
 #include "erp_core/state/preference_store.h"
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/layout/erp_page_route.h"
@@ -53,6 +54,7 @@ private slots:
     void escapeClosesTheDrawer();
     void menusShowAFocusRingFromTheKeyboard();
     void collapseHidesUserBlock();
+    void desktopKeys();
     void signOutAsksThenSignsOut();
     void storeSwitchRebuildsPages();
     void everyPageIsMadeAndLoadsAfterTheSignIn();
@@ -639,6 +641,52 @@ void TestQuarnShell::collapseHidesUserBlock()
     QCOMPARE(column->width(), 208);
 }
 
+void TestQuarnShell::desktopKeys()
+{
+    ShellFixture f;
+    f.start(QSize(1300, 800));
+    f.signInThroughUi();
+    QTRY_VERIFY(f.shell());
+    QuarnShell *shell = f.shell();
+    QVERIFY(QTest::qWaitForWindowActive(f.host.get()));
+    QTRY_COMPARE(f.server.count("/dashboard"), 1);
+    auto *refresh = shell->pageFor("dashboard.home")->findChild<QPushButton *>("dashboard_refresh");
+    QTRY_VERIFY(refresh->isEnabled());
+    // F5 and Ctrl+R press the refresh action of the page on screen, once.
+    QTest::keyClick(f.host.get(), Qt::Key_F5);
+    QTRY_COMPARE(f.server.count("/dashboard"), 2);
+    QTRY_VERIFY(refresh->isEnabled());
+    QTest::keyClick(f.host.get(), Qt::Key_R, Qt::ControlModifier);
+    QTRY_COMPARE(f.server.count("/dashboard"), 3);
+    QTest::qWait(50);
+    QCOMPARE(f.server.count("/dashboard"), 3);
+
+    // Enter and Return press a focused tile as Space does.
+    QTRY_VERIFY(shell->findChild<QToolButton *>("nav_signout")->isVisible());
+    QTest::qWait(300); // the column has opened
+    QAbstractButton *tile = nullptr;
+    for (QAbstractButton *b : shell->sideNav()->findChildren<QAbstractButton *>())
+        if (b->objectName().startsWith(QLatin1String("nav_item_")) &&
+            b->objectName() != QLatin1String("nav_item_dashboard.home") && b->isVisible()) {
+            tile = b;
+            break;
+        }
+    QVERIFY(tile);
+    const QString key = tile->objectName().mid(int(qstrlen("nav_item_")));
+    tile->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(tile->hasFocus());
+    QTest::keyClick(tile, Qt::Key_Return);
+    QTRY_COMPARE(shell->selected(), key);
+    // A focused button of a page answers Enter too.
+    shell->select(QStringLiteral("dashboard.home"));
+    QTRY_VERIFY(refresh->isVisible() && refresh->isEnabled());
+    const int before = f.server.count("/dashboard");
+    refresh->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(refresh->hasFocus());
+    QTest::keyClick(refresh, Qt::Key_Enter, Qt::KeypadModifier);
+    QTRY_COMPARE(f.server.count("/dashboard"), before + 1);
+}
+
 void TestQuarnShell::signOutAsksThenSignsOut()
 {
     ShellFixture f;
@@ -651,10 +699,22 @@ void TestQuarnShell::signOutAsksThenSignsOut()
     QTest::mouseClick(shell->findChild<QToolButton *>("nav_signout"), Qt::LeftButton);
     QDialog *dlg = nullptr;
     QTRY_VERIFY((dlg = shell->findChild<QDialog *>("signout_dialog")) && dlg->isVisible());
+    QCOMPARE(dlg->findChild<QLabel *>("dialogMessage")->text(), QStringLiteral("确定退出当前企业账号？"));
     QTest::mouseClick(dlg->findChild<QPushButton *>("signout_cancel"), Qt::LeftButton);
     QTest::qWait(50);
     QVERIFY(shell);
     QCOMPARE(f.server.count("/logout"), 0);
+    // A WeChat charge still to account for is named in the question.
+    {
+        QObject holder;
+        WechatPendingCharges::set(&holder, {QStringLiteral("POSAPP17000000000001234")});
+        QTest::mouseClick(shell->findChild<QToolButton *>("nav_signout"), Qt::LeftButton);
+        QTRY_VERIFY((dlg = shell->findChild<QDialog *>("signout_dialog")) && dlg->isVisible());
+        QVERIFY(dlg->findChild<QLabel *>("dialogMessage")->text().contains(QStringLiteral("POSAPP17000000000001234")));
+        QTest::mouseClick(dlg->findChild<QPushButton *>("signout_cancel"), Qt::LeftButton);
+        QTRY_VERIFY(!shell->findChild<QDialog *>("signout_dialog"));
+    }
+    QVERIFY(WechatPendingCharges::numbers().isEmpty());
     // Confirm: "/logout" goes out and the gate shows the sign-in page.
     QTest::mouseClick(shell->findChild<QToolButton *>("nav_signout"), Qt::LeftButton);
     QTRY_VERIFY((dlg = shell->findChild<QDialog *>("signout_dialog")) && dlg->isVisible());

@@ -58,6 +58,7 @@ private slots:
     void requestsOfAGoneLaneAreNotSent();
     void brokenSuccessIsAFailure_data();
     void brokenSuccessIsAFailure();
+    void writesReadTheirDataAsTheyCome();
     void largeAnswerArrivesWhole();
     void logsNothingUnlessAsked();
     void logsOneLinePerSendWithoutSecrets();
@@ -186,8 +187,13 @@ void TestErpApiClient::decodesAnswers_data()
                                << none << QString() << QString();
     QTest::newRow("200 array") << 200 << QByteArray("application/json") << QByteArray("[{\"id\":1},2]") << true
                                << QByteArray("{\"data\":[{\"id\":1},2]}") << none << QString() << QString();
-    QTest::newRow("200 number") << 200 << QByteArray("application/json") << QByteArray("42") << true << QByteArray("{}")
-                                << none << QString() << QString();
+    QTest::newRow("200 object without data") << 200 << QByteArray("application/json") << QByteArray("{}") << true
+                                             << QByteArray("{}") << none << QString() << QString();
+    QTest::newRow("200 data object without list")
+        << 200 << QByteArray("application/json") << QByteArray(R"({"data":{"total":0}})") << true
+        << QByteArray(R"({"data":{"total":0}})") << none << QString() << QString();
+    QTest::newRow("200 data null") << 200 << QByteArray("application/json") << QByteArray(R"({"data":null})") << true
+                                   << QByteArray(R"({"data":null})") << none << QString() << QString();
     QTest::newRow("gbk named") << 200 << QByteArray("application/json; charset=GBK")
                                << QByteArray("{\"name\":\"\xC4\xE3\xBA\xC3\"}") << true
                                << QByteArray("{\"name\":\"你好\"}") << none << QString() << QString();
@@ -857,6 +863,16 @@ void TestErpApiClient::brokenSuccessIsAFailure_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("message");
     const QString notJson = QStringLiteral("数据格式错误：响应内容不是有效的 JSON");
+    const QString lone = QStringLiteral("数据格式错误：响应内容不是对象或列表");
+    const QString badData = QStringLiteral("数据格式错误：data 不是对象或列表");
+    // Valid JSON, but no object or list: never an empty list.
+    QTest::newRow("null") << 200 << QByteArray("application/json") << QByteArray("null") << lone;
+    QTest::newRow("a text") << 200 << QByteArray("application/json") << QByteArray("\"ok\"") << lone;
+    QTest::newRow("a number") << 200 << QByteArray("application/json") << QByteArray("42") << lone;
+    QTest::newRow("true") << 200 << QByteArray("application/json") << QByteArray("true") << lone;
+    QTest::newRow("data a text") << 200 << QByteArray("application/json") << QByteArray(R"({"data":"x"})") << badData;
+    QTest::newRow("data a number") << 200 << QByteArray("application/json") << QByteArray(R"({"data":12})") << badData;
+    QTest::newRow("data false") << 200 << QByteArray("application/json") << QByteArray(R"({"data":false})") << badData;
     QTest::newRow("text") << 200 << QByteArray("text/plain") << QByteArray("hello") << notJson;
     QTest::newRow("html") << 201 << QByteArray("text/html") << QByteArray("<html><body>ok</body></html>") << notJson;
     QTest::newRow("cut short") << 200 << QByteArray("application/json")
@@ -884,6 +900,22 @@ void TestErpApiClient::brokenSuccessIsAFailure()
     QCOMPARE(r.error->kind, ApiErrorKind::unknown);
     QCOMPARE(r.error->userMessage(), message);
     QCOMPARE(server.count("/x"), 1);
+}
+
+void TestErpApiClient::writesReadTheirDataAsTheyCome()
+{
+    // A write's "data" is read by its caller as its own rule says; only a lone value is refused.
+    FakeServer server;
+    server.onJson("POST", "/x", QJsonObject{{"data", "CG-TEXT"}});
+    server.on("POST", "/y", [](const FakeRequest &) { return FakeResponse::raw("\"ok\"", "application/json"); });
+    auto client = server.makeClient(2000, 20);
+    const ApiResult x = QCoro::waitFor(client->post("/x"));
+    QVERIFY(x.ok());
+    QCOMPARE(x.data->value("data").toString(), QStringLiteral("CG-TEXT"));
+    const ApiResult y = QCoro::waitFor(client->post("/y"));
+    QVERIFY(!y.ok());
+    // The server did answer, but not what it was asked: the write's outcome is unknown to the caller.
+    QVERIFY(y.error->outcomeUnknown());
 }
 
 void TestErpApiClient::largeAnswerArrivesWhole()

@@ -210,7 +210,9 @@ void TestPrintApi::receiptUrl_data()
     QTest::newRow("empty") << 200 << QJsonObject{{"data", QJsonObject{{"url", ""}}}} << "-" << none;
     QTest::newRow("null") << 200 << QJsonObject{{"data", QJsonObject{{"url", QJsonValue()}}}} << "-" << none;
     QTest::newRow("top level only") << 200 << QJsonObject{{"url", signedUrl}} << "-" << none;
-    QTest::newRow("data not an object") << 200 << QJsonObject{{"data", signedUrl}} << "-" << none;
+    // Refused by the client already: a "data" that is a text is no record.
+    QTest::newRow("data not an object") << 200 << QJsonObject{{"data", signedUrl}} << "-"
+                                        << QStringLiteral("数据格式错误：data 不是对象或列表");
     // Only web pages go to the browser.
     QTest::newRow("javascript") << 200 << QJsonObject{{"data", QJsonObject{{"url", "javascript:alert(1)"}}}} << "-"
                                 << none;

@@ -127,7 +127,8 @@ void TestSampleTill::wechatPaymentCodes()
     QCOMPARE(refused.state, WechatPayState::failed);
     QCOMPARE(refused.message, std::optional<QString>("付款码无效，请让顾客刷新付款码后重试"));
 
-    QCOMPARE(QCoro::waitFor(api.resync("POSAPP0000000000000")).state, WechatPayState::waiting);
+    // A number the till never charged: not paid, definitely.
+    QCOMPARE(QCoro::waitFor(api.resync("POSAPP0000000000000")).state, WechatPayState::closed);
 }
 
 QTEST_MAIN(TestSampleTill)

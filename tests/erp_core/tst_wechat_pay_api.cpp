@@ -332,6 +332,11 @@ void TestWechatPayApi::micropayOutcomes_data()
     QTest::newRow("declined with text") << 200 << QJsonObject{{"trade_state", "PAYERROR"}, {"message", "余额不足"}}
                                         << WechatPayState::failed << "余额不足" << std::optional<ApiErrorKind>()
                                         << false;
+    // Not declined: the customer is entering the password, so the charge may still go through.
+    QTest::newRow("still paying") << 200
+                                  << QJsonObject{{"trade_state", "USERPAYING"}, {"message", "需要用户输入支付密码"}}
+                                  << WechatPayState::waiting << "需要用户输入支付密码" << std::optional<ApiErrorKind>()
+                                  << false;
     QTest::newRow("code refused") << 422 << QJsonObject{{"message", "付款码已失效，请刷新"}} << WechatPayState::failed
                                   << "付款码已失效，请刷新" << std::optional(ApiErrorKind::validation) << false;
     QTest::newRow("server failure: unknown")
@@ -384,6 +389,15 @@ void TestWechatPayApi::resyncOutcomes_data()
                           << "-";
     QTest::newRow("not yet") << 200 << QJsonObject{{"trade_state", "USERPAYING"}, {"message", "顾客正在输入密码"}}
                              << WechatPayState::waiting << "顾客正在输入密码";
+    // Only a definite end settles a payment unpaid; a state that does not say stays open.
+    QTest::newRow("not paid") << 200 << QJsonObject{{"trade_state", "NOTPAY"}} << WechatPayState::closed << "-";
+    QTest::newRow("closed") << 200 << QJsonObject{{"closed", true}, {"message", "订单已关闭"}} << WechatPayState::closed
+                            << "订单已关闭";
+    QTest::newRow("revoked, any case") << 200 << QJsonObject{{"trade_state", "revoked"}} << WechatPayState::closed
+                                       << "-";
+    QTest::newRow("failed") << 200 << QJsonObject{{"trade_state", "PAYERROR"}} << WechatPayState::closed << "-";
+    QTest::newRow("status failed") << 200 << QJsonObject{{"status", "FAILED"}} << WechatPayState::closed << "-";
+    QTest::newRow("no state said") << 200 << QJsonObject{{"paid", false}} << WechatPayState::waiting << "-";
     // A check that failed tells nothing: never a failure of the payment.
     QTest::newRow("check failed") << 500 << QJsonObject{} << WechatPayState::unknown << "服务暂时不可用，请稍后重试";
     QTest::newRow("check refused") << 404 << QJsonObject{} << WechatPayState::unknown << "数据不存在或已被删除";

@@ -5,6 +5,7 @@
 #include "erp_ui/tokens/erp_theme.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -23,6 +24,7 @@ private slots:
     void statDelta();
     void statLoadingAndTap();
     void statSuffixGivesWay();
+    void statCardFollowsItsWidthInALayout();
     void badgeColors_data();
     void badgeColors();
     void badgeSizes();
@@ -142,21 +144,42 @@ void TestErpCards::statSuffixGivesWay()
     card.resize(card.sizeHint());
     QCOMPARE(card.shownValueLine(), std::make_pair(QStringLiteral("-165.00"), QStringLiteral(" 另有 6 条调拨/其他")));
 
-    // Too narrow for both: the figure stays whole and the suffix is cut.
-    card.resize(card.sizeHint().width() - 40, card.height());
-    const auto [value, suffix] = card.shownValueLine();
-    QCOMPARE(value, QStringLiteral("-165.00"));
-    QVERIFY(suffix.endsWith(QChar(0x2026)));
-    QVERIFY(QStringLiteral(" 另有 6 条调拨/其他").startsWith(suffix.chopped(1)));
+    QVERIFY(!card.suffixWraps());
 
-    // Hardly room for the figure: no lone ellipsis after it; narrower still, the figure itself is cut.
-    card.resize(QFontMetrics(card.font()).horizontalAdvance(QStringLiteral("-165.00")) + 200, card.height());
-    while (!card.shownValueLine().second.isEmpty())
-        card.resize(card.width() - 4, card.height());
+    // Too narrow for both: the figure stays whole and the suffix, whole too, goes to a line of its own, for which
+    // the card asks for more height.
+    const int oneLine = card.sizeHint().height();
+    card.resize(card.sizeHint().width() - 40, card.height());
+    QVERIFY(card.suffixWraps());
+    QCOMPARE(card.shownValueLine(), std::make_pair(QStringLiteral("-165.00"), QStringLiteral("另有 6 条调拨/其他")));
+    QVERIFY(card.sizeHint().height() > oneLine);
+
+    // Narrower still, the figure stays whole in smaller type.
+    card.resize(100, card.height());
     QCOMPARE(card.shownValueLine().first, QStringLiteral("-165.00"));
-    card.resize(70, card.height());
-    QVERIFY(card.shownValueLine().first.endsWith(QChar(0x2026)));
-    QCOMPARE(card.shownValueLine().second, QString());
+    QVERIFY(QFontMetrics(card.valueFont()).horizontalAdvance(QStringLiteral("-165.00")) <= card.width() - 34);
+}
+
+void TestErpCards::statCardFollowsItsWidthInALayout()
+{
+    // A card's first height is asked for before it has its width (a new widget is 100 px wide, where the suffix
+    // goes to a line of its own): shown wide, it gives that line back, and follows its width from then on.
+    QWidget host;
+    auto *row = new QHBoxLayout(&host);
+    auto *card = new ErpStatCard(QStringLiteral("本页单据"), QStringLiteral("20"), QIcon(), &host);
+    card->setSuffix(QStringLiteral("共 24 单"));
+    row->addWidget(card, 0, Qt::AlignTop);
+    host.resize(600, 300);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(!card->suffixWraps());
+    QTRY_COMPARE(card->height(), card->sizeHint().height());
+    const int wide = card->height();
+    host.resize(card->minimumSizeHint().width() + 20, 300);
+    QTRY_VERIFY(card->suffixWraps());
+    QTRY_VERIFY(card->height() > wide);
+    host.resize(600, 300);
+    QTRY_COMPARE(card->height(), wide);
 }
 
 void TestErpCards::badgeColors_data()

@@ -7,7 +7,10 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyleOption>
 #include <QRawFont>
 #include <QtTest>
 
@@ -27,6 +30,8 @@ private slots:
     void typeScale();
     void monoAndMoney();
     void installedFaces();
+    void notesBoxLooksLikeAField();
+    void busyLineTrackFollowsTheTheme();
 };
 
 namespace {
@@ -222,6 +227,56 @@ void TestErpTheme::installedFaces()
     const QRawFont raw = QRawFont::fromFont(ug);
     for (char16_t c : {u'\u06D0', u'\u06C8', u'\u06CB', u'\u06D5'})
         QVERIFY(raw.supportsCharacter(QChar(c)));
+}
+
+void TestErpTheme::notesBoxLooksLikeAField()
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    for (const bool dark : {false, true}) {
+        ErpTheme::apply(*app, dark ? ErpTheme::dark() : ErpTheme::light());
+        const ErpThemeData &t = ErpTheme::current();
+        QWidget host;
+        host.resize(240, 140);
+        auto *notes = new QPlainTextEdit(&host);
+        notes->setGeometry(10, 10, 200, 80);
+        auto *other = new QLineEdit(&host);
+        other->setGeometry(10, 100, 200, 30);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        other->setFocus();
+        QTRY_VERIFY(!notes->hasFocus());
+        const QImage shot = host.grab().toImage();
+        const auto near = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+        };
+        // Rounded as the line fields: the window shows at the corner, the field's line along the edge, its fill
+        // inside (no square dark frame, no text area of another colour).
+        QVERIFY2(near(shot.pixelColor(10, 10), host.palette().color(QPalette::Window)),
+                 qPrintable(shot.pixelColor(10, 10).name()));
+        QVERIFY2(near(shot.pixelColor(110, 10), t.line), qPrintable(shot.pixelColor(110, 10).name()));
+        QVERIFY2(near(shot.pixelColor(110, 50), t.inputFill), qPrintable(shot.pixelColor(110, 50).name()));
+    }
+    ErpTheme::apply(*app, ErpTheme::light());
+}
+
+void TestErpTheme::busyLineTrackFollowsTheTheme()
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    for (const bool dark : {false, true}) {
+        ErpTheme::apply(*app, dark ? ErpTheme::dark() : ErpTheme::light());
+        QImage image(80, 4, QImage::Format_ARGB32);
+        image.fill(ErpTheme::current().canvas);
+        QStyleOptionProgressBar option;
+        option.rect = image.rect();
+        option.state = QStyle::State_Enabled;
+        QPainter p(&image);
+        app->style()->drawControl(QStyle::CE_ProgressBarGroove, &option, &p);
+        p.end();
+        // A dark track on the dark theme, never a white strip.
+        const int track = image.pixelColor(40, 2).lightness();
+        QVERIFY2(dark ? track < 90 : track > 180, qPrintable(QString::number(track)));
+    }
+    ErpTheme::apply(*app, ErpTheme::light());
 }
 
 QTEST_MAIN(TestErpTheme)

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "erp_core/api/erp_api_client.h"
+#include "erp_test_await.h"
 #include "fake_server.h"
+
+#include <QTest>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -42,3 +46,21 @@ struct FakePagedResource {
     // A page answer as the server sends it, for canned answers.
     static QJsonObject envelope(const QJsonArray &data, int page, int lastPage, int total);
 };
+
+// The request a list sends for its filters as they now stand, sent alone. Quick changes in a row send requests
+// that travel on parallel connections and reach the server in any order, so the last to arrive is not the last
+// one sent: this waits until every request of api has been answered and the list is idle, reads page 1 once
+// more, and answers that one request.
+template <typename List>
+FakeRequest settledRequest(FakeServer &server, ErpApiClient &api, List &list, const QString &path)
+{
+    if (!QTest::qWaitFor([&] { return !list.loading() && api.inFlight() == 0 && api.waiting() == 0; }, 20000))
+        qFatal("settledRequest: the list at %s did not settle", qPrintable(path));
+    const int before = server.count(path);
+    ERP_AWAIT(list.refresh());
+    const QList<FakeRequest> sent = server.requestsTo(path);
+    if (sent.size() != before + 1)
+        qFatal("settledRequest: %lld requests to %s, one expected", static_cast<long long>(sent.size() - before),
+               qPrintable(path));
+    return sent.last();
+}

@@ -193,12 +193,12 @@ void InquiriesPage::rebuild()
     const bool placeholders = c.loading() && !c.loaded();
     for (ErpStatCard *card : {m_statTotal, m_statPending, m_statDraft})
         card->setLoading(placeholders);
-    m_statTotal->setValue(QString::number(c.total()));
+    m_statTotal->setValue(list_parts::figure(c.loaded(), QString::number(c.total())));
     const int pending = c.pendingCount();
     const int drafts = c.draftCount();
-    m_statPending->setValue(QString::number(pending));
+    m_statPending->setValue(list_parts::figure(c.loaded(), QString::number(pending)));
     m_statPending->setAccent(pending >= 1 ? std::optional<QColor>(kPendingAccent) : std::nullopt);
-    m_statDraft->setValue(QString::number(drafts));
+    m_statDraft->setValue(list_parts::figure(c.loaded(), QString::number(drafts)));
     m_statDraft->setAccent(drafts >= 1 ? std::optional<QColor>(kDraftAccent) : std::nullopt);
 
     ErpEmptyState *empty = m_body->emptyState();

@@ -230,6 +230,15 @@ QFont cellFont(qreal size, int weight, bool mono)
     return f;
 }
 
+} // namespace
+
+double erpTimeColumnWidth(qreal size)
+{
+    const QFontMetrics fm(cellFont(size, 400, true));
+    return fm.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 2 * ErpDataTableView::kCellInset + 4;
+}
+
+namespace {
 // A right-to-left second line stays one run inside the left-to-right row.
 QString isolated(const QString &text)
 {
@@ -458,9 +467,9 @@ namespace {
 class ErpTableHeader : public QHeaderView
 {
 public:
-    ErpTableHeader(ErpDataTableView *table)
+    ErpTableHeader(QTableView *table)
         : QHeaderView(Qt::Horizontal, table)
-        , m_table(table)
+        , m_table(qobject_cast<ErpDataTableView *>(table))
     {
         setSectionsClickable(false);
         setSectionsMovable(false);
@@ -474,26 +483,39 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const ErpTableColors colors = m_table->colors();
+        const ErpTableColors colors = m_table ? m_table->colors() : ErpTableColors::fromTheme();
         QPainter p(viewport());
         p.fillRect(viewport()->rect(), colors.headerBackground);
         const QFont font = cellFont(11, 600, false);
         p.setFont(font);
         p.setPen(colors.headerText);
-        for (int i = 0; i < count(); ++i) {
-            const int x = sectionViewportPosition(i);
-            const int w = sectionSize(i);
-            if (x + w < 0 || x > viewport()->width())
-                continue;
+        const int pinned = m_table ? m_table->pinnedColumn() : -1;
+        const int pinnedX = pinned >= 0 ? viewport()->width() - sectionSize(pinned) : viewport()->width();
+        const auto label = [&](int i, int x, int w) {
             const QRect box(x + ErpDataTableView::kCellInset, 0, w - 2 * ErpDataTableView::kCellInset,
                             ErpDataTableView::kHeaderHeight);
             const Qt::Alignment a =
                 model() ? model()->headerData(i, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>()
-                        : Qt::AlignLeft;
-            const QString label =
+                        : Qt::Alignment(Qt::AlignLeft);
+            const QString text =
                 model() ? model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString() : QString();
             p.drawText(box, (a & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine,
-                       QFontMetrics(font).elidedText(label, Qt::ElideRight, qMax(0, box.width())));
+                       QFontMetrics(font).elidedText(text, Qt::ElideRight, qMax(0, box.width())));
+        };
+        p.save();
+        // The scrolling labels end where the pinned column begins.
+        p.setClipRect(QRect(0, 0, pinnedX, height()));
+        for (int i = 0; i < count(); ++i) {
+            const int x = sectionViewportPosition(i);
+            const int w = sectionSize(i);
+            if (i == pinned || x + w < 0 || x > viewport()->width())
+                continue;
+            label(i, x, w);
+        }
+        p.restore();
+        if (pinned >= 0) {
+            p.fillRect(QRectF(pinnedX, 0, 0.6, ErpDataTableView::kHeaderHeight), colors.border);
+            label(pinned, pinnedX, sectionSize(pinned));
         }
         p.fillRect(QRect(0, ErpDataTableView::kHeaderHeight, viewport()->width(), 1), colors.border);
     }
@@ -505,11 +527,23 @@ private:
 
 // ---- view -------------------------------------------------------------------------------------------
 
+void erpUseTableHeader(QTableView *view)
+{
+    view->setHorizontalHeader(new ErpTableHeader(view));
+}
+
 ErpDataTableView::ErpDataTableView(QWidget *parent)
     : QTableView(parent)
 {
     setHorizontalHeader(new ErpTableHeader(this));
     verticalHeader()->hide();
+    // A sideways scroll moves the pixels, the pinned column included: it is drawn anew in its place.
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (pinnedColumn() >= 0) {
+            viewport()->update();
+            horizontalHeader()->viewport()->update();
+        }
+    });
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(kRowHeight);
     verticalHeader()->setDefaultSectionSize(kRowHeight);
@@ -651,11 +685,34 @@ QList<QRect> ErpDataTableView::actionRects(const QRect &content, const QList<Erp
     return out;
 }
 
+int ErpDataTableView::pinnedColumn() const
+{
+    if (!m_model)
+        return -1;
+    const int last = m_model->columnCount() - 1;
+    if (last < 1 || tableWidth() <= viewport()->width())
+        return -1;
+    const bool actions = m_model->columnSpecs().value(last).label == QStringLiteral("操作") ||
+                         (m_model->rowCount() > 0 && m_model->cellAt(0, last).kind == ErpCell::Kind::Actions);
+    return actions ? last : -1;
+}
+
+QRect ErpDataTableView::shownCellRect(int row, int column) const
+{
+    if (!m_model)
+        return {};
+    if (column >= 0 && column == pinnedColumn()) {
+        const int w = columnWidth(column);
+        return QRect(viewport()->width() - w, rowViewportPosition(row), w, rowHeight(row));
+    }
+    return visualRect(m_model->index(row, column));
+}
+
 QRect ErpDataTableView::actionRect(int row, int column, int action) const
 {
     if (!m_model)
         return {};
-    const QRect cellRect = visualRect(m_model->index(row, column));
+    const QRect cellRect = shownCellRect(row, column);
     const QRect content = cellRect.adjusted(kCellInset, 0, -kCellInset, 0);
     const ErpCell cell = cellAt(row, column);
     return actionRects(content, cell.actions, m_model->columnSpecs().value(column).alignment).value(action);
@@ -664,14 +721,18 @@ QRect ErpDataTableView::actionRect(int row, int column, int action) const
 ErpDataTableView::Hit ErpDataTableView::hitAt(const QPoint &pos) const
 {
     Hit hit;
-    const QModelIndex index = indexAt(pos);
+    QModelIndex index = indexAt(pos);
     if (!index.isValid())
         return hit;
+    // The pinned column lies over whatever scrolled under it.
+    const int pinned = pinnedColumn();
+    if (pinned >= 0 && pos.x() >= viewport()->width() - columnWidth(pinned))
+        index = m_model->index(index.row(), pinned);
     hit.row = index.row();
     hit.column = index.column();
     const ErpCell cell = cellAt(hit.row, hit.column);
     if (cell.kind == ErpCell::Kind::Actions) {
-        const QRect content = visualRect(index).adjusted(kCellInset, 0, -kCellInset, 0);
+        const QRect content = shownCellRect(hit.row, hit.column).adjusted(kCellInset, 0, -kCellInset, 0);
         const QList<QRect> rects =
             actionRects(content, cell.actions, m_model->columnSpecs().value(hit.column).alignment);
         for (qsizetype i = 0; i < rects.size(); ++i)
@@ -756,4 +817,44 @@ void ErpDataTableView::paintEvent(QPaintEvent *event)
         }
     }
     QTableView::paintEvent(event);
+    paintPinned(event->rect());
+}
+
+void ErpDataTableView::paintPinned(const QRect &dirty)
+{
+    const int pinned = pinnedColumn();
+    if (pinned < 0)
+        return;
+    const int w = columnWidth(pinned);
+    const int x = viewport()->width() - w;
+    QPainter p(viewport());
+    const QColor base = palette().color(QPalette::Base);
+    // A soft edge says that columns lie under it.
+    QLinearGradient edge(x - 6, 0, x, 0);
+    edge.setColorAt(0, Qt::transparent);
+    edge.setColorAt(1, QColor(0, 0, 0, 28));
+    p.fillRect(QRect(x - 6, dirty.top(), 6, dirty.height()), edge);
+    if (!m_model || m_model->rowCount() == 0) {
+        p.fillRect(QRect(x, dirty.top(), w, dirty.height()), base);
+        return;
+    }
+    p.fillRect(QRect(x, dirty.top(), w, dirty.height()), base);
+    const int first = qMax(0, rowAt(dirty.top()));
+    int last = rowAt(dirty.bottom());
+    if (last < 0)
+        last = m_model->rowCount() - 1;
+    const bool tappable = m_model->rowsTappable();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    for (int r = first; r <= last; ++r) {
+        const QRect cell = shownCellRect(r, pinned);
+        if (tappable && r == m_hover.row)
+            p.fillRect(cell, m_paintColors.hover);
+        else if (const auto c = m_model->rowColorAt(r))
+            p.fillRect(cell, *c);
+        p.fillRect(QRectF(x, cell.bottom() + 1 - 0.6, w, 0.6), m_paintColors.border);
+        option.rect = cell;
+        itemDelegate()->paint(&p, option, m_model->index(r, pinned));
+    }
+    p.fillRect(QRectF(x, dirty.top(), 0.6, dirty.height()), m_paintColors.border);
 }

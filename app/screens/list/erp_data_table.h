@@ -92,6 +92,14 @@ template <typename T> struct ErpColumn {
     std::function<ErpCell(const T &, int row)> cellAtRow;
 };
 
+// The flat header of every list table (labels in the faint 11 px type over a 1 px divider), for a table view of a
+// page's own.
+void erpUseTableHeader(QTableView *view);
+
+// The width of a column of times to the second ("2026-12-27 11:12:13") in the table's monospaced face of the
+// given size, from the installed font's metrics, so that no time is cut.
+double erpTimeColumnWidth(qreal size = 12);
+
 // The widths of the columns for an available width: the spare width beyond the sum of the base widths
 // goes to the flexible columns in proportion to their weights (equal shares without weights); without
 // spare width every column keeps its base width and the table (sum wide) scrolls sideways.
@@ -230,7 +238,9 @@ struct ErpTableColors {
 
 // The view of every list table: a 38 px header over a 1 px divider, rows of exactly 36 px painted from the model,
 // columns laid out by erpColumnLayout for the viewport's width. Header and rows scroll sideways together; the view
-// scrolls its rows itself (the header stays), so that only the rows on screen are painted.
+// scrolls its rows itself (the header stays), so that only the rows on screen are painted. When the table is wider
+// than its place, its row-action column (the last, "操作" or actions) stays pinned at the right edge and the other
+// columns scroll under it, so that a row's main step is never off screen.
 class ErpDataTableView : public QTableView
 {
     Q_OBJECT
@@ -249,6 +259,10 @@ public:
     int tableWidth() const;
     // Where the action of a cell is drawn, in viewport coordinates (for clicks and tests).
     QRect actionRect(int row, int column, int action) const;
+    // The column pinned at the right edge now, or -1 (the table fits, or has no row-action column).
+    int pinnedColumn() const;
+    // Where a cell is shown, in viewport coordinates: the pinned column at the right edge, the others in place.
+    QRect shownCellRect(int row, int column) const;
 
     // The applied theme's colours, unless set.
     ErpTableColors colors() const;
@@ -277,6 +291,7 @@ private:
         int action = -1;
     };
     Hit hitAt(const QPoint &pos) const;
+    void paintPinned(const QRect &dirty);
     void relayoutColumns();
     void setHover(const Hit &hit);
 

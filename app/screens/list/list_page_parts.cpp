@@ -195,7 +195,7 @@ QPushButton *refreshButton(const QString &name, QWidget *parent, ListLook look, 
 ErpStatCard *statCard(const QString &label, const QString &icon, std::optional<QColor> accent, const QString &name,
                       QWidget *parent, const QString &suffix)
 {
-    auto *card = new ErpStatCard(label, QStringLiteral("0"),
+    auto *card = new ErpStatCard(label, figure(false, QString()),
                                  ErpIcons::icon(icon, accent.value_or(ErpTheme::brand()), 18), parent);
     card->setObjectName(name);
     card->setAccent(accent);

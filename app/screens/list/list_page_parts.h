@@ -105,7 +105,7 @@ QPushButton *refreshButton(const QString &name, QWidget *parent, ListLook look =
 // The compact segments "全部" (an invalid QVariant), "启用" (true) and "停用" (false) of a status filter, "全部"
 // chosen.
 ErpSegmentedButton *statusFilter(const QString &name, QWidget *parent);
-// A figure card showing "0" until its first figures; accent none: the card's default.
+// A figure card showing "—" until its first figures; accent none: the card's default.
 ErpStatCard *statCard(const QString &label, const QString &icon, std::optional<QColor> accent, const QString &name,
                       QWidget *parent, const QString &suffix = QString());
 // The cards in one row of equal widths, spacing px apart.

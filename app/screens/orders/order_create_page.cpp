@@ -40,6 +40,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -189,6 +191,7 @@ OrderCreatePage::OrderCreatePage(ErpApiClient &api, ErpSession &session, OrderKi
     m_stackColumn->setContentsMargins(0, 0, 0, 0);
     m_stackColumn->setSpacing(16);
     m_stackScroll->setWidget(m_stackHost);
+    m_stackScroll->viewport()->installEventFilter(this);
     m_stackHost->setAutoFillBackground(false);
     m_panes->addWidget(side);
     m_panes->addWidget(m_stackScroll);
@@ -272,8 +275,10 @@ ErpCard *OrderCreatePage::buildAmountsCard()
     m_subtotal->setObjectName(QStringLiteral("orderSubtotal"));
     col->addLayout(labelledRow(erpLabel(QStringLiteral("商品金额"), ErpText::bodySmall(), c.textMuted), m_subtotal));
 
-    m_discount = new OrderNumberField(OrderNumberField::Kind::amount, QStringLiteral("¥"));
+    // Both amounts the same way: "¥ " inside the field, the digits from the left.
+    m_discount = new OrderNumberField(OrderNumberField::Kind::amount, QStringLiteral("¥ "));
     m_discount->setObjectName(QStringLiteral("orderDiscount"));
+    m_discount->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_discount->setMinimumHeight(ErpMetrics::fieldHeight + 4);
     connect(m_discount, &OrderNumberField::committed, this, [this](double v) { m_draft->setDiscount(v); });
     col->addWidget(new ErpField(QStringLiteral("优惠金额"), m_discount));
@@ -434,13 +439,16 @@ void OrderCreatePage::placePanes()
 
 int OrderCreatePage::stackedLeftHeight() const
 {
-    // The column scrolls as a whole: the left pane is not made to scroll inside it as well.
-    return std::max(kStackedLeftHeight, m_left->minimumSizeHint().height());
+    // The column scrolls as a whole: the left pane is not made to scroll inside it as well, and it is as tall as
+    // the column's view, so that the lines take the page's height rather than a box of their own.
+    return std::max({kStackedLeftHeight, m_stackScroll->viewport()->height(), m_left->minimumSizeHint().height()});
 }
 
 bool OrderCreatePage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_left && event->type() == QEvent::LayoutRequest && m_placed && !m_sideBySide)
+    const bool relevant = (watched == m_left && event->type() == QEvent::LayoutRequest) ||
+                          (watched == m_stackScroll->viewport() && event->type() == QEvent::Resize);
+    if (relevant && m_placed && !m_sideBySide)
         m_leftScroll->setFixedHeight(stackedLeftHeight());
     return QWidget::eventFilter(watched, event);
 }
@@ -580,7 +588,15 @@ void OrderCreatePage::redrawPayment()
 void OrderCreatePage::updateLeaving()
 {
     // Leaving is blocked while the save runs, and while a collected payment stands ("取消" asks first).
-    ErpPageRoute::setLeaveBlocked(this, m_saving || m_collecting || m_draft->collectedPayment().has_value());
+    ErpPageRoute::setLeaveBlocked(this, m_saving || m_collecting || m_draft->collectedPayment().has_value() ||
+                                            m_unsettled.has_value());
+    // Signing out would leave these behind: the shell's question names them.
+    QStringList held;
+    if (const auto paid = m_draft->collectedPayment())
+        held << paid->outTradeNo;
+    if (m_unsettled)
+        held << m_unsettled->outTradeNo;
+    WechatPendingCharges::set(this, held);
 }
 
 void OrderCreatePage::setSaving(bool saving)
@@ -632,19 +648,26 @@ QCoro::Task<void> OrderCreatePage::startWechatPay()
     QPointer<OrderCreatePage> self(this);
     m_collecting = true;
     redrawPayment();
-    const std::optional<QuarnWechatPayOutcome> outcome =
-        co_await QuarnWechatPayDialog::collect(this, m_api, QStringLiteral("商品消费"), amount);
+    const std::optional<QuarnWechatPayUnsettled> carried = m_unsettled;
+    const QuarnWechatPayCollection got =
+        co_await QuarnWechatPayDialog::collect(this, m_api, QStringLiteral("商品消费"), amount, carried);
     if (!self)
         co_return;
     m_collecting = false;
-    if (!outcome) {
-        setError(QStringLiteral("微信收款未完成"));
+    m_unsettled = got.unsettled;
+    if (!got.outcome) {
+        setError(m_unsettled ? QStringLiteral("微信扣款结果未知（单号 %1），顾客可能已经付款。再次点「去收款」"
+                                              "会先核实这笔扣款")
+                                   .arg(m_unsettled->outTradeNo)
+                             : QStringLiteral("微信收款未完成"));
         redrawPayment();
         co_return;
     }
+    // A charge carried over from an earlier dialog was made for its own amount.
+    const double paidAmount = carried && got.outcome->outTradeNo == carried->outTradeNo ? carried->amount : amount;
     setError(std::nullopt);
-    m_received->setText(QString::number(amount, 'f', 2));
-    m_draft->setCollectedPayment({outcome->outTradeNo, outcome->transactionId, amount});
+    m_received->setText(QString::number(paidAmount, 'f', 2));
+    m_draft->setCollectedPayment({got.outcome->outTradeNo, got.outcome->transactionId, paidAmount});
     redrawPayment();
 }
 
@@ -709,6 +732,19 @@ QCoro::Task<void> OrderCreatePage::leave()
                 .arg(QString::number(paid->amount, 'f', 2), paid->outTradeNo),
             QStringLiteral("仍要离开"), this);
         ask->setObjectName(QStringLiteral("orderLeavePaid"));
+        const bool go = co_await erpAskAccepted(ask);
+        if (!self || !go)
+            co_return;
+    } else if (m_unsettled) {
+        QPointer<OrderCreatePage> self(this);
+        auto *ask = new ErpConfirmDialog(
+            QStringLiteral("微信扣款结果未知"),
+            QStringLiteral(
+                "这张单据有一笔微信扣款（%1）结果未知，顾客可能已经付款。离开后单据不会保存，请到微信商户平台核对。"
+                "确定离开吗？")
+                .arg(m_unsettled->outTradeNo),
+            QStringLiteral("仍要离开"), this);
+        ask->setObjectName(QStringLiteral("orderLeaveUnsettled"));
         const bool go = co_await erpAskAccepted(ask);
         if (!self || !go)
             co_return;

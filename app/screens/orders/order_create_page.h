@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screens/orders/quarn_wechat_pay_dialog.h"
 #include "app/state/order_draft_controller.h"
 
 #include <QCoroTask>
@@ -59,6 +60,8 @@ public:
     std::optional<QString> error() const;
     bool isSaving() const { return m_saving; }
     bool panesSideBySide() const { return m_sideBySide; }
+    // A WeChat charge a payment dialog left unsettled: the next "去收款" checks it before charging anew.
+    std::optional<QuarnWechatPayUnsettled> unsettledCharge() const { return m_unsettled; }
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
@@ -96,6 +99,7 @@ private:
     bool m_saving = false;
     bool m_collecting = false;
     bool m_saveUncertain = false;
+    std::optional<QuarnWechatPayUnsettled> m_unsettled;
     bool m_sideBySide = false;
     bool m_shortLeft = false;
     bool m_placed = false;

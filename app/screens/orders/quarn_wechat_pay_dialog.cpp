@@ -3,6 +3,7 @@
 #include "app/screens/list/qr_code_view.h"
 
 #include "erp_core/api/erp_api_client.h"
+#include "erp_core/util/coro_util.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/components/erp_dialog_await.h"
@@ -54,6 +55,7 @@ QuarnWechatPayDialog::QuarnWechatPayDialog(ErpApiClient &api, QString descriptio
     , m_amount(amount)
     , m_mode(mode)
     , m_wantMode(mode)
+    , m_leftBehind(std::make_shared<std::optional<QuarnWechatPayUnsettled>>())
     , m_poll(new QTimer(this))
 {
     setObjectName(QStringLiteral("wechatPayDialog"));
@@ -68,23 +70,65 @@ QuarnWechatPayDialog::QuarnWechatPayDialog(ErpApiClient &api, QString descriptio
 
 QuarnWechatPayDialog::~QuarnWechatPayDialog()
 {
+    // A charge running or unsettled is handed on, not dropped with the dialog.
+    *m_leftBehind = unsettled();
     // Going with its opener: the order must not stay open on the server. The call outlives the dialog.
     if (m_pending)
         m_pay.closeNative(*m_pending);
 }
 
-QCoro::Task<std::optional<QuarnWechatPayOutcome>> QuarnWechatPayDialog::collect(QWidget *context, ErpApiClient &api,
-                                                                                QString description, double amount)
+QCoro::Task<QuarnWechatPayCollection> QuarnWechatPayDialog::collect(QWidget *context, ErpApiClient &api,
+                                                                    QString description, double amount,
+                                                                    std::optional<QuarnWechatPayUnsettled> carried)
 {
     QPointer<QuarnWechatPayDialog> dialog(
         new QuarnWechatPayDialog(api, std::move(description), amount, QuarnWechatPayMode::customerScan, context));
+    if (carried)
+        dialog->carry(*carried);
+    const std::shared_ptr<std::optional<QuarnWechatPayUnsettled>> leftBehind = dialog->m_leftBehind;
     co_await erpAwaitDialog(dialog);
-    std::optional<QuarnWechatPayOutcome> outcome;
+    QuarnWechatPayCollection out;
     if (dialog) {
-        outcome = dialog->outcome();
+        out.outcome = dialog->outcome();
+        out.unsettled = dialog->unsettled();
         dialog->deleteLater();
+    } else {
+        out.unsettled = *leftBehind;
     }
-    co_return outcome;
+    co_return out;
+}
+
+void QuarnWechatPayDialog::carry(const QuarnWechatPayUnsettled &carried)
+{
+    if (carried.qrOrder) {
+        m_pending = carried.outTradeNo;
+        m_unclosed = true;
+    } else {
+        m_uncertain = carried.outTradeNo;
+        m_uncertainAmount = carried.amount;
+    }
+    showError(kUnsettled);
+    redraw();
+    QTimer::singleShot(0, this, [this] { recheck(); });
+}
+
+std::optional<QuarnWechatPayUnsettled> QuarnWechatPayDialog::unsettled() const
+{
+    if (m_charging)
+        return QuarnWechatPayUnsettled{*m_charging, m_amount, false};
+    if (m_uncertain)
+        return QuarnWechatPayUnsettled{*m_uncertain, m_uncertainAmount, false};
+    if (m_pending && m_unclosed)
+        return QuarnWechatPayUnsettled{*m_pending, m_amount, true};
+    return std::nullopt;
+}
+
+void QuarnWechatPayDialog::holdCharges()
+{
+    QStringList numbers;
+    if (const auto open = unsettled())
+        numbers << open->outTradeNo;
+    WechatPendingCharges::set(this, numbers);
 }
 
 void QuarnWechatPayDialog::buildUi()
@@ -255,10 +299,12 @@ void QuarnWechatPayDialog::redraw()
     m_countdown->setText(QStringLiteral("二维码 %1 秒后失效 · 顾客付款后自动完成").arg(m_secondsLeft));
     // The re-check is offered for a shown QR order, and for a charge whose outcome is not known yet.
     const bool qrRecheck = !scan && m_pending;
-    m_recheck->setText(m_uncertain ? QStringLiteral("重新核实") : QStringLiteral("我已收到款"));
-    m_recheck->setVisible(qrRecheck || m_uncertain);
+    const bool unsettledNow = m_uncertain || m_unclosed;
+    m_recheck->setText(unsettledNow ? QStringLiteral("重新核实") : QStringLiteral("我已收到款"));
+    m_recheck->setVisible(qrRecheck || unsettledNow);
     m_recheck->setEnabled(!m_working);
     m_panels->updateGeometry();
+    holdCharges();
     if (isVisible())
         fitToContent();
 }
@@ -297,6 +343,9 @@ void QuarnWechatPayDialog::finish(const QuarnWechatPayOutcome &outcome)
     m_outcome = outcome;
     m_pending.reset();
     m_uncertain.reset();
+    m_unclosed = false;
+    m_charging.reset();
+    holdCharges();
     m_working = false;
     setBusy(false);
     accept();
@@ -319,9 +368,15 @@ QCoro::Task<void> QuarnWechatPayDialog::switchMode()
         // The order being closed is no longer watched.
         stopPolling();
         if (m_pending) {
-            const bool open = co_await closePending();
-            if (!self || !open)
+            const Closing closing = co_await closePending();
+            if (!self || closing == Closing::gone)
                 co_return;
+            if (closing == Closing::open) {
+                // The order stays, and so does its mode, until it is closed or found paid.
+                m_wantMode = m_mode;
+                m_modes->setSelectedValue(int(m_mode));
+                break;
+            }
         }
         stopPolling();
         m_mode = m_wantMode;
@@ -342,7 +397,7 @@ QCoro::Task<void> QuarnWechatPayDialog::submitCode()
 {
     if (m_working || isClosed())
         co_return;
-    if (m_uncertain) {
+    if (m_uncertain || m_unclosed) {
         showError(kUnsettled);
         co_return;
     }
@@ -353,17 +408,22 @@ QCoro::Task<void> QuarnWechatPayDialog::submitCode()
     }
     QPointer<QuarnWechatPayDialog> self(this);
     showError(QString());
+    // The number is made before the charge goes, so that a charge still running is known by it.
+    m_charging = WechatPayApi::newOutTradeNo();
     setWorking(true, QStringLiteral("正在向微信请求扣款，请让顾客确认支付…"));
-    const WechatPayResult r = co_await m_pay.micropay(code, m_description, m_amount);
+    const WechatPayResult r = co_await m_pay.micropay(code, m_description, m_amount, *m_charging);
     if (!self || isClosed())
         co_return;
+    m_charging.reset();
     if (r.state == WechatPayState::paid) {
         finish({r.outTradeNo, r.transactionId});
         co_return;
     }
-    if (r.state == WechatPayState::unknown) {
-        // The customer may have been charged: find out before anything else can be charged.
+    const bool uncertain = r.state == WechatPayState::unknown || r.state == WechatPayState::waiting;
+    if (uncertain) {
+        // The customer may have been charged, or may be paying: find out before anything else can be charged.
         m_uncertain = r.outTradeNo;
+        m_uncertainAmount = m_amount;
         setWorking(true, QStringLiteral("扣款结果未知，正在向微信核实…"));
         const bool settled = co_await settleUncertain();
         if (!self || isClosed())
@@ -373,9 +433,8 @@ QCoro::Task<void> QuarnWechatPayDialog::submitCode()
             co_return;
     }
     setWorking(false);
-    showError(r.state == WechatPayState::unknown
-                  ? QStringLiteral("未查询到这笔扣款，请让顾客重新出示付款码")
-                  : r.message.value_or(QStringLiteral("收款未成功，请让顾客重新出示付款码")));
+    showError(uncertain ? QStringLiteral("未查询到这笔扣款，请让顾客重新出示付款码")
+                        : r.message.value_or(QStringLiteral("收款未成功，请让顾客重新出示付款码")));
     m_code->clear();
     focusCode();
 }
@@ -384,27 +443,41 @@ QCoro::Task<bool> QuarnWechatPayDialog::settleUncertain()
 {
     QPointer<QuarnWechatPayDialog> self(this);
     const QString number = m_uncertain.value_or(QString());
-    const WechatPayResult r = co_await m_pay.resync(number);
-    if (!self || isClosed())
-        co_return false;
-    if (r.state == WechatPayState::paid) {
-        finish({number, r.transactionId});
-        co_return false;
+    for (int check = 1;; ++check) {
+        const WechatPayResult r = co_await m_pay.resync(number);
+        if (!self || isClosed())
+            co_return false;
+        if (r.state == WechatPayState::paid) {
+            finish({number, r.transactionId});
+            co_return false;
+        }
+        if (r.state == WechatPayState::closed) {
+            m_uncertain.reset();
+            co_return true;
+        }
+        if (r.state == WechatPayState::unknown) {
+            showError(QStringLiteral("扣款结果未知（") + r.message.value_or(QString()) +
+                      QStringLiteral("）。顾客可能已经付款，请点「重新核实」确认后再决定是否重新收款"));
+            co_return false;
+        }
+        // Still in progress: the customer may be entering the password.
+        if (check >= kInProgressChecks) {
+            showError(
+                QStringLiteral("顾客仍在支付中，扣款结果未定。请稍后点「重新核实」，确认结果后再决定是否重新收款"));
+            co_return false;
+        }
+        setWorking(true, QStringLiteral("顾客正在支付（如输入密码），正在等待微信返回结果…"));
+        co_await erpSleep(g_timing.pollInterval);
+        if (!self || isClosed())
+            co_return false;
     }
-    if (r.state == WechatPayState::unknown) {
-        showError(QStringLiteral("扣款结果未知（") + r.message.value_or(QString()) +
-                  QStringLiteral("）。顾客可能已经付款，请点「重新核实」确认后再决定是否重新收款"));
-        co_return false;
-    }
-    m_uncertain.reset();
-    co_return true;
 }
 
 QCoro::Task<void> QuarnWechatPayDialog::createQr()
 {
     if (m_working || isClosed())
         co_return;
-    if (m_uncertain) {
+    if (m_uncertain || m_unclosed) {
         showError(kUnsettled);
         co_return;
     }
@@ -413,9 +486,13 @@ QCoro::Task<void> QuarnWechatPayDialog::createQr()
     setWorking(true, QStringLiteral("正在生成收款二维码…"));
     // One order at a time: one left without a code is closed before the next is made.
     if (m_pending) {
-        const bool open = co_await closePending();
-        if (!self || !open)
+        const Closing closing = co_await closePending();
+        if (!self || closing == Closing::gone)
             co_return;
+        if (closing == Closing::open) {
+            setWorking(false);
+            co_return;
+        }
         m_pending.reset();
     }
     const WechatPayResult r = co_await m_pay.native(m_description, m_amount);
@@ -480,8 +557,8 @@ QCoro::Task<void> QuarnWechatPayDialog::poll()
         co_return;
     }
     stopPolling();
-    const bool open = co_await closePending();
-    if (!self || !open)
+    const Closing closing = co_await closePending();
+    if (!self || closing != Closing::closed)
         co_return;
     m_pending.reset();
     m_qr.reset();
@@ -489,26 +566,38 @@ QCoro::Task<void> QuarnWechatPayDialog::poll()
     redraw();
 }
 
-QCoro::Task<bool> QuarnWechatPayDialog::closePending()
+QCoro::Task<QuarnWechatPayDialog::Closing> QuarnWechatPayDialog::closePending()
 {
     if (!m_pending)
-        co_return true;
+        co_return Closing::closed;
     QPointer<QuarnWechatPayDialog> self(this);
     const QString number = *m_pending;
     const bool closed = co_await m_pay.closeNative(number);
     if (!self || isClosed())
-        co_return false;
-    if (closed)
-        co_return true;
-    // Not closed: it may have been paid just now.
-    const WechatPayResult r = co_await m_pay.queryNative(number);
-    if (!self || isClosed())
-        co_return false;
-    if (r.state == WechatPayState::paid) {
-        finish({number, r.transactionId});
-        co_return false;
+        co_return Closing::gone;
+    if (!closed) {
+        // Not closed: it may have been paid just now.
+        const WechatPayResult r = co_await m_pay.queryNative(number);
+        if (!self || isClosed())
+            co_return Closing::gone;
+        if (r.state == WechatPayState::paid) {
+            finish({number, r.transactionId});
+            co_return Closing::gone;
+        }
+        // Neither closed nor paid, or not known: the customer may still pay it.
+        if (r.state != WechatPayState::closed || r.errorKind) {
+            stopPolling();
+            m_unclosed = true;
+            showError(QStringLiteral("收款订单未能关闭，顾客仍可能付款。请点「重新核实」确认后再继续"));
+            redraw();
+            co_return Closing::open;
+        }
     }
-    co_return true;
+    if (m_unclosed) {
+        m_unclosed = false;
+        redraw();
+    }
+    co_return Closing::closed;
 }
 
 QCoro::Task<void> QuarnWechatPayDialog::recheck()
@@ -526,6 +615,22 @@ QCoro::Task<void> QuarnWechatPayDialog::recheck()
             showError(QStringLiteral("未查询到这笔扣款，可以重新收款"));
             m_code->clear();
             focusCode();
+        }
+        co_return;
+    }
+    if (m_unclosed) {
+        // Closing it again settles it: closed, or found paid.
+        setWorking(true, QStringLiteral("正在向微信核实收款订单…"));
+        const Closing closing = co_await closePending();
+        if (!self || closing == Closing::gone)
+            co_return;
+        setWorking(false);
+        if (closing == Closing::closed) {
+            stopPolling();
+            m_pending.reset();
+            m_qr.reset();
+            showError(QStringLiteral("收款订单已关闭，顾客未付款，可以重新收款"));
+            redraw();
         }
         co_return;
     }
@@ -570,13 +675,36 @@ QCoro::Task<void> QuarnWechatPayDialog::cancel()
         }
     }
     stopPolling();
-    const bool open = co_await closePending();
+    const bool wasUnclosed = m_unclosed;
+    const Closing closing = co_await closePending();
     if (!self)
         co_return;
-    m_cancelling = false;
-    if (!open || isClosed())
+    if (closing == Closing::gone || isClosed()) {
+        m_cancelling = false;
         co_return;
+    }
+    if (closing == Closing::open) {
+        // Said with "重新核实" the first time; asked again, the user may leave it to the opener.
+        bool leave = false;
+        if (wasUnclosed) {
+            auto *ask = new ErpConfirmDialog(
+                QStringLiteral("收款订单未能关闭"),
+                QStringLiteral("这笔收款订单未能关闭，顾客仍可能付款。关闭后再次收款时会先核实这笔订单，仍要关闭吗？"),
+                QStringLiteral("仍要关闭"), this);
+            ask->setObjectName(QStringLiteral("wechatPayLeaveUnclosed"));
+            leave = co_await erpAskAccepted(ask);
+            if (!self)
+                co_return;
+        }
+        if (!leave || isClosed()) {
+            m_cancelling = false;
+            co_return;
+        }
+    }
+    m_cancelling = false;
     stopPolling();
-    m_pending.reset();
+    // An order left open is the opener's to check; the dialog going must not close it behind its back.
+    if (!m_unclosed)
+        m_pending.reset();
     ErpDialogFrame::reject();
 }

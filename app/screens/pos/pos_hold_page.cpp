@@ -60,7 +60,7 @@ QList<ErpColumn<PosHold>> holdColumns(std::function<void(const PosHold &)> onRel
     QList<ErpColumn<PosHold>> cols;
     cols.append({QStringLiteral("客户"), 170, customerCell, left, true});
     cols.append(
-        {QStringLiteral("商品"), 240,
+        {QStringLiteral("商品"), 180,
          [](const PosHold &h) { return ErpCell::plain(PosHoldPage::itemsText(h), ErpTheme::semantic().textMuted); },
          left, true});
     cols.append({QStringLiteral("金额"), 110,
@@ -72,7 +72,7 @@ QList<ErpColumn<PosHold>> holdColumns(std::function<void(const PosHold &)> onRel
                  right});
     // Wide enough for "1 小时 12 分" with its bell, and for a whole time, on one line.
     cols.append({QStringLiteral("已挂"), 110, heldCell, right});
-    cols.append({QStringLiteral("挂单时间"), 142,
+    cols.append({QStringLiteral("挂单时间"), erpTimeColumnWidth(10),
                  [](const PosHold &h) { return ErpCell::mono(h.heldAt, ErpTheme::semantic().textFaint, 10); }, left});
     cols.append({QStringLiteral("操作"), 84,
                  [onRelease, isBusy](const PosHold &h) {

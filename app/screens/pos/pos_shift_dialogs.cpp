@@ -186,12 +186,13 @@ CloseShiftDialog::CloseShiftDialog(ShiftController &controller, const StaffShift
     const ErpDialogButtons foot = addFoot(QStringLiteral("确认交班"), 20);
     foot.cancel->setObjectName(QStringLiteral("posShiftCloseCancel"));
     foot.submit->setObjectName(QStringLiteral("posShiftCloseSubmit"));
+    m_submit = foot.submit;
     connect(foot.submit, &QPushButton::clicked, this, [this] { submit(); });
 }
 
 QCoro::Task<void> CloseShiftDialog::submit()
 {
-    if (isBusy())
+    if (isBusy() || m_closeUnsettled)
         co_return;
     const std::optional<double> cash = readAmount(m_cashField, m_cash);
     const std::optional<double> online = readAmount(m_onlineField, m_online);
@@ -199,7 +200,10 @@ QCoro::Task<void> CloseShiftDialog::submit()
         co_return;
     m_sentCash = *cash;
     m_sentOnline = *online;
+    QPointer<CloseShiftDialog> self(this);
     co_await runSave([this] { return send(); });
+    if (self && m_closeUnsettled)
+        m_submit->setEnabled(false);
 }
 
 QCoro::Task<FormOutcome> CloseShiftDialog::send()
@@ -211,5 +215,13 @@ QCoro::Task<FormOutcome> CloseShiftDialog::send()
         co_await m_controller->closeShift(m_sentCash, m_sentOnline, m_notes->toPlainText().trimmed());
     if (!self)
         co_return FormOutcome::stay();
+    if (failure && m_controller && m_controller->lastSaveUnknown()) {
+        // The outcome is known only from the state read after it: closed there is closed; a state that did not
+        // read offers the close again to nobody.
+        const bool statusRead = m_controller->statusLoaded() && !m_controller->error();
+        if (statusRead && !m_controller->status().hasOpenShift)
+            co_return FormOutcome::saved();
+        m_closeUnsettled = !statusRead;
+    }
     co_return outcomeOf(failure);
 }

@@ -10,6 +10,7 @@ class ErpField;
 class ErpMoneyEdit;
 class QComboBox;
 class QPlainTextEdit;
+class QPushButton;
 class ShiftController;
 
 // Opening a shift: the till's warehouse and the float in the drawer and the two wallets. It closes accepted once
@@ -54,6 +55,9 @@ private:
     QPointer<ShiftController> m_controller;
     double m_sentCash = 0;
     double m_sentOnline = 0;
+    // A close without a clear outcome whose state did not read: not offered again from this dialog.
+    bool m_closeUnsettled = false;
+    QPushButton *m_submit = nullptr;
     ErpField *m_cashField = nullptr;
     ErpMoneyEdit *m_cash = nullptr;
     ErpField *m_onlineField = nullptr;

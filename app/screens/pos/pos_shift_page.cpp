@@ -155,6 +155,10 @@ QWidget *PosShiftPage::buildBody()
     m_errorText->setObjectName(QStringLiteral("posShiftErrorText"));
     m_errorText->setWordWrap(true);
     row->addWidget(m_errorText, 1);
+    m_retry = erpButton(QStringLiteral("重试"), QStringLiteral("refresh"), ErpButtonKind::text, errorRow);
+    m_retry->setObjectName(QStringLiteral("posShiftRetry"));
+    connect(m_retry, &QPushButton::clicked, this, [this] { m_controller->load(); });
+    row->addWidget(m_retry, 0, Qt::AlignVCenter);
     m_errorCard->setBody(errorRow);
     col->addWidget(m_errorCard);
 
@@ -282,8 +286,12 @@ void PosShiftPage::rebuild()
     m_closeAction->setVisible(status.hasOpenShift);
     m_openAction->setVisible(!status.hasOpenShift);
     m_closeAction->setEnabled(!c.saving());
-    m_openAction->setEnabled(!c.saving());
-    m_cardOpen->setEnabled(!c.saving());
+    // A shift is opened only over a status that has read: one that did not may hide an open shift.
+    const bool statusKnown = c.statusLoaded() && !c.error();
+    m_openAction->setEnabled(!c.saving() && statusKnown);
+    m_cardOpen->setEnabled(!c.saving() && statusKnown);
+    m_retry->setVisible(c.error().has_value());
+    m_retry->setEnabled(!c.loading());
 
     // The status's failure, and a history that failed to read again over the rows still shown.
     QStringList failures;

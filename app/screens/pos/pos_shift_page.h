@@ -54,6 +54,7 @@ private:
 
     ErpCard *m_errorCard = nullptr;
     QLabel *m_errorText = nullptr;
+    QPushButton *m_retry = nullptr;
     QStackedWidget *m_current = nullptr;
     QWidget *m_openFace = nullptr;
     QWidget *m_idleFace = nullptr;

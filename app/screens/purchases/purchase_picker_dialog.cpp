@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 namespace {
+constexpr int kPickerHeight = 560;
 QString orNumber(const Purchase &p)
 {
     return p.orderNo.isEmpty() ? QStringLiteral("#") + QString::number(p.id) : p.orderNo;
@@ -45,7 +46,7 @@ QList<ErpColumn<Purchase>> pickerColumns()
 } // namespace
 
 PurchasePickerDialog::PurchasePickerDialog(PurchaseListController &purchases, QWidget *parent)
-    : ErpDialogFrame(760, 560, 24, parent)
+    : ErpDialogFrame(760, kPickerHeight, 24, parent)
     , m_purchases(purchases)
 {
     setObjectName(QStringLiteral("purchaseReturnPicker"));
@@ -114,6 +115,9 @@ PurchasePickerDialog::PurchasePickerDialog(PurchaseListController &purchases, QW
     m_empty->setCompact(true);
     m_faces->addWidget(m_empty);
     body->addWidget(m_faces, 1);
+    // As tall as the frame allows (760 × 560), so that a page of rows shows without its last one cut.
+    if (const int spare = kPickerHeight - sizeHint().height(); spare > 0)
+        m_faces->setMinimumHeight(m_faces->minimumHeight() + spare);
 
     connect(&m_purchases, &PaginatedListBase::changed, this, &PurchasePickerDialog::follow);
     follow();

@@ -5,9 +5,11 @@
 #include "app/state/purchase_list_controller.h"
 #include "app/state/purchase_return_controller.h"
 #include "erp_core/util/json_readers.h"
+#include "erp_ui/layout/erp_side_panel.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/components/erp_card.h"
+#include "erp_ui/components/erp_money_edit.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_elided_label.h"
@@ -41,6 +43,8 @@
 #include <cmath>
 
 namespace {
+// The summary beside the lines from this body width; narrower, under them.
+constexpr int kSummaryBesideFrom = 980;
 const QString kLoadFailed = QStringLiteral("无法读取该采购单的可退明细，请重试");
 
 QFrame *divider(QWidget *parent = nullptr)
@@ -187,6 +191,7 @@ PurchaseReturnCreatePage::PurchaseReturnCreatePage(ErpApiClient &api, QWidget *p
     leftColumn->addWidget(m_banner);
     leftColumn->addWidget(buildItemsCard());
     leftColumn->addStretch(1);
+    const int belowIndex = leftColumn->count() - 1;
     // The cards are as tall as what they hold; the column's end takes the rest.
     for (QWidget *w : {static_cast<QWidget *>(m_loadingCard), static_cast<QWidget *>(m_errorCard), m_itemsCard})
         w->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -203,7 +208,8 @@ PurchaseReturnCreatePage::PurchaseReturnCreatePage(ErpApiClient &api, QWidget *p
     leftScroll->setWidget(left);
     left->setAutoFillBackground(false);
     row->addWidget(leftScroll, 1);
-    row->addWidget(buildSummary());
+    // Narrower than the lines and the summary need side by side, the summary goes under the lines, whole.
+    new ErpSidePanel(body, kSummaryBesideFrom, buildSummary(), kSummaryWidth, row, leftColumn, belowIndex);
     m_frame->setBody(body);
     column->addWidget(m_frame);
 
@@ -286,7 +292,6 @@ QWidget *PurchaseReturnCreatePage::buildSummary()
     const ErpSemanticColors &c = ErpTheme::semantic();
     auto *panel = new QFrame;
     panel->setObjectName(QStringLiteral("purchaseReturnSummary"));
-    panel->setFixedWidth(kSummaryWidth);
     panel->setFrameShape(QFrame::NoFrame);
     panel->setStyleSheet(
         QStringLiteral("#purchaseReturnSummary { border-left: 1px solid %1; }").arg(c.borderColor.name()));
@@ -305,16 +310,11 @@ QWidget *PurchaseReturnCreatePage::buildSummary()
         summaryRow(QStringLiteral("明细合计"), &m_detailTotal, QStringLiteral("purchaseReturnDetailTotal")));
 
     body->addWidget(erpLabel(QStringLiteral("退货运费"), ErpText::micro(), c.textMuted));
-    auto *freightRow = new QHBoxLayout;
-    freightRow->setSpacing(4);
-    freightRow->addWidget(erpLabel(QStringLiteral("¥ "), ErpText::mono(13), c.textMuted));
-    m_freight = new QLineEdit(QStringLiteral("0"));
+    // The kit's money field: "¥ " inside, as every amount typed in.
+    m_freight = new ErpMoneyEdit(QStringLiteral("0"));
     m_freight->setObjectName(QStringLiteral("purchaseReturnFreight"));
     m_freight->setFixedHeight(ErpMetrics::fieldHeight);
-    m_freight->setFont(ErpText::mono(13).font());
-    erpDecimalInput(m_freight);
-    freightRow->addWidget(m_freight, 1);
-    body->addLayout(freightRow);
+    body->addWidget(m_freight);
     body->addWidget(erpLabel(QStringLiteral("不计入退货金额，由供应商另行结算"), ErpText::micro(), c.textFaint));
 
     body->addWidget(erpLabel(QStringLiteral("备注"), ErpText::micro(), c.textMuted));

@@ -185,11 +185,12 @@ void PurchasesPage::rebuild()
     // Over every row loaded so far; placeholders only while nothing was ever loaded.
     const PurchaseSummary s = c.summary();
     const bool first = c.loading() && !c.loaded();
-    m_statCount->setValue(QString::number(s.count));
+    const bool loaded = c.loaded();
+    m_statCount->setValue(list_parts::figure(loaded, QString::number(s.count)));
     m_statCount->setSuffix(QStringLiteral("共 %1 单").arg(c.total()));
-    m_statTotal->setValue(ErpMoney::formatNumber(s.totalAmount));
-    m_statPaid->setValue(ErpMoney::formatNumber(s.paidAmount));
-    m_statDebt->setValue(ErpMoney::formatNumber(s.debtAmount));
+    m_statTotal->setValue(list_parts::figure(loaded, ErpMoney::formatNumber(s.totalAmount)));
+    m_statPaid->setValue(list_parts::figure(loaded, ErpMoney::formatNumber(s.paidAmount)));
+    m_statDebt->setValue(list_parts::figure(loaded, ErpMoney::formatNumber(s.debtAmount)));
     m_statDebt->setAccent(s.debtAmount > 0 ? std::optional<QColor>(QColor::fromRgba(0xFFB45309)) : std::nullopt);
     for (ErpStatCard *card : {m_statCount, m_statTotal, m_statPaid, m_statDebt})
         card->setLoading(first);

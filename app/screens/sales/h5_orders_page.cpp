@@ -44,7 +44,7 @@ QList<ErpColumn<H5OrderRow>> H5OrderTable::columns()
     cols.append({QStringLiteral("状态"), 96,
                  [](const H5OrderRow &r) { return ErpCell::badge(r.label(), h5OrderStatusColor(r.status)); },
                  Qt::AlignCenter});
-    cols.append({QStringLiteral("下单时间"), 134,
+    cols.append({QStringLiteral("下单时间"), erpTimeColumnWidth(10.5),
                  [](const H5OrderRow &r) { return ErpCell::mono(r.createdAt, ErpTheme::semantic().textFaint, 10.5); },
                  left});
     return cols;

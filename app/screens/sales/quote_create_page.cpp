@@ -2,6 +2,7 @@
 
 #include "app/screens/shared/order_number_field.h"
 #include "erp_core/util/json_readers.h"
+#include "erp_ui/layout/erp_side_panel.h"
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_date_picker.h"
@@ -38,6 +39,9 @@
 #include <QVariantAnimation>
 
 namespace {
+// The summary column beside the details from this body width; narrower, under them.
+constexpr int kSummaryWidth = 300;
+constexpr int kSummaryBesideFrom = 960;
 constexpr int kNameRole = Qt::UserRole + 1;
 constexpr int kIdRole = Qt::UserRole + 2;
 
@@ -181,11 +185,15 @@ QuoteCreatePage::QuoteCreatePage(ErpApiClient &api, std::optional<SalesQuote> qu
     m_frame->setActions({m_cancel, m_save});
 
     auto *body = new QWidget;
-    auto *row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 12, 0, 12);
+    auto *stack = new QVBoxLayout(body);
+    stack->setContentsMargins(0, 12, 0, 12);
+    stack->setSpacing(12);
+    auto *row = new QHBoxLayout;
     row->setSpacing(12);
+    stack->addLayout(row);
     row->addWidget(buildDetails(), 1, Qt::AlignTop);
-    row->addWidget(buildSummary(), 0, Qt::AlignTop);
+    // Narrower than both columns need, the summary goes under the details, whole.
+    new ErpSidePanel(body, kSummaryBesideFrom, buildSummary(), kSummaryWidth, row, stack);
     QScrollArea *scroll = erpVerticalScroller();
     scroll->setObjectName(QStringLiteral("quoteCreateScroll"));
     scroll->setWidget(body);
@@ -319,7 +327,7 @@ QWidget *QuoteCreatePage::buildSummary()
 {
     const ErpSemanticColors &c = ErpTheme::semantic();
     auto *column = new QWidget;
-    column->setFixedWidth(300);
+    column->setObjectName(QStringLiteral("quoteSummary"));
     auto *col = new QVBoxLayout(column);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);

@@ -63,7 +63,7 @@ QList<ErpColumn<SalesQuote>> QuoteTable::columns(Step onRequote, Step onCancel, 
     cols.append({QStringLiteral("状态"), 86,
                  [](const SalesQuote &q) { return ErpCell::badge(statusText(q), statusColor(q.status)); },
                  Qt::AlignCenter});
-    cols.append({QStringLiteral("创建时间"), 132,
+    cols.append({QStringLiteral("创建时间"), erpTimeColumnWidth(10.5),
                  [](const SalesQuote &q) { return ErpCell::mono(q.createdAt, ErpTheme::semantic().textFaint, 10.5); },
                  left});
     cols.append({QStringLiteral("操作"), 150,

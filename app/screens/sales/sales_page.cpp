@@ -202,10 +202,11 @@ void SalesPage::rebuild()
 
     // The count is the server's; the money figures cover the rows loaded so far.
     const SaleSummary sum = c.summary();
-    m_statCount->setValue(QString::number(c.total()));
-    m_statAmount->setValue(ErpMoney::formatNumber(sum.salesAmount, 2));
-    m_statProfit->setValue(ErpMoney::formatNumber(sum.profit, 2));
-    m_statDebt->setValue(ErpMoney::formatNumber(sum.debt, 2));
+    const bool loaded = c.loaded();
+    m_statCount->setValue(list_parts::figure(loaded, QString::number(c.total())));
+    m_statAmount->setValue(list_parts::figure(loaded, ErpMoney::formatNumber(sum.salesAmount, 2)));
+    m_statProfit->setValue(list_parts::figure(loaded, ErpMoney::formatNumber(sum.profit, 2)));
+    m_statDebt->setValue(list_parts::figure(loaded, ErpMoney::formatNumber(sum.debt, 2)));
     const bool loss = std::round(sum.profit * 100) < 0;
     const bool owed = std::round(sum.debt * 100) > 0;
     m_statProfit->setAccent(loss ? ErpTheme::bad() : ErpTheme::good());

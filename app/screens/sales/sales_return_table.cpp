@@ -54,7 +54,7 @@ QList<ErpColumn<SalesReturnRow>> SalesReturnTable::columns()
                  },
                  right});
     cols.append(
-        {QStringLiteral("退货时间"), 134,
+        {QStringLiteral("退货时间"), erpTimeColumnWidth(10.5),
          [](const SalesReturnRow &r) { return ErpCell::mono(r.returnedAt, ErpTheme::semantic().textFaint, 10.5); },
          left});
     return cols;

@@ -5,6 +5,7 @@
 #include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/components/erp_dialog_await.h"
+#include "erp_ui/components/erp_error_card.h"
 #include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
@@ -76,6 +77,12 @@ ProductPickDialog::ProductPickDialog(ErpApiClient &api, QWidget *parent)
         accept();
     });
     m_stack->addWidget(m_list);
+    // A failed search is said over the list, never shown as "no such product".
+    m_failed = new ErpErrorCard;
+    m_failed->setObjectName(QStringLiteral("productPickFailed"));
+    m_failed->retryButton()->setObjectName(QStringLiteral("productPickRetry"));
+    connect(m_failed, &ErpErrorCard::retry, this, [this] { search(); });
+    m_stack->addWidget(m_failed);
     col->addWidget(m_stack, 1);
 
     auto *body = new QHBoxLayout;
@@ -99,7 +106,12 @@ ProductPickDialog::~ProductPickDialog() = default;
 
 void ProductPickDialog::redraw()
 {
-    m_stack->setCurrentWidget(m_loading ? m_spinner : static_cast<QWidget *>(m_list));
+    QWidget *shown = m_list;
+    if (m_loading)
+        shown = m_spinner;
+    else if (m_error)
+        shown = m_failed;
+    m_stack->setCurrentWidget(shown);
 }
 
 QCoro::Task<void> ProductPickDialog::search()
@@ -118,7 +130,14 @@ QCoro::Task<void> ProductPickDialog::search()
     if (!self || isClosed() || seq != m_seq)
         co_return;
     m_loading = false;
-    m_results = result.ok() ? ErpApiClient::extractList(result.value()) : QList<QJsonObject>{};
+    if (!result.ok()) {
+        m_error = result.userMessage();
+        m_failed->setMessage(QStringLiteral("商品搜索失败：") + *m_error);
+        redraw();
+        co_return;
+    }
+    m_error.reset();
+    m_results = ErpApiClient::extractList(result.value());
     m_list->setRows(m_results);
     redraw();
 }

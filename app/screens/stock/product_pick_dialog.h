@@ -11,12 +11,13 @@
 template <typename T> class ErpDataTable;
 class ErpApiClient;
 class ErpBusyRing;
+class ErpErrorCard;
 class QLineEdit;
 class QStackedWidget;
 
 // "添加商品": a product search over the catalogue (the first 50 matches of the name or barcode typed, searched on
 // Enter or the search button, and once when the dialog opens). A click on a result closes the dialog with it;
-// "取消" or any other way out closes it with nothing. A failed search shows no result.
+// "取消" or any other way out closes it with nothing. A failed search is said with "重试" in the list's place.
 class ProductPickDialog : public ErpDialogFrame
 {
     Q_OBJECT
@@ -32,6 +33,8 @@ public:
     bool isLoading() const { return m_loading; }
     QList<QJsonObject> results() const { return m_results; }
     std::optional<QJsonObject> picked() const { return m_picked; }
+    // The failure of the last search, shown over the list.
+    std::optional<QString> error() const { return m_error; }
 
 private:
     QCoro::Task<void> search();
@@ -41,10 +44,12 @@ private:
     QList<QJsonObject> m_results;
     std::optional<QJsonObject> m_picked;
     bool m_loading = false;
+    std::optional<QString> m_error;
     quint64 m_seq = 0;
 
     QLineEdit *m_search = nullptr;
     QStackedWidget *m_stack = nullptr;
     QWidget *m_spinner = nullptr;
     ErpDataTable<QJsonObject> *m_list = nullptr;
+    ErpErrorCard *m_failed = nullptr;
 };

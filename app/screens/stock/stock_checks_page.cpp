@@ -98,8 +98,7 @@ QList<ErpColumn<StockCheckRow>> columns()
                      return ErpCell::plain(stockCheckApprovalLabel(r.approval), approvalColor(r.approval), 12, 500);
                  },
                  Qt::AlignCenter});
-    // Wide enough for a time to the second in the monospaced face.
-    cols.append({QStringLiteral("创建时间"), 170, [](const StockCheckRow &r) {
+    cols.append({QStringLiteral("创建时间"), erpTimeColumnWidth(), [](const StockCheckRow &r) {
                      return ErpCell::mono(localTimeText(r.createdAt), ErpTheme::semantic().textFaint);
                  }});
     return cols;
@@ -242,7 +241,7 @@ void StockChecksPage::rebuild()
     const bool first = c.loading() && !c.loaded();
     const int submitted = c.submittedCount();
     const int approval = c.pendingApprovalCount();
-    const int frozen = c.frozenCount();
+    const int frozen = c.frozenWarehouseCount();
     auto show = [first](ErpStatCard *card, int value, std::optional<QColor> accent) {
         card->setLoading(first);
         card->setValue(QString::number(value));

@@ -399,13 +399,14 @@ QCoro::Task<ApiCore::SendOutcome> ApiCore::sendOnce(Send send, int attempt)
     const QByteArray raw = reply->readAll();
     logSend(QString::number(status));
 
+    const bool read = send.method == Method::Get;
     ApiResult result;
     if (raw.size() >= kDecodeAwayFromWindowBytes) {
-        result = co_await QtConcurrent::run(&ErpApiClient::decodeAnswer, status, contentType, raw);
+        result = co_await QtConcurrent::run(&ErpApiClient::decodeAnswer, status, contentType, raw, read);
         if (!self)
             co_return SendOutcome{result, false};
     } else {
-        result = ErpApiClient::decodeAnswer(status, contentType, raw);
+        result = ErpApiClient::decodeAnswer(status, contentType, raw, read);
     }
     const bool retryable = !result.ok() && result.error->kind == ApiErrorKind::server;
     co_return SendOutcome{std::move(result), retryable};

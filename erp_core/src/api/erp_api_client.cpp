@@ -244,7 +244,7 @@ QCoro::Task<ApiResult> ErpApiClient::del(QString path)
         true);
 }
 
-ApiResult ErpApiClient::decodeAnswer(int status, const QByteArray &contentType, const QByteArray &body)
+ApiResult ErpApiClient::decodeAnswer(int status, const QByteArray &contentType, const QByteArray &body, bool read)
 {
     const DecodedText decoded = decodeBody(contentType, body);
     if (!decoded.ok)
@@ -271,6 +271,15 @@ ApiResult ErpApiClient::decodeAnswer(int status, const QByteArray &contentType, 
         // A success that cannot be read (cut short, HTML, a number out of range) is no empty success.
         if (unreadable)
             return ApiResult::failure(ApiErrorKind::unknown, QStringLiteral("数据格式错误：响应内容不是有效的 JSON"));
+        // A lone value (null, "ok", 42) holds no record: never an empty success. An empty body still is one.
+        if (!decoded.text.isEmpty() && !json)
+            return ApiResult::failure(ApiErrorKind::unknown, QStringLiteral("数据格式错误：响应内容不是对象或列表"));
+        // A read whose "data" is neither an object, a list nor null is not the records asked for.
+        if (read && json) {
+            const QJsonValue data = json->value(QLatin1String("data"));
+            if (!data.isUndefined() && !data.isNull() && !data.isObject() && !data.isArray())
+                return ApiResult::failure(ApiErrorKind::unknown, QStringLiteral("数据格式错误：data 不是对象或列表"));
+        }
         return ApiResult::success(json.value_or(QJsonObject{}));
     }
 

@@ -17,7 +17,6 @@
 #include <memory>
 #include <optional>
 
-
 struct ApiPagination {
     int currentPage = 1;
     int lastPage = 1;
@@ -105,8 +104,11 @@ public:
     // The message and field errors that an error answer carries.
     static QString extractMessage(const std::optional<QJsonObject> &json, int status);
     static std::optional<QMap<QString, QStringList>> extractFieldErrors(const QJsonObject &json);
-    // Decodes one HTTP answer (status, Content-Type, raw body) into a result. Safe on any thread.
-    static ApiResult decodeAnswer(int status, const QByteArray &contentType, const QByteArray &body);
+    // Decodes one HTTP answer (status, Content-Type, raw body) into a result. Safe on any thread. A success
+    // whose body is a lone value (null, a text, a number) is a format failure; so is, for a read, a "data" that
+    // is neither an object, a list nor null. An empty body reads as an empty object.
+    static ApiResult decodeAnswer(int status, const QByteArray &contentType, const QByteArray &body, bool read = false);
+
 
     // Used by the default path encoding of callers that put data into a path: "A/B C#1" -> "A%2FB%20C%231".
     static QString encodePathSegment(const QString &segment);

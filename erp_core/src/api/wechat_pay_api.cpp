@@ -102,9 +102,9 @@ QCoro::Task<bool> closeOrder(QPointer<ErpApiClient> client, std::chrono::millise
 }
 
 QCoro::Task<WechatPayResult> charge(QPointer<ErpApiClient> client, std::chrono::milliseconds limit, QString authCode,
-                                    QString description, double amount)
+                                    QString description, double amount, QString outTradeNo)
 {
-    const QString number = WechatPayApi::newOutTradeNo();
+    const QString number = outTradeNo.isEmpty() ? WechatPayApi::newOutTradeNo() : outTradeNo;
     const QJsonObject body{{QStringLiteral("auth_code"), authCode},
                            {QStringLiteral("amount"), amount},
                            {QStringLiteral("out_trade_no"), number},
@@ -122,6 +122,10 @@ QCoro::Task<WechatPayResult> charge(QPointer<ErpApiClient> client, std::chrono::
     out.transactionId = text(a, "transaction_id");
     if (WechatPayApi::readPaid(a)) {
         out.state = WechatPayState::paid;
+    } else if (WechatPayApi::readInProgress(a)) {
+        // Not declined: the customer is entering the password, and the charge may still go through.
+        out.state = WechatPayState::waiting;
+        out.message = text(a, "message");
     } else {
         out.state = WechatPayState::failed;
         out.message = textOr(a, "message", QStringLiteral("收款未成功"));
@@ -138,7 +142,10 @@ QCoro::Task<WechatPayResult> recheck(QPointer<ErpApiClient> client, std::chrono:
     const QJsonObject a = r.value();
     WechatPayResult out;
     out.outTradeNo = outTradeNo;
-    out.state = WechatPayApi::readPaid(a) ? WechatPayState::paid : WechatPayState::waiting;
+    // Only a definite end settles a payment; anything else may still be paid.
+    out.state = WechatPayApi::readPaid(a)    ? WechatPayState::paid
+                : WechatPayApi::readEnded(a) ? WechatPayState::closed
+                                             : WechatPayState::waiting;
     out.transactionId = text(a, "transaction_id");
     out.message = text(a, "message");
     co_return out;
@@ -165,9 +172,11 @@ QCoro::Task<bool> WechatPayApi::closeNative(QString outTradeNo) const
     return closeOrder(m_client, m_timing.callLimit, std::move(outTradeNo));
 }
 
-QCoro::Task<WechatPayResult> WechatPayApi::micropay(QString authCode, QString description, double amount) const
+QCoro::Task<WechatPayResult> WechatPayApi::micropay(QString authCode, QString description, double amount,
+                                                    QString outTradeNo) const
 {
-    return charge(m_client, m_timing.micropayLimit, std::move(authCode), std::move(description), amount);
+    return charge(m_client, m_timing.micropayLimit, std::move(authCode), std::move(description), amount,
+                  std::move(outTradeNo));
 }
 
 QCoro::Task<WechatPayResult> WechatPayApi::resync(QString outTradeNo) const
@@ -190,6 +199,61 @@ bool WechatPayApi::readPaid(const QJsonObject &a)
     const QJsonValue status = a.value(QLatin1String("status"));
     return a.value(QLatin1String("paid")) == QJsonValue(true) || isSuccess(a.value(QLatin1String("trade_state"))) ||
            status == QJsonValue(true) || isSuccess(status);
+}
+
+namespace {
+bool stateIsOneOf(const QJsonObject &a, std::initializer_list<const char *> words)
+{
+    for (const char *key : {"trade_state", "status"}) {
+        const QJsonValue v = a.value(QLatin1String(key));
+        if (!v.isString())
+            continue;
+        for (const char *word : words)
+            if (v.toString().compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+                return true;
+    }
+    return false;
+}
+
+struct HeldCharges {
+    QPointer<QObject> owner;
+    QStringList numbers;
+};
+
+QList<HeldCharges> &heldCharges()
+{
+    static QList<HeldCharges> held;
+    return held;
+}
+} // namespace
+
+bool WechatPayApi::readEnded(const QJsonObject &a)
+{
+    return a.value(QLatin1String("closed")) == QJsonValue(true) ||
+           stateIsOneOf(a, {"CLOSED", "REVOKED", "PAYERROR", "NOTPAY", "FAILED"});
+}
+
+bool WechatPayApi::readInProgress(const QJsonObject &a)
+{
+    return stateIsOneOf(a, {"USERPAYING", "ACCEPT"});
+}
+
+void WechatPendingCharges::set(QObject *owner, const QStringList &outTradeNos)
+{
+    QList<HeldCharges> &held = heldCharges();
+    held.removeIf([owner](const HeldCharges &h) { return !h.owner || h.owner == owner; });
+    if (!outTradeNos.isEmpty())
+        held.append({owner, outTradeNos});
+}
+
+QStringList WechatPendingCharges::numbers()
+{
+    QStringList out;
+    for (const HeldCharges &h : std::as_const(heldCharges()))
+        if (h.owner)
+            out << h.numbers;
+    out.removeDuplicates();
+    return out;
 }
 
 bool WechatPayApi::outcomeUncertain(const ApiException &error)

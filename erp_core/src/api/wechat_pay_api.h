@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <optional>
@@ -47,10 +48,13 @@ public:
     QCoro::Task<WechatPayResult> queryNative(QString outTradeNo) const;
     // True when the server closed the order.
     QCoro::Task<bool> closeNative(QString outTradeNo) const;
-    // Charges the customer's payment code once: paid, failed (declined or refused, "收款未成功" unless the
-    // server says more) or unknown (the request failed; never sent again here).
-    QCoro::Task<WechatPayResult> micropay(QString authCode, QString description, double amount) const;
-    // Re-checks a payment: paid, waiting, or unknown when the check itself failed.
+    // Charges the customer's payment code once, under outTradeNo (a new number when empty): paid, failed
+    // (declined or refused, "收款未成功" unless the server says more), waiting (the customer is still paying) or
+    // unknown (the request failed; never sent again here).
+    QCoro::Task<WechatPayResult> micropay(QString authCode, QString description, double amount,
+                                          QString outTradeNo = {}) const;
+    // Re-checks a payment: paid; closed when it has ended unpaid (closed, revoked, failed, not paid); waiting
+    // while it is still in progress or its state does not say; unknown when the check itself failed.
     QCoro::Task<WechatPayResult> resync(QString outTradeNo) const;
 
     void setTiming(Timing timing) { m_timing = timing; }
@@ -61,10 +65,26 @@ public:
     static QString newOutTradeNo();
     // "paid" true, "trade_state" "SUCCESS" in any case, or "status" true or "SUCCESS" in any case.
     static bool readPaid(const QJsonObject &answer);
+    // The payment has ended without being paid: "closed" true, or a "trade_state" or "status" text of CLOSED,
+    // REVOKED, PAYERROR, NOTPAY or FAILED in any case.
+    static bool readEnded(const QJsonObject &answer);
+    // The customer is still paying: a "trade_state" or "status" text of USERPAYING or ACCEPT in any case.
+    static bool readInProgress(const QJsonObject &answer);
     // Whether a failed charge request may still have charged the customer.
     static bool outcomeUncertain(const ApiException &error);
 
 private:
     QPointer<ErpApiClient> m_client;
     Timing m_timing;
+};
+
+// The WeChat charges this console still has to account for (running, of unknown outcome, or collected on an
+// order not saved yet), named by their holders so that signing out can say what it would leave behind. An
+// owner's numbers go with it.
+class WechatPendingCharges
+{
+public:
+    // Replaces owner's numbers.
+    static void set(QObject *owner, const QStringList &outTradeNos);
+    static QStringList numbers();
 };

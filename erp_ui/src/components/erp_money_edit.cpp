@@ -43,8 +43,9 @@ QString ErpMoneyEdit::plainText(double amount)
 bool ErpMoneyEdit::event(QEvent *e)
 {
     const bool handled = QLineEdit::event(e);
-    // After the style's polish, which sets every line edit's margins.
-    if (e->type() == QEvent::Polish)
+    // After the style's polish, which sets every line edit's margins; again when an ancestor's style sheet
+    // polishes the field anew (it sends no second Polish).
+    if (e->type() == QEvent::Polish || e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange)
         setTextMargins(kInset + fontMetrics().horizontalAdvance(kPrefix), 0, kInset, 0);
     return handled;
 }

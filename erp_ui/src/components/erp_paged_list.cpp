@@ -193,7 +193,8 @@ void ErpPagedListBody::setState(const ErpPagedState &state)
     if (m_options.progressOnTop)
         m_progress->raise();
 
-    m_footer->setVisible(m_options.hasFooter && (!m_options.footerNeedsRows || (state.loaded && state.held > 0)));
+    // Its counts are figures: none stands before the list has read once (a failed first load included).
+    m_footer->setVisible(m_options.hasFooter && state.loaded && (!m_options.footerNeedsRows || state.held > 0));
     m_footerText->setText(m_options.footerText ? m_options.footerText(state) : defaultFooter(state));
     m_loadMore->setVisible(state.hasMore);
     m_loadMore->setEnabled(!state.loadingMore);

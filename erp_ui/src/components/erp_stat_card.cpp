@@ -121,6 +121,11 @@ int ErpStatCard::contentHeight() const
 {
     int h = tile + 12;
     h += m_loading ? 30 : valueStyle().lineHeightPx();
+    // Remembered, so that a card laid out at one width and shown at another asks for its height again.
+    const bool wraps = suffixWraps();
+    const_cast<ErpStatCard *>(this)->setProperty("erpSuffixWrapped", wraps);
+    if (wraps)
+        h += 2 + ErpText::caption().lineHeightPx();
     if (m_delta)
         h += 8 + qMax(14, deltaStyle().lineHeightPx());
     return h;
@@ -141,24 +146,51 @@ QSize ErpStatCard::minimumSizeHint() const
     return QSize(tile + 2 * inset + 40, contentHeight() + 2 * inset);
 }
 
+QFont ErpStatCard::valueFont() const
+{
+    const int w = width() - 2 * inset;
+    // Smaller type before any cut: down to a floor where the card could hold nothing legible anyway.
+    qreal size = valueStyle().size;
+    QFont f = valueStyle().font();
+    while (QFontMetrics(f).horizontalAdvance(m_value) > w && size > 14) {
+        size -= 1;
+        f = valueStyle().withSize(size).font();
+    }
+    return f;
+}
+
+bool ErpStatCard::suffixWraps() const
+{
+    // A figure never loaded ("—") stands alone: "— 单" or "— 共 0 单" would read as a figure.
+    if (m_suffix.isEmpty() || m_value == QStringLiteral("—") || m_loading)
+        return false;
+    const int w = width() - 2 * inset;
+    const int valueW = QFontMetrics(valueFont()).horizontalAdvance(m_value);
+    const QFontMetrics sm(ErpText::caption().font());
+    return valueW + sm.horizontalAdvance(QLatin1Char(' ') + m_suffix) > w;
+}
+
 std::pair<QString, QString> ErpStatCard::shownValueLine() const
 {
     const int w = width() - 2 * inset;
-    const QFontMetrics vm(valueStyle().font());
+    const QFontMetrics vm(valueFont());
     const QString value = vm.horizontalAdvance(m_value) <= w ? m_value : vm.elidedText(m_value, Qt::ElideRight, w);
-    if (m_suffix.isEmpty())
+    if (m_suffix.isEmpty() || m_value == QStringLiteral("—"))
         return {value, QString()};
-    const int rest = w - vm.horizontalAdvance(value);
     const QFontMetrics sm(ErpText::caption().font());
-    const QString suffix = QLatin1Char(' ') + m_suffix;
-    // A lone ellipsis says nothing: below a couple of characters the suffix is left out.
-    if (rest < sm.horizontalAdvance(QStringLiteral(" 共…")))
-        return {value, QString()};
-    return {value, sm.horizontalAdvance(suffix) <= rest ? suffix : sm.elidedText(suffix, Qt::ElideRight, rest)};
+    if (!suffixWraps())
+        return {value, QLatin1Char(' ') + m_suffix};
+    return {value, sm.horizontalAdvance(m_suffix) <= w ? m_suffix : sm.elidedText(m_suffix, Qt::ElideRight, w)};
 }
+
+
 
 void ErpStatCard::paintEvent(QPaintEvent *)
 {
+    // The suffix moved to or from a line of its own at this width: the card asks for its new height.
+    const bool wraps = suffixWraps();
+    if (wraps != property("erpSuffixWrapped").toBool())
+        updateGeometry();
     const ErpThemeData &t = ErpTheme::current();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -193,12 +225,12 @@ void ErpStatCard::paintEvent(QPaintEvent *)
         y += 30;
     } else {
         const int lh = valueStyle().lineHeightPx();
-        const QFont vf = valueStyle().font();
+        const QFont vf = valueFont();
         const QFontMetrics vm(vf);
         const auto [value, suffix] = shownValueLine();
         const int valueW = qMin(vm.horizontalAdvance(value), w);
         ErpElidedLabel::paintLine(&p, QRect(x0, y, valueW + 1, lh), value, vf, t.text);
-        if (!suffix.isEmpty()) {
+        if (!suffix.isEmpty() && !suffixWraps()) {
             // The suffix shares the value's baseline.
             const int baseline = y + (lh - vm.height()) / 2 + vm.ascent();
             p.setFont(ErpText::caption().font());
@@ -206,6 +238,12 @@ void ErpStatCard::paintEvent(QPaintEvent *)
             p.drawText(QPoint(x0 + valueW, baseline), suffix);
         }
         y += lh;
+        if (!suffix.isEmpty() && suffixWraps()) {
+            const int ch = ErpText::caption().lineHeightPx();
+            ErpElidedLabel::paintLine(&p, QRect(x0, y + 2, w, ch), suffix, ErpText::caption().font(),
+                                      t.semantic.textFaint);
+            y += 2 + ch;
+        }
     }
 
     // Change row.

@@ -34,9 +34,13 @@ public:
     void setTappable(bool on);
     bool isTappable() const { return m_tappable; }
 
-    // The value line as drawn at the card's width: the value whole while it fits (else cut), then the suffix
-    // after a space, cut to what is left (empty when nothing is left). The figure matters more than its note.
+    // The value line as drawn at the card's width: the value always whole (its type made smaller when the card is
+    // narrow), then the suffix after a space while it fits beside it; else the suffix goes to a line of its own
+    // under the value (suffixWraps), whole while it fits the card. A figure in the suffix is never cut beside it.
     std::pair<QString, QString> shownValueLine() const;
+    bool suffixWraps() const;
+    // The value's type at the card's width.
+    QFont valueFont() const;
 
     // The change as drawn ("+0.0%", "-3.2%"), whether it rises, and its fixed colour.
     QString deltaText() const;

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -171,6 +172,10 @@ void ErpStyle::polish(QWidget *widget)
         widget->setFont(ErpText::button().font());
     } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
         edit->setTextMargins(8, 0, 8, 0);
+    } else if (auto *notes = qobject_cast<QPlainTextEdit *>(widget)) {
+        // A notes box is drawn as the fields beside it (PE_Frame); its text area lets that fill show through.
+        notes->setFrameShape(QFrame::StyledPanel);
+        notes->viewport()->setAutoFillBackground(false);
     } else if (auto *tabs = qobject_cast<QTabBar *>(widget)) {
         tabs->setFont(ErpText::label().font());
         tabs->setDrawBase(true);
@@ -283,6 +288,15 @@ void ErpStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption *opt, QPain
         return;
     }
     case PE_FrameLineEdit: return; // drawn by PE_PanelLineEdit
+    case PE_Frame:
+        if (qobject_cast<const QPlainTextEdit *>(w)) {
+            const bool focus = opt->state & State_HasFocus;
+            const bool enabled = opt->state & State_Enabled;
+            fillRounded(p, opt->rect, ErpMetrics::controlRadius, enabled ? t.inputFill : t.surfaceContainerHigh,
+                        focus ? t.inputFocus : t.line, focus ? 1.5 : 1);
+            return;
+        }
+        break;
     case PE_PanelTipLabel: fillRounded(p, opt->rect, 6, t.tooltipBg); return;
     case PE_FrameTabBarBase: {
         p->save();

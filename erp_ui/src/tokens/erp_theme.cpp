@@ -115,7 +115,7 @@ ErpThemeData ErpTheme::build(bool dark)
     t.snackBg = argb(dark ? 0xFF272C33 : 0xFF24282E);
     t.tooltipBg = erpWithOpacity(argb(0xFF24282E), 0.95);
     t.progress = argb(0xFF0E7C6B);
-    t.progressTrack = argb(0xFFE4E8ED);
+    t.progressTrack = t.line; // the divider's grey of the theme: light on light, dark on dark
     t.scrollThumb = argb(dark ? 0xFF4A525C : 0xFFCDD3DB);
 
     if (dark) {

@@ -159,7 +159,9 @@ void TestDailyLedger::unreadableAnswerIsSaidNotShownAsNothing()
     m_f->server.onJson("GET", "/finance/daily-ledger", QJsonObject{{"data", "维护中"}});
     makePage();
     QTRY_COMPARE(m_page->face(), DailyLedgerPage::Face::error);
-    QCOMPARE(erpChild<ErpErrorCard>(m_page, "dailyLedgerError")->message(), QStringLiteral("数据格式异常"));
+    // Refused by the client already: a "data" that is a text is no day.
+    QCOMPARE(erpChild<ErpErrorCard>(m_page, "dailyLedgerError")->message(),
+             QStringLiteral("数据格式错误：data 不是对象或列表"));
     // Over a day shown, the day stays and the failure is said.
     m_f->server.onJson("GET", "/finance/daily-ledger", day(10));
     erpChild<ErpErrorCard>(m_page, "dailyLedgerError")->retryButton()->click();

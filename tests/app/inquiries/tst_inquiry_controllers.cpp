@@ -1,5 +1,6 @@
 #include "app/state/inquiry_controllers.h"
 #include "erp_core/api/erp_api_client.h"
+#include "fake_paged_resource.h"
 #include "fake_server.h"
 
 #include <QJsonArray>
@@ -115,7 +116,7 @@ void TestInquiryControllers::listQuery()
         list.setStatus(InquiryStatus(status));
     QCoro::waitFor(list.refresh());
     QCOMPARE(list.hasFilter(), hasFilter);
-    const FakeRequest last = m_server->requestsTo("/inquiries").last();
+    const FakeRequest last = settledRequest(*m_server, *m_api, list, "/inquiries");
     QCOMPARE(last.query, query); // form-decoded by the server, so "+" arrived as "+"
 }
 
@@ -216,8 +217,9 @@ void TestInquiryControllers::detailPayloadRule_data()
                                                   << "";
     QTest::newRow("data is a list") << QJsonObject{{"data", QJsonArray{detailJson("sent")}}} << ""
                                     << "详情数据格式异常";
+    // Refused by the client already: the detail's "data" is no record.
     QTest::newRow("data is a text") << QJsonObject{{"data", "ok"}} << ""
-                                    << "详情数据格式异常";
+                                    << "数据格式错误：data 不是对象或列表";
 }
 
 void TestInquiryControllers::detailPayloadRule()

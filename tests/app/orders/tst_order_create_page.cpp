@@ -27,6 +27,8 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -139,6 +141,7 @@ private slots:
     void uncertainSaveAsksBeforeSendingAgain();
     void wechatCollectionStaysOnTheOrder();
     void wechatChecksBeforeCollecting();
+    void unsettledChargeIsCheckedByTheNextDialog();
     void panesFollowTheWindowWidth_data();
     void panesFollowTheWindowWidth();
     void cancelAnswersFalse();
@@ -583,10 +586,13 @@ void TestOrderCreatePage::saveSendsTheOrderOnce()
     QFETCH(QJsonObject, tail);
     Entry e(kind);
     QTRY_VERIFY(e.loaded());
-    for (const char *code : {"6971234500011", "6971234500011", "26971234500202"})
-        e.finder()->scanAdd(QString::fromLatin1(code));
-    QTRY_COMPARE(e.draft()->lines().size(), 2);
+    // One scan after the other: lookups sent together may come back in any order, and so would the lines.
+    e.finder()->scanAdd(QStringLiteral("6971234500011"));
+    QTRY_COMPARE(e.draft()->lines().size(), 1);
+    e.finder()->scanAdd(QStringLiteral("6971234500011"));
     QTRY_COMPARE(e.draft()->lines().first().quantity, 2.0);
+    e.finder()->scanAdd(QStringLiteral("26971234500202"));
+    QTRY_COMPARE(e.draft()->lines().size(), 2);
     auto *received = e.part<OrderNumberField>("orderReceived");
     received->setFocus();
     QTest::keyClicks(received, paid);
@@ -789,10 +795,52 @@ void TestOrderCreatePage::wechatChecksBeforeCollecting()
     QCOMPARE(e.f.server.count("/sales", "POST"), 1);
 }
 
+void TestOrderCreatePage::unsettledChargeIsCheckedByTheNextDialog()
+{
+    Entry e(OrderKind::sale);
+    QTRY_VERIFY(e.loaded());
+    e.draft()->addProduct(product(1, "若羌灰枣", 29.9), false);
+    QTest::mouseClick(e.part<ErpChip>("orderPay_wechat"), Qt::LeftButton);
+    // The charge times out at the server and the customer is still entering the password at every check.
+    e.f.server.onJson("POST", "/pos/wechat/micropay", QJsonObject{{"message", "微信支付响应超时"}}, 504);
+    e.f.server.onJson("POST", "/pos/wechat/query", QJsonObject{{"trade_state", "USERPAYING"}});
+    e.part<QPushButton>("orderCollect")->click();
+    QuarnWechatPayDialog *pay = nullptr;
+    QTRY_VERIFY((pay = erpShownDialog<QuarnWechatPayDialog>()) != nullptr);
+    QTest::keyClicks(erpChild<QLineEdit>(pay, "wechatPayCode"), QStringLiteral("134567890123456789"));
+    QTRY_VERIFY(pay->uncertainCharge().has_value() && !pay->isWorking());
+    const QString number = *pay->uncertainCharge();
+    erpChild<QPushButton>(pay, "wechatPayCancel")->click();
+    ErpConfirmDialog *ask = nullptr;
+    QTRY_VERIFY((ask = erpShownDialog<ErpConfirmDialog>()) != nullptr);
+    QCOMPARE(ask->objectName(), QStringLiteral("wechatPayLeaveUnsettled"));
+    ask->confirmButton()->click();
+    QTRY_VERIFY(!erpShownDialog<QuarnWechatPayDialog>());
+
+    // The page keeps it, says so, and signing out would name it.
+    QTRY_COMPARE(e.page->unsettledCharge(), std::optional(QuarnWechatPayUnsettled{number, 29.9, false}));
+    QVERIFY(e.error().contains(number));
+    QVERIFY(WechatPendingCharges::numbers().contains(number));
+    QVERIFY(ErpPageRoute::routeOf(e.page)->leaveBlocked());
+
+    // The next "去收款" checks it before any charge: it went through meanwhile, and is this sale's payment.
+    e.f.server.onJson("POST", "/pos/wechat/query",
+                      QJsonObject{{"trade_state", "SUCCESS"}, {"transaction_id", "4200321"}});
+    e.f.server.clearLog();
+    e.part<QPushButton>("orderCollect")->click();
+    QTRY_VERIFY(e.draft()->collectedPayment().has_value());
+    QCOMPARE(e.f.server.count("/pos/wechat/micropay"), 0);
+    QCOMPARE(e.f.server.requestsTo("/pos/wechat/query").first().json().value("out_trade_no").toString(), number);
+    QCOMPARE(e.draft()->collectedPayment()->outTradeNo, number);
+    QCOMPARE(e.draft()->collectedPayment()->amount, 29.9);
+    QCOMPARE(e.page->unsettledCharge(), std::nullopt);
+}
+
 void TestOrderCreatePage::panesFollowTheWindowWidth_data()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("sideBySide");
+    QTest::newRow("900 stacks") << 900 << false;
     QTest::newRow("979 stacks") << 979 << false;
     QTest::newRow("980 side by side") << 980 << true;
     QTest::newRow("1440 side by side") << 1440 << true;
@@ -814,6 +862,17 @@ void TestOrderCreatePage::panesFollowTheWindowWidth()
     } else {
         QVERIFY(left->height() >= OrderCreatePage::kStackedLeftHeight);
         QVERIFY(amounts->mapTo(e.page, QPoint()).y() > left->mapTo(e.page, QPoint()).y() + left->height() - 1);
+        // The lines take the page's height: three of them show whole, with no box scrolling inside the page.
+        for (int i = 1; i <= 3; ++i)
+            e.draft()->addProduct(product(i, QStringLiteral("商品 %1").arg(i), 9.9), true);
+        QTRY_COMPARE(e.rows().size(), 3);
+        auto *view = e.part<QScrollArea>("orderStackedPanes")->viewport();
+        QTRY_VERIFY(left->height() >= view->height());
+        auto *inner = e.page->lineTable()->findChild<QScrollArea *>();
+        QVERIFY(inner);
+        QTRY_COMPARE(inner->verticalScrollBar()->maximum(), 0);
+        for (OrderLineRow *row : e.rows())
+            QCOMPARE(row->visibleRegion().boundingRect().size(), row->size());
     }
     // Resizing across the line rearranges the panes.
     e.f.window->resize(sideBySide ? 900 : 1200, 760);

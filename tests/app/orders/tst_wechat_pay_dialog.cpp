@@ -1,6 +1,7 @@
 #include "app/screens/list/qr_code_view.h"
 #include "app/screens/orders/quarn_wechat_pay_dialog.h"
 #include "erp_core/api/erp_api_client.h"
+#include "erp_test_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_segmented_button.h"
 #include "erp_ui/tokens/erp_theme.h"
@@ -37,6 +38,13 @@ private slots:
     void declinedChargeClearsTheField();
     void unknownChargeIsCheckedFirst_data();
     void unknownChargeIsCheckedFirst();
+    void paymentInProgressIsWaitedFor_data();
+    void paymentInProgressIsWaitedFor();
+    void unclosedOrderKeepsTheDialogOpen_data();
+    void unclosedOrderKeepsTheDialogOpen();
+    void carriedChargeIsCheckedFirst_data();
+    void carriedChargeIsCheckedFirst();
+    void chargeRunningWhenTheDialogGoesIsHandedOn();
     void qrCountsDownAndExpires();
     void firstPaidAnswerClosesOnce();
     void recheckOnlyForAPendingOrder();
@@ -243,24 +251,29 @@ void TestWechatPayDialog::declinedChargeClearsTheField()
 
 void TestWechatPayDialog::unknownChargeIsCheckedFirst_data()
 {
-    QTest::addColumn<int>("checkStatus"); // the first check's answer status
-    QTest::addColumn<bool>("checkPaid");  // its "paid"
-    QTest::addColumn<QString>("outcome"); // "paid", "retry" (a new charge may go), "unsettled"
-    QTest::newRow("it went through") << 200 << true << "paid";
-    QTest::newRow("it did not") << 200 << false << "retry";
-    QTest::newRow("the check fails too") << 503 << false << "unsettled";
+    QTest::addColumn<int>("checkStatus");     // the first check's answer status
+    QTest::addColumn<QJsonObject>("checked"); // its answer
+    QTest::addColumn<QString>("outcome");     // "paid", "retry" (a new charge may go), "unsettled"
+    QTest::newRow("it went through") << 200 << QJsonObject{{"paid", true}} << "paid";
+    QTest::newRow("it did not") << 200 << QJsonObject{{"paid", false}, {"trade_state", "NOTPAY"}} << "retry";
+    QTest::newRow("it failed") << 200 << QJsonObject{{"trade_state", "PAYERROR"}} << "retry";
+    QTest::newRow("it was revoked") << 200 << QJsonObject{{"trade_state", "revoked"}} << "retry";
+    QTest::newRow("it was closed") << 200 << QJsonObject{{"closed", true}} << "retry";
+    QTest::newRow("the check fails too") << 503 << QJsonObject{} << "unsettled";
+    // Only a definite end settles it: a check that names no state, or the customer still paying, does not.
+    QTest::newRow("no state said") << 200 << QJsonObject{{"paid", false}} << "unsettled";
+    QTest::newRow("still paying") << 200 << QJsonObject{{"trade_state", "USERPAYING"}} << "unsettled";
 }
 
 void TestWechatPayDialog::unknownChargeIsCheckedFirst()
 {
     QFETCH(int, checkStatus);
-    QFETCH(bool, checkPaid);
+    QFETCH(QJsonObject, checked);
     QFETCH(QString, outcome);
     // The charge meets a server failure: whether the customer paid is not known.
     m_server->onJson("POST", "/pos/wechat/micropay", QJsonObject{{"message", "gateway"}}, 502);
-    m_server->on("POST", "/pos/wechat/query", [checkStatus, checkPaid](const FakeRequest &) {
-        return FakeResponse::json(QJsonObject{{"paid", checkPaid}, {"transaction_id", "42000099"}}, checkStatus);
-    });
+    checked.insert("transaction_id", "42000099");
+    m_server->onJson("POST", "/pos/wechat/query", checked, checkStatus);
     open();
     QTest::keyClicks(code(), kCode);
     QTRY_VERIFY(!m_dialog->isWorking() || m_dialog->isClosed());
@@ -287,7 +300,13 @@ void TestWechatPayDialog::unknownChargeIsCheckedFirst()
     }
     // Still unknown: no new charge by code or QR until a check settles it, and leaving asks first.
     QCOMPARE(m_dialog->uncertainCharge(), std::optional(number));
-    QVERIFY(m_dialog->errorText().contains(QStringLiteral("扣款结果未知")));
+    if (checkStatus == 200) {
+        // Checked at the poll interval for a bounded time, then left to the user.
+        QCOMPARE(m_server->count("/pos/wechat/query"), QuarnWechatPayDialog::kInProgressChecks);
+        QVERIFY(m_dialog->errorText().contains(QStringLiteral("顾客仍在支付中")));
+    } else {
+        QVERIFY(m_dialog->errorText().contains(QStringLiteral("扣款结果未知")));
+    }
     QPushButton *recheck = button("wechatPayRecheck");
     QVERIFY(recheck->isVisible());
     QCOMPARE(recheck->text(), QStringLiteral("重新核实"));
@@ -310,6 +329,186 @@ void TestWechatPayDialog::unknownChargeIsCheckedFirst()
     recheck->click();
     QTRY_VERIFY(m_dialog->isClosed());
     QCOMPARE(m_dialog->outcome(), std::optional(QuarnWechatPayOutcome{number, QStringLiteral("4200777")}));
+}
+
+void TestWechatPayDialog::paymentInProgressIsWaitedFor_data()
+{
+    QTest::addColumn<int>("chargeStatus");
+    QTest::addColumn<QJsonObject>("charged");
+    QTest::addColumn<QString>("end"); // the state the checks end in
+    QTest::addColumn<bool>("paid");
+    const QJsonObject gateway{{"message", "微信支付响应超时"}};
+    const QJsonObject paying{{"trade_state", "USERPAYING"}, {"message", "需要用户输入支付密码"}};
+    QTest::newRow("504, then paid") << 504 << gateway << "SUCCESS" << true;
+    QTest::newRow("504, then the password fails") << 504 << gateway << "PAYERROR" << false;
+    QTest::newRow("answered as still paying, then paid") << 200 << paying << "SUCCESS" << true;
+    QTest::newRow("answered as still paying, then closed") << 200 << paying << "CLOSED" << false;
+}
+
+void TestWechatPayDialog::paymentInProgressIsWaitedFor()
+{
+    QFETCH(int, chargeStatus);
+    QFETCH(QJsonObject, charged);
+    QFETCH(QString, end);
+    QFETCH(bool, paid);
+    m_server->onJson("POST", "/pos/wechat/micropay", charged, chargeStatus);
+    // The customer takes three checks to enter the password.
+    int checks = 0;
+    m_server->on("POST", "/pos/wechat/query", [&checks, end](const FakeRequest &) {
+        const QString state = ++checks <= 3 ? QStringLiteral("USERPAYING") : end;
+        return FakeResponse::json(QJsonObject{{"trade_state", state}, {"transaction_id", "4200888"}}).delayed(10);
+    });
+    open();
+    QTest::keyClicks(code(), kCode);
+    // In progress: said, and no new code is taken.
+    QTRY_VERIFY(m_dialog->statusText().contains(QStringLiteral("顾客正在支付")));
+    QVERIFY(m_dialog->isWorking());
+    QVERIFY(!button("wechatPayCancel")->isEnabled());
+    QTest::keyClicks(code(), kCode);
+    QTRY_VERIFY(!m_dialog->isWorking() || m_dialog->isClosed());
+    QCOMPARE(m_server->count("/pos/wechat/micropay"), 1);
+    QCOMPARE(checks, 4);
+    const QString number = m_server->requestsTo("/pos/wechat/micropay").first().json().value("out_trade_no").toString();
+    for (const FakeRequest &r : m_server->requestsTo("/pos/wechat/query"))
+        QCOMPARE(r.json().value("out_trade_no").toString(), number);
+    if (paid) {
+        QVERIFY(m_dialog->isClosed());
+        QCOMPARE(m_dialog->outcome(), std::optional(QuarnWechatPayOutcome{number, QStringLiteral("4200888")}));
+        return;
+    }
+    // Ended unpaid: now a new code may be charged.
+    QCOMPARE(m_dialog->uncertainCharge(), std::nullopt);
+    QCOMPARE(m_dialog->errorText(), QStringLiteral("未查询到这笔扣款，请让顾客重新出示付款码"));
+    QTest::keyClicks(code(), kCode);
+    QTRY_COMPARE(m_server->count("/pos/wechat/micropay"), 2);
+}
+
+void TestWechatPayDialog::unclosedOrderKeepsTheDialogOpen_data()
+{
+    QTest::addColumn<QString>("by"); // what closes the order: "cancel", "switch"
+    QTest::newRow("取消") << "cancel";
+    QTest::newRow("a change of mode") << "switch";
+}
+
+void TestWechatPayDialog::unclosedOrderKeepsTheDialogOpen()
+{
+    QFETCH(QString, by);
+    QuarnWechatPayDialog::setTiming({60s});
+    open();
+    createQr();
+    const QString number = *m_dialog->pendingOrder();
+    // The server refuses to close the order, and the check of its state fails: it may still be paid.
+    m_server->onJson("POST", "/pos/wechat/native-close", QJsonObject{{"message", "关闭失败"}}, 422);
+    m_server->onJson("POST", "/pos/wechat/native-query", QJsonObject{{"message", "busy"}}, 503);
+    if (by == QLatin1String("cancel"))
+        button("wechatPayCancel")->click();
+    else
+        erpChild<ErpSegmentedButton>(m_dialog, "wechatPayMode")->segment(0)->click();
+    QTRY_VERIFY(m_dialog->pendingUnclosed());
+    QTRY_VERIFY(!m_dialog->isWorking());
+    QVERIFY(!m_dialog->isClosed());
+    QVERIFY(m_dialog->errorText().contains(QStringLiteral("未能关闭")));
+    QCOMPARE(m_dialog->mode(), QuarnWechatPayMode::merchantQr);
+    QCOMPARE(m_dialog->pendingOrder(), std::optional(number));
+    QPushButton *recheck = button("wechatPayRecheck");
+    QVERIFY(recheck->isVisible());
+    QCOMPARE(recheck->text(), QStringLiteral("重新核实"));
+    QCOMPARE(m_dialog->unsettled(), std::optional(QuarnWechatPayUnsettled{number, 99.5, true}));
+    // No new order meanwhile.
+    m_server->clearLog();
+    button("wechatPayCreateQr")->click();
+    QTest::qWait(50);
+    QCOMPARE(m_server->count("/pos/wechat/native"), 0);
+
+    if (by == QLatin1String("switch")) {
+        // "重新核实" closes it again; once closed, the dialog is free.
+        m_server->onJson("POST", "/pos/wechat/native-close", QJsonObject{{"closed", true}});
+        recheck->click();
+        QTRY_VERIFY(!m_dialog->pendingUnclosed());
+        QCOMPARE(m_dialog->pendingOrder(), std::nullopt);
+        QCOMPARE(m_dialog->unsettled(), std::nullopt);
+        QVERIFY(!m_dialog->isClosed());
+        return;
+    }
+    // Asked again, the user may leave it to the opener, after a question.
+    button("wechatPayCancel")->click();
+    ErpConfirmDialog *ask = nullptr;
+    QTRY_VERIFY((ask = erpShownDialog<ErpConfirmDialog>()) != nullptr);
+    QCOMPARE(ask->objectName(), QStringLiteral("wechatPayLeaveUnclosed"));
+    ask->confirmButton()->click();
+    QTRY_VERIFY(m_dialog->isClosed());
+    QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
+    QCOMPARE(m_dialog->unsettled(), std::optional(QuarnWechatPayUnsettled{number, 99.5, true}));
+}
+
+void TestWechatPayDialog::carriedChargeIsCheckedFirst_data()
+{
+    QTest::addColumn<bool>("qrOrder");
+    QTest::addColumn<QString>("state"); // what the check finds
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("paid: taken") << false << "SUCCESS"
+                                 << "paid";
+    QTest::newRow("ended unpaid: a new charge may go") << false << "NOTPAY"
+                                                       << "free";
+    QTest::newRow("still paying: no new charge") << false << "USERPAYING"
+                                                 << "unsettled";
+    QTest::newRow("a QR order now closed") << true << ""
+                                           << "free";
+}
+
+void TestWechatPayDialog::carriedChargeIsCheckedFirst()
+{
+    QFETCH(bool, qrOrder);
+    QFETCH(QString, state);
+    QFETCH(QString, outcome);
+    m_server->onJson("POST", "/pos/wechat/query", QJsonObject{{"trade_state", state}, {"transaction_id", "4200999"}});
+    m_server->onJson("POST", "/pos/wechat/micropay", QJsonObject{{"paid", true}});
+    const QuarnWechatPayUnsettled carried{QStringLiteral("POSAPP1700000000000123"), 42.5, qrOrder};
+    m_dialog = new QuarnWechatPayDialog(*m_api, QStringLiteral("商品消费"), 99.5, QuarnWechatPayMode::customerScan,
+                                        m_window.get());
+    m_dialog->carry(carried);
+    m_dialog->open();
+    QTRY_VERIFY(m_server->count(qrOrder ? "/pos/wechat/native-close" : "/pos/wechat/query") >= 1);
+    QTRY_VERIFY(!m_dialog->isWorking() || m_dialog->isClosed());
+    const QString checkPath = qrOrder ? "/pos/wechat/native-close" : "/pos/wechat/query";
+    QCOMPARE(m_server->requests().first().path, checkPath);
+    QCOMPARE(m_server->requests().first().json().value("out_trade_no").toString(), carried.outTradeNo);
+    if (outcome == QLatin1String("paid")) {
+        QVERIFY(m_dialog->isClosed());
+        QCOMPARE(m_dialog->outcome(), std::optional(QuarnWechatPayOutcome{carried.outTradeNo, "4200999"}));
+        QCOMPARE(m_server->count("/pos/wechat/micropay"), 0);
+        return;
+    }
+    QTest::keyClicks(code(), kCode);
+    if (outcome == QLatin1String("free")) {
+        QTRY_COMPARE(m_server->count("/pos/wechat/micropay"), 1);
+        return;
+    }
+    QTest::qWait(50);
+    QCOMPARE(m_server->count("/pos/wechat/micropay"), 0);
+    QCOMPARE(m_dialog->unsettled(), std::optional(carried));
+}
+
+void TestWechatPayDialog::chargeRunningWhenTheDialogGoesIsHandedOn()
+{
+    m_server->on("POST", "/pos/wechat/micropay", [](const FakeRequest &) {
+        return FakeResponse::json(QJsonObject{{"paid", true}}).delayed(400);
+    });
+    QCoro::Task<QuarnWechatPayCollection> collecting =
+        QuarnWechatPayDialog::collect(m_window.get(), *m_api, QStringLiteral("商品消费"), 30);
+    QuarnWechatPayDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = erpShownDialog<QuarnWechatPayDialog>()) != nullptr);
+    QTest::keyClicks(erpChild<QLineEdit>(dialog, "wechatPayCode"), kCode);
+    QTRY_COMPARE(m_server->count("/pos/wechat/micropay"), 1);
+    const QString number = m_server->requestsTo("/pos/wechat/micropay").first().json().value("out_trade_no").toString();
+    // While it runs, signing out would know of it.
+    QVERIFY(WechatPendingCharges::numbers().contains(number));
+    // The dialog goes (its opener went) before the answer: the charge is handed on, not dropped.
+    delete dialog;
+    const QuarnWechatPayCollection got = ERP_AWAIT(std::move(collecting));
+    QCOMPARE(got.outcome, std::nullopt);
+    QCOMPARE(got.unsettled, std::optional(QuarnWechatPayUnsettled{number, 30, false}));
+    QVERIFY(!WechatPendingCharges::numbers().contains(number));
 }
 
 void TestWechatPayDialog::qrCountsDownAndExpires()

@@ -274,11 +274,11 @@ void TestPosControllers::shiftFailuresKeepWhatWasShown()
     QCOMPARE(c.warehousesError(), QStringLiteral("服务暂时不可用，请稍后重试"));
     QVERIFY(c.statusLoaded() && c.historyLoaded() && c.warehousesLoaded());
 
-    // A status whose "data" is no object leaves the status; history without "items" is empty.
+    // A status whose "data" is no object is a failure over the status shown; history without "items" is empty.
     m_server->onJson("GET", "/attendance/shift-status", QJsonObject{{"data", QJsonArray{}}});
     m_server->onJson("GET", "/attendance/shift-history", QJsonObject{{"data", QJsonObject{}}});
     ERP_AWAIT(c.load());
-    QVERIFY(!c.error());
+    QCOMPARE(c.error(), QStringLiteral("数据格式错误：班次状态不是对象"));
     QVERIFY(c.status().hasOpenShift);
     QVERIFY(c.history().isEmpty());
     QVERIFY(!c.historyError());

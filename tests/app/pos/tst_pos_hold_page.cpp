@@ -6,10 +6,12 @@
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "session_fixture.h"
+#include "shell_fixture.h"
 #include "widget_finders.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -26,6 +28,7 @@ private slots:
     void releaseAsksThenRemovesTheRowAndSays();
     void refusedReleaseKeepsTheRow();
     void reloadTicksWhileHiddenWithoutWaiting();
+    void tableFitsA900Window();
 
 private:
     void makePage(const QJsonArray &rows, int delayMs = 0);
@@ -250,6 +253,27 @@ void TestPosHoldPage::reloadTicksWhileHiddenWithoutWaiting()
     QVERIFY(!m_page->controller()->loaded()); // no answer yet: the ticks did not wait for one
     QVERIFY(m_page->pollTimer()->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(m_page->controller()->loaded(), 6000);
+}
+
+void TestPosHoldPage::tableFitsA900Window()
+{
+    ShellFixture f;
+    f.server.onJson("GET", "/pos/holds",
+                    QJsonObject{{"data", QJsonArray{hold("h1", 12.5, 4000, {line("若羌灰枣", 2)})}}});
+    f.start(QSize(900, 700));
+    f.signInThroughUi();
+    QTRY_VERIFY_WITH_TIMEOUT(f.shell() && f.shell()->isVisible(), 10000);
+    f.shell()->select(QStringLiteral("pos.hold"));
+    auto *page = qobject_cast<PosHoldPage *>(f.shell()->pageFor(QStringLiteral("pos.hold")));
+    QVERIFY(page);
+    QTRY_COMPARE(page->table()->model()->rowCount(), 1);
+    // Every column fits the smallest window: no sideways bar for a few pixels, "操作" whole at the right.
+    QTRY_VERIFY(page->table()->viewport()->width() > 0);
+    QVERIFY2(page->table()->tableWidth() <= page->table()->viewport()->width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(page->table()->tableWidth()).arg(page->table()->viewport()->width())));
+    QCOMPARE(page->table()->horizontalScrollBar()->maximum(), 0);
+    const QRect release = page->table()->actionRect(0, kActions, 0);
+    QVERIFY(page->table()->viewport()->rect().contains(release));
 }
 
 QTEST_MAIN(TestPosHoldPage)

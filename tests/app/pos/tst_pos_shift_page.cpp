@@ -34,6 +34,10 @@ private slots:
     void openRefusalStaysInsideWithWhatWasTyped();
     void unreadableAmountIsRefused();
     void closePrefillsAndSendsTheBody();
+    void unreadableStatusKeepsOpenOff_data();
+    void unreadableStatusKeepsOpenOff();
+    void closeWithoutAClearOutcome_data();
+    void closeWithoutAClearOutcome();
 
 private:
     void makePage(bool open, const QJsonArray &history = {}, const QJsonArray &warehouses = {});
@@ -343,6 +347,82 @@ void TestPosShiftPage::closePrefillsAndSendsTheBody()
     QCOMPARE(m_f->server.requestsTo("/attendance/shift/close").at(0).json(),
              (QJsonObject{
                  {"cash_balance", 1234.5}, {"online_balance", 120.25}, {"successor_id", QJsonValue()}, {"notes", ""}}));
+}
+
+void TestPosShiftPage::unreadableStatusKeepsOpenOff_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("data a text") << QByteArray(R"({"data":"x"})");
+    QTest::newRow("data a list") << QByteArray(R"({"data":[]})");
+    QTest::newRow("no data") << QByteArray(R"({"message":"ok"})");
+    QTest::newRow("null") << QByteArray("null");
+}
+
+void TestPosShiftPage::unreadableStatusKeepsOpenOff()
+{
+    QFETCH(QByteArray, body);
+    m_f = std::make_unique<SessionFixture>();
+    m_f->server.on("GET", "/attendance/shift-status",
+                   [body](const FakeRequest &) { return FakeResponse::raw(body, "application/json"); });
+    m_f->server.onJson("GET", "/attendance/shift-history", wrapItems({}));
+    m_f->server.onJson("GET", "/warehouses", wrapItems(kWarehouses));
+    QVERIFY(m_f->signIn());
+    m_page = m_f->show<PosShiftPage>();
+    QTRY_VERIFY(m_page->controller()->loaded());
+    // A status that does not read may hide an open shift: said, with "重试", and no way to open a second one.
+    QVERIFY(erpShownIn(erpChild<QWidget>(m_page, "posShiftError"), m_page));
+    QVERIFY(erpChild<QLabel>(m_page, "posShiftErrorText")->text().startsWith(QStringLiteral("数据格式错误")));
+    QVERIFY(!erpChild<QPushButton>(m_page, "posShiftOpen")->isEnabled());
+    QVERIFY(!erpChild<QPushButton>(m_page, "posShiftCardOpen")->isEnabled());
+    auto *retry = erpChild<QPushButton>(m_page, "posShiftRetry");
+    QVERIFY(retry->isVisible());
+    // Once a status reads, the way is open.
+    m_f->server.onJson("GET", "/attendance/shift-status",
+                       QJsonObject{{"data", QJsonObject{{"has_open_shift", false}}}});
+    retry->click();
+    QTRY_VERIFY(erpChild<QPushButton>(m_page, "posShiftCardOpen")->isEnabled());
+    QVERIFY(!erpShownIn(erpChild<QWidget>(m_page, "posShiftError"), m_page));
+    QVERIFY(erpChild<QPushButton>(m_page, "posShiftOpen")->isEnabled());
+}
+
+void TestPosShiftPage::closeWithoutAClearOutcome_data()
+{
+    QTest::addColumn<QString>("after"); // what the status read after the close holds
+    QTest::newRow("closed there: the dialog closes") << "closed";
+    QTest::newRow("still open: offered again") << "open";
+    QTest::newRow("not read: not offered again") << "unread";
+}
+
+void TestPosShiftPage::closeWithoutAClearOutcome()
+{
+    QFETCH(QString, after);
+    makePage(true, {}, kWarehouses);
+    m_f->server.onJson("POST", "/attendance/shift/close", QJsonObject{{"message", "upstream"}}, 502);
+    QTest::mouseClick(erpChild<QPushButton>(m_page, "posShiftClose"), Qt::LeftButton);
+    auto *dialog = waitDialog<CloseShiftDialog>();
+    QVERIFY(dialog);
+    QPointer<CloseShiftDialog> guard(dialog);
+    if (after == QLatin1String("closed"))
+        m_f->server.onJson("GET", "/attendance/shift-status",
+                           QJsonObject{{"data", QJsonObject{{"has_open_shift", false}}}});
+    else if (after == QLatin1String("unread"))
+        m_f->server.onJson("GET", "/attendance/shift-status", QJsonObject{{"message", "x"}}, 503);
+    auto *submit = erpChild<QPushButton>(dialog, "posShiftCloseSubmit");
+    submit->click();
+    QTRY_COMPARE(m_f->server.count("/attendance/shift/close", "POST"), 1);
+    if (after == QLatin1String("closed")) {
+        QTRY_VERIFY(!guard || guard->isHidden());
+        QTRY_COMPARE(snack(), QStringLiteral("已交班"));
+        return;
+    }
+    QTRY_VERIFY(!guard->isBusy());
+    QVERIFY(guard->isVisible());
+    QCOMPARE(submit->isEnabled(), after == QLatin1String("open"));
+    if (after == QLatin1String("unread")) {
+        submit->click();
+        QTest::qWait(50);
+    }
+    QCOMPARE(m_f->server.count("/attendance/shift/close", "POST"), 1);
 }
 
 QTEST_MAIN(TestPosShiftPage)

@@ -137,7 +137,7 @@ void TestProductListController::queryCarriesOnlyTheSetFilters()
         c.setStatus(status ? ProductStatus::active : ProductStatus::inactive);
     ERP_AWAIT(c.searchNow(keyword));
 
-    const FakeRequest last = m_server->requestsTo("/products").last();
+    const FakeRequest last = settledRequest(*m_server, *m_api, c, "/products");
     QStringList got;
     for (auto it = last.query.cbegin(); it != last.query.cend(); ++it)
         if (it.key() != "page" && it.key() != "per_page")

@@ -1,5 +1,6 @@
 #include "app/state/purchase_budget_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
+#include "fake_paged_resource.h"
 #include "fake_server.h"
 
 #include <QJsonArray>
@@ -129,7 +130,7 @@ void TestPurchaseBudgetListController::queryCarriesTheMonthOnlyWithAYear()
     if (month)
         c.setMonth(month);
     ERP_AWAIT(c.refresh());
-    const FakeRequest last = m_server->requestsTo("/purchase-budgets").last();
+    const FakeRequest last = settledRequest(*m_server, *m_api, c, "/purchase-budgets");
     QStringList pairs;
     for (auto it = last.query.cbegin(); it != last.query.cend(); ++it)
         pairs << it.key() + "=" + it.value();

@@ -1,5 +1,6 @@
 #include "app/state/purchase_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
+#include "fake_paged_resource.h"
 #include "fake_server.h"
 
 #include <QElapsedTimer>
@@ -115,7 +116,7 @@ void TestPurchaseListController::queryCarriesOnlyTheSetFilters()
         c.setRange(PurchaseListController::Range{QDate(2026, 3, 1), QDate(2026, 3, 31)});
     ERP_AWAIT(c.searchNow(keyword));
 
-    const FakeRequest last = m_server->requestsTo("/purchases").last();
+    const FakeRequest last = settledRequest(*m_server, *m_api, c, "/purchases");
     QCOMPARE(filtersOf(last), expected);
     QCOMPARE(last.query.value("page"), QStringLiteral("1"));
     QCOMPARE(last.query.value("per_page"), QStringLiteral("20"));

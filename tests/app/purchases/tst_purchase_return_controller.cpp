@@ -150,10 +150,7 @@ void TestPurchaseReturnController::queryCarriesOnlyWhatIsSet()
     if (range)
         m_list->setRange(DateTimeRangeValue::of(QDate(2026, 3, 1), QDate(2026, 3, 31)));
     QTRY_VERIFY(!m_list->loading());
-    // The superseded requests of the filters set one by one may reach the server in any order: read once more.
-    m_server->clearLog();
-    ERP_AWAIT(m_list->refresh());
-    const FakeRequest last = m_server->requestsTo("/purchase-returns").last();
+    const FakeRequest last = settledRequest(*m_server, *m_api, *m_list, "/purchase-returns");
     QCOMPARE(last.wireKeys(), wire);
     if (range) {
         QCOMPARE(last.query.value("date_from"), QStringLiteral("2026-03-01"));
@@ -175,7 +172,8 @@ void TestPurchaseReturnController::unchangedFiltersSendNothing()
     m_list->setStatus(PurchaseReturnStatus::completed);
     m_list->setSupplier(2);
     m_list->setRange(DateTimeRangeValue(QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31")));
-    QTRY_VERIFY(!m_list->loading());
+    // Superseded requests may still be on their way once the newest is applied.
+    QTRY_VERIFY(!m_list->loading() && m_api->inFlight() == 0);
     const int sent = m_server->count("/purchase-returns");
     QCOMPARE(sent, 3);
     m_list->setStatus(PurchaseReturnStatus::completed);

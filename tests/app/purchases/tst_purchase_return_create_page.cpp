@@ -1,6 +1,7 @@
 #include "app/screens/purchases/purchase_picker_dialog.h"
 #include "app/screens/purchases/purchase_return_create_page.h"
 #include "app/state/purchase_list_controller.h"
+#include "erp_ui/components/erp_money_edit.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_error_card.h"
@@ -41,9 +42,11 @@ private slots:
     void pickerShowsItsFailureWithRetry();
     void pickerSearchOpensWithTheKeywordInForce();
     void pageCannotBeLeftWhileSubmitting();
+    void mainInputFitsTheWindow_data();
+    void mainInputFitsTheWindow();
 
 private:
-    void openPage();
+    void openPage(QSize size = QSize(1280, 800));
     void pick(qint64 purchaseId);
     QPushButton *button(const char *name) const { return erpChild<QPushButton>(m_page, name); }
     QLineEdit *qty(qint64 line) const { return m_page->quantityField(line); }
@@ -140,7 +143,7 @@ void TestPurchaseReturnCreatePage::cleanup()
     m_f.reset();
 }
 
-void TestPurchaseReturnCreatePage::openPage()
+void TestPurchaseReturnCreatePage::openPage(QSize size)
 {
     m_f = std::make_unique<SessionFixture>(600);
     m_purchases.install(m_f->server, "/purchases");
@@ -153,7 +156,7 @@ void TestPurchaseReturnCreatePage::openPage()
     m_f->server.on("POST", "/purchase-returns", [this](const FakeRequest &) { return m_createAnswer; });
     QVERIFY(m_f->signIn());
     m_f->window = std::make_unique<QWidget>();
-    m_f->window->resize(1280, 800);
+    m_f->window->resize(size);
     new ErpToastHost(m_f->window.get());
     m_f->window->show();
     m_page = new PurchaseReturnCreatePage(*m_f->api);
@@ -675,6 +678,38 @@ void TestPurchaseReturnCreatePage::pageCannotBeLeftWhileSubmitting()
     button("purchaseReturnCancel")->click();
     QTRY_VERIFY(m_probe.answer.has_value());
     QVERIFY(!m_probe.answer->isValid());
+}
+
+void TestPurchaseReturnCreatePage::mainInputFitsTheWindow_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1440×900") << QSize(1440, 900);
+    QTest::newRow("900×700") << QSize(900, 700);
+}
+
+void TestPurchaseReturnCreatePage::mainInputFitsTheWindow()
+{
+    QFETCH(QSize, size);
+    openPage(size);
+    pick(9);
+    QTest::qWait(50);
+    // The quantity to return and its subtotal are shown whole, not behind the summary or off the edge.
+    for (QWidget *w : {static_cast<QWidget *>(qty(1)), erpChild<QWidget>(m_page, "purchaseReturnSubtotal_1")}) {
+        QVERIFY(w->isVisible());
+        const QRect shown = w->visibleRegion().boundingRect();
+        QVERIFY2(shown.size() == w->size(), qPrintable(w->objectName() + QStringLiteral(" %1 of %2")
+                                                           .arg(shown.width())
+                                                           .arg(w->width())));
+    }
+    // The freight carries "¥ " inside the field, clear of the digits, wherever the summary stands.
+    auto *freight = qobject_cast<ErpMoneyEdit *>(m_page->freightField());
+    QVERIFY(freight);
+    QVERIFY(freight->textMargins().left() > freight->fontMetrics().horizontalAdvance(QStringLiteral("¥ ")));
+    // So is the summary's figure.
+    auto *amount = erpChild<QLabel>(m_page, "purchaseReturnAmount");
+    const QRect amountRect(amount->mapTo(m_f->window.get(), QPoint(0, 0)), amount->size());
+    QVERIFY(amountRect.right() < m_f->window->width());
+    QVERIFY(amount->width() >= amount->sizeHint().width());
 }
 
 QTEST_MAIN(TestPurchaseReturnCreatePage)

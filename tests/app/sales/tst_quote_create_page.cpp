@@ -75,9 +75,11 @@ private slots:
     void savedAnswersCloseThePage();
     void refusedAndUnknownSavesKeepTheDraft();
     void closingReloadsTheQuotations();
+    void fitsTheWindow_data();
+    void fitsTheWindow();
 
 private:
-    QuoteCreatePage *makePage(std::optional<SalesQuote> quote = std::nullopt);
+    QuoteCreatePage *makePage(std::optional<SalesQuote> quote = std::nullopt, QSize size = QSize(1280, 800));
     QuoteLineRow *row(int i) const { return m_page->rows().at(i); }
     QPushButton *saveButton() const { return erpChild<QPushButton>(m_page, "quoteCreateSave"); }
     void fillLine(int i, const QString &name, const QString &quantity, const QString &price);
@@ -101,10 +103,10 @@ void TestQuoteCreatePage::cleanup()
     m_f.reset();
 }
 
-QuoteCreatePage *TestQuoteCreatePage::makePage(std::optional<SalesQuote> quote)
+QuoteCreatePage *TestQuoteCreatePage::makePage(std::optional<SalesQuote> quote, QSize size)
 {
     m_window = std::make_unique<QWidget>();
-    m_window->resize(1280, 800);
+    m_window->resize(size);
     auto *layout = new QVBoxLayout(m_window.get());
     m_page = new QuoteCreatePage(*m_f->api, std::move(quote), m_window.get());
     layout->addWidget(m_page);
@@ -420,6 +422,39 @@ void TestQuoteCreatePage::closingReloadsTheQuotations()
     QTest::mouseClick(erpChild<QPushButton>(page, "quoteCreateCancel"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/sales-quotes", "GET"), 1, 2000);
     QCOMPARE(m_f->server.count("/sales-quotes", "POST"), 0);
+}
+
+void TestQuoteCreatePage::fitsTheWindow_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("beside"); // the summary beside the details
+    QTest::newRow("1440×900") << QSize(1440, 900) << true;
+    QTest::newRow("900×700") << QSize(900, 700) << false;
+}
+
+void TestQuoteCreatePage::fitsTheWindow()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, beside);
+    makePage(std::nullopt, size);
+    QTest::mouseClick(erpChild<QPushButton>(m_page, "quoteAddLine"), Qt::LeftButton);
+    QTRY_COMPARE(m_page->rows().size(), 1);
+    QTest::qWait(50);
+    auto *summary = erpChild<QWidget>(m_page, "quoteSummary");
+    auto *details = erpChild<QWidget>(m_page, "quoteDetails");
+    const QRect summaryRect(summary->mapTo(m_window.get(), QPoint(0, 0)), summary->size());
+    const QRect detailsRect(details->mapTo(m_window.get(), QPoint(0, 0)), details->size());
+    // Never past the window's right edge; narrow, under the details.
+    QVERIFY2(summaryRect.right() < m_window->width(), qPrintable(QString::number(summaryRect.right())));
+    QCOMPARE(summaryRect.left() > detailsRect.right(), beside);
+    if (!beside)
+        QVERIFY(summaryRect.top() > detailsRect.bottom());
+    // Its figures whole.
+    for (QLabel *label : summary->findChildren<QLabel *>())
+        if (label->isVisible() && !label->wordWrap())
+            QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+    // The name field keeps room for a product's name.
+    QVERIFY2(row(0)->nameField()->width() >= 160, qPrintable(QString::number(row(0)->nameField()->width())));
 }
 
 QTEST_MAIN(TestQuoteCreatePage)

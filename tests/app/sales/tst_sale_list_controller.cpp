@@ -1,5 +1,6 @@
 #include "app/state/sales_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
+#include "fake_paged_resource.h"
 #include "fake_server.h"
 
 #include <QJsonArray>
@@ -128,7 +129,7 @@ void TestSaleListController::queryCarriesTheSetFilters()
     c.setDateRange(start.isValid() ? std::optional(start) : std::nullopt,
                    end.isValid() ? std::optional(end) : std::nullopt);
     ERP_AWAIT(c.searchNow(keyword));
-    const FakeRequest last = m_server->requestsTo("/sales").last();
+    const FakeRequest last = settledRequest(*m_server, *m_api, c, "/sales");
     QCOMPARE(filtersOf(last), expected);
     QCOMPARE(last.query.value("page"), QStringLiteral("1"));
     QCOMPARE(last.query.value("per_page"), QStringLiteral("20"));

@@ -102,7 +102,7 @@ void TestSalesQuoteListController::queryCarriesOnlyWhatIsSet()
         QCOMPARE(m_server->count("/sales-quotes"), 0);
         return;
     }
-    const FakeRequest last = m_server->requestsTo("/sales-quotes").last();
+    const FakeRequest last = settledRequest(*m_server, *m_api, *m_list, "/sales-quotes");
     QCOMPARE(last.queryPairs({"page", "per_page"}), filters);
     QCOMPARE(last.query.value("per_page"), QStringLiteral("20"));
     if (status && !keyword.isEmpty())

@@ -261,7 +261,7 @@ void TestStockAlertControllers::expiryFiltersAndKeywordOnTheWire()
     list->search(QStringLiteral("  C++ 酸奶 "));
     QTRY_COMPARE(m_server->count("/stock/expire-warning"), 3);
     QTRY_VERIFY(!list->loading());
-    const FakeRequest r = m_server->requestsTo("/stock/expire-warning").last();
+    const FakeRequest r = settledRequest(*m_server, *m_api, *list, "/stock/expire-warning");
     QCOMPARE(r.wireKeys(), (QStringList{"page", "per_page", "filter", "warehouse_id", "keyword"}));
     QCOMPARE(r.query.value("filter"), QStringLiteral("expired"));
     QCOMPARE(r.query.value("warehouse_id"), QStringLiteral("3"));

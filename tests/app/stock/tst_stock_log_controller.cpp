@@ -1,5 +1,6 @@
 #include "app/state/stock_log_controller.h"
 #include "erp_core/api/erp_api_client.h"
+#include "fake_paged_resource.h"
 #include "fake_server.h"
 
 #include <QJsonArray>
@@ -128,7 +129,7 @@ void TestStockLogController::queryCarriesOnlyWhatIsSet()
     if (range)
         c.setRange(DateTimeRangeValue::of(QDate(2025, 5, 1), QDate(2025, 6, 9)));
     ERP_AWAIT(c.refresh());
-    const FakeRequest last = m_server->requestsTo("/stock-transactions").last();
+    const FakeRequest last = settledRequest(*m_server, *m_api, c, "/stock-transactions");
     QCOMPARE(last.filterPairs(), expected);
     if (product && warehouse && type >= 0 && range) // in the ledger's own order on the wire
         QCOMPARE(last.wireKeys(),

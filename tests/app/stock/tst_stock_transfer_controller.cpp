@@ -133,7 +133,7 @@ void TestStockTransferController::queryCarriesOnlyWhatIsSet()
     m_list->setStatus(status);
     m_list->setFromWarehouse(from);
     QTRY_VERIFY(!m_list->loading());
-    QCOMPARE(m_server->requestsTo("/stock-transfers").last().filterPairs(), filters);
+    QCOMPARE(settledRequest(*m_server, *m_api, *m_list, "/stock-transfers").filterPairs(), filters);
     QCOMPARE(m_server->requestsTo("/stock-transfers").last().query.value("per_page"), QStringLiteral("20"));
     QVERIFY(m_list->hasFilter());
     if (status == TransferStatus::pending && from) // in the list's own order on the wire

@@ -5,6 +5,7 @@
 #include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_dialog_await.h"
+#include "erp_ui/components/erp_error_card.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/tokens/erp_theme.h"
 #include "fake_paged_resource.h"
@@ -470,12 +471,25 @@ void TestStockCheckCreateDialog::handAddedProducts()
     QTRY_VERIFY(!erpShownDialog<ProductPickDialog>());
     QCOMPARE(d->lines().size(), 7);
 
-    // A failed search shows no result and says nothing.
+    // A failed search is said over the list with "重试", never shown as "no such product".
     m_server->onJson("GET", "/products", QJsonObject{{"message", "搜索服务不可用"}}, 422);
     p = pick(-1);
     QVERIFY(p);
-    QVERIFY(p->results().isEmpty());
-    QCOMPARE(erpChild<QTableView>(p, "productPickResults")->model()->rowCount(), 0);
+    QCOMPARE(p->error(), std::optional<QString>(QStringLiteral("搜索服务不可用")));
+    auto *failed = erpChild<ErpErrorCard>(p, "productPickFailed");
+    QVERIFY(failed->isVisible());
+    QVERIFY(!erpChild<QTableView>(p, "productPickResults")->isVisible());
+    QVERIFY(failed->message().contains(QStringLiteral("搜索服务不可用")));
+    // A misshapen answer is a failure too; "重试" then finds the products.
+    m_server->onJson("GET", "/products", QJsonObject{{"data", "x"}});
+    failed->retryButton()->click();
+    QTRY_VERIFY(!p->isLoading());
+    QVERIFY(p->error().has_value());
+    m_server->onJson("GET", "/products", FakePagedResource::envelope(products, 1, 1, 3));
+    failed->retryButton()->click();
+    QTRY_COMPARE(p->results().size(), 3);
+    QVERIFY(!p->error());
+    QVERIFY(erpChild<QTableView>(p, "productPickResults")->isVisible());
     p->reject();
     d->close();
 }

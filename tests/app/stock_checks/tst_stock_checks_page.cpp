@@ -58,8 +58,8 @@ private:
 };
 
 namespace {
-// 45 counts: the first two frozen (one warehouse), the third completed with its differences waiting, every
-// fifth submitted.
+// 45 counts: the first, third and fourth frozen (two of them of one warehouse), the third completed with its
+// differences waiting, every fifth submitted.
 QList<QJsonObject> counts(int n, bool anyFrozen = true)
 {
     QList<QJsonObject> out;
@@ -74,7 +74,7 @@ QList<QJsonObject> counts(int n, bool anyFrozen = true)
                            {"created_at", "2025-03-18 09:42:11"},
                            {"workflow", QJsonObject{{"status", status},
                                                     {"approval_status", i == 3 ? "pending" : "none"},
-                                                    {"frozen", anyFrozen && i <= 2}}}};
+                                                    {"frozen", anyFrozen && (i == 1 || i == 3 || i == 4)}}}};
     }
     return out;
 }
@@ -146,7 +146,7 @@ void TestStockChecksPage::firstLoadFiguresAndFooter()
     QCOMPARE(card("stockCheckStatSubmitted")->accent(), ErpTheme::pending());
     QCOMPARE(card("stockCheckStatApproval")->value(), QStringLiteral("1"));
     QCOMPARE(card("stockCheckStatApproval")->accent(), ErpTheme::bad());
-    // Two frozen counts of one warehouse make 2: counts, not warehouses.
+    // Three frozen counts, two of them of one warehouse: 2 warehouses.
     QCOMPARE(card("stockCheckStatFrozen")->value(), QStringLiteral("2"));
     QCOMPARE(card("stockCheckStatFrozen")->accent(), ErpTheme::bad());
     QVERIFY(erpShownIn(erpChild<QWidget>(m_page, "stockCheckFrozenNotice"), m_page));
@@ -161,7 +161,7 @@ void TestStockChecksPage::firstLoadFiguresAndFooter()
     QCOMPARE(t->model()->index(2, 5).data().toString(), QStringLiteral("待审批"));
     QCOMPARE(t->model()->index(4, 4).data().toString(), QStringLiteral("待审核"));
     QCOMPARE(t->model()->index(0, 1).data(Qt::ToolTipRole).toString(), QStringLiteral("仓库冻结中"));
-    QVERIFY(!t->model()->index(3, 1).data(Qt::ToolTipRole).isValid());
+    QVERIFY(!t->model()->index(1, 1).data(Qt::ToolTipRole).isValid());
 
     QCOMPARE(erpChild<QLabel>(m_page, "stockCheckFooterText")->text(), QStringLiteral("共 45 条 · 已加载 20"));
     QCOMPARE(erpChild<QLabel>(m_page, "stockCheckFooterHint")->text(), QStringLiteral("点击任意行查看盘点明细"));

@@ -167,7 +167,8 @@ void TestSystemControllers::permissionTreeAnswers_data()
     QTest::newRow("under data") << QByteArray(R"({"data":{"items":[{"id":1}],"groups":[]}})") << 200 << 1 << "";
     QTest::newRow("bare object") << QByteArray(R"({"items":[{"id":1},{"id":2}]})") << 200 << 2 << "";
     QTest::newRow("data a list") << QByteArray(R"({"data":[1,2]})") << 200 << -1 << "权限数据格式异常";
-    QTest::newRow("data a text") << QByteArray(R"({"data":"x"})") << 200 << -1 << "权限数据格式异常";
+    // Refused by the client already: a "data" that is a text is no tree.
+    QTest::newRow("data a text") << QByteArray(R"({"data":"x"})") << 200 << -1 << "数据格式错误：data 不是对象或列表";
     QTest::newRow("refused") << QByteArray(R"({"message":"没有权限"})") << 403 << -1 << "没有权限";
 }
 

@@ -1,5 +1,7 @@
 #include "product_table.h"
 
+#include "app/screens/list/erp_data_table.h"
+
 #include "erp_ui/components/erp_elided_label.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_name_cell.h"
@@ -236,6 +238,8 @@ ProductTable::ProductTable(QWidget *parent)
     rows->setMinimumSectionSize(kRowHeight);
     rows->setDefaultSectionSize(kRowHeight);
 
+    // The header every list table has.
+    erpUseTableHeader(m_view);
     QHeaderView *head = m_view->horizontalHeader();
     head->setFixedHeight(kHeaderHeight);
     head->setSectionResizeMode(QHeaderView::Fixed);
