@@ -155,8 +155,6 @@ StockLogsPage::StockLogsPage(ErpApiClient &api, std::optional<qint64> productId,
                           const double net = c->summary().netChange;
                           return (net >= 0 ? QStringLiteral("+") : QString()) + ErpMoney::formatNumber(net);
                       }}},
-         // The figures of the rows shown, zeros before any.
-         .figuresLoaded = [] { return true; },
          .empty = {QStringLiteral("history"), QStringLiteral("暂无库存流水"),
                    QStringLiteral("采购入库、销售出库、盘点调整发生后会在这里留下记录")},
          .emptyFiltered = {QStringLiteral("history"), QStringLiteral("没有符合条件的流水"),
