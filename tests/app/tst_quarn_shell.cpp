@@ -854,10 +854,9 @@ void TestQuarnShell::signOutWhileThePagesAreMadeStopsThem()
             madeAtSignOut = made;
     });
     f.signInThroughUi();
-    QTRY_VERIFY(f.shell());
-    QPointer<QuarnShell> shell = f.shell();
+    // The shell may come and go between two looks: wait on the sign-out, not on the shell.
     QTRY_VERIFY(madeAtSignOut > 0);
-    QTRY_VERIFY(shell.isNull());
+    QTRY_VERIFY(!f.shell());
     QTRY_VERIFY(f.login() && f.login()->isVisible());
     // Nothing more is made once the session has ended: a few turns of the event loop later, the count stands.
     QVERIFY(madeAtSignOut < 78);
