@@ -201,3 +201,22 @@ CloudSalesOrder CloudSalesOrder::fromJson(const QJsonObject &map)
     o.deliveryMethod = text("delivery_method");
     return o;
 }
+
+QString CloudShopInfo::ratingText() const
+{
+    if (reviewCount < 1)
+        return QStringLiteral("暂无");
+    return QString::number(avgScore, 'f', 1) + QStringLiteral("（") + QString::number(reviewCount) + QStringLiteral("）");
+}
+
+CloudShopInfo CloudShopInfo::fromJson(const QJsonObject &map)
+{
+    CloudShopInfo s;
+    s.shopName = lenient::_str(map.value(QStringLiteral("shop_name")));
+    s.intro = lenient::_str(map.value(QStringLiteral("intro")));
+    s.onSaleCount = cloud::_i(map.value(QStringLiteral("on_sale_count")));
+    s.orderCount = cloud::_i(map.value(QStringLiteral("order_count")));
+    s.avgScore = cloud::_dbl(map.value(QStringLiteral("avg_score")));
+    s.reviewCount = cloud::_i(map.value(QStringLiteral("review_count")));
+    return s;
+}

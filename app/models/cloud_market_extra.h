@@ -162,3 +162,17 @@ struct CloudSalesOrder {
     QString receiverText() const;
     static CloudSalesOrder fromJson(const QJsonObject &map);
 };
+
+// The store's own shop on the market, as the seller's shop settings read it.
+struct CloudShopInfo {
+    QString shopName;
+    QString intro;
+    qint64 onSaleCount = 0;
+    qint64 orderCount = 0;
+    double avgScore = 0;
+    qint64 reviewCount = 0;
+
+    // "暂无" without reviews, else "4.5（12）".
+    QString ratingText() const;
+    static CloudShopInfo fromJson(const QJsonObject &map);
+};

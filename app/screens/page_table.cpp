@@ -9,6 +9,7 @@
 #include "app/screens/cloud/cloud_market_page.h"
 #include "app/screens/cloud/cloud_sales_orders_page.h"
 #include "app/screens/cloud/cloud_samples_page.h"
+#include "app/screens/cloud/cloud_shop_settings_page.h"
 #include "app/screens/crm/crm_page.h"
 #include "app/screens/crm/crm_performance_page.h"
 #include "app/screens/crm/crm_promotion_page.h"
@@ -148,6 +149,7 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("cloud.orders"), pageOnTab<CloudMarketPage>(CloudMarketPage::ordersTab)},
         {QStringLiteral("cloud.favorites"), page<CloudFavoritesPage>()},
         {QStringLiteral("cloud.freight"), page<CloudFreightPage>()},
+        {QStringLiteral("cloud.shop"), page<CloudShopSettingsPage>()},
         {QStringLiteral("cloud.coupons"), couponsPage(false)},
         {QStringLiteral("cloud.shopCoupons"), couponsPage(true)},
         {QStringLiteral("cloud.inquiries"), inquiriesPage(false)},

@@ -1,4 +1,4 @@
-// The sample business's shop terms on the cloud market: its freight templates (by weight, by pieces and fixed,
+// The sample business's shop on the cloud market: its introduction and figures, its freight templates (by weight, by pieces and fixed,
 // one free from an amount, one out of use), the coupons it has received from other shops and those shops offer
 // now, and the coupons its own shop issues, switched on and off and created.
 #include "fake_server.h"
@@ -18,6 +18,8 @@ struct Shop {
     qint64 nextFreight = 10;
     qint64 nextShopCoupon = 300;
     qint64 nextMine = 500;
+    QString intro = QStringLiteral("主营新疆干果、乳制品、粮油与本地特色食品，支持整箱批发。乌鲁木齐市内次日达，疆内 2–3 天，"
+                                   "疆外顺丰 3–5 天。起订量以商品页为准，质量问题 7 天内包退换。");
 };
 
 const char *chargeLabel(const QString &type)
@@ -166,6 +168,21 @@ void installCloudShop(FakeServer &server, std::weak_ptr<State> weak)
         server.on(QString::fromLatin1(method), QString::fromLatin1(path), signedIn(weak, std::move(h)));
     };
 
+    route("GET", "/cloud-market/shop", [shop](const FakeRequest &) {
+        return FakeResponse::json(QJsonObject{{"shop_name", "塔尔维克商贸 · 旗舰店"},
+                                              {"intro", shop->intro},
+                                              {"on_sale_count", 86},
+                                              {"order_count", 1342},
+                                              {"avg_score", 4.7},
+                                              {"review_count", 268}});
+    });
+    route("PUT", "/cloud-market/shop", [shop](const FakeRequest &r) {
+        const QString intro = r.json().value("intro").toString();
+        if (intro.size() > 2000)
+            return sampleFieldError("intro", "店铺简介不能超过 2000 个字符");
+        shop->intro = intro.trimmed();
+        return FakeResponse::json(QJsonObject{{"message", "店铺信息已保存"}});
+    });
     route("GET", "/cloud-market/freight-templates", [shop](const FakeRequest &) {
         QJsonArray items;
         for (const QJsonObject &o : std::as_const(shop->freight))

@@ -1,0 +1,228 @@
+#include "cloud_shop_settings_page.h"
+
+#include "erp_core/api/erp_api_client.h"
+#include "erp_ui/components/erp_banner.h"
+#include "erp_ui/components/erp_busy_ring.h"
+#include "erp_ui/components/erp_card.h"
+#include "erp_ui/components/erp_error_card.h"
+#include "erp_ui/components/erp_text_label.h"
+#include "erp_ui/components/erp_toast.h"
+#include "erp_ui/components/erp_view_stack.h"
+#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_text.h"
+#include "erp_ui/tokens/erp_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+// One figure: its value large over its label.
+QWidget *statTile(const QString &label, QLabel **value, const QString &name)
+{
+    const ErpThemeData &th = ErpTheme::current();
+    auto *card = new ErpCard;
+    card->setPadding(14);
+    *value = erpLabel(QString(), ErpText::titleLarge().withWeight(700), th.text, card);
+    (*value)->setObjectName(name);
+    (*value)->setAlignment(Qt::AlignCenter);
+    QLabel *caption = erpLabel(label, ErpText::caption(), th.semantic.textMuted, card);
+    caption->setAlignment(Qt::AlignCenter);
+    card->bodyLayout()->addWidget(*value);
+    card->bodyLayout()->addWidget(caption);
+    return card;
+}
+} // namespace
+
+CloudShopSettingsPage::CloudShopSettingsPage(ErpApiClient &api, ErpSession &, QWidget *parent)
+    : ErpPage(QStringLiteral("店铺信息设置"), QString(), parent)
+    , m_api(api)
+{
+    setObjectName(QStringLiteral("cloudShopSettingsPage"));
+    setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("采购管理"), QStringLiteral("店铺信息设置")});
+    m_save = new QPushButton(QStringLiteral("保存"));
+    m_save->setObjectName(QStringLiteral("cloudShopSave"));
+    m_save->setFlat(true);
+    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    setActions({m_save});
+
+    m_stack = new ErpViewStack(this);
+    m_stack->addView([] {
+        auto *w = new QWidget;
+        auto *col = new QVBoxLayout(w);
+        col->addStretch(1);
+        col->addWidget(new ErpBusyRing(28, 3, ErpTheme::brand()), 0, Qt::AlignHCenter);
+        col->addStretch(1);
+        return w;
+    });
+    m_error = new ErpErrorCard;
+    m_error->setObjectName(QStringLiteral("cloudShopError"));
+    connect(m_error, &ErpErrorCard::retry, this, [this] { load(); });
+    m_stack->addView(m_error);
+    m_stack->addView(buildContent());
+    setBody(m_stack);
+    sync();
+    QTimer::singleShot(0, this, [this] { load(); });
+}
+
+QWidget *CloudShopSettingsPage::buildContent()
+{
+    const ErpThemeData &th = ErpTheme::current();
+    auto *content = new QWidget;
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 12, 0, 12);
+    col->setSpacing(12);
+
+    auto *head = new ErpCard;
+    head->setPadding(16);
+    auto *headRow = new QHBoxLayout;
+    headRow->setSpacing(12);
+    auto *badge = new QLabel;
+    badge->setFixedSize(44, 44);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setPixmap(ErpIcons::pixmap(QStringLiteral("store"), ErpTheme::brand(), 24, devicePixelRatioF()));
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 22px;")
+                             .arg(erpWithOpacity(ErpTheme::brand(), 0.12).name(QColor::HexArgb)));
+    headRow->addWidget(badge);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(2);
+    m_name = erpLabel(QString(), ErpText::titleMedium(), th.text, head);
+    m_name->setObjectName(QStringLiteral("cloudShopName"));
+    names->addWidget(m_name);
+    names->addWidget(erpLabel(QStringLiteral("店铺名称取自企业档案，需修改请到系统设置"), ErpText::caption(),
+                              th.semantic.textMuted, head));
+    headRow->addLayout(names, 1);
+    head->bodyLayout()->addLayout(headRow);
+    col->addWidget(head);
+
+    auto *stats = new QHBoxLayout;
+    stats->setSpacing(12);
+    stats->addWidget(statTile(QStringLiteral("在售商品"), &m_onSale, QStringLiteral("cloudShopOnSale")), 1);
+    stats->addWidget(statTile(QStringLiteral("累计订单"), &m_orders, QStringLiteral("cloudShopOrders")), 1);
+    stats->addWidget(statTile(QStringLiteral("店铺评分"), &m_rating, QStringLiteral("cloudShopRating")), 1);
+    col->addLayout(stats);
+
+    col->addWidget(erpLabel(QStringLiteral("店铺简介"), ErpText::label().withWeight(600), th.text, content));
+    m_intro = new QPlainTextEdit;
+    m_intro->setObjectName(QStringLiteral("cloudShopIntro"));
+    m_intro->setPlaceholderText(
+        QStringLiteral("介绍你的主营品类、起订量、发货时效、售后政策等，买家在决定询价前通常会先看这里"));
+    m_intro->setTabChangesFocus(true);
+    const int line = QFontMetrics(m_intro->font()).lineSpacing();
+    m_intro->setMinimumHeight(5 * line + 16);
+    m_intro->setMaximumHeight(10 * line + 16);
+    col->addWidget(m_intro);
+    m_count = erpLabel(QString(), ErpText::caption(), th.semantic.textFaint, content);
+    m_count->setObjectName(QStringLiteral("cloudShopIntroCount"));
+    m_count->setAlignment(Qt::AlignRight);
+    col->addWidget(m_count);
+    const auto touched = [this] {
+        if (m_refilling || m_edited)
+            return;
+        m_edited = true;
+        sync();
+    };
+    connect(m_intro, &QPlainTextEdit::textChanged, this, [this, touched] {
+        // Typed or pasted text beyond the limit is refused.
+        const QString text = m_intro->toPlainText();
+        if (text.size() > kIntroLimit) {
+            const QSignalBlocker block(m_intro);
+            QTextCursor cursor = m_intro->textCursor();
+            const int at = cursor.position();
+            m_intro->setPlainText(text.left(kIntroLimit));
+            cursor = m_intro->textCursor();
+            cursor.setPosition(qMin(at, kIntroLimit));
+            m_intro->setTextCursor(cursor);
+        }
+        m_count->setText(QStringLiteral("%1 / %2").arg(m_intro->toPlainText().size()).arg(kIntroLimit));
+        touched();
+    });
+    connect(m_intro, &QPlainTextEdit::cursorPositionChanged, this, touched);
+
+    auto *note = new ErpBanner(content);
+    note->showMessage(QStringLiteral("Banner 图片请在「商品管理」上传后，由 PC 端店铺设置里选择。App 端暂不支持直接上传图片；"
+                                     "如需更换请联系管理员在 Web 端操作。"),
+                      ErpBannerTone::info, QStringLiteral("info"));
+    col->addWidget(note);
+    col->addStretch(1);
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+CloudShopSettingsPage::Face CloudShopSettingsPage::face() const
+{
+    if (m_loading)
+        return loadingFace;
+    return m_errorText ? errorFace : contentFace;
+}
+
+void CloudShopSettingsPage::sync()
+{
+    m_stack->setCurrentIndex(face());
+    m_error->setMessage(m_errorText.value_or(QString()));
+    m_save->setEnabled(!m_saving && m_edited && face() == contentFace);
+    m_save->setText(m_saving ? QStringLiteral("保存中…") : QStringLiteral("保存"));
+    if (m_shop) {
+        m_name->setText(m_shop->shopName);
+        m_onSale->setText(QString::number(m_shop->onSaleCount));
+        m_orders->setText(QString::number(m_shop->orderCount));
+        m_rating->setText(m_shop->ratingText());
+    }
+}
+
+QCoro::Task<void> CloudShopSettingsPage::load()
+{
+    QPointer<CloudShopSettingsPage> self(this);
+    const int seq = ++m_loadSeq;
+    m_loading = true;
+    m_errorText.reset();
+    sync();
+    const ApiResult result = co_await m_api.get(QStringLiteral("/cloud-market/shop"));
+    // The newest read is the one shown.
+    if (!self || seq != m_loadSeq)
+        co_return;
+    m_loading = false;
+    if (!result.ok()) {
+        m_errorText = result.userMessage();
+        sync();
+        co_return;
+    }
+    m_shop = CloudShopInfo::fromJson(result.value());
+    m_refilling = true;
+    m_intro->setPlainText(m_shop->intro);
+    m_refilling = false;
+    m_edited = false;
+    sync();
+}
+
+QCoro::Task<void> CloudShopSettingsPage::save()
+{
+    QPointer<CloudShopSettingsPage> self(this);
+    if (m_saving)
+        co_return;
+    m_saving = true;
+    sync();
+    const QJsonObject body{{QStringLiteral("intro"), m_intro->toPlainText().trimmed()}};
+    const ApiResult result = co_await m_api.put(QStringLiteral("/cloud-market/shop"), body);
+    if (!self)
+        co_return;
+    m_saving = false;
+    if (!result.ok()) {
+        // The text and the edited mark stay: it can be saved again.
+        sync();
+        ErpToast::snack(this, result.userMessage());
+        co_return;
+    }
+    ErpToast::snack(this, QStringLiteral("店铺信息已保存"));
+    m_edited = false;
+    co_await load();
+}

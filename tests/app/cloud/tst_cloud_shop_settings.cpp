@@ -1,0 +1,168 @@
+#include "app/models/cloud_market_extra.h"
+#include "app/screens/cloud/cloud_shop_settings_page.h"
+#include "erp_core/api/erp_api_client.h"
+#include "erp_ui/tokens/erp_theme.h"
+#include "fake_server.h"
+#include "sample_business.h"
+#include "session_fixture.h"
+#include "toast_probe.h"
+#include "widget_finders.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+class TestCloudShopSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { ErpTheme::apply(*qApp, ErpTheme::light()); }
+    void init();
+    void cleanup() { m_f.reset(); }
+
+    void rating_data();
+    void rating();
+    void missingKeysReadAsNothing();
+    void saveFollowsTheEditsAndReadsAgain();
+    void failedSaveKeepsTheText();
+    void failedLoadOffersRetry();
+    void introIsHeldToItsLimit();
+    void sampleShop();
+
+private:
+    CloudShopSettingsPage *make();
+
+    std::unique_ptr<SessionFixture> m_f;
+    QJsonObject m_shop;
+    int m_getStatus = 200;
+    int m_putStatus = 200;
+};
+
+void TestCloudShopSettings::init()
+{
+    m_f = std::make_unique<SessionFixture>();
+    QVERIFY(m_f->signIn());
+    m_shop = QJsonObject{{"shop_name", "塔尔维克商贸"}, {"intro", "主营干果"}, {"on_sale_count", 86},
+                         {"order_count", "1342"}, {"avg_score", "4.5"}, {"review_count", 12}};
+    m_getStatus = 200;
+    m_putStatus = 200;
+    m_f->server.on("GET", "/cloud-market/shop", [this](const FakeRequest &) {
+        if (m_getStatus != 200)
+            return FakeResponse::json(QJsonObject{{"message", "服务繁忙"}}, m_getStatus);
+        return FakeResponse::json(m_shop);
+    });
+    m_f->server.on("PUT", "/cloud-market/shop", [this](const FakeRequest &r) {
+        if (m_putStatus != 200)
+            return FakeResponse::json(QJsonObject{{"message", "简介含有敏感词"}}, m_putStatus);
+        // The server keeps its own form of the text.
+        m_shop.insert("intro", r.json().value("intro").toString() + QStringLiteral("（已审核）"));
+        return FakeResponse::json(QJsonObject{{"message", "ok"}});
+    });
+}
+
+CloudShopSettingsPage *TestCloudShopSettings::make()
+{
+    auto *page = m_f->show<CloudShopSettingsPage>(QSize(1280, 800));
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(page->face() != CloudShopSettingsPage::loadingFace, 5000); }();
+    return page;
+}
+
+void TestCloudShopSettings::rating_data()
+{
+    QTest::addColumn<double>("score");
+    QTest::addColumn<int>("reviews");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no reviews") << 4.8 << 0 << "暂无";
+    QTest::newRow("4.5 of 12") << 4.5 << 12 << "4.5（12）";
+    QTest::newRow("a whole score") << 4.0 << 3 << "4.0（3）";
+}
+
+void TestCloudShopSettings::rating()
+{
+    QFETCH(double, score);
+    QFETCH(int, reviews);
+    QFETCH(QString, text);
+    QCOMPARE(CloudShopInfo::fromJson(QJsonObject{{"avg_score", score}, {"review_count", reviews}}).ratingText(), text);
+}
+
+void TestCloudShopSettings::missingKeysReadAsNothing()
+{
+    m_shop = QJsonObject{};
+    auto *page = make();
+    QCOMPARE(page->face(), CloudShopSettingsPage::contentFace);
+    QCOMPARE(erpChild<QLabel>(page, "cloudShopName")->text(), QString());
+    QCOMPARE(erpChild<QLabel>(page, "cloudShopOnSale")->text(), QStringLiteral("0"));
+    QCOMPARE(erpChild<QLabel>(page, "cloudShopOrders")->text(), QStringLiteral("0"));
+    QCOMPARE(erpChild<QLabel>(page, "cloudShopRating")->text(), QStringLiteral("暂无"));
+    QCOMPARE(page->introEdit()->toPlainText(), QString());
+}
+
+void TestCloudShopSettings::saveFollowsTheEditsAndReadsAgain()
+{
+    auto *page = make();
+    QCOMPARE(erpChild<QLabel>(page, "cloudShopOrders")->text(), QStringLiteral("1342"));
+    QCOMPARE(erpChild<QLabel>(page, "cloudShopRating")->text(), QStringLiteral("4.5（12）"));
+    QCOMPARE(page->introEdit()->toPlainText(), QStringLiteral("主营干果"));
+    QVERIFY(!page->saveButton()->isEnabled()); // nothing touched since the load
+    page->introEdit()->setPlainText(QStringLiteral("  主营干果与乳制品  "));
+    QVERIFY(page->saveButton()->isEnabled());
+    QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/cloud-market/shop", "GET"), 2, 5000);
+    QCOMPARE(m_f->server.requestsTo("/cloud-market/shop", "PUT").first().json(),
+             (QJsonObject{{"intro", "主营干果与乳制品"}}));
+    QTRY_COMPARE_WITH_TIMEOUT(page->introEdit()->toPlainText(), QStringLiteral("主营干果与乳制品（已审核）"), 5000);
+    QVERIFY(!page->edited());
+    QVERIFY(!page->saveButton()->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(ToastProbe::lastText(page), QStringLiteral("店铺信息已保存"), 3000);
+}
+
+void TestCloudShopSettings::failedSaveKeepsTheText()
+{
+    auto *page = make();
+    m_putStatus = 422;
+    page->introEdit()->setPlainText(QStringLiteral("   "));
+    QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(ToastProbe::lastText(page), QStringLiteral("简介含有敏感词"), 3000);
+    QCOMPARE(m_f->server.requestsTo("/cloud-market/shop", "PUT").first().json(), (QJsonObject{{"intro", ""}}));
+    QCOMPARE(page->introEdit()->toPlainText(), QStringLiteral("   "));
+    QVERIFY(page->edited() && page->saveButton()->isEnabled());
+    QCOMPARE(m_f->server.count("/cloud-market/shop", "GET"), 1);
+}
+
+void TestCloudShopSettings::failedLoadOffersRetry()
+{
+    m_getStatus = 500;
+    auto *page = make();
+    QCOMPARE(page->face(), CloudShopSettingsPage::errorFace);
+    QVERIFY(!page->saveButton()->isEnabled());
+    m_getStatus = 200;
+    QTest::mouseClick(erpChild<QPushButton>(page, "erpErrorRetry"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(page->face(), CloudShopSettingsPage::contentFace, 5000);
+    QCOMPARE(erpChild<QLabel>(page, "cloudShopName")->text(), QStringLiteral("塔尔维克商贸"));
+}
+
+void TestCloudShopSettings::introIsHeldToItsLimit()
+{
+    auto *page = make();
+    page->introEdit()->setPlainText(QString(2100, QLatin1Char('a')));
+    QCOMPARE(page->introEdit()->toPlainText().size(), CloudShopSettingsPage::kIntroLimit);
+    QCOMPARE(erpChild<QLabel>(page, "cloudShopIntroCount")->text(), QStringLiteral("2000 / 2000"));
+}
+
+void TestCloudShopSettings::sampleShop()
+{
+    FakeServer server;
+    auto business = SampleBusiness::install(server);
+    auto client = SampleBusiness::signedInClient(server);
+    const CloudShopInfo before = CloudShopInfo::fromJson(QCoro::waitFor(client->get("/cloud-market/shop")).value());
+    QVERIFY(!before.shopName.isEmpty() && before.reviewCount > 0);
+    QVERIFY(QCoro::waitFor(client->put("/cloud-market/shop", QJsonObject{{"intro", " 新简介 "}})).ok());
+    QCOMPARE(CloudShopInfo::fromJson(QCoro::waitFor(client->get("/cloud-market/shop")).value()).intro,
+             QStringLiteral("新简介"));
+    QVERIFY(!QCoro::waitFor(client->put("/cloud-market/shop", QJsonObject{{"intro", QString(2001, QLatin1Char('x'))}}))
+                 .ok());
+}
+
+QTEST_MAIN(TestCloudShopSettings)
+#include "tst_cloud_shop_settings.moc"
