@@ -1,5 +1,6 @@
 #include "membership_controllers.h"
 
+#include "app/state/action_outcome.h"
 #include "app/state/whole_list_load.h"
 
 #include <QJsonArray>
@@ -7,17 +8,6 @@
 
 #include <algorithm>
 
-namespace {
-QString idPath(const QString &base, qint64 id)
-{
-    return base + QString::number(id);
-}
-
-std::optional<QString> failureOf(const ApiResult &result)
-{
-    return result.ok() ? std::nullopt : std::optional<QString>(result.userMessage());
-}
-} // namespace
 
 // ---- member levels -----------------------------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "system_controllers.h"
 
 #include "app/models/biz_extra.h"
+#include "app/state/action_outcome.h"
 #include "app/state/whole_list_load.h"
 
 #include <QJsonArray>
@@ -8,17 +9,6 @@
 
 #include <algorithm>
 
-namespace {
-QString idPath(const QString &base, qint64 id)
-{
-    return base + QString::number(id);
-}
-
-std::optional<QString> failureOf(const ApiResult &result)
-{
-    return result.ok() ? std::nullopt : std::optional<QString>(result.userMessage());
-}
-} // namespace
 
 // ---- roles -------------------------------------------------------------------------------------------------------
 

@@ -10,16 +10,6 @@
 #include <algorithm>
 
 namespace {
-std::optional<QString> failureOf(const ApiResult &result)
-{
-    return result.ok() ? std::nullopt : std::optional<QString>(result.userMessage());
-}
-
-QString idPath(const QString &base, qint64 id)
-{
-    return base + QString::number(id);
-}
-
 bool holds(const QString &text, const QString &lowerKeyword)
 {
     return text.toLower().contains(lowerKeyword);

@@ -136,6 +136,19 @@ int buttonWidth(const QString &label, bool withIcon)
     return QFontMetrics(buttonFont()).horizontalAdvance(label) + 24 + (withIcon ? 20 : 0);
 }
 
+QList<QRect> buttonRow(const QStringList &labels, int right, int top, int height, int gap, int *left)
+{
+    QList<QRect> rects;
+    for (qsizetype k = labels.size() - 1; k >= 0; --k) {
+        const int w = buttonWidth(labels.at(k), false);
+        rects.prepend(QRect(right - w, top, w, height));
+        right -= w + gap;
+    }
+    if (left)
+        *left = right + gap;
+    return rects;
+}
+
 void button(QPainter &p, const QRect &rect, const QString &label, ButtonKind kind, bool enabled, bool hovered,
             const QString &icon, const QColor &color)
 {

@@ -49,6 +49,9 @@ ProductHead productHead(const QRect &rect, int thumb, const QString &name);
 void priceLine(QPainter &p, const QRect &rect, double price, const QString &unit, double minQty);
 
 enum class ButtonKind { tonal, filled, text, outlined };
+// A card's row of small buttons, right-aligned at right, in the order of labels, gap apart; *left is where the row
+// starts (the room before it is the row's text).
+QList<QRect> buttonRow(const QStringList &labels, int right, int top, int height, int gap, int *left);
 // A small button's width for its label (and an icon before it).
 int buttonWidth(const QString &label, bool withIcon);
 void button(QPainter &p, const QRect &rect, const QString &label, ButtonKind kind, bool enabled, bool hovered,

@@ -214,13 +214,7 @@ CloudCouponsPage::Config CloudCouponsPage::config(CloudCouponsPage *self, bool s
     c.breadcrumbs = {QStringLiteral("首页"), QStringLiteral("采购管理"),
                      seller ? QStringLiteral("店铺优惠券管理") : QStringLiteral("我的优惠券")};
     if (seller) {
-        c.fetch = [&api](int page, const QString &status) {
-            ApiQuery q{{QStringLiteral("page"), QString::number(page)},
-                       {QStringLiteral("per_page"), QString::number(kPerPage)}};
-            if (status != QLatin1String("all"))
-                q.insert(QStringLiteral("status"), status);
-            return api.get(QStringLiteral("/cloud-market/shop-coupons"), q);
-        };
+        c.fetch = cloudPagedFetch(api, QStringLiteral("/cloud-market/shop-coupons"), kPerPage);
         c.filters = {{QStringLiteral("all"), QStringLiteral("全部")},
                      {QStringLiteral("active"), QStringLiteral("进行中")},
                      {QStringLiteral("inactive"), QStringLiteral("已停用")}};
@@ -228,11 +222,8 @@ CloudCouponsPage::Config CloudCouponsPage::config(CloudCouponsPage *self, bool s
         c.emptyHint = QStringLiteral("点击右上角新建优惠券，吸引买家下单");
     } else {
         // The buyer's own coupons are never asked for by status.
-        c.fetch = [&api](int page, const QString &) {
-            return api.get(QStringLiteral("/cloud-market/coupons/mine"),
-                           ApiQuery{{QStringLiteral("page"), QString::number(page)},
-                                    {QStringLiteral("per_page"), QString::number(kPerPage)}});
-        };
+        c.fetch =
+            cloudPagedFetch(api, QStringLiteral("/cloud-market/coupons/mine"), kPerPage, CloudStatusQuery::ignored);
         c.emptyTitle = QStringLiteral("还没有领取优惠券");
         c.emptyHint = QStringLiteral("下方可领取其他店铺发放的优惠券");
     }

@@ -47,11 +47,7 @@ CloudFavoritesPage::Config CloudFavoritesPage::config(CloudFavoritesPage *self, 
     c.title = QStringLiteral("我的收藏");
     c.breadcrumbs = {QStringLiteral("首页"), QStringLiteral("采购管理"), QStringLiteral("我的收藏")};
     // The status is not the favourites' business.
-    c.fetch = [&api](int page, const QString &) {
-        return api.get(QStringLiteral("/cloud-market/favorites"),
-                       ApiQuery{{QStringLiteral("page"), QString::number(page)},
-                                {QStringLiteral("per_page"), QString::number(kPerPage)}});
-    };
+    c.fetch = cloudPagedFetch(api, QStringLiteral("/cloud-market/favorites"), kPerPage, CloudStatusQuery::ignored);
     c.parse = &CloudFavoriteItem::fromJson;
     c.card.height = [](const CloudFavoriteItem &f, int width) { return layoutOf(f, QRect(0, 0, width, 0)).height; };
     c.card.paint = [self](QPainter &p, const QRect &rect, const CloudFavoriteItem &f, const CloudPage &, int hovered) {

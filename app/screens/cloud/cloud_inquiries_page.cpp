@@ -115,13 +115,7 @@ CloudInquiriesPage::Config CloudInquiriesPage::config(CloudInquiriesPage *self, 
     c.title = seller ? QStringLiteral("询价管理") : QStringLiteral("我的询价单");
     c.breadcrumbs = {QStringLiteral("首页"), QStringLiteral("采购管理"), c.title};
     const QString path = seller ? QStringLiteral("/cloud-market/seller-inquiries") : QStringLiteral("/cloud-market/inquiries");
-    c.fetch = [&api, path](int page, const QString &status) {
-        ApiQuery q{{QStringLiteral("page"), QString::number(page)},
-                   {QStringLiteral("per_page"), QString::number(kPerPage)}};
-        if (status != QLatin1String("all"))
-            q.insert(QStringLiteral("status"), status);
-        return api.get(path, q);
-    };
+    c.fetch = cloudPagedFetch(api, path, kPerPage);
     c.filters = {{QStringLiteral("all"), QStringLiteral("全部")},
                  {QStringLiteral("pending"), QStringLiteral("待处理")},
                  {QStringLiteral("replied"), QStringLiteral("已回复")},
@@ -176,18 +170,18 @@ CloudInquiriesPage::CardLayout CloudInquiriesPage::layoutOf(const CloudInquiryIt
         y += h + 6;
     }
     const int row = 28;
-    int right = rect.right() - kInset + 1;
-    if (i.canClose) {
-        const int cw = buttonWidth(kClose, false);
-        l.close = QRect(right - cw, y + 2, cw, row);
-        right = l.close.left() - 6;
-    }
-    if (i.canReply) {
-        const int rw = buttonWidth(kReply, false);
-        l.reply = QRect(right - rw, y + 2, rw, row);
-        right = l.reply.left() - 6;
-    }
-    l.created = QRect(x, y + 2, qMax(0, right - 8 - x), row);
+    QStringList labels;
+    if (i.canReply)
+        labels << kReply;
+    if (i.canClose)
+        labels << kClose;
+    int left = 0;
+    const QList<QRect> buttons = buttonRow(labels, rect.right() - kInset + 1, y + 2, row, 6, &left);
+    if (i.canReply)
+        l.reply = buttons.first();
+    if (i.canClose)
+        l.close = buttons.last();
+    l.created = QRect(x, y + 2, qMax(0, left - 14 - x), row);
     y += 2 + row;
     l.height = y + kInset - rect.top();
     return l;

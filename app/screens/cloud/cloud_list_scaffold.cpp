@@ -1,6 +1,7 @@
 #include "cloud_list_scaffold.h"
 
 #include "app/screens/list/list_page_parts.h"
+#include "erp_core/api/erp_api_client.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_empty_state.h"
@@ -14,6 +15,17 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+
+CloudListBase::Fetch cloudPagedFetch(ErpApiClient &api, QString path, int perPage, CloudStatusQuery status)
+{
+    return [&api, path, perPage, status](int page, const QString &chosen) {
+        ApiQuery q{{QStringLiteral("page"), QString::number(page)},
+                   {QStringLiteral("per_page"), QString::number(perPage)}};
+        if (status == CloudStatusQuery::sent && chosen != QLatin1String("all"))
+            q.insert(QStringLiteral("status"), chosen);
+        return api.get(path, q);
+    };
+}
 
 ErpPagedListOptions cloudCardListOptions(const QString &area, int loadMoreDistance, int skeletonRowHeight)
 {

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class ErpApiClient;
 class ErpChipGroup;
 class QPushButton;
 class QVBoxLayout;
@@ -31,6 +32,12 @@ struct CloudFilterChip {
 // cards, a failure in place of a list that shows no card, and the next page asked for within loadMoreDistance.
 ErpPagedListOptions cloudCardListOptions(const QString &area, int loadMoreDistance = ErpMetrics::loadMoreDistance,
                                          int skeletonRowHeight = 72);
+
+// The request for one page of a market list at path: "page", "per_page" and, when the list is asked by status, the
+// chosen chip's "status" unless it is "all".
+enum class CloudStatusQuery { sent, ignored };
+CloudListBase::Fetch cloudPagedFetch(ErpApiClient &api, QString path, int perPage,
+                                     CloudStatusQuery status = CloudStatusQuery::sent);
 
 // The typed-free part of the market's list screen: the page frame with its title, actions and "刷新", the chip
 // row, an optional header above the list, and the shared list body with a card list whose next page is asked for

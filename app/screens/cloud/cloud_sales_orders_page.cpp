@@ -89,13 +89,7 @@ CloudSalesOrdersPage::Config CloudSalesOrdersPage::config(CloudSalesOrdersPage *
     c.area = QStringLiteral("cloudSalesOrder");
     c.title = QStringLiteral("云市场销售订单");
     c.breadcrumbs = {QStringLiteral("首页"), QStringLiteral("采购管理"), c.title};
-    c.fetch = [&api](int page, const QString &status) {
-        ApiQuery q{{QStringLiteral("page"), QString::number(page)},
-                   {QStringLiteral("per_page"), QString::number(kPerPage)}};
-        if (status != QLatin1String("all"))
-            q.insert(QStringLiteral("status"), status);
-        return api.get(QStringLiteral("/cloud-market/sales-orders"), q);
-    };
+    c.fetch = cloudPagedFetch(api, QStringLiteral("/cloud-market/sales-orders"), kPerPage);
     c.filters = {{QStringLiteral("all"), QStringLiteral("全部")},
                  {QStringLiteral("todo"), QStringLiteral("待处理")},
                  {QStringLiteral("shipped"), QStringLiteral("已发货")},
@@ -155,18 +149,18 @@ CloudSalesOrdersPage::CardLayout CloudSalesOrdersPage::layoutOf(const CloudSales
         y += small.height() + 4;
     }
     const int row = 28;
-    int right = rect.right() - kInset + 1;
-    if (o.canShip) {
-        const int bw = buttonWidth(kShip, false);
-        l.ship = QRect(right - bw, y + 2, bw, row);
-        right = l.ship.left() - 8;
-    }
-    if (o.canAccept) {
-        const int bw = buttonWidth(kAccept, false);
-        l.accept = QRect(right - bw, y + 2, bw, row);
-        right = l.accept.left() - 8;
-    }
-    l.created = QRect(x, y + 2, qMax(0, right - 8 - x), row);
+    QStringList labels;
+    if (o.canAccept)
+        labels << kAccept;
+    if (o.canShip)
+        labels << kShip;
+    int left = 0;
+    const QList<QRect> buttons = buttonRow(labels, rect.right() - kInset + 1, y + 2, row, 8, &left);
+    if (o.canAccept)
+        l.accept = buttons.first();
+    if (o.canShip)
+        l.ship = buttons.last();
+    l.created = QRect(x, y + 2, qMax(0, left - 16 - x), row);
     y += 2 + row;
     l.height = y + kInset - rect.top();
     return l;

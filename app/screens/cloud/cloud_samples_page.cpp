@@ -162,13 +162,7 @@ CloudSamplesPage::Config CloudSamplesPage::config(CloudSamplesPage *self, bool s
     c.title = seller ? QStringLiteral("样品单管理") : QStringLiteral("我的样品申请");
     c.breadcrumbs = {QStringLiteral("首页"), QStringLiteral("采购管理"), c.title};
     const QString path = seller ? QStringLiteral("/cloud-market/seller-samples") : QStringLiteral("/cloud-market/samples");
-    c.fetch = [&api, path](int page, const QString &status) {
-        ApiQuery q{{QStringLiteral("page"), QString::number(page)},
-                   {QStringLiteral("per_page"), QString::number(kPerPage)}};
-        if (status != QLatin1String("all"))
-            q.insert(QStringLiteral("status"), status);
-        return api.get(path, q);
-    };
+    c.fetch = cloudPagedFetch(api, path, kPerPage);
     if (seller)
         c.filters = {{QStringLiteral("all"), QStringLiteral("全部")},
                      {QStringLiteral("pending"), QStringLiteral("待确认")},
@@ -236,16 +230,12 @@ CloudSamplesPage::CardLayout CloudSamplesPage::layoutOf(const CloudSampleItem &s
         y += 2 * small.lineSpacing() + 4;
     }
     const int row = 28;
-    int right = rect.right() - kInset + 1;
-    const QList<Step> steps = stepsOf(s);
-    QList<QRect> rects;
-    for (qsizetype k = steps.size() - 1; k >= 0; --k) {
-        const int bw = buttonWidth(label(steps.at(k)), false);
-        rects.prepend(QRect(right - bw, y + 2, bw, row));
-        right -= bw + 6;
-    }
-    l.buttons = rects;
-    l.created = QRect(x, y + 2, qMax(0, right - 8 - x), row);
+    QStringList labels;
+    for (const Step step : stepsOf(s))
+        labels << label(step);
+    int left = 0;
+    l.buttons = buttonRow(labels, rect.right() - kInset + 1, y + 2, row, 6, &left);
+    l.created = QRect(x, y + 2, qMax(0, left - 14 - x), row);
     y += 2 + row;
     l.height = y + kInset - rect.top();
     return l;
