@@ -99,12 +99,6 @@ CloudCouponItem CloudCouponItem::fromJson(const QJsonObject &map)
     return c;
 }
 
-QString CloudInquiryItem::quantityText(double quantity)
-{
-    const bool whole = std::abs(quantity - std::round(quantity)) < 1e-9;
-    return QString::number(quantity, 'f', whole ? 0 : 2);
-}
-
 CloudInquiryItem CloudInquiryItem::fromJson(const QJsonObject &map)
 {
     CloudInquiryItem i;

@@ -100,8 +100,6 @@ struct CloudInquiryItem {
     bool canReply = false;
     bool canClose = false;
 
-    // The quantity without decimals when whole, else with two.
-    static QString quantityText(double quantity);
     static CloudInquiryItem fromJson(const QJsonObject &map);
 };
 

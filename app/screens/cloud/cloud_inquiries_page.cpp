@@ -5,6 +5,7 @@
 #include "app/screens/cloud/cloud_steps.h"
 #include "app/state/action_outcome.h"
 #include "erp_core/api/erp_api_client.h"
+#include "erp_core/util/number_text.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_text_label.h"
@@ -59,7 +60,7 @@ CloudInquiryReplyDialog::CloudInquiryReplyDialog(const CloudInquiryItem &inquiry
     product->setWordWrap(true);
     col->addWidget(product);
     col->addSpacing(4);
-    col->addWidget(erpLabel(QStringLiteral("数量：") + CloudInquiryItem::quantityText(inquiry.quantity) +
+    col->addWidget(erpLabel(QStringLiteral("数量：") + quantityText(inquiry.quantity) +
                                 QStringLiteral("　买家：") + (has(inquiry.buyer) ? *inquiry.buyer : QStringLiteral("-")),
                             ErpText::caption(), th.semantic.textMuted, this));
     if (has(inquiry.message)) {
@@ -152,7 +153,7 @@ CloudInquiriesPage::CardLayout CloudInquiriesPage::layoutOf(const CloudInquiryIt
     l.tag = QRect(QPoint(rect.right() - kInset - tag.width() + 1, y + (name.height() - tag.height()) / 2), tag);
     l.name = QRect(x, y, qMax(0, l.tag.left() - 8 - x), name.height());
     y += name.height() + 4;
-    const QString quantity = QStringLiteral("数量 ") + CloudInquiryItem::quantityText(i.quantity);
+    const QString quantity = QStringLiteral("数量 ") + quantityText(i.quantity);
     const int qw = body.horizontalAdvance(quantity) + 2;
     l.quantity = QRect(x, y, qw, body.height());
     l.party = QRect(x + qw + 12, y, qMax(0, w - qw - 12), body.height());
@@ -195,7 +196,7 @@ void CloudInquiriesPage::paintCard(QPainter &p, const QRect &rect, const CloudIn
     card(p, rect, sem.borderColor);
     drawLine(p, l.name, i.productName, nameFont(), th.text);
     CloudStatusTag::paint(p, l.tag.topLeft(), i.statusLabel, cloudStatusColor(i.status));
-    drawLine(p, l.quantity, QStringLiteral("数量 ") + CloudInquiryItem::quantityText(i.quantity),
+    drawLine(p, l.quantity, QStringLiteral("数量 ") + quantityText(i.quantity),
              ErpText::bodySmall().font(), th.text);
     drawLine(p, l.party, partyText(i), smallFont(), sem.textMuted);
     const QFont body = ErpText::bodySmall().font();

@@ -4,6 +4,7 @@
 #include "app/screens/cloud/cloud_ship_dialog.h"
 #include "app/screens/cloud/cloud_steps.h"
 #include "erp_core/api/erp_api_client.h"
+#include "erp_core/util/number_text.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/tokens/erp_icons.h"
@@ -30,7 +31,7 @@ QString lineText(const CloudSalesOrder::Line &l)
 
 QString lineFigures(const CloudSalesOrder::Line &l)
 {
-    return QStringLiteral("×") + CloudInquiryItem::quantityText(l.quantity) + QStringLiteral("　¥") +
+    return QStringLiteral("×") + quantityText(l.quantity) + QStringLiteral("　¥") +
            QString::number(l.subtotal, 'f', 2);
 }
 

@@ -5,6 +5,7 @@
 #include "app/screens/cloud/cloud_steps.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/util/json_readers.h"
+#include "erp_core/util/number_text.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_text_label.h"
@@ -82,7 +83,7 @@ CloudSampleDecideDialog::CloudSampleDecideDialog(const CloudSampleItem &s, bool 
     const ErpThemeData &th = ErpTheme::current();
     addHeader(nullptr, approve ? QStringLiteral("同意样品申请") : QStringLiteral("拒绝样品申请"));
     QVBoxLayout *col = addBody(QMargins(20, 12, 20, 12), true);
-    QLabel *what = erpLabel(s.productName + QStringLiteral("　数量 ") + CloudInquiryItem::quantityText(s.quantity),
+    QLabel *what = erpLabel(s.productName + QStringLiteral("　数量 ") + quantityText(s.quantity),
                             ErpText::body(), th.text, this);
     what->setWordWrap(true);
     col->addWidget(what);
@@ -249,7 +250,7 @@ void CloudSamplesPage::paintCard(QPainter &p, const QRect &rect, const CloudSamp
     card(p, rect, sem.borderColor);
     drawLine(p, l.name, s.productName, nameFont(), th.text);
     CloudStatusTag::paint(p, l.tag.topLeft(), s.statusLabel, cloudStatusColor(s.status));
-    drawLine(p, l.number, s.sampleNo + QStringLiteral("　× ") + CloudInquiryItem::quantityText(s.quantity),
+    drawLine(p, l.number, s.sampleNo + QStringLiteral("　× ") + quantityText(s.quantity),
              ErpText::bodySmall().font(), th.text);
     if (l.amount.isValid()) {
         QFont f = ErpText::bodySmall().font();

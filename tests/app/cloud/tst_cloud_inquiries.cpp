@@ -2,6 +2,7 @@
 #include "app/screens/cloud/cloud_inquiries_page.h"
 #include "cloud_test_support.h"
 #include "erp_core/api/erp_api_client.h"
+#include "erp_core/util/number_text.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/tokens/erp_theme.h"
@@ -118,8 +119,8 @@ void TestCloudInquiries::records()
         QJsonObject{{"id", "7"}, {"quantity", "12.5"}, {"buyer", 12}, {"message", QJsonValue()}, {"can_reply", 1},
                     {"can_close", "true"}});
     QCOMPARE(i.id, 7);
-    QCOMPARE(CloudInquiryItem::quantityText(i.quantity), QStringLiteral("12.50"));
-    QCOMPARE(CloudInquiryItem::quantityText(20), QStringLiteral("20"));
+    QCOMPARE(quantityText(i.quantity), QStringLiteral("12.50"));
+    QCOMPARE(quantityText(20), QStringLiteral("20"));
     QVERIFY(!i.buyer && !i.message); // a buyer that is no text reads as none
     QVERIFY(i.canReply && i.canClose);
     QVERIFY(!CloudInquiryItem::fromJson(QJsonObject{{"can_reply", "yes"}}).canReply);
