@@ -1,5 +1,6 @@
 #include "list_page_scaffold.h"
 
+#include "app/state/capped_list_controller.h"
 #include "app/state/paginated_list_controller.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_field.h"
@@ -52,6 +53,12 @@ ListPageScaffold::ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListP
     }
     connect(m_clearFilters, &QPushButton::clicked, this, &ListPageScaffold::clearFiltersAndField);
     flow->addWidget(m_clearFilters);
+    // A page of no search or filters of its own has no toolbar, nor "清空筛选".
+    if (m_config.searchHint.isEmpty() && !m_config.filters && !m_config.refreshInToolbar) {
+        delete m_toolbar;
+        m_toolbar = nullptr;
+        m_clearFilters = nullptr;
+    }
     if (m_config.refreshInToolbar) {
         m_refreshIcon = erpIconButton(QStringLiteral("refresh"), QStringLiteral("刷新"), m_toolbar);
         m_refreshIcon->setObjectName(area + QStringLiteral("Refresh"));
@@ -72,6 +79,24 @@ ListPageScaffold::ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListP
         m_figures->setSteps(m_config.figureSteps);
 }
 
+ListPageScaffold::ListPageScaffold(ErpPage *page, CappedListController *list, ListPageConfig config)
+    : ListPageScaffold(page, static_cast<PaginatedListBase *>(nullptr), std::move(config))
+{
+    m_capped = list;
+    if (m_refresh && !m_config.refresh)
+        connect(m_refresh, &QPushButton::clicked, list, [list] { list->load(); });
+}
+
+bool ListPageScaffold::listLoading() const
+{
+    return m_capped ? m_capped->loading() : m_list->loading();
+}
+
+bool ListPageScaffold::listLoaded() const
+{
+    return m_capped ? m_capped->heldCount() > 0 || m_capped->settled() : m_list->loaded();
+}
+
 QWidget *ListPageScaffold::column(ErpPagedListBody *body, QWidget *notice)
 {
     m_body = body;
@@ -89,15 +114,16 @@ QWidget *ListPageScaffold::column(ErpPagedListBody *body, QWidget *notice)
 
 void ListPageScaffold::rebuild()
 {
-    const bool loading = m_list->loading();
+    const bool loading = listLoading();
     if (m_refresh)
         m_refresh->setEnabled(!loading);
     const bool filtered = m_config.hasFilter && m_config.hasFilter();
-    m_clearFilters->setVisible(filtered);
+    if (m_clearFilters)
+        m_clearFilters->setVisible(filtered);
 
     if (m_config.figurePlaceholders)
-        m_figures->setLoading(loading && !m_list->loaded());
-    const bool figuresLoaded = m_config.figuresLoaded ? m_config.figuresLoaded() : m_list->loaded();
+        m_figures->setLoading(loading && !listLoaded());
+    const bool figuresLoaded = m_config.figuresLoaded ? m_config.figuresLoaded() : listLoaded();
     for (qsizetype i = 0; i < m_cards.size(); ++i) {
         const ListFigure &f = m_config.figures[i];
         m_cards[i]->setValue(list_parts::figure(figuresLoaded, f.value()));

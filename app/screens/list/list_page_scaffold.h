@@ -12,6 +12,7 @@
 #include <optional>
 #include <utility>
 
+class CappedListController;
 class ErpFlowLayout;
 class ErpPage;
 class ErpPagedListBody;
@@ -99,10 +100,13 @@ class ListPageScaffold : public QObject
     Q_OBJECT
 public:
     ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListPageConfig config);
+    // Over a list read whole: "刷新" loads it again (unless config.refresh), its figures are loaded once it holds
+    // rows or a read has settled.
+    ListPageScaffold(ErpPage *page, CappedListController *list, ListPageConfig config);
 
     QPushButton *refreshButton() const { return m_refresh; } // none with refreshInToolbar
     QToolButton *refreshIcon() const { return m_refreshIcon; }  // none without it
-    QWidget *toolbar() const { return m_toolbar; }
+    QWidget *toolbar() const { return m_toolbar; } // none without a search or filters of the page's own
     QLineEdit *searchEdit() const { return m_search; }
     QAction *searchClear() const { return m_searchClear; }
     QPushButton *clearFiltersButton() const { return m_clearFilters; }
@@ -118,8 +122,11 @@ public:
 
 private:
     void showEmpty(const ListEmptyText &text, std::function<void()> fallback);
+    bool listLoading() const;
+    bool listLoaded() const;
 
     PaginatedListBase *m_list;
+    CappedListController *m_capped = nullptr;
     ListPageConfig m_config;
     QPushButton *m_refresh = nullptr;
     QToolButton *m_refreshIcon = nullptr;
