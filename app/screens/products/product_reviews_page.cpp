@@ -253,14 +253,7 @@ ProductReviewsPage::ProductReviewsPage(ErpApiClient &api, ErpSession &, QWidget 
             m_controller->loadMore();
     });
 
-    ErpPagedListOptions options;
-    options.area = QStringLiteral("review");
-    options.rowsCarded = false;
-    options.hasFooter = false;
-    options.loadMoreDistance = kLoadMoreDistance;
-    options.skeletonRows = 8;
-    options.skeletonRowHeight = 44;
-    options.errorRule = ErpPagedErrorRule::noRows;
+    ErpPagedListOptions options = list_parts::cardListOptions(QStringLiteral("review"), 8, 44, kLoadMoreDistance);
     options.errorCard = true;
     m_body = new ErpPagedListBody(m_list, m_list->verticalScrollBar(), options, body);
     ErpEmptyState *empty = m_body->emptyState();
