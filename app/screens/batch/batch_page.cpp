@@ -12,11 +12,11 @@
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QHBoxLayout>
 
 QColor BatchPage::bandColor(BatchExpiryBand band)
 {
@@ -111,7 +111,8 @@ BatchPage::BatchPage(ErpApiClient &api, ErpSession &, QWidget *parent)
          .figuresLoaded = [] { return true; },
          .empty = {QStringLiteral("layers"), QStringLiteral("还没有批次记录"),
                    QStringLiteral("采购入库时填写生产日期与有效期，就会自动生成批次")},
-         .emptyFiltered = {QStringLiteral("layers"), QStringLiteral("没有匹配的批次"), QStringLiteral("换个关键词试试")}});
+         .emptyFiltered = {QStringLiteral("layers"), QStringLiteral("没有匹配的批次"),
+                           QStringLiteral("换个关键词试试")}});
     setActions({m_parts->refreshButton()});
 
     auto *filters = new QWidget(this);

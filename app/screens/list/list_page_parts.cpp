@@ -260,7 +260,8 @@ QString figure(bool loaded, const QString &value)
     return loaded ? value : QStringLiteral("—");
 }
 
-ErpPagedListOptions cardListOptions(const QString &area, int skeletonRows, qreal skeletonRowHeight, int loadMoreDistance)
+ErpPagedListOptions cardListOptions(const QString &area, int skeletonRows, qreal skeletonRowHeight,
+                                    int loadMoreDistance)
 {
     ErpPagedListOptions options;
     options.area = area;

@@ -24,9 +24,9 @@ ListPageScaffold::ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListP
 {
     const QString &area = m_config.area;
     if (!m_config.refreshInToolbar)
-        m_refresh = list_parts::refreshButton(area + QStringLiteral("Refresh"), page,
-                                              m_config.refreshLook.value_or(m_config.look),
-                                              m_config.refresh ? nullptr : list);
+        m_refresh =
+            list_parts::refreshButton(area + QStringLiteral("Refresh"), page,
+                                      m_config.refreshLook.value_or(m_config.look), m_config.refresh ? nullptr : list);
     if (m_refresh && m_config.refresh)
         connect(m_refresh, &QPushButton::clicked, this, [this] { m_config.refresh(); });
 

@@ -77,8 +77,8 @@ struct ListPageConfig {
     QList<ListFigure> figures;
     QList<std::pair<int, int>> figureSteps; // ListFigureRow::setSteps
     int figureSpacing = 12;
-    bool figurePlaceholders = true; // the cards' placeholders while the first page loads, else their dash
-    std::function<bool()> figuresLoaded;    // none: the list's first page was read
+    bool figurePlaceholders = true;      // the cards' placeholders while the first page loads, else their dash
+    std::function<bool()> figuresLoaded; // none: the list's first page was read
     ListEmptyText empty;
     ListEmptyText emptyFiltered;
     std::function<void()> refresh; // what "刷新" does (none: the list's first page again)
@@ -104,9 +104,9 @@ public:
     // rows or a read has settled.
     ListPageScaffold(ErpPage *page, CappedListController *list, ListPageConfig config);
 
-    QPushButton *refreshButton() const { return m_refresh; } // none with refreshInToolbar
-    QToolButton *refreshIcon() const { return m_refreshIcon; }  // none without it
-    QWidget *toolbar() const { return m_toolbar; } // none without a search or filters of the page's own
+    QPushButton *refreshButton() const { return m_refresh; }   // none with refreshInToolbar
+    QToolButton *refreshIcon() const { return m_refreshIcon; } // none without it
+    QWidget *toolbar() const { return m_toolbar; }             // none without a search or filters of the page's own
     QLineEdit *searchEdit() const { return m_search; }
     QAction *searchClear() const { return m_searchClear; }
     QPushButton *clearFiltersButton() const { return m_clearFilters; }

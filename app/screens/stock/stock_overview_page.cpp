@@ -55,33 +55,31 @@ StockOverviewPage::StockOverviewPage(ErpApiClient &api, ErpSession &session, QWi
          .filters = [this](ErpFlowLayout *flow, QWidget *toolbar) { addFilters(flow, toolbar); },
          .hasFilter = [c] { return c->hasFilter(); },
          .clearFilters = [this] { m_controller->clearFilters(); },
-         .figures = {{.label = QStringLiteral("本页记录数"),
-                      .icon = QStringLiteral("inventory_2"),
-                      .name = QStringLiteral("stockOverviewStatRows"),
-                      .value = [summary] { return QString::number(summary().rows); },
-                      .suffixOf = [c] { return QStringLiteral("共 %1 条").arg(c->total()); }},
-                     {.label = QStringLiteral("本页库存金额"),
-                      .icon = QStringLiteral("savings"),
-                      .accent = QColor::fromRgba(kGreen),
-                      .name = QStringLiteral("stockOverviewStatValue"),
-                      .value = [summary] { return ErpMoney::formatNumber(summary().stockValue); }},
-                     {.label = QStringLiteral("负库存"),
-                      .icon = QStringLiteral("warning_amber"),
-                      .name = QStringLiteral("stockOverviewStatNegative"),
-                      .value = [summary] { return QString::number(summary().negativeCount); },
-                      .accentOf = [summary] { return accentWhen(summary().negativeCount > 0, kRed); },
-                      .suffixOf =
-                          [summary] {
-                              return summary().negativeCount > 0 ? QStringLiteral("需立即盘点") : QString();
-                          },
-                      .onTap = [this] { m_controller->setView(StockViewFilter::negative); }},
-                     {.label = QStringLiteral("零库存"),
-                      .icon = QStringLiteral("remove_shopping_cart"),
-                      .name = QStringLiteral("stockOverviewStatZero"),
-                      .value = [summary] { return QString::number(summary().zeroCount); },
-                      .accentOf = [summary] { return accentWhen(summary().zeroCount > 0, kAmber); },
-                      .suffixOf = [summary] { return summary().zeroCount > 0 ? QStringLiteral("可能需补货") : QString(); },
-                      .onTap = [this] { m_controller->setView(StockViewFilter::zero); }}},
+         .figures =
+             {{.label = QStringLiteral("本页记录数"),
+               .icon = QStringLiteral("inventory_2"),
+               .name = QStringLiteral("stockOverviewStatRows"),
+               .value = [summary] { return QString::number(summary().rows); },
+               .suffixOf = [c] { return QStringLiteral("共 %1 条").arg(c->total()); }},
+              {.label = QStringLiteral("本页库存金额"),
+               .icon = QStringLiteral("savings"),
+               .accent = QColor::fromRgba(kGreen),
+               .name = QStringLiteral("stockOverviewStatValue"),
+               .value = [summary] { return ErpMoney::formatNumber(summary().stockValue); }},
+              {.label = QStringLiteral("负库存"),
+               .icon = QStringLiteral("warning_amber"),
+               .name = QStringLiteral("stockOverviewStatNegative"),
+               .value = [summary] { return QString::number(summary().negativeCount); },
+               .accentOf = [summary] { return accentWhen(summary().negativeCount > 0, kRed); },
+               .suffixOf = [summary] { return summary().negativeCount > 0 ? QStringLiteral("需立即盘点") : QString(); },
+               .onTap = [this] { m_controller->setView(StockViewFilter::negative); }},
+              {.label = QStringLiteral("零库存"),
+               .icon = QStringLiteral("remove_shopping_cart"),
+               .name = QStringLiteral("stockOverviewStatZero"),
+               .value = [summary] { return QString::number(summary().zeroCount); },
+               .accentOf = [summary] { return accentWhen(summary().zeroCount > 0, kAmber); },
+               .suffixOf = [summary] { return summary().zeroCount > 0 ? QStringLiteral("可能需补货") : QString(); },
+               .onTap = [this] { m_controller->setView(StockViewFilter::zero); }}},
          .figuresLoaded = [] { return true; },
          .empty = {QStringLiteral("inventory_2"), QStringLiteral("还没有库存记录"),
                    QStringLiteral("采购入库后库存会出现在这里")},
@@ -133,7 +131,8 @@ StockOverviewPage::~StockOverviewPage()
 
 void StockOverviewPage::addFilters(ErpFlowLayout *flow, QWidget *toolbar)
 {
-    m_warehouse = list_parts::idFilterBox(QStringLiteral("全部仓库"), 160, QStringLiteral("stockOverviewWarehouse"), toolbar);
+    m_warehouse =
+        list_parts::idFilterBox(QStringLiteral("全部仓库"), 160, QStringLiteral("stockOverviewWarehouse"), toolbar);
     connect(m_warehouse, &ListIdFilterBox::chosen, this,
             [this](std::optional<qint64> id) { m_controller->setWarehouse(id); });
     flow->addWidget(m_warehouse);
