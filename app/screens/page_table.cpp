@@ -7,6 +7,7 @@
 #include "app/screens/cloud/cloud_freight_page.h"
 #include "app/screens/cloud/cloud_inquiries_page.h"
 #include "app/screens/cloud/cloud_market_page.h"
+#include "app/screens/cloud/cloud_reviews_page.h"
 #include "app/screens/cloud/cloud_sales_orders_page.h"
 #include "app/screens/cloud/cloud_samples_page.h"
 #include "app/screens/cloud/cloud_shop_settings_page.h"
@@ -93,6 +94,14 @@ PageFactory inquiriesPage(bool sellerView)
     };
 }
 
+// The market's reviews: the buyer's and the seller's view, a page of its own for each.
+PageFactory reviewsPage(bool sellerView)
+{
+    return [sellerView](const PageContext &c, QWidget *parent) -> QWidget * {
+        return new CloudReviewsPage(sellerView, c.api, c.session, parent);
+    };
+}
+
 // The market's sample requests: the buyer's and the seller's view, a page of its own for each.
 PageFactory samplesPage(bool sellerView)
 {
@@ -157,6 +166,8 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("cloud.salesOrders"), page<CloudSalesOrdersPage>()},
         {QStringLiteral("cloud.samples"), samplesPage(false)},
         {QStringLiteral("cloud.sellerSamples"), samplesPage(true)},
+        {QStringLiteral("cloud.reviews"), reviewsPage(false)},
+        {QStringLiteral("cloud.customerReviews"), reviewsPage(true)},
         // In no menu: the table holds it so that its key opens it.
         {QStringLiteral("finance.overview"), page<FinanceOverviewPage>()},
         {QStringLiteral("finance.dailyLedger"), page<DailyLedgerPage>()},

@@ -4,7 +4,8 @@
 // "stock.alertRules.edit"), the customer form ("basic.customers.new", "basic.customers.edit",
 // "basic.customers.walkIn"), the market's cart, orders and dialogs ("purchases.cloud.*"), the freight and coupon
 // forms ("cloud.freight.new", "cloud.freight.edit", "cloud.shopCoupons.new"), the inquiry reply
-// ("cloud.sellerInquiries.reply"), the sample's approval ("cloud.sellerSamples.approve"), the administration's
+// ("cloud.sellerInquiries.reply"), the sample's approval ("cloud.sellerSamples.approve"), the review and the reply
+// to one ("cloud.reviews.write", "cloud.customerReviews.reply"), the administration's
 // editors ("system.roles.edit", "system.users.edit", "system.settings.pos", "system.departments.edit",
 // "system.print.edit", "system.announcements.edit"), the membership's dialogs ("basic.memberLevels.edit",
 // "basic.pointProducts.new", "basic.pointProducts.edit", "basic.pointLedger.adjust"), the CRM centre's other tabs
@@ -24,6 +25,8 @@
 #include "app/screens/cloud/cloud_pay_qr_dialog.h"
 #include "app/screens/cloud/cloud_quantity_dialog.h"
 #include "app/screens/cloud/cloud_receiver_dialog.h"
+#include "app/screens/cloud/cloud_review_parts.h"
+#include "app/screens/cloud/cloud_reviews_page.h"
 #include "app/screens/crm/crm_page.h"
 #include "app/screens/crm/follow_up_dialog.h"
 #include "app/screens/crm/opportunity_dialog.h"
@@ -577,6 +580,28 @@ int main(int argc, char **argv)
                 dialog->open();
                 pump(400);
                 save(dialog, QStringLiteral("%1/cloud.sellerSamples.approve.png").arg(out));
+                delete dialog;
+            }
+        }
+        shell->select(QStringLiteral("cloud.reviews"));
+        pump(450);
+        if (auto *page = qobject_cast<CloudReviewsPage *>(shell->pageFor(QStringLiteral("cloud.reviews")))) {
+            if (!page->pending().isEmpty()) {
+                auto *dialog = new cloud_review::ReviewFormDialog(page->pending().first(), page);
+                dialog->open();
+                pump(400);
+                save(dialog, QStringLiteral("%1/cloud.reviews.write.png").arg(out));
+                delete dialog;
+            }
+        }
+        shell->select(QStringLiteral("cloud.customerReviews"));
+        pump(450);
+        if (auto *page = qobject_cast<CloudReviewsPage *>(shell->pageFor(QStringLiteral("cloud.customerReviews")))) {
+            if (!page->items().isEmpty()) {
+                auto *dialog = new cloud_review::ReplyDialog(page->items().first(), page);
+                dialog->open();
+                pump(400);
+                save(dialog, QStringLiteral("%1/cloud.customerReviews.reply.png").arg(out));
                 delete dialog;
             }
         }
