@@ -35,6 +35,7 @@ constexpr int kEntryInsetX = 12;
 constexpr int kEntryInsetY = 9;
 constexpr int kNameLine = 20;
 constexpr int kPhoneLine = 16;
+constexpr int kFiguresStackBelow = 420;
 
 // Amounts are told apart in whole cents.
 bool aboveZero(double amount)
@@ -247,8 +248,14 @@ QWidget *StatementPage::buildDetailPane()
     m_closing = list_parts::statCard(QStringLiteral("期末结余"), QStringLiteral("savings"),
                                      finance_colors::tone(finance_colors::kExpense), QStringLiteral("statementClosing"),
                                      content);
-    v->addWidget(new FinanceCardRow({m_opening, m_debit, m_closing}, {1, 1, 1}, {}, QStringLiteral("statementFigures"),
-                                    content));
+    // One height for the three, the suffix of what arose included.
+    for (ErpStatCard *card : {m_opening, m_debit, m_closing})
+        card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *figures =
+        new FinanceCardRow({m_opening, m_debit, m_closing}, {1, 1, 1}, {}, QStringLiteral("statementFigures"), content);
+    // Beside the partner list the pane is narrow: its figures stay side by side while they fit.
+    figures->setStackBelow(kFiguresStackBelow);
+    v->addWidget(figures);
 
     m_lines = new ErpDataTable<StatementLine>(lineColumns());
     m_lines->setObjectName(QStringLiteral("statementLines"));
