@@ -23,7 +23,9 @@
 #include "app/screens/finance/debts_page.h"
 #include "app/screens/finance/finance_overview_page.h"
 #include "app/screens/finance/reimbursement_page.h"
+#include "app/screens/finance/report_center_page.h"
 #include "app/screens/finance/salary_page.h"
+#include "app/screens/finance/statement_page.h"
 #include "app/screens/inquiries/inquiries_page.h"
 #include "app/screens/master/categories_page.h"
 #include "app/screens/master/equipment_page.h"
@@ -75,6 +77,14 @@ PageFactory debtsPage(bool receivable)
 {
     return [receivable](const PageContext &c, QWidget *parent) -> QWidget * {
         return new DebtsPage(c.api, c.session, receivable, parent);
+    };
+}
+
+// The partner statements, opened on one kind of partner.
+PageFactory statementPage(const QString &partnerKind)
+{
+    return [partnerKind](const PageContext &c, QWidget *parent) -> QWidget * {
+        return new StatementPage(c.api, c.session, partnerKind, parent);
     };
 }
 
@@ -154,6 +164,9 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("finance.cashFlow"), page<CashFlowPage>()},
         {QStringLiteral("finance.reimbursements"), page<ReimbursementPage>()},
         {QStringLiteral("finance.salary"), page<SalaryPage>()},
+        {QStringLiteral("finance.statements"), statementPage(statement_kind::customer)},
+        {QStringLiteral("finance.reports"), page<ReportCenterPage>()},
+        {QStringLiteral("finance.reportCenter"), page<ReportCenterPage>()},
         {QStringLiteral("purchases.cloud"), pageOnTab<CloudMarketPage>(CloudMarketPage::productsTab)},
         {QStringLiteral("cloud.orders"), pageOnTab<CloudMarketPage>(CloudMarketPage::ordersTab)},
         {QStringLiteral("cloud.favorites"), page<CloudFavoritesPage>()},
