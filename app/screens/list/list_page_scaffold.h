@@ -74,8 +74,8 @@ struct ListPageConfig {
     QList<ListFigure> figures;
     QList<std::pair<int, int>> figureSteps; // ListFigureRow::setSteps
     int figureSpacing = 12;
-    bool figurePlaceholders = true; // the cards' placeholders while the first page loads, else their dash
-    std::function<bool()> figuresLoaded;    // none: the list's first page was read
+    bool figurePlaceholders = true;      // the cards' placeholders while the first page loads, else their dash
+    std::function<bool()> figuresLoaded; // none: the list's first page was read
     ListEmptyText empty;
     ListEmptyText emptyFiltered;
 };
@@ -97,8 +97,8 @@ class ListPageScaffold : public QObject
 public:
     ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListPageConfig config);
 
-    QPushButton *refreshButton() const { return m_refresh; } // none with refreshInToolbar
-    QToolButton *refreshIcon() const { return m_refreshIcon; }  // none without it
+    QPushButton *refreshButton() const { return m_refresh; }   // none with refreshInToolbar
+    QToolButton *refreshIcon() const { return m_refreshIcon; } // none without it
     QWidget *toolbar() const { return m_toolbar; }
     QLineEdit *searchEdit() const { return m_search; }
     QAction *searchClear() const { return m_searchClear; }

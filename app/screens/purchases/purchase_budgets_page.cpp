@@ -123,18 +123,18 @@ PurchaseBudgetsPage::PurchaseBudgetsPage(ErpApiClient &api, ErpSession &, QWidge
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("采购管理"), QStringLiteral("采购预算")});
 
     const PurchaseBudgetListController *c = m_controller;
-    m_parts = new ListPageScaffold(
-        this, m_controller,
-        {.area = QStringLiteral("budget"),
-         .filters = [this](ErpFlowLayout *flow, QWidget *toolbar) { addFilters(flow, toolbar); },
-         .hasFilter = [c] { return c->hasFilter(); },
-         .clearFilters = [this] { m_controller->clearFilters(); },
-         .clearFiltersOwnHeight = true,
-         .empty = {QStringLiteral("savings"), QStringLiteral("还没有设置采购预算"),
-                   QStringLiteral("按月设定采购额度，超支前就能收到提醒"), QStringLiteral("设置预算"),
-                   [this] { openEditor(std::nullopt); }},
-         .emptyFiltered = {QStringLiteral("savings"), QStringLiteral("没有符合条件的预算"),
-                           QStringLiteral("换个年份或月份看看"), QStringLiteral("清空筛选")}});
+    m_parts =
+        new ListPageScaffold(this, m_controller,
+                             {.area = QStringLiteral("budget"),
+                              .filters = [this](ErpFlowLayout *flow, QWidget *toolbar) { addFilters(flow, toolbar); },
+                              .hasFilter = [c] { return c->hasFilter(); },
+                              .clearFilters = [this] { m_controller->clearFilters(); },
+                              .clearFiltersOwnHeight = true,
+                              .empty = {QStringLiteral("savings"), QStringLiteral("还没有设置采购预算"),
+                                        QStringLiteral("按月设定采购额度，超支前就能收到提醒"),
+                                        QStringLiteral("设置预算"), [this] { openEditor(std::nullopt); }},
+                              .emptyFiltered = {QStringLiteral("savings"), QStringLiteral("没有符合条件的预算"),
+                                                QStringLiteral("换个年份或月份看看"), QStringLiteral("清空筛选")}});
     auto *create = erpButton(QStringLiteral("设置预算"), QStringLiteral("savings"), ErpButtonKind::filled,
                              QStringLiteral("budgetCreate"), this);
     connect(create, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
