@@ -128,11 +128,9 @@ InquiriesPage::InquiriesPage(ErpApiClient &api, ErpSession &, QWidget *parent)
         return std::nullopt;
     });
     m_table->setOnRowTap([this](const InquiryRow &r) { open(r); });
-    ErpPagedListOptions options;
-    options.area = QStringLiteral("inquiry");
-    options.skeletonRows = kSkeletonRows;
-    options.skeletonRowHeight = kSkeletonRowHeight;
-    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options);
+    m_body = new ErpPagedListBody(
+        m_table, m_table->verticalScrollBar(),
+        {.area = QStringLiteral("inquiry"), .skeletonRows = kSkeletonRows, .skeletonRowHeight = kSkeletonRowHeight});
     setBody(m_parts->column(m_body));
     setBodyScrollsWhenShort(true);
 

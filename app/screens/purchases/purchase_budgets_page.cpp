@@ -145,19 +145,16 @@ PurchaseBudgetsPage::PurchaseBudgetsPage(ErpApiClient &api, ErpSession &, QWidge
     m_parts->figureRow()->addWidget(buildCurrentCard());
     m_table = new ErpDataTable<PurchaseBudget>(columns());
     m_table->setObjectName(QStringLiteral("budgetTable"));
-    ErpPagedListOptions options;
-    options.area = QStringLiteral("budget");
-    options.skeletonRows = 10;
-    options.skeletonRowHeight = 48;
     // A loaded empty list whose reload fails says so in place rather than claim there are no budgets.
-    options.errorRule = ErpPagedErrorRule::noRows;
-    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options);
+    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(),
+                                  {.area = QStringLiteral("budget"),
+                                   .skeletonRows = 10,
+                                   .skeletonRowHeight = 48,
+                                   .errorRule = ErpPagedErrorRule::noRows});
     setBody(m_parts->column(m_body));
     setBodyScrollsWhenShort(true);
 
-    connect(m_controller, &PaginatedListBase::rowsReset, this, [this] { m_table->setRows(m_controller->items()); });
-    connect(m_controller, &PaginatedListBase::rowsAppended, this,
-            [this](int first, int count) { m_table->appendRows(m_controller->items().mid(first, count)); });
+    bindTableRows(m_table, m_controller);
     connect(m_controller, &PaginatedListBase::changed, this, &PurchaseBudgetsPage::rebuild);
     bindPagedList(m_body, m_controller);
 

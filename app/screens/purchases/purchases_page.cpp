@@ -87,17 +87,13 @@ PurchasesPage::PurchasesPage(ErpApiClient &api, ErpSession &session, QWidget *pa
     setToolbar(m_parts->toolbar());
 
     m_table = new PurchaseTable;
-    ErpPagedListOptions options;
-    options.area = QStringLiteral("purchase");
-    options.skeletonRows = 12;
-    options.skeletonRowHeight = 46;
-    options.errorMaxWidth = 400;
     // A loaded empty list whose reload fails says so in place rather than claim there are no orders.
-    options.errorRule = ErpPagedErrorRule::noRows;
-    options.footerText = [](const ErpPagedState &s) {
-        return QStringLiteral("共 %1 单 · 已加载 %2").arg(s.total).arg(s.held);
-    };
-    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options);
+    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(),
+                                  {.area = QStringLiteral("purchase"),
+                                   .errorRule = ErpPagedErrorRule::noRows,
+                                   .footerText = [](const ErpPagedState &s) {
+                                       return QStringLiteral("共 %1 单 · 已加载 %2").arg(s.total).arg(s.held);
+                                   }});
     setBody(m_parts->column(m_body));
     setBodyScrollsWhenShort(true);
 
