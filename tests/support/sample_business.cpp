@@ -376,8 +376,10 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile, boo
     installCloud(server, state);
     installCloudShop(server, state);
     installCloudTrade(server, state);
+    installCloudChats(server, state);
     installDebts(server, state);
     installCashbook(server, state);
+    installFinanceReports(server, state);
     installCrm(server, state);
     installMembers(server, state);
     replay(server, *state);
