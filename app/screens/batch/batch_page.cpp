@@ -1,24 +1,22 @@
 #include "batch_page.h"
 
-#include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/state/batch_controller.h"
 #include "erp_core/util/number_text.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
-#include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_text_label.h"
-#include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QVBoxLayout>
 
 QColor BatchPage::bandColor(BatchExpiryBand band)
 {
@@ -82,26 +80,42 @@ BatchPage::BatchPage(ErpApiClient &api, ErpSession &, QWidget *parent)
 {
     setObjectName(QStringLiteral("batchPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("批次"), QStringLiteral("批次管理")});
-    const ErpSemanticColors &sem = ErpTheme::semantic();
 
-    m_refresh = list_parts::refreshButton(QStringLiteral("batchRefresh"), this);
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->load(); });
-    setActions({m_refresh});
+    const BatchController *c = m_controller;
+    // Figures over a capped list count what was read, and say so.
+    auto capped = [c] { return c->capped() ? QStringLiteral("前 %1 条中").arg(BatchController::kPerPage) : QString(); };
+    m_parts = new ListPageScaffold(
+        this, m_controller,
+        {.area = QStringLiteral("batch"),
+         .look = ListLook::plain,
+         // The search of the rows read (below, beside the figures): the empty list says when it hides them all.
+         .hasFilter = [c] { return !c->rows().isEmpty(); },
+         .figures = {{.label = QStringLiteral("批次总数"),
+                      .icon = QStringLiteral("layers"),
+                      .accent = QColor::fromRgba(0xFF6B7480),
+                      .name = QStringLiteral("batchStatTotal"),
+                      .value = [c] { return QString::number(c->rows().size()); },
+                      .suffixOf = capped},
+                     {.label = QStringLiteral("临期（≤30 天）"),
+                      .icon = QStringLiteral("hourglass_bottom"),
+                      .accent = QColor::fromRgba(0xFFB45309),
+                      .name = QStringLiteral("batchStatNear"),
+                      .value = [c] { return QString::number(c->nearCount()); },
+                      .suffixOf = capped},
+                     {.label = QStringLiteral("已过期"),
+                      .icon = QStringLiteral("warning_amber"),
+                      .accent = QColor::fromRgba(0xFFC62828),
+                      .name = QStringLiteral("batchStatExpired"),
+                      .value = [c] { return QString::number(c->expiredCount()); },
+                      .suffixOf = capped}},
+         .figuresLoaded = [] { return true; },
+         .empty = {QStringLiteral("layers"), QStringLiteral("还没有批次记录"),
+                   QStringLiteral("采购入库时填写生产日期与有效期，就会自动生成批次")},
+         .emptyFiltered = {QStringLiteral("layers"), QStringLiteral("没有匹配的批次"),
+                           QStringLiteral("换个关键词试试")}});
+    setActions({m_parts->refreshButton()});
 
-    auto *content = new QWidget(this);
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 12, 0, 0);
-    col->setSpacing(12);
-    auto *figures = new ListFigureRow(QStringLiteral("batchFigures"), content);
-    m_total = figures->addCard(QStringLiteral("批次总数"), QStringLiteral("layers"), QColor::fromRgba(0xFF6B7480),
-                               QStringLiteral("batchStatTotal"));
-    m_near = figures->addCard(QStringLiteral("临期（≤30 天）"), QStringLiteral("hourglass_bottom"),
-                              QColor::fromRgba(0xFFB45309), QStringLiteral("batchStatNear"));
-    m_expired = figures->addCard(QStringLiteral("已过期"), QStringLiteral("warning_amber"),
-                                 QColor::fromRgba(0xFFC62828), QStringLiteral("batchStatExpired"));
-    col->addWidget(figures);
-
-    auto *filters = new QWidget(content);
+    auto *filters = new QWidget(this);
     auto *filterRow = new QHBoxLayout(filters);
     filterRow->setContentsMargins(0, 0, 0, 0);
     filterRow->setSpacing(12);
@@ -110,11 +124,10 @@ BatchPage::BatchPage(ErpApiClient &api, ErpSession &, QWidget *parent)
                    .edit;
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_controller->search(text); });
     filterRow->addWidget(m_search);
-    m_capped = erpLabel(QString(), ErpText::caption(), sem.warningColor, filters);
+    m_capped = erpLabel(QString(), ErpText::caption(), ErpTheme::semantic().warningColor, filters);
     m_capped->setObjectName(QStringLiteral("batchCapped"));
     filterRow->addWidget(m_capped);
     filterRow->addStretch(1);
-    col->addWidget(filters);
 
     m_table = new ErpDataTable<ProductBatchRow>(columns());
     m_table->setObjectName(QStringLiteral("batchTable"));
@@ -123,10 +136,8 @@ BatchPage::BatchPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     options.hasFooter = false;
     options.skeletonRows = 8;
     options.skeletonRowHeight = 40;
-    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, content);
-    m_body->emptyState()->setIcon(ErpIcons::icon(QStringLiteral("layers"), sem.textFaint, 40));
-    col->addWidget(m_body, 1);
-    setBody(content);
+    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, this);
+    setBody(m_parts->column(m_body, filters));
     setBodyScrollsWhenShort(true);
 
     bindCappedList(
@@ -136,26 +147,9 @@ BatchPage::BatchPage(ErpApiClient &api, ErpSession &, QWidget *parent)
 void BatchPage::rebuild()
 {
     BatchController &c = *m_controller;
-    m_refresh->setEnabled(!c.loading());
+    m_parts->rebuild();
+    m_parts->figureRow()->setLoading(c.loading()); // on every read, not the first only
     m_table->setRows(c.filtered());
-
-    for (ErpStatCard *card : {m_total, m_near, m_expired}) {
-        card->setLoading(c.loading());
-        // Figures over a capped list count what was read, and say so.
-        card->setSuffix(c.capped() ? QStringLiteral("前 %1 条中").arg(BatchController::kPerPage) : QString());
-    }
-    m_total->setValue(QString::number(c.rows().size()));
-    m_near->setValue(QString::number(c.nearCount()));
-    m_expired->setValue(QString::number(c.expiredCount()));
     m_capped->setText(QStringLiteral("只显示前 %1 条").arg(BatchController::kPerPage));
     m_capped->setVisible(c.capped());
-
-    ErpEmptyState *empty = m_body->emptyState();
-    if (!c.rows().isEmpty()) {
-        empty->setTitle(QStringLiteral("没有匹配的批次"));
-        empty->setMessage(QStringLiteral("换个关键词试试"));
-    } else {
-        empty->setTitle(QStringLiteral("还没有批次记录"));
-        empty->setMessage(QStringLiteral("采购入库时填写生产日期与有效期，就会自动生成批次"));
-    }
 }

@@ -8,10 +8,9 @@ class BatchController;
 class ErpApiClient;
 class ErpPagedListBody;
 class ErpSession;
-class ErpStatCard;
+class ListPageScaffold;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 // "batch.batches": the store's product batches with their production and expiry dates, read whole (the first
 // 200; the page says so when the server holds more), counted by expiry band and searched locally.
@@ -32,10 +31,7 @@ private:
     void rebuild();
 
     BatchController *m_controller;
-    QPushButton *m_refresh;
-    ErpStatCard *m_total;
-    ErpStatCard *m_near;
-    ErpStatCard *m_expired;
+    ListPageScaffold *m_parts;
     QLineEdit *m_search;
     QLabel *m_capped;
     ErpDataTable<ProductBatchRow> *m_table;

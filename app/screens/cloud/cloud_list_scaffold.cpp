@@ -29,15 +29,7 @@ CloudListBase::Fetch cloudPagedFetch(ErpApiClient &api, QString path, int perPag
 
 ErpPagedListOptions cloudCardListOptions(const QString &area, int loadMoreDistance, int skeletonRowHeight)
 {
-    ErpPagedListOptions options;
-    options.area = area;
-    options.hasFooter = false;
-    options.rowsCarded = false;
-    options.skeletonRows = 6;
-    options.skeletonRowHeight = skeletonRowHeight;
-    options.errorRule = ErpPagedErrorRule::noRows;
-    options.loadMoreDistance = loadMoreDistance;
-    return options;
+    return list_parts::cardListOptions(area, 6, skeletonRowHeight, loadMoreDistance);
 }
 
 CloudListScaffoldBase::CloudListScaffoldBase(CloudListBase *list, Texts texts, QWidget *parent)

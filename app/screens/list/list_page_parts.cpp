@@ -260,6 +260,20 @@ QString figure(bool loaded, const QString &value)
     return loaded ? value : QStringLiteral("—");
 }
 
+ErpPagedListOptions cardListOptions(const QString &area, int skeletonRows, qreal skeletonRowHeight,
+                                    int loadMoreDistance)
+{
+    ErpPagedListOptions options;
+    options.area = area;
+    options.hasFooter = false;
+    options.rowsCarded = false;
+    options.skeletonRows = skeletonRows;
+    options.skeletonRowHeight = skeletonRowHeight;
+    options.errorRule = ErpPagedErrorRule::noRows;
+    options.loadMoreDistance = loadMoreDistance;
+    return options;
+}
+
 ErpPagedListBody *scrollPagedBody(QAbstractScrollArea *rows, const QString &area, int skeletonRows,
                                   qreal skeletonRowHeight)
 {

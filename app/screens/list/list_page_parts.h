@@ -1,5 +1,7 @@
 #pragma once
 
+#include "erp_ui/tokens/erp_theme.h"
+
 #include <QColor>
 #include <QComboBox>
 #include <QList>
@@ -12,6 +14,7 @@
 #include <utility>
 
 class ErpFlowLayout;
+struct ErpPagedListOptions;
 class ErpPagedListBody;
 class ErpCard;
 class ErpErrorCard;
@@ -124,6 +127,10 @@ QString figure(bool loaded, const QString &value);
 // loaded, a skeleton of the given rows.
 ErpPagedListBody *scrollPagedBody(QAbstractScrollArea *rows, const QString &area, int skeletonRows,
                                   qreal skeletonRowHeight);
+// The options of a body of painted cards paged by scrolling only: the cards bare (each its own), no footer, the
+// failure in place of a list that shows no card.
+ErpPagedListOptions cardListOptions(const QString &area, int skeletonRows, qreal skeletonRowHeight,
+                                    int loadMoreDistance = ErpMetrics::loadMoreDistance);
 // The card that stands in for content whose first load failed: the message muted, at most 380 wide, and "重试"
 // (its "erpErrorRetry"). Named name.
 ErpErrorCard *errorCard(const QString &name, QWidget *parent = nullptr);

@@ -1,5 +1,6 @@
 #include "list_page_scaffold.h"
 
+#include "app/state/capped_list_controller.h"
 #include "app/state/paginated_list_controller.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_field.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 ListPageScaffold::ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListPageConfig config)
     : QObject(page)
@@ -22,8 +24,11 @@ ListPageScaffold::ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListP
 {
     const QString &area = m_config.area;
     if (!m_config.refreshInToolbar)
-        m_refresh = list_parts::refreshButton(area + QStringLiteral("Refresh"), page,
-                                              m_config.refreshLook.value_or(m_config.look), list);
+        m_refresh =
+            list_parts::refreshButton(area + QStringLiteral("Refresh"), page,
+                                      m_config.refreshLook.value_or(m_config.look), m_config.refresh ? nullptr : list);
+    if (m_refresh && m_config.refresh)
+        connect(m_refresh, &QPushButton::clicked, this, [this] { m_config.refresh(); });
 
     ErpFlowLayout *flow = nullptr;
     m_toolbar = list_parts::toolbar({}, area + QStringLiteral("Toolbar"), page, m_config.look, &flow);
@@ -48,6 +53,12 @@ ListPageScaffold::ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListP
     }
     connect(m_clearFilters, &QPushButton::clicked, this, &ListPageScaffold::clearFiltersAndField);
     flow->addWidget(m_clearFilters);
+    // A page of no search or filters of its own has no toolbar, nor "清空筛选".
+    if (m_config.searchHint.isEmpty() && !m_config.filters && !m_config.refreshInToolbar) {
+        delete m_toolbar;
+        m_toolbar = nullptr;
+        m_clearFilters = nullptr;
+    }
     if (m_config.refreshInToolbar) {
         m_refreshIcon = erpIconButton(QStringLiteral("refresh"), QStringLiteral("刷新"), m_toolbar);
         m_refreshIcon->setObjectName(area + QStringLiteral("Refresh"));
@@ -56,34 +67,72 @@ ListPageScaffold::ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListP
     }
 
     m_figures = new ListFigureRow(area + QStringLiteral("Summary"), page, m_config.figureSpacing);
-    for (const ListFigure &f : std::as_const(m_config.figures))
-        m_cards.append(m_figures->addCard(f.label, f.icon, f.accent, f.name, f.suffix));
+    for (const ListFigure &f : std::as_const(m_config.figures)) {
+        ErpStatCard *card = m_figures->addCard(f.label, f.icon, f.accent, f.name, f.suffix);
+        if (f.onTap) {
+            card->setTappable(true);
+            connect(card, &ErpStatCard::tapped, this, f.onTap);
+        }
+        m_cards.append(card);
+    }
     if (!m_config.figureSteps.isEmpty())
         m_figures->setSteps(m_config.figureSteps);
 }
 
-QWidget *ListPageScaffold::column(ErpPagedListBody *body)
+ListPageScaffold::ListPageScaffold(ErpPage *page, CappedListController *list, ListPageConfig config)
+    : ListPageScaffold(page, static_cast<PaginatedListBase *>(nullptr), std::move(config))
+{
+    m_capped = list;
+    if (m_refresh && !m_config.refresh)
+        connect(m_refresh, &QPushButton::clicked, list, [list] { list->load(); });
+}
+
+bool ListPageScaffold::listLoading() const
+{
+    return m_capped ? m_capped->loading() : m_list->loading();
+}
+
+bool ListPageScaffold::listLoaded() const
+{
+    return m_capped ? m_capped->heldCount() > 0 || m_capped->settled() : m_list->loaded();
+}
+
+QWidget *ListPageScaffold::column(ErpPagedListBody *body, QWidget *notice)
 {
     m_body = body;
-    return list_parts::listColumn(m_figures, body, m_figures->parentWidget());
+    QWidget *page = m_figures->parentWidget();
+    if (!notice)
+        return list_parts::listColumn(m_figures, body, page);
+    auto *top = new QWidget(page);
+    auto *col = new QVBoxLayout(top);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+    col->addWidget(m_figures);
+    col->addWidget(notice);
+    return list_parts::listColumn(top, body, page);
 }
 
 void ListPageScaffold::rebuild()
 {
-    const bool loading = m_list->loading();
+    const bool loading = listLoading();
     if (m_refresh)
         m_refresh->setEnabled(!loading);
     const bool filtered = m_config.hasFilter && m_config.hasFilter();
-    m_clearFilters->setVisible(filtered);
+    if (m_clearFilters)
+        m_clearFilters->setVisible(filtered);
 
     if (m_config.figurePlaceholders)
-        m_figures->setLoading(loading && !m_list->loaded());
-    const bool figuresLoaded = m_config.figuresLoaded ? m_config.figuresLoaded() : m_list->loaded();
+        m_figures->setLoading(loading && !listLoaded());
+    const bool figuresLoaded = m_config.figuresLoaded ? m_config.figuresLoaded() : listLoaded();
     for (qsizetype i = 0; i < m_cards.size(); ++i) {
         const ListFigure &f = m_config.figures[i];
         m_cards[i]->setValue(list_parts::figure(figuresLoaded, f.value()));
-        if (f.accentOf)
-            m_cards[i]->setAccent(f.accentOf());
+        if (f.accentOf) {
+            const std::optional<QColor> accent = f.accentOf();
+            m_cards[i]->setAccent(accent);
+            if (f.iconFollowsAccent)
+                m_cards[i]->setIcon(ErpIcons::icon(f.icon, accent.value_or(ErpTheme::brand()), 18));
+        }
         if (f.suffixOf)
             m_cards[i]->setSuffix(f.suffixOf());
     }

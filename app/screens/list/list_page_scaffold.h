@@ -12,6 +12,7 @@
 #include <optional>
 #include <utility>
 
+class CappedListController;
 class ErpFlowLayout;
 class ErpPage;
 class ErpPagedListBody;
@@ -35,6 +36,8 @@ struct ListFigure {
     // An accent or a suffix that follows the list, read on every rebuild (none: the fixed one above).
     std::function<std::optional<QColor>()> accentOf;
     std::function<QString()> suffixOf;
+    bool iconFollowsAccent = false; // the icon in the accent of accentOf
+    std::function<void()> onTap;    // a tappable card
 };
 
 // What the empty list says: an icon, a title, a message and, when action is not empty, a button that calls
@@ -78,6 +81,7 @@ struct ListPageConfig {
     std::function<bool()> figuresLoaded; // none: the list's first page was read
     ListEmptyText empty;
     ListEmptyText emptyFiltered;
+    std::function<void()> refresh; // what "刷新" does (none: the list's first page again)
 };
 
 // The parts every list page of an area builds the same way, built from its ListPageConfig: "刷新" (a refresh of
@@ -96,26 +100,33 @@ class ListPageScaffold : public QObject
     Q_OBJECT
 public:
     ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListPageConfig config);
+    // Over a list read whole: "刷新" loads it again (unless config.refresh), its figures are loaded once it holds
+    // rows or a read has settled.
+    ListPageScaffold(ErpPage *page, CappedListController *list, ListPageConfig config);
 
     QPushButton *refreshButton() const { return m_refresh; }   // none with refreshInToolbar
     QToolButton *refreshIcon() const { return m_refreshIcon; } // none without it
-    QWidget *toolbar() const { return m_toolbar; }
+    QWidget *toolbar() const { return m_toolbar; }             // none without a search or filters of the page's own
     QLineEdit *searchEdit() const { return m_search; }
     QAction *searchClear() const { return m_searchClear; }
     QPushButton *clearFiltersButton() const { return m_clearFilters; }
     ListFigureRow *figureRow() const { return m_figures; }
     ErpStatCard *figure(int index) const { return m_cards.value(index); }
 
-    // The figures over the list body (the body's empty state follows the config).
-    QWidget *column(ErpPagedListBody *body);
+    // The figures over the list body (the body's empty state follows the config), and a notice of the page's own
+    // between them when given (12 px under the figures; the page shows and hides it).
+    QWidget *column(ErpPagedListBody *body, QWidget *notice = nullptr);
     void rebuild();
     // The search field emptied (unless clearKeepsSearch) and every filter off.
     void clearFiltersAndField();
 
 private:
     void showEmpty(const ListEmptyText &text, std::function<void()> fallback);
+    bool listLoading() const;
+    bool listLoaded() const;
 
     PaginatedListBase *m_list;
+    CappedListController *m_capped = nullptr;
     ListPageConfig m_config;
     QPushButton *m_refresh = nullptr;
     QToolButton *m_refreshIcon = nullptr;

@@ -4,6 +4,7 @@
 #include "app/models/equipment.h"
 #include "app/screens/master/equipment_form_dialog.h"
 #include "app/screens/list/card_list_view.h"
+#include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/state/equipment_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
@@ -298,14 +299,8 @@ EquipmentPage::EquipmentPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     // A page too short to scroll, or a taller window, brings the end near without a movement.
     connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, &EquipmentPage::onRangeChanged);
 
-    ErpPagedListOptions options;
-    options.area = QStringLiteral("equipment");
+    ErpPagedListOptions options = list_parts::cardListOptions(QStringLiteral("equipment"), 6, 96);
     options.carded = false;
-    options.rowsCarded = false;
-    options.hasFooter = false;
-    options.skeletonRows = 6;
-    options.skeletonRowHeight = 96;
-    options.errorRule = ErpPagedErrorRule::noRows;
     m_body = new ErpPagedListBody(m_list, m_list->verticalScrollBar(), options);
     ErpEmptyState *empty = m_body->emptyState();
     empty->setIcon(ErpIcons::icon(QStringLiteral("devices"), t.outline, 48));

@@ -2,11 +2,11 @@
 
 #include "app/screens/list/card_list_view.h"
 #include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/paged_list_binding.h"
+#include "app/state/product_review_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
-#include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_empty_state.h"
-#include "erp_ui/components/erp_error_card.h"
-#include "erp_ui/components/erp_skeleton.h"
+#include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/layout/erp_flow_layout.h"
@@ -21,12 +21,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
-using product_reviews::ReviewPage;
 using product_reviews::ReviewRow;
 
 namespace {
@@ -199,14 +197,13 @@ QPushButton *chip(const QString &label, const QString &name, QWidget *parent)
 ProductReviewsPage::ProductReviewsPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     : ErpPage(QStringLiteral("产品评论"), QStringLiteral("评价审核"), parent)
     , m_api(api)
+    , m_controller(new ProductReviewListController(api, this))
 {
     setObjectName(QStringLiteral("productReviewsPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("产品管理"), QStringLiteral("产品评论")});
     const ErpSemanticColors &sem = ErpTheme::semantic();
     // The desktop's stand-in for pulling the list down.
-    m_refresh = list_parts::refreshButton(QStringLiteral("reviewRefresh"), this);
-    connect(m_refresh, &QPushButton::clicked, this, [this] { load(true); });
-    setActions({m_refresh});
+    setActions({list_parts::refreshButton(QStringLiteral("reviewRefresh"), this, ListLook::plain, m_controller)});
 
     auto *body = new QWidget(this);
     auto *col = new QVBoxLayout(body);
@@ -228,56 +225,52 @@ ProductReviewsPage::ProductReviewsPage(ErpApiClient &api, ErpSession &, QWidget 
     col->addLayout(summary);
     col->addWidget(buildChips());
 
-    m_area = new QStackedWidget(body);
-    m_area->setObjectName(QStringLiteral("reviewArea"));
-    auto *skeletonCard = new ErpCard;
-    skeletonCard->setObjectName(QStringLiteral("reviewSkeleton"));
-    skeletonCard->setPadding(16);
-    skeletonCard->setBody(new ErpSkeleton(8, 44));
-    m_skeleton = skeletonCard;
-    m_area->addWidget(m_skeleton);
-
-    m_errorCard = new ErpErrorCard;
-    m_errorCard->setObjectName(QStringLiteral("reviewError"));
-    m_errorCard->retryButton()->setObjectName(QStringLiteral("reviewRetry"));
-    connect(m_errorCard, &ErpErrorCard::retry, this, [this] { load(true); });
-    m_area->addWidget(m_errorCard);
-
     m_list = new CardListView;
     m_list->setObjectName(QStringLiteral("reviewList"));
     CardListView::Source source;
-    source.count = [this] { return int(m_rows.size()); };
-    source.height = [this](int row, int width) { return layoutOf(m_rows.at(row), QRect(0, 0, width, 0)).height; };
+    source.count = [this] { return m_controller->count(); };
+    source.height = [this](int row, int width) {
+        return layoutOf(m_controller->at(row), QRect(0, 0, width, 0)).height;
+    };
     source.paint = [this](QPainter &p, const QRect &rect, int row, int hovered) {
-        const ReviewRow &r = m_rows.at(row);
+        const ReviewRow &r = m_controller->at(row);
         paintTile(p, rect, r, hovered == 0, m_toggling.contains(r.id));
     };
     source.buttons = [this](int row, const QRect &rect) -> QList<CardButton> {
-        const ReviewRow r = m_rows.at(row);
+        const ReviewRow r = m_controller->at(row);
         const TileLayout t = layoutOf(r, rect);
         if (!t.button.isValid())
             return {};
         return {CardButton{t.button, [this, r] { toggle(r); }, !m_toggling.contains(r.id)}};
     };
     m_list->setSource(source);
-    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &ProductReviewsPage::onScroll);
+    connect(m_controller, &PaginatedListBase::rowsReset, m_list, &CardListView::resetCards);
+    connect(m_controller, &PaginatedListBase::rowsAppended, m_list, &CardListView::cardsAppended);
     // A page too short to scroll, or a taller window, brings the end near without a movement.
-    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, &ProductReviewsPage::onScroll);
-    m_listCard = m_list;
-    m_area->addWidget(m_listCard);
+    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        const QScrollBar *bar = m_list->verticalScrollBar();
+        if (m_controller->count() > 0 && bar->maximum() - bar->value() < kLoadMoreDistance)
+            m_controller->loadMore();
+    });
 
-    auto *emptyCard = new ErpCard;
-    emptyCard->setObjectName(QStringLiteral("reviewEmpty"));
-    emptyCard->setPadding(16);
-    emptyCard->setBody(new ErpEmptyState(QStringLiteral("暂无评论"), QString(),
-                                         ErpIcons::icon(QStringLiteral("rate_review"), sem.textFaint, 40)));
-    m_empty = emptyCard;
-    m_area->addWidget(m_empty);
-    col->addWidget(m_area, 1);
+    ErpPagedListOptions options = list_parts::cardListOptions(QStringLiteral("review"), 8, 44, kLoadMoreDistance);
+    options.errorCard = true;
+    m_body = new ErpPagedListBody(m_list, m_list->verticalScrollBar(), options, body);
+    ErpEmptyState *empty = m_body->emptyState();
+    empty->setIcon(ErpIcons::icon(QStringLiteral("rate_review"), sem.textFaint, 40));
+    empty->setTitle(QStringLiteral("暂无评论"));
+    col->addWidget(m_body, 1);
     setBody(body);
 
+    connect(m_controller, &PaginatedListBase::changed, this, &ProductReviewsPage::rebuild);
+    bindPagedList(m_body, m_controller);
     rebuild();
-    QTimer::singleShot(0, this, [this] { load(true); });
+    QTimer::singleShot(0, this, [this] { m_controller->load(); });
+}
+
+ProductReviewsPage::~ProductReviewsPage()
+{
+    m_controller->dispose();
 }
 
 QWidget *ProductReviewsPage::buildChips()
@@ -292,7 +285,10 @@ QWidget *ProductReviewsPage::buildChips()
         {QStringLiteral("rejected"), QStringLiteral("已拒绝"), QStringLiteral("Rejected")}};
     for (const auto &[value, label, suffix] : statuses) {
         QPushButton *b = chip(label, QStringLiteral("reviewStatus") + suffix, chips);
-        connect(b, &QPushButton::clicked, this, [this, v = value] { setStatus(v); });
+        connect(b, &QPushButton::clicked, this, [this, v = value] {
+            if (!m_controller->setStatus(v))
+                rebuild(); // the chosen chip stays chosen
+        });
         m_statusChips.append({value, b});
         flow->addWidget(b);
     }
@@ -304,7 +300,7 @@ QWidget *ProductReviewsPage::buildChips()
                               QStringLiteral("reviewRating") + QString::number(stars), chips);
         connect(b, &QPushButton::clicked, this, [this, stars] {
             // The chosen one again means all ratings.
-            setRating(m_rating == stars ? std::nullopt : std::optional<int>(stars));
+            m_controller->setRating(m_controller->rating() == stars ? std::nullopt : std::optional<int>(stars));
         });
         m_ratingChips.append({stars, b});
         flow->addWidget(b);
@@ -312,114 +308,65 @@ QWidget *ProductReviewsPage::buildChips()
     return chips;
 }
 
+QList<ReviewRow> ProductReviewsPage::rows() const
+{
+    return m_controller->items();
+}
+
+bool ProductReviewsPage::isLoading() const
+{
+    return m_controller->loading() || m_controller->loadingMore();
+}
+
+int ProductReviewsPage::nextPage() const
+{
+    return m_controller->page() + 1;
+}
+
+qint64 ProductReviewsPage::lastPage() const
+{
+    return m_controller->lastPage();
+}
+
+QString ProductReviewsPage::statusFilter() const
+{
+    return m_controller->status();
+}
+
+std::optional<int> ProductReviewsPage::ratingFilter() const
+{
+    return m_controller->rating();
+}
+
 QString ProductReviewsPage::areaState() const
 {
-    QWidget *w = m_area->currentWidget();
-    if (w == m_skeleton)
-        return QStringLiteral("skeleton");
-    if (w == m_errorCard)
-        return QStringLiteral("error");
-    if (w == m_listCard)
-        return QStringLiteral("list");
+    switch (m_body->view()) {
+    case ErpPagedView::skeleton: return QStringLiteral("skeleton");
+    case ErpPagedView::error: return QStringLiteral("error");
+    case ErpPagedView::rows: return QStringLiteral("list");
+    case ErpPagedView::empty: break;
+    }
     return QStringLiteral("empty");
+}
+
+QCoro::Task<void> ProductReviewsPage::reload()
+{
+    return m_controller->refresh();
 }
 
 void ProductReviewsPage::rebuild()
 {
-    m_average->setText(m_avg > 0 ? QString::number(m_avg, 'f', 1) : QStringLiteral("—"));
-    m_countLabel->setText(QStringLiteral("平均评分 · 共 ") + QString::number(m_count) + QStringLiteral(" 条评价"));
+    const ProductReviewListController &c = *m_controller;
+    const double average = c.averageRating();
+    m_average->setText(average > 0 ? QString::number(average, 'f', 1) : QStringLiteral("—"));
+    m_countLabel->setText(QStringLiteral("平均评分 · 共 ") + QString::number(c.reviewCount()) +
+                          QStringLiteral(" 条评价"));
     for (const auto &[value, b] : m_statusChips)
-        erpSetButtonKind(b, value == m_status ? ErpButtonKind::filled : ErpButtonKind::outlined);
+        erpSetButtonKind(b, value == c.status() ? ErpButtonKind::filled : ErpButtonKind::outlined);
     for (const auto &[stars, b] : m_ratingChips)
-        erpSetButtonKind(b, m_rating == stars ? ErpButtonKind::filled : ErpButtonKind::text);
-
-    if (m_firstLoad || (m_rows.isEmpty() && m_loading)) {
-        // A reload empties the list first: it shows as loading, not as "no reviews".
-        m_area->setCurrentWidget(m_skeleton);
-    } else if (m_error && m_rows.isEmpty()) {
-        m_errorCard->setMessage(*m_error);
-        m_area->setCurrentWidget(m_errorCard);
-    } else if (!m_rows.isEmpty()) {
-        m_area->setCurrentWidget(m_listCard);
-    } else {
-        m_area->setCurrentWidget(m_empty);
-    }
-    m_list->setTail(m_loading && !m_rows.isEmpty(), 52);
+        erpSetButtonKind(b, c.rating() == stars ? ErpButtonKind::filled : ErpButtonKind::text);
+    m_list->setTail(c.loadingMore() && c.count() > 0, 52);
     m_list->viewport()->update();
-}
-
-QCoro::Task<void> ProductReviewsPage::load(bool reset)
-{
-    QPointer<ProductReviewsPage> self(this);
-    // A next page waits for the load running; a new first page supersedes it.
-    if (m_loading && !reset)
-        co_return;
-    if (reset) {
-        m_page = 1;
-        m_rows.clear();
-        m_error.reset();
-        m_list->resetCards();
-    }
-    m_loading = true;
-    rebuild();
-    const quint64 seq = ++m_seq;
-    const int page = m_page;
-    ApiQuery query;
-    query.insert(QStringLiteral("page"), QString::number(page));
-    query.insert(QStringLiteral("per_page"), QString::number(kPerPage));
-    if (!m_status.isEmpty())
-        query.insert(QStringLiteral("status"), m_status);
-    if (m_rating)
-        query.insert(QStringLiteral("rating"), QString::number(*m_rating));
-    const ApiResult result = co_await m_api.get(QStringLiteral("/product-reviews"), query);
-    if (!self || seq != m_seq)
-        co_return;
-    m_loading = false;
-    m_firstLoad = false;
-    if (result.ok()) {
-        const ReviewPage answer = ReviewPage::fromBody(result.value());
-        const int first = int(m_rows.size());
-        m_rows.append(answer.items);
-        m_lastPage = answer.lastPage;
-        m_avg = answer.avgRating;
-        m_count = answer.reviewCount;
-        m_page = page + 1;
-        m_list->cardsAppended(first, int(answer.items.size()));
-    } else {
-        m_error = result.userMessage();
-        // Rows already shown stay; the failure is said all the same.
-        if (!m_rows.isEmpty())
-            ErpToast::snack(this, *m_error);
-    }
-    rebuild();
-}
-
-void ProductReviewsPage::onScroll()
-{
-    const QScrollBar *bar = m_list->verticalScrollBar();
-    // After a failed page the same page is asked for on the next movement near the end.
-    if (m_loading || m_rows.isEmpty() || m_page > m_lastPage)
-        return;
-    if (bar->maximum() - bar->value() < kLoadMoreDistance)
-        load(false);
-}
-
-void ProductReviewsPage::setStatus(const QString &status)
-{
-    if (status == m_status) {
-        rebuild(); // the chosen chip stays chosen
-        return;
-    }
-    m_status = status;
-    load(true);
-}
-
-void ProductReviewsPage::setRating(std::optional<int> rating)
-{
-    if (rating == m_rating)
-        return;
-    m_rating = rating;
-    load(true);
 }
 
 QCoro::Task<void> ProductReviewsPage::toggle(ReviewRow row)
@@ -436,13 +383,13 @@ QCoro::Task<void> ProductReviewsPage::toggle(ReviewRow row)
     m_toggling.remove(row.id);
     m_list->viewport()->update();
     if (result.ok()) {
-        co_await load(true);
+        co_await m_controller->refresh();
         co_return;
     }
     if (result.error->outcomeUnknown()) {
         // It may have been switched: the list is read again rather than offering the same click.
         ErpToast::snack(this, result.userMessage() + QStringLiteral("：评价是否已切换未知，列表已刷新"));
-        co_await load(true);
+        co_await m_controller->refresh();
         co_return;
     }
     ErpToast::snack(this, result.userMessage());

@@ -1,15 +1,13 @@
 #include "stock_checks_page.h"
 
 #include "app/screens/list/erp_data_table.h"
-#include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/stock/stock_check_create_dialog.h"
 #include "app/screens/stock/stock_check_detail_dialog.h"
 #include "app/state/stock_check_controller.h"
 #include "app/utils/time_text.h"
-#include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"
-#include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/components/erp_tint_box.h"
 #include "erp_ui/components/erp_toast.h"
@@ -25,8 +23,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 QColor info()
@@ -114,15 +110,65 @@ StockChecksPage::StockChecksPage(ErpApiClient &api, ErpSession &, QWidget *paren
     setObjectName(QStringLiteral("stockChecksPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("库存管理"), QStringLiteral("库存盘点")});
 
-    m_refresh = list_parts::refreshButton(QStringLiteral("stockCheckRefresh"), this, ListLook::stock);
+    const StockCheckController *c = m_controller;
+    // Counts of what is held, shown from the start; placeholders only while the list loads for the first time.
+    auto above0 = [](int n, QColor colour) { return n >= 1 ? std::optional<QColor>(colour) : std::nullopt; };
+    m_parts = new ListPageScaffold(
+        this, m_controller,
+        {.area = QStringLiteral("stockCheck"),
+         .filters = [this](ErpFlowLayout *flow, QWidget *toolbar) { addFilters(flow, toolbar); },
+         .hasFilter = [c] { return c->hasFilter(); },
+         .clearFilters = [this] { m_controller->clearFilters(); },
+         .figures = {{.label = QStringLiteral("盘点单总数"),
+                      .icon = QStringLiteral("fact_check"),
+                      .name = QStringLiteral("stockCheckStatTotal"),
+                      .value = [c] { return QString::number(c->total()); }},
+                     {.label = QStringLiteral("待审核"),
+                      .icon = QStringLiteral("hourglass_empty"),
+                      .name = QStringLiteral("stockCheckStatSubmitted"),
+                      .value = [c] { return QString::number(c->submittedCount()); },
+                      .accentOf = [c, above0] { return above0(c->submittedCount(), ErpTheme::pending()); },
+                      .iconFollowsAccent = true},
+                     {.label = QStringLiteral("差异待审批"),
+                      .icon = QStringLiteral("rule"),
+                      .name = QStringLiteral("stockCheckStatApproval"),
+                      .value = [c] { return QString::number(c->pendingApprovalCount()); },
+                      .accentOf = [c, above0] { return above0(c->pendingApprovalCount(), ErpTheme::bad()); },
+                      .iconFollowsAccent = true},
+                     {.label = QStringLiteral("冻结中的仓库"),
+                      .icon = QStringLiteral("lock_outline"),
+                      .name = QStringLiteral("stockCheckStatFrozen"),
+                      .value = [c] { return QString::number(c->frozenWarehouseCount()); },
+                      .accentOf = [c, above0] { return above0(c->frozenWarehouseCount(), ErpTheme::bad()); },
+                      .iconFollowsAccent = true}},
+         .figuresLoaded = [] { return true; },
+         .empty = {QStringLiteral("fact_check"), QStringLiteral("还没有盘点记录"),
+                   QStringLiteral("在 Web 端或盘点机发起盘点后，记录会同步到这里")},
+         .emptyFiltered = {QStringLiteral("fact_check"), QStringLiteral("没有符合条件的盘点单"),
+                           QStringLiteral("换个仓库或状态再试"), QStringLiteral("清空筛选")}});
     auto *create = erpButton(QStringLiteral("新增盘点"), QStringLiteral("add"), ErpButtonKind::filled,
                              QStringLiteral("stockCheckCreate"), this);
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->refresh(); });
     connect(create, &QPushButton::clicked, this, &StockChecksPage::openCreate);
-    setActions({m_refresh, create});
+    setActions({m_parts->refreshButton(), create});
+    setToolbar(m_parts->toolbar());
 
-    setToolbar(buildToolbar());
-    setBody(buildBody());
+    m_table = new ErpDataTable<StockCheckRow>(columns());
+    m_table->setObjectName(QStringLiteral("stockCheckTable"));
+    // A fixed red, the same in both themes, as the figures' accents.
+    const QColor red = ErpTheme::bad();
+    m_table->setRowColor([red](const StockCheckRow &r) -> std::optional<QColor> {
+        if (r.frozen)
+            return erpWithOpacity(red, 0.03);
+        return std::nullopt;
+    });
+    m_table->setOnRowTap([this](const StockCheckRow &r) { openDetail(r); });
+    ErpPagedListOptions options;
+    options.area = QStringLiteral("stockCheck");
+    options.skeletonRows = 10;
+    options.skeletonRowHeight = 46;
+    options.footerHint = QStringLiteral("点击任意行查看盘点明细");
+    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, this);
+    setBody(m_parts->column(m_body, buildFrozenNotice()));
     setBodyScrollsWhenShort(true);
 
     bindPagedTable(this, m_controller, m_table, m_body, [this] { rebuild(); });
@@ -133,11 +179,8 @@ StockChecksPage::~StockChecksPage()
     m_controller->dispose();
 }
 
-QWidget *StockChecksPage::buildToolbar()
+void StockChecksPage::addFilters(ErpFlowLayout *flow, QWidget *bar)
 {
-    ErpFlowLayout *flow = nullptr;
-    QWidget *bar = list_parts::toolbar({}, QStringLiteral("stockCheckToolbar"), this, ListLook::stock, &flow);
-
     m_warehouse = new ListIdFilterBox(QStringLiteral("全部仓库"), bar);
     m_warehouse->setObjectName(QStringLiteral("stockCheckWarehouse"));
     m_warehouse->setFixedWidth(170);
@@ -158,39 +201,13 @@ QWidget *StockChecksPage::buildToolbar()
                                             : std::nullopt);
     });
     flow->addWidget(m_status);
-
-    m_clearFilters = list_parts::clearFiltersButton(QStringLiteral("stockCheckClearFilters"), bar, ListLook::stock);
-    connect(m_clearFilters, &QPushButton::clicked, this, [this] { m_controller->clearFilters(); });
-    flow->addWidget(m_clearFilters);
-    return bar;
 }
 
-QWidget *StockChecksPage::buildBody()
+// The notice under the figures while counts hold warehouses frozen.
+QWidget *StockChecksPage::buildFrozenNotice()
 {
-    const ErpSemanticColors &c = ErpTheme::semantic();
-    // The figures, and under them the notice while counts hold warehouses frozen.
-    auto *top = new QWidget(this);
-    auto *topCol = new QVBoxLayout(top);
-    topCol->setContentsMargins(0, 0, 0, 0);
-    topCol->setSpacing(12);
-    m_summary = new ListFigureRow(QStringLiteral("stockCheckSummary"), top);
-    m_statTotal = m_summary->addCard(QStringLiteral("盘点单总数"), QStringLiteral("fact_check"), std::nullopt,
-                                     QStringLiteral("stockCheckStatTotal"));
-    m_statSubmitted = m_summary->addCard(QStringLiteral("待审核"), QStringLiteral("hourglass_empty"), std::nullopt,
-                                         QStringLiteral("stockCheckStatSubmitted"));
-    m_statApproval = m_summary->addCard(QStringLiteral("差异待审批"), QStringLiteral("rule"), std::nullopt,
-                                        QStringLiteral("stockCheckStatApproval"));
-    m_statFrozen = m_summary->addCard(QStringLiteral("冻结中的仓库"), QStringLiteral("lock_outline"), std::nullopt,
-                                      QStringLiteral("stockCheckStatFrozen"));
-    for (const auto &[card, icon] :
-         {std::pair{m_statTotal, "fact_check"}, std::pair{m_statSubmitted, "hourglass_empty"},
-          std::pair{m_statApproval, "rule"}, std::pair{m_statFrozen, "lock_outline"}})
-        card->setProperty("iconName", QString::fromLatin1(icon));
-    topCol->addWidget(m_summary);
-
-    // A fixed red, the same in both themes, as the figures' accents.
     const QColor red = ErpTheme::bad();
-    m_frozenNotice = new ErpTintBox(erpWithOpacity(red, 0.06), ErpMetrics::smallRadius + 2, top);
+    m_frozenNotice = new ErpTintBox(erpWithOpacity(red, 0.06), ErpMetrics::smallRadius + 2, this);
     m_frozenNotice->setObjectName(QStringLiteral("stockCheckFrozenNotice"));
     m_frozenNotice->setBorder(erpWithOpacity(red, 0.22));
     auto *notice = new QHBoxLayout(m_frozenNotice);
@@ -203,31 +220,13 @@ QWidget *StockChecksPage::buildBody()
     m_frozenText->setObjectName(QStringLiteral("stockCheckFrozenText"));
     m_frozenText->setWordWrap(true);
     notice->addWidget(m_frozenText, 1);
-    topCol->addWidget(m_frozenNotice);
-
-    m_table = new ErpDataTable<StockCheckRow>(columns());
-    m_table->setObjectName(QStringLiteral("stockCheckTable"));
-    m_table->setRowColor([red](const StockCheckRow &r) -> std::optional<QColor> {
-        if (r.frozen)
-            return erpWithOpacity(red, 0.03);
-        return std::nullopt;
-    });
-    m_table->setOnRowTap([this](const StockCheckRow &r) { openDetail(r); });
-    ErpPagedListOptions options;
-    options.area = QStringLiteral("stockCheck");
-    options.skeletonRows = 10;
-    options.skeletonRowHeight = 46;
-    options.footerHint = QStringLiteral("点击任意行查看盘点明细");
-    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, this);
-    m_body->emptyState()->setIcon(ErpIcons::icon(QStringLiteral("fact_check"), c.textFaint, 40));
-    return list_parts::listColumn(top, m_body, this);
+    return m_frozenNotice;
 }
 
 void StockChecksPage::rebuild()
 {
     StockCheckController &c = *m_controller;
-    m_refresh->setEnabled(!c.loading());
-
+    m_parts->rebuild();
     m_warehouse->setWarehouses(c.warehouses());
     m_warehouse->setChosen(c.warehouseId());
     {
@@ -235,39 +234,11 @@ void StockChecksPage::rebuild()
         const std::optional<StockCheckStatus> s = c.status();
         m_status->setCurrentIndex(std::max(0, s ? m_status->findData(int(*s)) : 0));
     }
-    m_clearFilters->setVisible(c.hasFilter());
-
-    // The figures show their placeholder only while the list loads for the first time.
-    const bool first = c.loading() && !c.loaded();
-    const int submitted = c.submittedCount();
-    const int approval = c.pendingApprovalCount();
     const int frozen = c.frozenWarehouseCount();
-    auto show = [first](ErpStatCard *card, int value, std::optional<QColor> accent) {
-        card->setLoading(first);
-        card->setValue(QString::number(value));
-        card->setAccent(accent);
-        card->setIcon(ErpIcons::icon(card->property("iconName").toString(), accent.value_or(ErpTheme::brand()), 18));
-    };
-    show(m_statTotal, c.total(), std::nullopt);
-    show(m_statSubmitted, submitted, submitted >= 1 ? std::optional<QColor>(ErpTheme::pending()) : std::nullopt);
-    show(m_statApproval, approval, approval >= 1 ? std::optional<QColor>(ErpTheme::bad()) : std::nullopt);
-    show(m_statFrozen, frozen, frozen >= 1 ? std::optional<QColor>(ErpTheme::bad()) : std::nullopt);
-
     m_frozenNotice->setVisible(frozen > 0);
     m_frozenText->setText(
         QStringLiteral("有 %1 个仓库正在进行盘点并被冻结，期间该仓库无法出入库。盘点提交或取消后自动解冻。")
             .arg(frozen));
-
-    ErpEmptyState *empty = m_body->emptyState();
-    if (c.hasFilter()) {
-        empty->setTitle(QStringLiteral("没有符合条件的盘点单"));
-        empty->setMessage(QStringLiteral("换个仓库或状态再试"));
-        empty->setAction(QStringLiteral("清空筛选"), [this] { m_controller->clearFilters(); });
-    } else {
-        empty->setTitle(QStringLiteral("还没有盘点记录"));
-        empty->setMessage(QStringLiteral("在 Web 端或盘点机发起盘点后，记录会同步到这里"));
-        empty->setAction(QString(), {});
-    }
 }
 
 void StockChecksPage::openCreate()

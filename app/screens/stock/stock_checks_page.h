@@ -5,16 +5,15 @@
 
 template <typename T> class ErpDataTable;
 class ErpApiClient;
+class ErpFlowLayout;
 class ErpPagedListBody;
 class ErpSession;
-class ErpStatCard;
 class ErpTintBox;
+class ListIdFilterBox;
+class ListPageScaffold;
 class QComboBox;
 class QLabel;
-class QPushButton;
 class StockCheckController;
-class ListFigureRow;
-class ListIdFilterBox;
 
 // "stock.checks": the stock counts as a server-paged table narrowed by warehouse and status, four figures over
 // what is loaded, a notice while counts hold warehouses frozen, the create dialog and, from a row, the count's
@@ -31,8 +30,8 @@ public:
     ErpPagedListBody *listBody() const { return m_body; }
 
 private:
-    QWidget *buildToolbar();
-    QWidget *buildBody();
+    void addFilters(ErpFlowLayout *flow, QWidget *bar);
+    QWidget *buildFrozenNotice();
     void rebuild();
     void openCreate();
     void openDetail(const StockCheckRow &row);
@@ -40,16 +39,9 @@ private:
     ErpApiClient &m_api;
     StockCheckController *m_controller;
 
-    QPushButton *m_refresh = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     ListIdFilterBox *m_warehouse = nullptr;
     QComboBox *m_status = nullptr;
-    QPushButton *m_clearFilters = nullptr;
-
-    ListFigureRow *m_summary = nullptr;
-    ErpStatCard *m_statTotal = nullptr;
-    ErpStatCard *m_statSubmitted = nullptr;
-    ErpStatCard *m_statApproval = nullptr;
-    ErpStatCard *m_statFrozen = nullptr;
     ErpTintBox *m_frozenNotice = nullptr;
     QLabel *m_frozenText = nullptr;
 

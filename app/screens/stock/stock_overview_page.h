@@ -6,16 +6,15 @@
 #include <optional>
 
 class ErpApiClient;
+class ErpFlowLayout;
 class ErpPagedListBody;
 class ErpSegmentedButton;
 class ErpSession;
-class ErpStatCard;
-class QLineEdit;
+class ListIdFilterBox;
+class ListPageScaffold;
 class QPushButton;
 class StockListController;
-class ListFigureRow;
 class StockTable;
-class ListIdFilterBox;
 
 // "stock.overview": what the server holds in stock, one row per product and warehouse, server-paged and
 // narrowed by keyword and warehouse; a view of the loaded rows (all, negative, zero), four figures over the
@@ -33,10 +32,8 @@ public:
     StockTable *table() const { return m_table; }
 
 private:
-    QWidget *buildToolbar();
-    QWidget *buildBody();
+    void addFilters(ErpFlowLayout *flow, QWidget *toolbar);
     void rebuild();
-    void clearFiltersAndField();
     void openAdjust(std::optional<StockRow> row);
     void openLogs(const StockRow &row);
 
@@ -44,19 +41,10 @@ private:
     ErpSession &m_session;
     StockListController *m_controller;
 
+    ListPageScaffold *m_parts = nullptr;
     QPushButton *m_adjust = nullptr;
-    QPushButton *m_refresh = nullptr;
-    QLineEdit *m_search = nullptr;
     ListIdFilterBox *m_warehouse = nullptr;
     ErpSegmentedButton *m_view = nullptr;
-    QPushButton *m_clearFilters = nullptr;
-
-    ListFigureRow *m_summary = nullptr;
-    ErpStatCard *m_statRows = nullptr;
-    ErpStatCard *m_statValue = nullptr;
-    ErpStatCard *m_statNegative = nullptr;
-    ErpStatCard *m_statZero = nullptr;
-
     StockTable *m_table = nullptr;
     int m_tableView = 0; // the view the table's rows were picked for
     ErpPagedListBody *m_body = nullptr;

@@ -1,6 +1,6 @@
 #include "stock_transfers_page.h"
 
-#include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/stock/transfer_create_dialog.h"
 #include "app/screens/stock/transfer_table.h"
@@ -8,10 +8,8 @@
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
-#include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"
-#include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/layout/erp_flow_layout.h"
@@ -24,8 +22,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QVBoxLayout>
 
 namespace {
 constexpr QRgb kAmber = 0xFFB45309;
@@ -40,15 +36,44 @@ StockTransfersPage::StockTransfersPage(ErpApiClient &api, ErpSession &, QWidget 
     setObjectName(QStringLiteral("stockTransfersPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("库存管理"), QStringLiteral("调拨")});
 
-    m_refresh = list_parts::refreshButton(QStringLiteral("stockTransferRefresh"), this, ListLook::stock);
+    const TransferListController *c = m_controller;
+    m_parts = new ListPageScaffold(
+        this, m_controller,
+        {.area = QStringLiteral("stockTransfer"),
+         .filters = [this](ErpFlowLayout *flow, QWidget *toolbar) { addFilters(flow, toolbar); },
+         .hasFilter = [c] { return c->hasFilter(); },
+         .clearFilters = [this] { m_controller->clearFilters(); },
+         .figures = {{.label = QStringLiteral("待确认"),
+                      .icon = QStringLiteral("pending_actions"),
+                      .name = QStringLiteral("stockTransferStatPending"),
+                      .value = [c] { return QString::number(c->pendingCount()); },
+                      .accentOf =
+                          [c] {
+                              return c->pendingCount() >= 1 ? std::optional<QColor>(QColor::fromRgba(kAmber))
+                                                            : std::nullopt;
+                          },
+                      .suffixOf = [c] { return c->pendingCount() >= 1 ? QStringLiteral("库存尚未移动") : QString(); }},
+                     {QStringLiteral("调拨单总数"), QStringLiteral("swap_horiz"), std::nullopt,
+                      QStringLiteral("stockTransferStatTotal"), [c] { return QString::number(c->total()); }},
+                     {QStringLiteral("本页调拨件数"), QStringLiteral("inventory_2"), std::nullopt,
+                      QStringLiteral("stockTransferStatPieces"),
+                      [c] { return ErpMoney::formatNumber(c->loadedQuantity(), 0); }}},
+         .empty = {QStringLiteral("swap_horiz"), QStringLiteral("还没有调拨记录"),
+                   QStringLiteral("仓库之间转移货物时，先建调拨单再确认出库")},
+         .emptyFiltered = {QStringLiteral("swap_horiz"), QStringLiteral("没有符合条件的调拨单"),
+                           QStringLiteral("换个仓库或状态再看看"), QStringLiteral("清空筛选")},
+         .refresh = [this] { m_controller->reload(); }});
     m_create = erpButton(QStringLiteral("新建调拨"), QStringLiteral("swap_horiz"), ErpButtonKind::filled,
                          QStringLiteral("stockTransferNew"), this);
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->reload(); });
     connect(m_create, &QPushButton::clicked, this, &StockTransfersPage::openCreate);
-    setActions({m_refresh, m_create});
+    setActions({m_parts->refreshButton(), m_create});
+    setToolbar(m_parts->toolbar());
 
-    setToolbar(buildToolbar());
-    setBody(buildBody());
+    m_table = new TransferTable([this](const StockTransfer &t) { confirmOrder(t); },
+                                [this](const StockTransfer &t) { cancelOrder(t); },
+                                [this](qint64 id) { return m_controller->isBusy(id); });
+    m_body = list_parts::scrollPagedBody(m_table, QStringLiteral("stockTransfer"), 10, 52);
+    setBody(m_parts->column(m_body, buildHint()));
     setBodyScrollsWhenShort(true);
 
     bindPagedTable(this, m_controller, m_table, m_body, [this] { rebuild(); });
@@ -66,11 +91,8 @@ QString StockTransfersPage::confirmQuestion(const StockTransfer &order)
            order.toWarehouseName + QStringLiteral("」。\n\n确认后不可撤销，源仓库存不足会失败。");
 }
 
-QWidget *StockTransfersPage::buildToolbar()
+void StockTransfersPage::addFilters(ErpFlowLayout *flow, QWidget *toolbar)
 {
-    ErpFlowLayout *flow = nullptr;
-    QWidget *toolbar = list_parts::toolbar({}, QStringLiteral("stockTransferToolbar"), this, ListLook::stock, &flow);
-
     m_from = list_parts::idFilterBox(QStringLiteral("全部调出仓"), 180, QStringLiteral("stockTransferFrom"), toolbar);
     connect(m_from, &ListIdFilterBox::chosen, this,
             [this](std::optional<qint64> id) { m_controller->setFromWarehouse(id); });
@@ -85,94 +107,44 @@ QWidget *StockTransfersPage::buildToolbar()
         m_controller->setStatus(code ? std::optional<TransferStatus>(TransferStatus(*code)) : std::nullopt);
     });
     flow->addWidget(m_status);
-
-    m_clearFilters =
-        list_parts::clearFiltersButton(QStringLiteral("stockTransferClearFilters"), toolbar, ListLook::stock);
-    connect(m_clearFilters, &QPushButton::clicked, this, [this] { m_controller->clearFilters(); });
-    flow->addWidget(m_clearFilters);
-    return toolbar;
 }
 
-QWidget *StockTransfersPage::buildBody()
+// Without two warehouses the hint stands in the figures' place and says why nothing can be transferred.
+QWidget *StockTransfersPage::buildHint()
 {
-    const ErpSemanticColors &c = ErpTheme::semantic();
-    auto *figures = new QWidget(this);
-    auto *col = new QVBoxLayout(figures);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-
-    m_summary = new ListFigureRow(QStringLiteral("stockTransferSummary"), figures);
-    m_statPending = m_summary->addCard(QStringLiteral("待确认"), QStringLiteral("pending_actions"), std::nullopt,
-                                       QStringLiteral("stockTransferStatPending"));
-    m_statTotal = m_summary->addCard(QStringLiteral("调拨单总数"), QStringLiteral("swap_horiz"), std::nullopt,
-                                     QStringLiteral("stockTransferStatTotal"));
-    m_statPieces = m_summary->addCard(QStringLiteral("本页调拨件数"), QStringLiteral("inventory_2"), std::nullopt,
-                                      QStringLiteral("stockTransferStatPieces"));
-    col->addWidget(m_summary);
-
-    auto *hint = new ErpCard(figures);
+    auto *hint = new ErpCard(this);
     hint->setObjectName(QStringLiteral("stockTransferHint"));
     auto *hintRow = new QWidget(hint);
     auto *row = new QHBoxLayout(hintRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     auto *icon = new QLabel(hintRow);
-    icon->setPixmap(ErpIcons::pixmap(QStringLiteral("info_outline"), c.warningColor, 18, devicePixelRatioF()));
+    icon->setPixmap(
+        ErpIcons::pixmap(QStringLiteral("info_outline"), ErpTheme::semantic().warningColor, 18, devicePixelRatioF()));
     row->addWidget(icon, 0, Qt::AlignTop);
-    m_hintText = erpLabel(QString(), ErpText::bodySmall(), c.textMuted, hintRow);
+    m_hintText = erpLabel(QString(), ErpText::bodySmall(), ErpTheme::semantic().textMuted, hintRow);
     m_hintText->setObjectName(QStringLiteral("stockTransferHintText"));
     m_hintText->setWordWrap(true);
     row->addWidget(m_hintText, 1);
     hint->setBody(hintRow);
     m_hint = hint;
-    col->addWidget(m_hint);
-
-    m_table = new TransferTable([this](const StockTransfer &t) { confirmOrder(t); },
-                                [this](const StockTransfer &t) { cancelOrder(t); },
-                                [this](qint64 id) { return m_controller->isBusy(id); });
-    m_body = list_parts::scrollPagedBody(m_table, QStringLiteral("stockTransfer"), 10, 52);
-    return list_parts::listColumn(figures, m_body, this);
+    return m_hint;
 }
 
 void StockTransfersPage::rebuild()
 {
     TransferListController &c = *m_controller;
-    const ErpSemanticColors &colors = ErpTheme::semantic();
-
-    m_refresh->setEnabled(!c.loading());
+    m_parts->rebuild();
     m_create->setEnabled(c.canTransfer());
-
     m_from->setWarehouses(c.warehouses());
     m_from->setChosen(c.fromWarehouseId());
     m_status->setChosen(c.status() ? std::optional<qint64>(qint64(*c.status())) : std::nullopt);
-    m_clearFilters->setVisible(c.hasFilter());
 
-    // Figures with two warehouses; without, the hint says why nothing can be transferred.
-    m_summary->setVisible(c.canTransfer());
+    m_parts->figureRow()->setVisible(c.canTransfer());
     m_hint->setVisible(!c.canTransfer());
     m_hintText->setText(c.warehousesFailed()
                             ? QStringLiteral("仓库列表没有加载成功，点「刷新」再试一次。")
                             : QStringLiteral("调拨需要至少两个仓库。请先在「仓库管理」里再建一个仓库。"));
-
-    m_summary->setLoading(c.loading() && !c.loaded());
-    const int pending = c.pendingCount();
-    m_statPending->setValue(list_parts::figure(c.loaded(), QString::number(pending)));
-    m_statPending->setSuffix(pending >= 1 ? QStringLiteral("库存尚未移动") : QString());
-    m_statPending->setAccent(pending >= 1 ? std::optional<QColor>(QColor::fromRgba(kAmber)) : std::nullopt);
-    m_statTotal->setValue(list_parts::figure(c.loaded(), QString::number(c.total())));
-    m_statPieces->setValue(list_parts::figure(c.loaded(), ErpMoney::formatNumber(c.loadedQuantity(), 0)));
-
-    ErpEmptyState *empty = m_body->emptyState();
-    empty->setIcon(ErpIcons::icon(QStringLiteral("swap_horiz"), colors.textFaint, 40));
-    if (c.hasFilter()) {
-        empty->setTitle(QStringLiteral("没有符合条件的调拨单"));
-        empty->setMessage(QStringLiteral("换个仓库或状态再看看"));
-        empty->setAction(QStringLiteral("清空筛选"), [this] { m_controller->clearFilters(); });
-    } else {
-        empty->setTitle(QStringLiteral("还没有调拨记录"));
-        empty->setMessage(QStringLiteral("仓库之间转移货物时，先建调拨单再确认出库"));
-        empty->setAction(QString(), {});
-    }
     // The row steps follow the busy orders.
     m_table->viewport()->update();
 }

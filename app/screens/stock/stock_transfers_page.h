@@ -6,13 +6,13 @@
 #include <QCoroTask>
 
 class ErpApiClient;
+class ErpFlowLayout;
 class ErpPagedListBody;
 class ErpSession;
-class ErpStatCard;
+class ListIdFilterBox;
+class ListPageScaffold;
 class QLabel;
 class QPushButton;
-class ListFigureRow;
-class ListIdFilterBox;
 class TransferListController;
 class TransferTable;
 
@@ -35,8 +35,8 @@ public:
     static QString confirmQuestion(const StockTransfer &order);
 
 private:
-    QWidget *buildToolbar();
-    QWidget *buildBody();
+    void addFilters(ErpFlowLayout *flow, QWidget *toolbar);
+    QWidget *buildHint();
     void rebuild();
     void openCreate();
     QCoro::Task<void> confirmOrder(StockTransfer order);
@@ -45,16 +45,10 @@ private:
     ErpApiClient &m_api;
     TransferListController *m_controller;
 
-    QPushButton *m_refresh = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     QPushButton *m_create = nullptr;
     ListIdFilterBox *m_from = nullptr;
     ListIdFilterBox *m_status = nullptr;
-    QPushButton *m_clearFilters = nullptr;
-
-    ListFigureRow *m_summary = nullptr;
-    ErpStatCard *m_statPending = nullptr;
-    ErpStatCard *m_statTotal = nullptr;
-    ErpStatCard *m_statPieces = nullptr;
     QWidget *m_hint = nullptr;
     QLabel *m_hintText = nullptr;
 

@@ -3,6 +3,7 @@
 #include "erp_busy_ring.h"
 #include "erp_card.h"
 #include "erp_empty_state.h"
+#include "erp_error_card.h"
 #include "erp_skeleton.h"
 #include "erp_text_label.h"
 #include "erp_toast.h"
@@ -76,9 +77,19 @@ ErpPagedListBody::ErpPagedListBody(QWidget *rows, QScrollBar *scroll, ErpPagedLi
     skeleton->setMinimumHeight(1); // its rows are cut in a short window rather than holding it open
     m_skeletonFace = face(skeleton);
 
-    auto *error = new QWidget;
-    error->setObjectName(area + QStringLiteral("Error"));
-    {
+    if (m_options.errorCard) {
+        m_errorCard = new ErpErrorCard;
+        m_errorCard->setObjectName(area + QStringLiteral("Error"));
+        m_retry = m_errorCard->retryButton();
+        m_retry->setObjectName(area + QStringLiteral("Retry"));
+        if (!m_options.hasRetry)
+            m_retry->hide();
+        connect(m_errorCard, &ErpErrorCard::retry, this, &ErpPagedListBody::retryRequested);
+        m_stack->addWidget(m_errorCard);
+        m_errorFace = m_errorCard;
+    } else {
+        auto *error = new QWidget;
+        error->setObjectName(area + QStringLiteral("Error"));
         auto *outer = new QVBoxLayout(error);
         outer->addStretch(1);
         auto *inner = new QWidget(error);
@@ -103,8 +114,8 @@ ErpPagedListBody::ErpPagedListBody(QWidget *rows, QScrollBar *scroll, ErpPagedLi
             m_retry->hide();
         outer->addWidget(inner, 0, Qt::AlignHCenter);
         outer->addStretch(1);
+        m_errorFace = face(error);
     }
-    m_errorFace = face(error);
 
     m_empty = new ErpEmptyState;
     m_empty->setObjectName(area + QStringLiteral("Empty"));
@@ -183,7 +194,10 @@ void ErpPagedListBody::setState(const ErpPagedState &state)
     switch (m_view) {
     case ErpPagedView::skeleton: m_stack->setCurrentWidget(m_skeletonFace); break;
     case ErpPagedView::error:
-        m_errorText->setText(state.error.value_or(QString()));
+        if (m_errorCard)
+            m_errorCard->setMessage(state.error.value_or(QString()));
+        else
+            m_errorText->setText(state.error.value_or(QString()));
         m_stack->setCurrentWidget(m_errorFace);
         break;
     case ErpPagedView::empty: m_stack->setCurrentWidget(m_emptyFace); break;

@@ -10,6 +10,7 @@
 #include <optional>
 
 class ErpCard;
+class ErpErrorCard;
 class ErpEmptyState;
 class ErpSkeleton;
 class QLabel;
@@ -58,6 +59,7 @@ struct ErpPagedListOptions {
     ErpButtonKind retryKind = ErpButtonKind::outlined;
     QString retryIcon; // an ErpIcons name, none by default
     int errorMaxWidth = 400;
+    bool errorCard = false; // the failure as the kit's ErpErrorCard ("<area>Error"), in no other card
     ErpButtonKind loadMoreKind = ErpButtonKind::outlined;
     bool progressOnTop = false;   // the 2-px bar over the rows' top edge (else under the rows)
     bool footerNeedsRows = false; // the footer only once loaded with at least one row
@@ -137,6 +139,7 @@ private:
     QWidget *m_rowsCard = nullptr; // an ErpCard unless the rows stand bare
     ErpEmptyState *m_empty = nullptr;
     QLabel *m_errorText = nullptr;
+    ErpErrorCard *m_errorCard = nullptr;
     QPushButton *m_retry = nullptr;
     QProgressBar *m_progress = nullptr;
     QWidget *m_footer = nullptr;
