@@ -20,9 +20,11 @@
 #include "app/screens/finance/cash_flow_page.h"
 #include "app/screens/finance/daily_ledger_page.h"
 #include "app/screens/finance/debts_page.h"
+#include "app/screens/finance/deposit_page.h"
 #include "app/screens/finance/finance_overview_page.h"
 #include "app/screens/finance/reimbursement_page.h"
 #include "app/screens/finance/salary_page.h"
+#include "app/screens/finance/tax_page.h"
 #include "app/screens/inquiries/inquiries_page.h"
 #include "app/screens/master/categories_page.h"
 #include "app/screens/master/equipment_page.h"
@@ -145,6 +147,8 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("finance.cashFlow"), page<CashFlowPage>()},
         {QStringLiteral("finance.reimbursements"), page<ReimbursementPage>()},
         {QStringLiteral("finance.salary"), page<SalaryPage>()},
+        {QStringLiteral("finance.deposits"), page<DepositPage>()},
+        {QStringLiteral("finance.taxes"), page<TaxPage>()},
         {QStringLiteral("purchases.cloud"), pageOnTab<CloudMarketPage>(CloudMarketPage::productsTab)},
         {QStringLiteral("cloud.orders"), pageOnTab<CloudMarketPage>(CloudMarketPage::ordersTab)},
         {QStringLiteral("cloud.favorites"), page<CloudFavoritesPage>()},

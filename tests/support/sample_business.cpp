@@ -378,6 +378,7 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile, boo
     installCloudTrade(server, state);
     installDebts(server, state);
     installCashbook(server, state);
+    installDepositsAndTaxes(server, state);
     installCrm(server, state);
     installMembers(server, state);
     replay(server, *state);

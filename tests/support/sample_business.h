@@ -207,6 +207,8 @@ void installCloudTrade(FakeServer &server, std::weak_ptr<State> state);
 void installFinance(FakeServer &server, std::weak_ptr<State> state);
 // The cash-flow book, the expense claims and the salaries (and "/stores" for the salary form).
 void installCashbook(FakeServer &server, std::weak_ptr<State> state);
+// The deposits held and paid ("/deposits", with their use) and the tax book ("/taxes", "/taxes/summary").
+void installDepositsAndTaxes(FakeServer &server, std::weak_ptr<State> state);
 // The account's two stores, as "/stores" lists them.
 QJsonArray sampleStores();
 // The administration: staff accounts, roles with their permission tree, user options and settings.
