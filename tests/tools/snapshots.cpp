@@ -263,8 +263,7 @@ int main(int argc, char **argv)
     if (prefix.isEmpty() || QStringLiteral("finance.deposits.use").startsWith(prefix)) {
         if (auto *deposits = qobject_cast<DepositPage *>(shell->pageFor(QStringLiteral("finance.deposits")))) {
             const QList<Deposit> held = deposits->controller()->items();
-            const auto usable =
-                std::find_if(held.begin(), held.end(), [](const Deposit &d) { return d.isActive(); });
+            const auto usable = std::find_if(held.begin(), held.end(), [](const Deposit &d) { return d.isActive(); });
             if (usable != held.end()) {
                 shell->select(QStringLiteral("finance.deposits"));
                 host.resize(1440, 900);

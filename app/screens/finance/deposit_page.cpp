@@ -23,9 +23,8 @@ FinanceBookConfig config()
     c.title = QStringLiteral("押金管理");
     c.subtitle = QStringLiteral("客户押金 · 供应商押金");
     c.breadcrumbs = {QStringLiteral("首页"), QStringLiteral("财务"), QStringLiteral("押金管理")};
-    c.cards = {
-        {QStringLiteral("可用押金余额"), QStringLiteral("savings"), kTeal, QStringLiteral("depositStatBalance")},
-        {QStringLiteral("全部记录"), QStringLiteral("folder_open"), kGrey, QStringLiteral("depositStatAll")}};
+    c.cards = {{QStringLiteral("可用押金余额"), QStringLiteral("savings"), kTeal, QStringLiteral("depositStatBalance")},
+               {QStringLiteral("全部记录"), QStringLiteral("folder_open"), kGrey, QStringLiteral("depositStatAll")}};
     c.chips = {{QString(), QStringLiteral("全部")},
                {QStringLiteral("customer"), QStringLiteral("客户押金")},
                {QStringLiteral("supplier"), QStringLiteral("供应商押金")}};
@@ -66,7 +65,8 @@ QList<ErpColumn<Deposit>> DepositPage::columns()
                      return ErpCell::badge(d.partyLabel(), d.isCustomer() ? c.infoColor : c.warningColor);
                  },
                  Qt::AlignCenter});
-    cols.append({QStringLiteral("往来单位"), 200, [](const Deposit &d) { return ErpCell::plain(erpOrDash(d.partyName)); },
+    cols.append({QStringLiteral("往来单位"), 200,
+                 [](const Deposit &d) { return ErpCell::plain(erpOrDash(d.partyName)); },
                  Qt::AlignLeft | Qt::AlignVCenter, true});
     cols.append({QStringLiteral("押金总额"), 110, [](const Deposit &d) { return amountCell(d.amount, {}); }, right});
     cols.append({QStringLiteral("已使用"), 110,
@@ -77,9 +77,10 @@ QList<ErpColumn<Deposit>> DepositPage::columns()
                      return amountCell(d.balance, d.balance > 0 ? c.successColor : c.textFaint, 600);
                  },
                  right});
-    cols.append({QStringLiteral("状态"), 80,
-                 [](const Deposit &d) { return ErpCell::badge(deposit::statusLabel(d.status), deposit::statusColor(d)); },
-                 Qt::AlignCenter});
+    cols.append(
+        {QStringLiteral("状态"), 80,
+         [](const Deposit &d) { return ErpCell::badge(deposit::statusLabel(d.status), deposit::statusColor(d)); },
+         Qt::AlignCenter});
     cols.append({QStringLiteral("操作"), 100,
                  [this](const Deposit &d) {
                      if (!d.isActive())

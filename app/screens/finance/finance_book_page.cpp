@@ -141,7 +141,9 @@ void FinanceBookPage::syncFrame(const QString &filter, int shown)
         card->setLoading(m_list->loading());
         // Figures over a capped book count what was read, and say so.
         const QString label = m_config.cards.at(i).label;
-        card->setLabel(capped && m_config.cardsCountRows ? label + QStringLiteral("（前 %1 条）").arg(CappedListController::kPerPage) : label);
+        card->setLabel(capped && m_config.cardsCountRows
+                           ? label + QStringLiteral("（前 %1 条）").arg(CappedListController::kPerPage)
+                           : label);
     }
 }
 

@@ -20,10 +20,11 @@ FinanceBookConfig config()
     c.title = QStringLiteral("发票与税额");
     c.subtitle = QStringLiteral("进项抵扣 · 销项开票");
     c.breadcrumbs = {QStringLiteral("首页"), QStringLiteral("财务"), QStringLiteral("发票与税额")};
-    c.cards = {{QStringLiteral("进项税额（可抵扣）"), QStringLiteral("call_received"), kIncome,
-                QStringLiteral("taxStatInput")},
-               {QStringLiteral("销项税额（应开票）"), QStringLiteral("call_made"), kBlue, QStringLiteral("taxStatOutput")},
-               {QStringLiteral("本期应缴"), QStringLiteral("account_balance"), kExpense, QStringLiteral("taxStatNet")}};
+    c.cards = {
+        {QStringLiteral("进项税额（可抵扣）"), QStringLiteral("call_received"), kIncome,
+         QStringLiteral("taxStatInput")},
+        {QStringLiteral("销项税额（应开票）"), QStringLiteral("call_made"), kBlue, QStringLiteral("taxStatOutput")},
+        {QStringLiteral("本期应缴"), QStringLiteral("account_balance"), kExpense, QStringLiteral("taxStatNet")}};
     // The figures are the server's summary of the period, not counted over the invoices read.
     c.cardsCountRows = false;
     c.chips = {{QString(), QStringLiteral("全部")},
@@ -60,9 +61,8 @@ TaxPage::TaxPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     m_table = new ErpDataTable<TaxInvoice>(columns());
     m_table->setObjectName(QStringLiteral("taxTable"));
     // A summary read again without success keeps the figures of before, and says so.
-    connect(m_controller, &TaxController::summaryReloadFailed, this, [this](const QString &message) {
-        ErpToast::error(this, QStringLiteral("税额汇总未能刷新：") + message);
-    });
+    connect(m_controller, &TaxController::summaryReloadFailed, this,
+            [this](const QString &message) { ErpToast::error(this, QStringLiteral("税额汇总未能刷新：") + message); });
     setTable(m_table, [this] { return m_table->rowCount(); });
 }
 
@@ -74,10 +74,10 @@ QList<ErpColumn<TaxInvoice>> TaxPage::columns()
     cols.append({QStringLiteral("开票日期"), 110,
                  [](const TaxInvoice &t) { return ErpCell::mono(t.invoiceDate, ErpTheme::semantic().textFaint); },
                  left});
-    cols.append({QStringLiteral("类型"), 70, [](const TaxInvoice &t) { return ErpCell::badge(t.typeLabel(), typeColor(t)); },
-                 Qt::AlignCenter});
-    cols.append({QStringLiteral("发票号"), 170, [](const TaxInvoice &t) { return ErpCell::mono(erpOrDash(t.invoiceNo)); },
-                 left});
+    cols.append({QStringLiteral("类型"), 70,
+                 [](const TaxInvoice &t) { return ErpCell::badge(t.typeLabel(), typeColor(t)); }, Qt::AlignCenter});
+    cols.append({QStringLiteral("发票号"), 170,
+                 [](const TaxInvoice &t) { return ErpCell::mono(erpOrDash(t.invoiceNo)); }, left});
     cols.append({QStringLiteral("往来单位"), 180,
                  [](const TaxInvoice &t) { return ErpCell::plain(erpOrDash(t.partnerName)); }, left, true});
     cols.append({QStringLiteral("金额"), 120,

@@ -65,7 +65,7 @@ private:
 
 namespace {
 QJsonObject depositRow(int id, const QJsonValue &type, const QString &party, double amount, double balance,
-                    const QJsonValue &status = "active")
+                       const QJsonValue &status = "active")
 {
     QJsonObject o{{"id", id},
                   {"amount", QString::number(amount, 'f', 2)},
@@ -93,7 +93,7 @@ void TestDeposits::init()
     m_rows = {depositRow(1, "customer", "迪丽努尔餐厅", 600, 600),
               depositRow(2, QJsonValue(), "新疆大学第二食堂", 3000, 1850.5, QJsonValue()), // no type, no status
               depositRow(3, "supplier", "乌苏啤酒新疆经销商", 1800, 1200),
-              depositRow(4, "customer", "红山宾馆", 450, 0),                           // active, nothing left
+              depositRow(4, "customer", "红山宾馆", 450, 0), // active, nothing left
               depositRow(5, "customer", "", 240, 0, "used"),
               depositRow(6, "customer", "天山区阳光幼儿园", 300, 0, "returned"),
               depositRow(7, "supplier", "伊犁粮油贸易公司", 500, 500, "frozen")};
@@ -153,7 +153,8 @@ DepositUseDialog *TestDeposits::openUse(DepositPage *page, int row)
     const auto press = [t, row] {
         if (auto *shown = erpShownDialog<DepositUseDialog>())
             return shown;
-        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->actionRect(row, DepositPage::kActionColumn, 0).center());
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {},
+                          t->actionRect(row, DepositPage::kActionColumn, 0).center());
         return erpShownDialog<DepositUseDialog>();
     };
     DepositUseDialog *dialog = nullptr;
@@ -177,11 +178,12 @@ void TestDeposits::depositsAreReadLeniently()
                                                     {"used_amount", "abc"}});
     QCOMPARE(d.id, 9);
     QCOMPARE(d.partyName, QStringLiteral("天润乳业乌鲁木齐经销部")); // the customer's empty name gives way
-    QCOMPARE(d.partyLabel(), QStringLiteral("供应商"));               // any code but "customer"
+    QCOMPARE(d.partyLabel(), QStringLiteral("供应商"));              // any code but "customer"
     QCOMPARE(d.amount, 2000.0);
     QCOMPARE(d.usedAmount, 0.0);
     QVERIFY(!d.isActive()); // less than a cent left
-    QCOMPARE(Deposit::fromJson({{"customer", QJsonObject{{"name", "红山宾馆"}}}}).partyName, QStringLiteral("红山宾馆"));
+    QCOMPARE(Deposit::fromJson({{"customer", QJsonObject{{"name", "红山宾馆"}}}}).partyName,
+             QStringLiteral("红山宾馆"));
     QCOMPARE(deposit::statusLabel("active"), QStringLiteral("有效"));
     QCOMPARE(deposit::statusLabel("used"), QStringLiteral("已用完"));
     QCOMPARE(deposit::statusLabel("returned"), QStringLiteral("已退还"));
@@ -306,13 +308,19 @@ void TestDeposits::dialogChecksTheAmount_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("refusal");
     // The deposit has 1,850.50 left.
-    QTest::newRow("empty") << "" << "请填写正确的金额";
-    QTest::newRow("letters") << "abc" << "请填写正确的金额"; // the field lets none in
-    QTest::newRow("a dot") << "." << "请填写正确的金额";
-    QTest::newRow("zero") << "0.00" << "请填写正确的金额";
-    QTest::newRow("less than a cent") << "0.004" << "请填写正确的金额";
+    QTest::newRow("empty") << ""
+                           << "请填写正确的金额";
+    QTest::newRow("letters") << "abc"
+                             << "请填写正确的金额"; // the field lets none in
+    QTest::newRow("a dot") << "."
+                           << "请填写正确的金额";
+    QTest::newRow("zero") << "0.00"
+                          << "请填写正确的金额";
+    QTest::newRow("less than a cent") << "0.004"
+                                      << "请填写正确的金额";
     QTest::newRow("the balance") << " 1850.50 " << QString();
-    QTest::newRow("a cent over") << "1850.51" << "不能超过可用余额";
+    QTest::newRow("a cent over") << "1850.51"
+                                 << "不能超过可用余额";
     QTest::newRow("a part") << "12.5" << QString();
 }
 
@@ -524,14 +532,14 @@ void TestDeposits::sampleBusinessDeposits()
     QVERIFY(usable != c.items().end());
     const Deposit before = *usable;
     QVERIFY(ERP_AWAIT(c.use(before, "抵货款", 10)).ok());
-    const auto after = std::find_if(c.items().begin(), c.items().end(),
-                                    [&before](const Deposit &d) { return d.id == before.id; });
+    const auto after =
+        std::find_if(c.items().begin(), c.items().end(), [&before](const Deposit &d) { return d.id == before.id; });
     QCOMPARE(after->balance, before.balance - 10);
     QCOMPARE(after->usedAmount, before.usedAmount + 10);
     // The whole balance uses it up; the server then refuses another offset.
     QVERIFY(ERP_AWAIT(c.use(*after, QString(), after->balance)).ok());
-    const auto used = std::find_if(c.items().begin(), c.items().end(),
-                                   [&before](const Deposit &d) { return d.id == before.id; });
+    const auto used =
+        std::find_if(c.items().begin(), c.items().end(), [&before](const Deposit &d) { return d.id == before.id; });
     QCOMPARE(used->status, QStringLiteral("used"));
     QVERIFY(!ERP_AWAIT(api->post(QStringLiteral("/deposits/%1/use").arg(before.id), QJsonObject{{"amount", 1}})).ok());
 }
