@@ -29,6 +29,6 @@ void TaxController::takeCompanion(const ApiResult &result)
         failure = result.userMessage();
     }
     m_summaryError = failure;
-    if (m_summary && !error())
-        Q_EMIT summaryReloadFailed(*failure);
+    if (!error())
+        Q_EMIT summaryFailed(*failure);
 }

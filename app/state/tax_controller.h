@@ -26,9 +26,9 @@ public:
     std::optional<QString> summaryError() const { return m_summaryError; }
 
 Q_SIGNALS:
-    // A read of the summary failed while an earlier one is shown (and the invoices were read): the figures are
-    // those of before.
-    void summaryReloadFailed(const QString &message);
+    // A read of the summary failed while the invoices were read (a failure of both is the invoices' to say);
+    // an earlier summary stays.
+    void summaryFailed(const QString &message);
 
 protected:
     bool passes(const TaxInvoice &invoice) const override { return invoice.matches(m_keyword); }

@@ -60,9 +60,12 @@ TaxPage::TaxPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     addSearch(QStringLiteral("搜发票号 / 往来单位"), 200, [this](const QString &text) { m_controller->search(text); });
     m_table = new ErpDataTable<TaxInvoice>(columns());
     m_table->setObjectName(QStringLiteral("taxTable"));
-    // A summary read again without success keeps the figures of before, and says so.
-    connect(m_controller, &TaxController::summaryReloadFailed, this,
-            [this](const QString &message) { ErpToast::error(this, QStringLiteral("税额汇总未能刷新：") + message); });
+    // A summary that could not be read is said in full while the page is shown (the cards say it in any case);
+    // figures read before stay.
+    connect(m_controller, &TaxController::summaryFailed, this, [this](const QString &message) {
+        if (isVisible())
+            ErpToast::error(this, QStringLiteral("税额汇总未能读取：") + message);
+    });
     setTable(m_table, [this] { return m_table->rowCount(); });
 }
 
@@ -116,16 +119,18 @@ void TaxPage::rebuild()
         net->setSuffix(QStringLiteral("%1 年 %2 月").arg(s->year).arg(s->month));
         net->setAccent(tone(payable ? kExpense : kIncome));
     } else {
-        // Never read, or not readable: no figure is a zero. A failure says why in the net's card.
+        // Never read, or not readable: no figure is a zero. A failure is said in the net's card (its cause in the
+        // tip; the toast said it in full).
         for (ErpStatCard *card : {input, output, net}) {
             card->setValue(QStringLiteral("—"));
             card->setSuffix(QString());
         }
+        const std::optional<QString> failure = c.summaryError();
         net->setLabel(QStringLiteral("本期应缴"));
-        net->setAccent(tone(c.summaryError() ? kGrey : kExpense));
-        if (const std::optional<QString> failure = c.summaryError())
-            net->setSuffix(QStringLiteral("汇总未能读取：") + *failure);
+        net->setAccent(tone(failure ? kGrey : kExpense));
+        net->setSuffix(failure ? QStringLiteral("未能读取") : QString());
     }
+    net->setToolTip(c.summary() ? QString() : c.summaryError().value_or(QString()));
     setEmptyTexts(!c.items().isEmpty(), QStringLiteral("没有符合条件的发票"), QStringLiteral("换个类型或关键词试试"),
                   QStringLiteral("还没有发票记录"),
                   QStringLiteral("采购取得进项票、销售开出销项票后，会在这里形成台账"));

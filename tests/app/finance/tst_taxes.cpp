@@ -320,7 +320,9 @@ void TestTaxes::failedSummaryIsSaidNotZero()
         QCOMPARE(page->card(i)->value(), QStringLiteral("—"));
     QCOMPARE(page->card(0)->suffix(), QString());
     QCOMPARE(page->card(2)->label(), QStringLiteral("本期应缴"));
-    QCOMPARE(page->card(2)->suffix(), QStringLiteral("汇总未能读取：服务暂时不可用，请稍后重试"));
+    QCOMPARE(page->card(2)->suffix(), QStringLiteral("未能读取"));
+    QCOMPARE(page->card(2)->toolTip(), QStringLiteral("服务暂时不可用，请稍后重试"));
+    QTRY_COMPARE(m_f->toasts()->currentText(), QStringLiteral("税额汇总未能读取：服务暂时不可用，请稍后重试"));
     QCOMPARE(page->controller()->summaryError().value_or(QString()), QStringLiteral("服务暂时不可用，请稍后重试"));
 
     // Read: the figures.
@@ -333,7 +335,7 @@ void TestTaxes::failedSummaryIsSaidNotZero()
     // A failed reload keeps the figures of before and says so.
     m_summaryStatus = 503;
     QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
-    QTRY_COMPARE(m_f->toasts()->currentText(), QStringLiteral("税额汇总未能刷新：服务暂时不可用，请稍后重试"));
+    QTRY_COMPARE(m_f->toasts()->currentText(), QStringLiteral("税额汇总未能读取：服务暂时不可用，请稍后重试"));
     QTRY_VERIFY(!page->controller()->loading());
     QCOMPARE(page->card(2)->value(), QStringLiteral("977.43"));
     QCOMPARE(page->card(2)->suffix(), QStringLiteral("2026 年 12 月"));
