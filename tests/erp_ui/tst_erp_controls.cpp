@@ -54,6 +54,7 @@ private slots:
     void datePicker();
     void datePickerClampsInitial();
     void datePickerAwaited();
+    void monthArrowsDrawnInTheBarsTextColour();
 };
 
 void TestErpControls::initTestCase()
@@ -583,6 +584,42 @@ void TestErpControls::datePickerAwaited()
     const auto picked = ERP_AWAIT(pickWith(dlg));
     QCOMPARE(picked, std::optional(QDate(2024, 8, 8)));
     delete dlg;
+}
+
+// The month arrows are the kit's chevrons in the bar's text colour, in both themes and in both pickers (the style's own
+// left arrow was grey on the teal bar), and they still turn the month.
+void TestErpControls::monthArrowsDrawnInTheBarsTextColour()
+{
+    for (bool dark : {false, true}) {
+        ErpTheme::apply(*qApp, dark ? ErpTheme::dark() : ErpTheme::light());
+        const QColor onBar = ErpTheme::current().onPrimary;
+        ErpDatePickerDialog single(nullptr, QDate(2024, 7, 1), QDate(2024, 1, 1), QDate(2026, 1, 1));
+        ErpDateRangePickerDialog range(nullptr, QDate(2024, 1, 1), QDate(2026, 1, 1));
+        for (QCalendarWidget *cal : {single.calendar(), range.calendar()}) {
+            for (const char *name : {"qt_calendar_prevmonth", "qt_calendar_nextmonth"}) {
+                auto *arrow = cal->findChild<QToolButton *>(QLatin1String(name));
+                QVERIFY2(arrow, name);
+                const QImage img = arrow->icon().pixmap(arrow->iconSize()).toImage();
+                int drawn = 0;
+                for (int y = 0; y < img.height(); ++y)
+                    for (int x = 0; x < img.width(); ++x) {
+                        const QColor c = img.pixelColor(x, y);
+                        if (c.alpha() < 128)
+                            continue;
+                        ++drawn;
+                        QVERIFY2(qAbs(c.red() - onBar.red()) < 8 && qAbs(c.green() - onBar.green()) < 8 &&
+                                     qAbs(c.blue() - onBar.blue()) < 8,
+                                 qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(name), c.name())));
+                    }
+                if (!ErpIcons::family().isEmpty())
+                    QVERIFY2(drawn > 10, name);
+            }
+        }
+        QToolButton *next = single.calendar()->findChild<QToolButton *>(QStringLiteral("qt_calendar_nextmonth"));
+        next->click();
+        QCOMPARE(single.calendar()->monthShown(), 8);
+    }
+    ErpTheme::apply(*qApp, ErpTheme::light());
 }
 
 QTEST_MAIN(TestErpControls)

@@ -66,6 +66,8 @@ ListFigureRow::ListFigureRow(const QString &name, QWidget *parent, int spacing)
     setObjectName(name);
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setSpacing(spacing);
+    // As tall as its tallest tile and no taller: the tiles of a row then share one height.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void ListFigureRow::setSteps(QList<std::pair<int, int>> steps)
@@ -118,6 +120,8 @@ ErpStatCard *ListFigureRow::addCard(const QString &label, const QString &icon, s
 void ListFigureRow::addWidget(QWidget *tile)
 {
     tile->setParent(this);
+    // A tile may grow to its row's height (a card with a second line beside cards without one).
+    tile->setSizePolicy(tile->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
     m_tiles.append(tile);
     m_perRow = 0;
     place();

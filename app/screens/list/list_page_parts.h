@@ -60,8 +60,8 @@ private:
     QList<std::pair<qint64, QString>> m_options;
 };
 
-// Figure cards of equal width, 12 px apart (or spacing): all in one row, or as many to a row as the row's width
-// allows by its steps.
+// Figure cards of equal width and, row by row, equal height, 12 px apart (or spacing): all in one row, or as many to
+// a row as the row's width allows by its steps.
 class ListFigureRow : public QWidget
 {
     Q_OBJECT

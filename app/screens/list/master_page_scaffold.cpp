@@ -125,11 +125,8 @@ void MasterPageScaffoldBase::build(ErpDataTableView *table, QList<QWidget *> sum
     col->setContentsMargins(0, 12, 0, 0);
     col->setSpacing(0);
     if (m_texts.showSummary) {
-        m_summaryRow = new QWidget(body);
-        m_summaryRow->setObjectName(area + QStringLiteral("Summary"));
-        auto *row = new QHBoxLayout(m_summaryRow);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(12);
+        auto *row = new ListFigureRow(area + QStringLiteral("Summary"), body);
+        m_summaryRow = row;
         if (summaryCards.isEmpty()) {
             m_totalCard =
                 new ErpStatCard(QStringLiteral("记录总数"), QStringLiteral("0"),
@@ -142,7 +139,7 @@ void MasterPageScaffoldBase::build(ErpDataTableView *table, QList<QWidget *> sum
             summaryCards = {m_totalCard, m_shownCard};
         }
         for (QWidget *card : summaryCards)
-            row->addWidget(card, 1);
+            row->addWidget(card);
         col->addWidget(m_summaryRow);
         col->addSpacing(12);
     }

@@ -24,6 +24,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -259,8 +260,44 @@ AbcGroupCard::AbcGroupCard(AbcClass cls, QWidget *parent)
 {
     setObjectName(QStringLiteral("stockAbcGroup") + abcClassCode(cls));
     setCursor(Qt::PointingHandCursor);
-    setMinimumHeight(112);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+namespace {
+constexpr int abcInset = 14;
+
+QFont abcLabelFont()
+{
+    QFont label = ErpText::label().font();
+    label.setPixelSize(14);
+    return label;
+}
+} // namespace
+
+QString AbcGroupCard::caption() const
+{
+    return QStringLiteral("占 ") + QString::number(m_group ? m_group->share : 0, 'f', 1) + QStringLiteral("% · ") +
+           abcAdvice(m_cls);
+}
+
+QStringList AbcGroupCard::captionLines() const
+{
+    const int w = qMax(1, width() - 2 * abcInset);
+    const QFont small = ErpText::caption().font();
+    const QString text = caption();
+    QTextLayout layout(text, small);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(w);
+        if (lines.size() == 1) { // the second line takes the rest, cut if it must be
+            lines.append(QFontMetrics(small).elidedText(text.mid(line.textStart()), Qt::ElideRight, w));
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()));
+    }
+    layout.endLayout();
+    return lines;
 }
 
 void AbcGroupCard::setGroup(std::optional<AbcGroup> group, bool selected)
@@ -272,7 +309,10 @@ void AbcGroupCard::setGroup(std::optional<AbcGroup> group, bool selected)
 
 QSize AbcGroupCard::sizeHint() const
 {
-    return QSize(200, 112);
+    // Room for a caption of two lines, so that the cards of a row keep one height whatever their width.
+    const int h = abcInset + QFontMetrics(abcLabelFont()).height() + 6 + QFontMetrics(ErpText::headline().font()).height() +
+                  4 + 2 * QFontMetrics(ErpText::caption().font()).height() + abcInset;
+    return QSize(200, qMax(112, h));
 }
 
 void AbcGroupCard::paintEvent(QPaintEvent *)
@@ -286,10 +326,9 @@ void AbcGroupCard::paintEvent(QPaintEvent *)
     p.setBrush(m_selected ? erpWithOpacity(color, 0.10) : t.surfaceContainerLowest);
     p.drawRoundedRect(r, 12, 12);
 
-    const int inset = 14;
+    const int inset = abcInset;
     const int w = width() - 2 * inset;
-    QFont label = ErpText::label().font();
-    label.setPixelSize(14);
+    const QFont label = abcLabelFont();
     const QFontMetrics lm(label);
     int y = inset;
     p.setPen(Qt::NoPen);
@@ -318,10 +357,10 @@ void AbcGroupCard::paintEvent(QPaintEvent *)
     const QFontMetrics sm(small);
     p.setFont(small);
     p.setPen(t.semantic.textFaint);
-    const QString line = QStringLiteral("占 ") + QString::number(m_group ? m_group->share : 0, 'f', 1) +
-                         QStringLiteral("% · ") + abcAdvice(m_cls);
-    p.drawText(QRect(inset, y, w, sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               sm.elidedText(line, Qt::ElideRight, w));
+    for (const QString &line : captionLines()) {
+        p.drawText(QRect(inset, y, w, sm.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += sm.height();
+    }
 }
 
 void AbcGroupCard::mouseReleaseEvent(QMouseEvent *e)

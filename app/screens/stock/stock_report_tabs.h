@@ -63,6 +63,9 @@ public:
     void setGroup(std::optional<AbcGroup> group, bool selected);
     bool isSelected() const { return m_selected; }
     QSize sizeHint() const override;
+    // The caption under the figure as painted at the current width: at most two lines, the second cut with "…"
+    // only when two do not hold it.
+    QStringList captionLines() const;
 
 Q_SIGNALS:
     void tapped();
@@ -72,6 +75,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
+    QString caption() const;
+
     AbcClass m_cls;
     std::optional<AbcGroup> m_group;
     bool m_selected = false;

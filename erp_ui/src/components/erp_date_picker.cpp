@@ -2,6 +2,7 @@
 
 #include "erp_dialog_await.h"
 #include "erp_text_label.h"
+#include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTextCharFormat>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,6 +39,18 @@ QCalendarWidget *makeCalendar(QWidget *parent, QDate first, QDate last)
     weekend.setForeground(ErpTheme::current().text);
     cal->setWeekdayTextFormat(Qt::Saturday, weekend);
     cal->setWeekdayTextFormat(Qt::Sunday, weekend);
+    // The style's month arrows are its own bitmaps (one of them grey on the bar's teal): the kit's chevrons in the
+    // bar's text colour instead.
+    const QColor onBar = ErpTheme::current().onPrimary;
+    const std::pair<const char *, ErpIconName> arrows[] = {{"qt_calendar_prevmonth", ErpIconName::chevronLeft},
+                                                           {"qt_calendar_nextmonth", ErpIconName::chevronRight}};
+    for (const auto &[name, icon] : arrows) {
+        if (auto *arrow = cal->findChild<QToolButton *>(QLatin1String(name))) {
+            arrow->setIcon(ErpIcons::icon(icon, onBar));
+            arrow->setIconSize(QSize(22, 22));
+            arrow->setAutoRaise(true);
+        }
+    }
     return cal;
 }
 

@@ -34,10 +34,12 @@ private slots:
     void onlySlowWithoutSlowRowsSaysAllIsWell();
     void deadFiguresIgnoreTheSearch();
     void reportWithoutRowsShowsTheEmptyState();
+    void figureCardsKeepTheirTextAndOneHeight_data();
+    void figureCardsKeepTheirTextAndOneHeight();
 
 private:
     void serve(const QJsonObject &abc, const QJsonObject &turnover, const QJsonObject &dead);
-    StockReportsPage *makePage(int tab = 0);
+    StockReportsPage *makePage(int tab = 0, QSize size = QSize(1280, 800));
 
     std::unique_ptr<SessionFixture> m_f;
     StockReportsPage *m_page = nullptr;
@@ -99,10 +101,10 @@ void TestStockReportsPage::serve(const QJsonObject &abc, const QJsonObject &turn
     m_f->server.onJson("GET", "/stock/analysis/dead", wrap(dead));
 }
 
-StockReportsPage *TestStockReportsPage::makePage(int tab)
+StockReportsPage *TestStockReportsPage::makePage(int tab, QSize size)
 {
     m_f->window = std::make_unique<QWidget>();
-    m_f->window->resize(1280, 800);
+    m_f->window->resize(size);
     auto *layout = new QVBoxLayout(m_f->window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     m_page = new StockReportsPage(*m_f->api, *m_f->session, tab, m_f->window.get());
@@ -342,6 +344,44 @@ void TestStockReportsPage::reportWithoutRowsShowsTheEmptyState()
     makePage();
     QTRY_COMPARE(m_page->abcView()->face(), StockReportTab::Face::empty);
     QVERIFY(erpChild<QWidget>(m_page, "stockAbcEmpty")->isVisibleTo(m_page));
+}
+
+// The page's width inside the shell at 1440×900 (beside the two navigation columns) and at 900×700 (navigation
+// folded away).
+void TestStockReportsPage::figureCardsKeepTheirTextAndOneHeight_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1440x900") << QSize(1000, 900);
+    QTest::newRow("900x700") << QSize(900, 640);
+}
+
+void TestStockReportsPage::figureCardsKeepTheirTextAndOneHeight()
+{
+    QFETCH(QSize, size);
+    serve(abcJson(), turnoverJson(), deadJson());
+    makePage(0, size);
+    QTRY_COMPARE(m_page->abcView()->face(), StockReportTab::Face::content);
+    QCoreApplication::processEvents();
+    for (const char *name : {"stockAbcGroupA", "stockAbcGroupB", "stockAbcGroupC"}) {
+        auto *card = erpChild<AbcGroupCard>(m_page, name);
+        const QString shown = card->captionLines().join(QString());
+        QVERIFY2(shown.startsWith(QStringLiteral("占 ")) && !shown.contains(QStringLiteral("…")), qPrintable(shown));
+        QVERIFY2(card->captionLines().size() <= 2, qPrintable(shown));
+    }
+    // Every tile of a row as tall as the row's tallest.
+    for (const char *rowName : {"stockAbcFigures", "stockTurnoverFigures"}) {
+        if (QLatin1String(rowName) == QLatin1String("stockTurnoverFigures")) {
+            m_page->tabs()->setCurrentIndex(1);
+            QCoreApplication::processEvents();
+        }
+        auto *row = erpChild<QWidget>(m_page, rowName);
+        QTRY_VERIFY(row->isVisible());
+        QMap<int, QList<int>> heights; // by the tiles' top
+        for (QWidget *tile : row->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            heights[tile->y()].append(tile->height());
+        for (const QList<int> &h : std::as_const(heights))
+            QVERIFY2(std::all_of(h.begin(), h.end(), [&h](int x) { return x == h.first(); }), rowName);
+    }
 }
 
 QTEST_MAIN(TestStockReportsPage)
