@@ -1,7 +1,6 @@
 #include "membership_controllers.h"
 
 #include "app/state/action_outcome.h"
-#include "app/state/whole_list_load.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -12,23 +11,8 @@
 // ---- member levels -----------------------------------------------------------------------------------------------
 
 MemberLevelController::MemberLevelController(ErpApiClient &api, QObject *parent)
-    : QObject(parent)
-    , m_api(api)
-    , m_reads(new WholeListLoad([this] { return readLevels(); }, this))
+    : WholeListController(api, parent)
 {
-}
-
-MemberLevelController::~MemberLevelController() = default;
-
-void MemberLevelController::notify()
-{
-    if (!m_disposed)
-        Q_EMIT changed();
-}
-
-void MemberLevelController::dispose()
-{
-    m_disposed = true;
 }
 
 QSet<qint64> MemberLevelController::usedLevels() const
@@ -54,35 +38,17 @@ int MemberLevelController::discountedCount() const
     return int(std::count_if(m_levels.cbegin(), m_levels.cend(), [](const MemberLevel &l) { return l.hasDiscount(); }));
 }
 
-QCoro::Task<void> MemberLevelController::load()
+QCoro::Task<ApiResult> MemberLevelController::fetch()
 {
-    return m_reads->load();
+    return api().get(QStringLiteral("/member-levels"));
 }
 
-QCoro::Task<void> MemberLevelController::readLevels()
+void MemberLevelController::take(const QJsonObject &body)
 {
-    QPointer<MemberLevelController> self(this);
-    if (m_disposed)
-        co_return;
-    m_loading = true;
-    m_error.reset();
-    notify();
-    const ApiResult result = co_await m_api.get(QStringLiteral("/member-levels"));
-    if (!self || m_disposed)
-        co_return;
-    m_loading = false;
-    if (result.ok()) {
-        QList<MemberLevel> levels = erpRecordsOf<MemberLevel>(result.value());
-        std::stable_sort(levels.begin(), levels.end(),
-                         [](const MemberLevel &a, const MemberLevel &b) { return a.level < b.level; });
-        m_levels = std::move(levels);
-        m_loaded = true;
-    } else {
-        m_error = result.userMessage();
-    }
-    notify();
-    if (m_error && !m_levels.isEmpty() && !m_disposed)
-        Q_EMIT reloadFailed(*m_error);
+    QList<MemberLevel> levels = erpRecordsOf<MemberLevel>(body);
+    std::stable_sort(levels.begin(), levels.end(),
+                     [](const MemberLevel &a, const MemberLevel &b) { return a.level < b.level; });
+    m_levels = std::move(levels);
 }
 
 QJsonObject MemberLevelController::levelBody(const LevelInput &in)
@@ -101,14 +67,13 @@ QCoro::Task<std::optional<QString>> MemberLevelController::save(LevelInput input
     const QJsonObject body = levelBody(input);
     ApiResult result;
     if (input.id)
-        result = co_await m_api.put(idPath(QStringLiteral("/member-levels/"), *input.id), body);
+        result = co_await api().put(idPath(QStringLiteral("/member-levels/"), *input.id), body);
     else
-        result = co_await m_api.post(QStringLiteral("/member-levels"), body);
-    std::optional<QString> failure = failureOf(result);
-    if (!self || failure || m_disposed)
-        co_return failure;
-    co_await m_reads->reloadAfterWrite();
-    co_return std::nullopt;
+        result = co_await api().post(QStringLiteral("/member-levels"), body);
+    if (!self)
+        co_return failureOf(result);
+    std::optional<QString> message = co_await afterWrite(std::move(result));
+    co_return message;
 }
 
 // ---- point products ----------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "app/models/membership.h"
 #include "app/state/paginated_list_controller.h"
+#include "app/state/whole_list_controller.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -9,28 +10,22 @@
 
 #include <optional>
 
-class WholeListLoad;
-
 // The member levels, read whole and kept sorted by level number. A load asked while one runs does nothing; a
 // save reads them again before it answers, after the running read when one runs.
-class MemberLevelController : public QObject
+class MemberLevelController : public WholeListController
 {
     Q_OBJECT
 public:
     explicit MemberLevelController(ErpApiClient &api, QObject *parent = nullptr);
-    ~MemberLevelController() override;
 
     QList<MemberLevel> levels() const { return m_levels; }
-    bool loading() const { return m_loading; }
-    bool loaded() const { return m_loaded; }
-    std::optional<QString> error() const { return m_error; }
+    int heldCount() const override { return int(m_levels.size()); }
 
     QSet<qint64> usedLevels() const;
     std::optional<MemberLevel> entryLevel() const;
     int discountedCount() const;
 
-    // GET "/member-levels".
-    QCoro::Task<void> load();
+    // GET "/member-levels" is load().
     struct LevelInput {
         std::optional<qint64> id; // none: a new level
         QString name;
@@ -44,24 +39,12 @@ public:
     // POST "/member-levels" or PUT "/member-levels/{id}": the failure's message, or none once read again.
     QCoro::Task<std::optional<QString>> save(LevelInput input);
 
-    void dispose();
-
-Q_SIGNALS:
-    void changed();
-    // A read failed while levels are held: they stay, and the page says why.
-    void reloadFailed(const QString &message);
+protected:
+    QCoro::Task<ApiResult> fetch() override;
+    void take(const QJsonObject &body) override;
 
 private:
-    QCoro::Task<void> readLevels();
-    void notify();
-
-    ErpApiClient &m_api;
-    WholeListLoad *m_reads;
     QList<MemberLevel> m_levels;
-    bool m_loading = false;
-    bool m_loaded = false;
-    std::optional<QString> m_error;
-    bool m_disposed = false;
 };
 
 // The points shop's products, 20 a page, by keyword and shelf status.

@@ -2,7 +2,6 @@
 
 #include "app/models/biz_extra.h"
 #include "app/state/action_outcome.h"
-#include "app/state/whole_list_load.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -13,23 +12,8 @@
 // ---- roles -------------------------------------------------------------------------------------------------------
 
 RoleController::RoleController(ErpApiClient &api, QObject *parent)
-    : QObject(parent)
-    , m_api(api)
-    , m_reads(new WholeListLoad([this] { return readRoles(); }, this))
+    : WholeListController(api, parent)
 {
-}
-
-RoleController::~RoleController() = default;
-
-void RoleController::notify()
-{
-    if (!m_disposed)
-        Q_EMIT changed();
-}
-
-void RoleController::dispose()
-{
-    m_disposed = true;
 }
 
 QList<SystemRole> RoleController::filtered() const
@@ -49,32 +33,14 @@ int RoleController::customRoleCount() const
     return int(std::count_if(m_roles.cbegin(), m_roles.cend(), [](const SystemRole &r) { return !r.isSystem; }));
 }
 
-QCoro::Task<void> RoleController::load()
+QCoro::Task<ApiResult> RoleController::fetch()
 {
-    return m_reads->load();
+    return api().get(QStringLiteral("/system/roles"));
 }
 
-QCoro::Task<void> RoleController::readRoles()
+void RoleController::take(const QJsonObject &body)
 {
-    QPointer<RoleController> self(this);
-    if (m_disposed)
-        co_return;
-    m_loading = true;
-    m_error.reset();
-    notify();
-    const ApiResult result = co_await m_api.get(QStringLiteral("/system/roles"));
-    if (!self || m_disposed)
-        co_return;
-    m_loading = false;
-    if (result.ok()) {
-        m_roles = erpRecordsOf<SystemRole>(result.value());
-        m_loaded = true;
-    } else {
-        m_error = result.userMessage();
-    }
-    notify();
-    if (m_error && !m_roles.isEmpty() && !m_disposed)
-        Q_EMIT reloadFailed(*m_error);
+    m_roles = erpRecordsOf<SystemRole>(body);
 }
 
 void RoleController::search(const QString &text)
@@ -88,7 +54,7 @@ void RoleController::search(const QString &text)
 QCoro::Task<void> RoleController::loadPermissions(std::optional<qint64> roleId)
 {
     QPointer<RoleController> self(this);
-    if (m_disposed)
+    if (isDisposed())
         co_return;
     const quint64 seq = ++m_permissionsSeq;
     m_loadingPermissions = true;
@@ -99,9 +65,9 @@ QCoro::Task<void> RoleController::loadPermissions(std::optional<qint64> roleId)
     ApiQuery query;
     if (roleId)
         query.insert(QStringLiteral("role_id"), QString::number(*roleId));
-    const ApiResult result = co_await m_api.get(QStringLiteral("/system/permissions"), query);
+    const ApiResult result = co_await api().get(QStringLiteral("/system/permissions"), query);
     // A later opening of the editor asked for another role's tree meanwhile.
-    if (!self || m_disposed || seq != m_permissionsSeq)
+    if (!self || isDisposed() || seq != m_permissionsSeq)
         co_return;
     m_loadingPermissions = false;
     if (result.ok()) {
@@ -140,9 +106,9 @@ QCoro::Task<std::optional<QString>> RoleController::saveRole(std::optional<qint6
     const QJsonObject body = roleBody(id, displayName, code, permissionIds);
     ApiResult result;
     if (id)
-        result = co_await m_api.put(idPath(QStringLiteral("/roles/"), *id), body);
+        result = co_await api().put(idPath(QStringLiteral("/roles/"), *id), body);
     else
-        result = co_await m_api.post(QStringLiteral("/roles"), body);
+        result = co_await api().post(QStringLiteral("/roles"), body);
     if (!self)
         co_return failureOf(result);
     std::optional<QString> message = co_await afterWrite(std::move(result));
@@ -152,42 +118,18 @@ QCoro::Task<std::optional<QString>> RoleController::saveRole(std::optional<qint6
 QCoro::Task<std::optional<QString>> RoleController::removeRole(qint64 id)
 {
     QPointer<RoleController> self(this);
-    ApiResult result = co_await m_api.del(idPath(QStringLiteral("/roles/"), id));
+    ApiResult result = co_await api().del(idPath(QStringLiteral("/roles/"), id));
     if (!self)
         co_return failureOf(result);
     std::optional<QString> message = co_await afterWrite(std::move(result));
     co_return message;
 }
 
-QCoro::Task<std::optional<QString>> RoleController::afterWrite(ApiResult result)
-{
-    std::optional<QString> failure = failureOf(result);
-    if (failure || m_disposed)
-        co_return failure;
-    co_await m_reads->reloadAfterWrite();
-    co_return std::nullopt;
-}
-
 // ---- settings ----------------------------------------------------------------------------------------------------
 
 SettingsController::SettingsController(ErpApiClient &api, QObject *parent)
-    : QObject(parent)
-    , m_api(api)
-    , m_reads(new WholeListLoad([this] { return readSettings(); }, this))
+    : WholeListController(api, parent)
 {
-}
-
-SettingsController::~SettingsController() = default;
-
-void SettingsController::notify()
-{
-    if (!m_disposed)
-        Q_EMIT changed();
-}
-
-void SettingsController::dispose()
-{
-    m_disposed = true;
 }
 
 int SettingsController::totalCount() const
@@ -206,32 +148,14 @@ int SettingsController::overriddenCount() const
     return n;
 }
 
-QCoro::Task<void> SettingsController::load()
+QCoro::Task<ApiResult> SettingsController::fetch()
 {
-    return m_reads->load();
+    return api().get(QStringLiteral("/system/settings"));
 }
 
-QCoro::Task<void> SettingsController::readSettings()
+void SettingsController::take(const QJsonObject &body)
 {
-    QPointer<SettingsController> self(this);
-    if (m_disposed)
-        co_return;
-    m_loading = true;
-    m_error.reset();
-    notify();
-    const ApiResult result = co_await m_api.get(QStringLiteral("/system/settings"));
-    if (!self || m_disposed)
-        co_return;
-    m_loading = false;
-    if (result.ok()) {
-        m_groups = parseIntGroupsForTest(result.value());
-        m_loaded = true;
-    } else {
-        m_error = result.userMessage();
-    }
-    notify();
-    if (m_error && !m_groups.isEmpty() && !m_disposed)
-        Q_EMIT reloadFailed(*m_error);
+    m_groups = parseIntGroupsForTest(body);
 }
 
 QCoro::Task<std::optional<QString>> SettingsController::saveGroup(QString group, QMap<QString, QString> settings)
@@ -241,12 +165,11 @@ QCoro::Task<std::optional<QString>> SettingsController::saveGroup(QString group,
     for (auto it = settings.cbegin(); it != settings.cend(); ++it)
         values.insert(it.key(), it.value());
     const QJsonObject body{{QStringLiteral("group"), group}, {QStringLiteral("settings"), values}};
-    const ApiResult result = co_await m_api.post(QStringLiteral("/system/settings"), body);
-    std::optional<QString> failure = failureOf(result);
-    if (failure || !self || m_disposed)
-        co_return failure;
-    co_await m_reads->reloadAfterWrite();
-    co_return std::nullopt;
+    ApiResult result = co_await api().post(QStringLiteral("/system/settings"), body);
+    if (!self)
+        co_return failureOf(result);
+    std::optional<QString> message = co_await afterWrite(std::move(result));
+    co_return message;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "app/models/system_setting.h"
 #include "app/models/system_user.h"
 #include "app/state/paginated_list_controller.h"
+#include "app/state/whole_list_controller.h"
 
 #include <QCoroTask>
 #include <QMap>
@@ -11,23 +12,17 @@
 
 #include <optional>
 
-class WholeListLoad;
-
 // The roles of the business and the permission tree of the role being edited. The roles are read whole;
 // search filters them here. A save or a deletion reads them again before it answers; one that ends while a
 // read runs waits for one more read after it.
-class RoleController : public QObject
+class RoleController : public WholeListController
 {
     Q_OBJECT
 public:
     explicit RoleController(ErpApiClient &api, QObject *parent = nullptr);
-    ~RoleController() override;
 
     QList<SystemRole> roles() const { return m_roles; }
-    bool loading() const { return m_loading; }
-    std::optional<QString> error() const { return m_error; }
-    // A read has succeeded once.
-    bool loaded() const { return m_loaded; }
+    int heldCount() const override { return int(m_roles.size()); }
     QString keyword() const { return m_keyword; }
     // The roles whose display name or code holds the trimmed keyword, in any case.
     QList<SystemRole> filtered() const;
@@ -37,8 +32,7 @@ public:
     bool loadingPermissions() const { return m_loadingPermissions; }
     std::optional<QString> permissionsError() const { return m_permissionsError; }
 
-    // GET "/system/roles"; does nothing while a read runs.
-    QCoro::Task<void> load();
+    // GET "/system/roles" is load(); it does nothing while a read runs.
     void search(const QString &text);
     // GET "/system/permissions" (with "role_id" for an existing role); a newer request supersedes an older one.
     QCoro::Task<void> loadPermissions(std::optional<qint64> roleId);
@@ -52,54 +46,36 @@ public:
     static QJsonObject roleBody(std::optional<qint64> id, const QString &displayName, const QString &code,
                                 const QList<qint64> &permissionIds);
 
-    // Ends the controller: later answers change nothing and nothing is signalled.
-    void dispose();
-    bool isDisposed() const { return m_disposed; }
-
 Q_SIGNALS:
-    void changed();
     // The permission tree, its loading or its failure changed (also signalled as changed()).
     void permissionsChanged();
-    // A read failed while roles are held: they stay, and the page says why.
-    void reloadFailed(const QString &message);
+
+protected:
+    QCoro::Task<ApiResult> fetch() override;
+    void take(const QJsonObject &body) override;
 
 private:
-    QCoro::Task<void> readRoles();
-    QCoro::Task<std::optional<QString>> afterWrite(ApiResult result);
-    void notify();
-
-    ErpApiClient &m_api;
-    WholeListLoad *m_reads;
     QList<SystemRole> m_roles;
-    bool m_loading = false;
-    bool m_loaded = false;
-    std::optional<QString> m_error;
     QString m_keyword;
     std::optional<PermissionSet> m_permissions;
     bool m_loadingPermissions = false;
     std::optional<QString> m_permissionsError;
     quint64 m_permissionsSeq = 0;
-    bool m_disposed = false;
 };
 
 // Every parameter of the business by group; a group is written back whole.
-class SettingsController : public QObject
+class SettingsController : public WholeListController
 {
     Q_OBJECT
 public:
     explicit SettingsController(ErpApiClient &api, QObject *parent = nullptr);
-    ~SettingsController() override;
 
     QList<SettingGroup> groups() const { return m_groups; }
-    bool loading() const { return m_loading; }
-    std::optional<QString> error() const { return m_error; }
-    // A read has succeeded once.
-    bool loaded() const { return m_loaded; }
+    int heldCount() const override { return int(m_groups.size()); }
     int totalCount() const;
     int overriddenCount() const;
 
-    // GET "/system/settings"; does nothing while a read runs.
-    QCoro::Task<void> load();
+    // GET "/system/settings" is load(); it does nothing while a read runs.
     // POST "/system/settings" {"group", "settings"}: answers the failure's message, or none once the settings are
     // read again (after the read running, when one runs).
     QCoro::Task<std::optional<QString>> saveGroup(QString group, QMap<QString, QString> settings);
@@ -107,24 +83,12 @@ public:
     // The groups of an answer of any of the shapes the server sends, "general" first, then by code.
     static QList<SettingGroup> parseIntGroupsForTest(const QJsonObject &body);
 
-    void dispose();
-
-Q_SIGNALS:
-    void changed();
-    // A read failed while groups are held: they stay, and the page says why.
-    void reloadFailed(const QString &message);
+protected:
+    QCoro::Task<ApiResult> fetch() override;
+    void take(const QJsonObject &body) override;
 
 private:
-    QCoro::Task<void> readSettings();
-    void notify();
-
-    ErpApiClient &m_api;
-    WholeListLoad *m_reads;
     QList<SettingGroup> m_groups;
-    bool m_loading = false;
-    bool m_loaded = false;
-    std::optional<QString> m_error;
-    bool m_disposed = false;
 };
 
 // The staff accounts, 20 a page, by keyword and status.

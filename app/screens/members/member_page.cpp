@@ -70,18 +70,9 @@ QString MemberPage::menuKeyOf(Tab tab)
 
 void MemberPage::applyAccess()
 {
-    bool any = false;
-    for (int i = 0; i < kTabCount; ++i) {
+    for (int i = 0; i < kTabCount; ++i)
         m_granted[i] = quarnMenuGrants(m_session, menuKeyOf(Tab(i)));
-        any = any || m_granted[i];
-    }
-    // Shown ones first, so that hiding the current tab finds one to stand in.
-    for (int i = 0; i < kTabCount; ++i)
-        if (m_granted[i])
-            m_tabs->setTabVisible(i, true);
-    for (int i = 0; i < kTabCount; ++i)
-        if (!m_granted[i])
-            m_tabs->setTabVisible(i, false);
+    const bool any = m_tabs->setTabsShown(m_granted);
     m_tabs->setVisible(any);
     m_noAccess->setVisible(!any);
     if (!m_loadsAllowed)

@@ -96,18 +96,9 @@ void SystemExtraPage::showTab(Tab tab)
 
 void SystemExtraPage::applyAccess()
 {
-    bool any = false;
-    for (int i = 0; i < kTabCount; ++i) {
+    for (int i = 0; i < kTabCount; ++i)
         m_granted[i] = quarnMenuGrants(m_session, menuKeyOf(Tab(i)));
-        any = any || m_granted[i];
-    }
-    // Shown ones first, so that hiding the current tab finds one to stand in.
-    for (int i = 0; i < kTabCount; ++i)
-        if (m_granted[i])
-            m_tabs->setTabVisible(i, true);
-    for (int i = 0; i < kTabCount; ++i)
-        if (!m_granted[i])
-            m_tabs->setTabVisible(i, false);
+    const bool any = m_tabs->setTabsShown(m_granted);
     m_tabs->setVisible(any);
     m_noAccess->setVisible(!any);
 }

@@ -102,6 +102,22 @@ void ErpTabView::setTabVisible(int index, bool visible)
         }
 }
 
+bool ErpTabView::setTabsShown(std::span<const bool> shown)
+{
+    const int n = qMin(count(), int(shown.size()));
+    bool any = false;
+    // Shown ones first, so that hiding the current tab finds one to stand in.
+    for (int i = 0; i < n; ++i)
+        if (shown[i]) {
+            setTabVisible(i, true);
+            any = true;
+        }
+    for (int i = 0; i < n; ++i)
+        if (!shown[i])
+            setTabVisible(i, false);
+    return any;
+}
+
 bool ErpTabView::isTabVisible(int index) const
 {
     return m_bar->isTabVisible(index);

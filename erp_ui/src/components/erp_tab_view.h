@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <span>
 
 class ErpViewStack;
 class QTabBar;
@@ -36,6 +37,9 @@ public:
     // Shows or hides a tab. A hidden tab is never the current one: the first shown tab stands in for it.
     void setTabVisible(int index, bool visible);
     bool isTabVisible(int index) const;
+    // Shows the tabs marked shown and hides the others (a page's tabs each under a permission of its own); answers
+    // whether any is shown.
+    bool setTabsShown(std::span<const bool> shown);
     QTabBar *tabBar() const { return m_bar; }
 
     // A tab asked for by a caller held to 0 .. count − 1.

@@ -1,0 +1,74 @@
+#include "whole_list_controller.h"
+
+#include "app/state/action_outcome.h"
+#include "app/state/whole_list_load.h"
+
+#include <QPointer>
+
+WholeListController::WholeListController(ErpApiClient &api, QObject *parent)
+    : QObject(parent)
+    , m_api(api)
+    , m_reads(new WholeListLoad([this] { return read(); }, this))
+{
+}
+
+WholeListController::~WholeListController() = default;
+
+void WholeListController::notify()
+{
+    if (!m_disposed)
+        Q_EMIT changed();
+}
+
+void WholeListController::dispose()
+{
+    m_disposed = true;
+}
+
+QCoro::Task<void> WholeListController::load()
+{
+    return m_reads->load();
+}
+
+QCoro::Task<void> WholeListController::loadOrJoin()
+{
+    return m_reads->loadOrJoin();
+}
+
+QCoro::Task<void> WholeListController::reloadAfterWrite()
+{
+    return m_reads->reloadAfterWrite();
+}
+
+QCoro::Task<void> WholeListController::read()
+{
+    QPointer<WholeListController> self(this);
+    if (m_disposed)
+        co_return;
+    m_attempted = true;
+    m_loading = true;
+    m_error.reset();
+    notify();
+    const ApiResult result = co_await fetch();
+    if (!self || m_disposed)
+        co_return;
+    m_loading = false;
+    if (result.ok()) {
+        take(result.value());
+        m_loaded = true;
+    } else {
+        m_error = result.userMessage();
+    }
+    notify();
+    if (m_error && heldCount() > 0 && !m_disposed)
+        Q_EMIT reloadFailed(*m_error);
+}
+
+QCoro::Task<std::optional<QString>> WholeListController::afterWrite(ApiResult result)
+{
+    std::optional<QString> failure = failureOf(result);
+    if (failure || m_disposed)
+        co_return failure;
+    co_await m_reads->reloadAfterWrite();
+    co_return std::nullopt;
+}
