@@ -98,6 +98,16 @@ QJsonValue _payload(const QJsonObject &answer)
     return data.isUndefined() || data.isNull() ? QJsonValue(answer) : data;
 }
 
+QJsonValue _first(const QJsonObject &map, std::initializer_list<QLatin1String> keys)
+{
+    for (const QLatin1String key : keys) {
+        const QJsonValue v = map.value(key);
+        if (!v.isUndefined() && !v.isNull())
+            return v;
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
+
 } // namespace lenient
 
 QString DateTimeRangeValue::fmt(QDate date)

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <initializer_list>
+
 // Lenient readers for the server's records: the same field may come as a number or a text, flags as
 // true/false, 0/1, "1"/"0" or words, related records as an object or not at all. None of them fails;
 // what cannot be read gives 0, 0.0, "" or false. Qt reads a whole JSON real ("7.0") as the integer 7,
@@ -33,6 +35,10 @@ QString _strOr(const QJsonValue &preferred, const QJsonValue &fallback);
 // What an answer carries: its "data" when that is present and not null, else the whole answer (servers send a
 // record wrapped in "data" or bare).
 QJsonValue _payload(const QJsonObject &answer);
+
+// The value of the first of keys that is present and not null, even when it does not read (it then reads as 0 or
+// the empty text, without trying the next key); undefined when none is.
+QJsonValue _first(const QJsonObject &map, std::initializer_list<QLatin1String> keys);
 
 // The records of a list value: each element that is an object read with T::fromJson, in order; other elements are
 // skipped, and anything but a list gives none.

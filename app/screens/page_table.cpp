@@ -7,6 +7,7 @@
 #include "app/screens/cloud/cloud_freight_page.h"
 #include "app/screens/cloud/cloud_inquiries_page.h"
 #include "app/screens/cloud/cloud_market_page.h"
+#include "app/screens/cloud/cloud_reviews_page.h"
 #include "app/screens/cloud/cloud_sales_orders_page.h"
 #include "app/screens/cloud/cloud_samples_page.h"
 #include "app/screens/cloud/cloud_shop_settings_page.h"
@@ -23,7 +24,9 @@
 #include "app/screens/finance/deposit_page.h"
 #include "app/screens/finance/finance_overview_page.h"
 #include "app/screens/finance/reimbursement_page.h"
+#include "app/screens/finance/report_center_page.h"
 #include "app/screens/finance/salary_page.h"
+#include "app/screens/finance/statement_page.h"
 #include "app/screens/finance/tax_page.h"
 #include "app/screens/inquiries/inquiries_page.h"
 #include "app/screens/master/categories_page.h"
@@ -79,6 +82,14 @@ PageFactory debtsPage(bool receivable)
     };
 }
 
+// The partner statements, opened on one kind of partner.
+PageFactory statementPage(const QString &partnerKind)
+{
+    return [partnerKind](const PageContext &c, QWidget *parent) -> QWidget * {
+        return new StatementPage(c.api, c.session, partnerKind, parent);
+    };
+}
+
 // The market's coupons: the buyer's and the seller's view, a page of its own for each.
 PageFactory couponsPage(bool sellerView)
 {
@@ -92,6 +103,14 @@ PageFactory inquiriesPage(bool sellerView)
 {
     return [sellerView](const PageContext &c, QWidget *parent) -> QWidget * {
         return new CloudInquiriesPage(sellerView, c.api, c.session, parent);
+    };
+}
+
+// The market's reviews: the buyer's and the seller's view, a page of its own for each.
+PageFactory reviewsPage(bool sellerView)
+{
+    return [sellerView](const PageContext &c, QWidget *parent) -> QWidget * {
+        return new CloudReviewsPage(sellerView, c.api, c.session, parent);
     };
 }
 
@@ -149,6 +168,9 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("finance.salary"), page<SalaryPage>()},
         {QStringLiteral("finance.deposits"), page<DepositPage>()},
         {QStringLiteral("finance.taxes"), page<TaxPage>()},
+        {QStringLiteral("finance.statements"), statementPage(statement_kind::customer)},
+        {QStringLiteral("finance.reports"), page<ReportCenterPage>()},
+        {QStringLiteral("finance.reportCenter"), page<ReportCenterPage>()},
         {QStringLiteral("purchases.cloud"), pageOnTab<CloudMarketPage>(CloudMarketPage::productsTab)},
         {QStringLiteral("cloud.orders"), pageOnTab<CloudMarketPage>(CloudMarketPage::ordersTab)},
         {QStringLiteral("cloud.favorites"), page<CloudFavoritesPage>()},
@@ -161,6 +183,8 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("cloud.salesOrders"), page<CloudSalesOrdersPage>()},
         {QStringLiteral("cloud.samples"), samplesPage(false)},
         {QStringLiteral("cloud.sellerSamples"), samplesPage(true)},
+        {QStringLiteral("cloud.reviews"), reviewsPage(false)},
+        {QStringLiteral("cloud.customerReviews"), reviewsPage(true)},
         // In no menu: the table holds it so that its key opens it.
         {QStringLiteral("finance.overview"), page<FinanceOverviewPage>()},
         {QStringLiteral("finance.dailyLedger"), page<DailyLedgerPage>()},

@@ -47,6 +47,16 @@ struct StockMove {
     QString notes;
 };
 
+// One debt of the debt book (a sale left unpaid, a purchase still owed), for the partner statements.
+struct SampleDebtEntry {
+    qint64 customer = 0; // the customer list's id of a receivable
+    QString party;       // the supplier's name of a payable
+    QString docNo;
+    QString docTime; // "yyyy-MM-dd HH:mm"
+    double amount = 0;
+    double paid = 0;
+};
+
 // Shared by the routes of every area: the tokens handed out by "/login" and "/refresh", the store the owner
 // works in, the stock book, and the business's writes. With a file they are kept across runs: a stored sign-in
 // still works the next time, and the writes made are made again over the seeded business at the next start.
@@ -102,6 +112,8 @@ struct State {
     QJsonObject customer(qint64 id) const;
     // What a customer (by id) still owes by the debt book, for the customer list's debt.
     std::function<double(qint64)> customerDebt;
+    // The debt book's receivables (true) or payables (false) as they stand now.
+    std::function<QList<SampleDebtEntry>(bool)> debts;
 };
 
 // The time of the business: now, or while the journal is made again the time its write was first made.
@@ -209,6 +221,8 @@ void installFinance(FakeServer &server, std::weak_ptr<State> state);
 void installCashbook(FakeServer &server, std::weak_ptr<State> state);
 // The deposits held and paid ("/deposits", with their use) and the tax book ("/taxes", "/taxes/summary").
 void installDepositsAndTaxes(FakeServer &server, std::weak_ptr<State> state);
+// The partner statements over the debt book, and the report centre's reports.
+void installFinanceReports(FakeServer &server, std::weak_ptr<State> state);
 // The account's two stores, as "/stores" lists them.
 QJsonArray sampleStores();
 // The administration: staff accounts, roles with their permission tree, user options and settings.

@@ -1,10 +1,15 @@
-// The sample business's shop on the cloud market: its introduction and figures, its freight templates (by weight, by pieces and fixed,
-// one free from an amount, one out of use), the coupons it has received from other shops and those shops offer
-// now, and the coupons its own shop issues, switched on and off and created.
+// The sample business's shop on the cloud market: its introduction and figures, its freight templates (by weight, by
+// pieces and fixed, one free from an amount, one out of use), the coupons it has received from other shops and those
+// shops offer now, and the coupons its own shop issues, switched on and off and created; the reviews it wrote about
+// orders it bought and those buyers wrote about its shop (which give the shop its score), with its completed orders
+// that await a review.
 #include "fake_server.h"
 #include "sample_business.h"
 
 #include <QJsonArray>
+
+#include <algorithm>
+#include <cmath>
 
 namespace SampleBusiness {
 
@@ -18,6 +23,11 @@ struct Shop {
     qint64 nextFreight = 10;
     qint64 nextShopCoupon = 300;
     qint64 nextMine = 500;
+    QList<QJsonObject> reviewsWritten;  // by the store, about orders it bought
+    QList<QJsonObject> reviewsReceived; // by buyers, about orders from the store's shop
+    QList<QJsonObject> awaitingReview;  // the store's completed market orders not reviewed yet
+    qint64 nextReview = 760;
+    QString pictureBase; // the market's public pictures
     QString intro = QStringLiteral("主营新疆干果、乳制品、粮油与本地特色食品，支持整箱批发。乌鲁木齐市内次日达，疆内 2–3 天，"
                                    "疆外顺丰 3–5 天。起订量以商品页为准，质量问题 7 天内包退换。");
 };
@@ -112,6 +122,108 @@ void seed(Shop &s)
                      issued(coupon(204, "新店开业 无门槛 5 元", "amount", 5, 0, 0, QJsonValue()), false, 300, 211, 300)};
 }
 
+QString stampAgo(int daysAgo, const char *time)
+{
+    return sampleNow().date().addDays(-daysAgo).toString(QStringLiteral("yyyy-MM-dd ")) + QString::fromLatin1(time);
+}
+
+double mean3(int a, int b, int c)
+{
+    return std::round((a + b + c) / 3.0 * 10) / 10;
+}
+
+QJsonObject review(qint64 id, const char *orderNo, const char *party, bool written, int product, int shipping,
+                   int service, const char *content, int daysAgo, const char *time)
+{
+    QJsonObject o{{"id", id},
+                  {"order_no", QString::fromLatin1(orderNo)},
+                  {"order_id", id + 8000},
+                  {"product_score", product},
+                  {"shipping_score", shipping},
+                  {"service_score", service},
+                  {"avg_score", mean3(product, shipping, service)},
+                  {"created_at", stampAgo(daysAgo, time)},
+                  {"images", QJsonArray{}},
+                  {"is_hidden", false},
+                  {"can_reply", false}};
+    if (party)
+        o.insert(written ? "seller" : "buyer", QString::fromUtf8(party));
+    else
+        o.insert(written ? "seller" : "buyer", QJsonValue());
+    if (content)
+        o.insert("content", QString::fromUtf8(content));
+    if (!written)
+        o.insert("seller", QStringLiteral("塔尔维克商贸 · 旗舰店"));
+    return o;
+}
+
+void replied(QJsonObject &o, const char *reply, int daysAgo)
+{
+    o.insert("reply_content", QString::fromUtf8(reply));
+    o.insert("replied_at", stampAgo(daysAgo, "18:20:00"));
+    o.insert("can_reply", false);
+}
+
+void seedReviews(Shop &s)
+{
+    const auto pictures = [&s](std::initializer_list<int> colours) {
+        QJsonArray a;
+        for (int c : colours)
+            a.append(s.pictureBase + QString::number(c) + QStringLiteral(".png"));
+        return a;
+    };
+    QJsonObject w1 = review(701, "CM20261118002", "阿克苏红旗坡农场直供", true, 5, 5, 4,
+                            "冰糖心很甜，个头均匀，整箱没有磕碰。物流比预期慢了一天。", 38, "20:14:00");
+    w1.insert("images", pictures({2, 5}));
+    replied(w1, "感谢支持！旺季物流紧张，下次会提前发货。", 37);
+    QJsonObject w2 = review(702, "CM20261104005", "吐鲁番火洲葡萄合作社", true, 4, 4, 5,
+                            "葡萄干颗粒饱满，个别袋有碎粒，客服处理很及时。", 52, "11:02:00");
+    QJsonObject w3 = review(703, "CM20261021001", "昌吉丝路粮油", true, 5, 4, 5, nullptr, 66, "09:45:00");
+    s.reviewsWritten = {w1, w2, w3};
+
+    QJsonObject r1 = review(711, "CS20261215001", "红山宾馆", false, 5, 5, 5,
+                            "玫瑰花酱香味很正，客人反馈很好，后续会长期订。", 3, "15:36:00");
+    r1.insert("can_reply", true);
+    r1.insert("images", pictures({4, 9, 0}));
+    QJsonObject r2 = review(712, "CS20261208003", "喀什古城果品行", false, 4, 5, 4,
+                            "巴旦木壳薄好剥，价格合适。包装箱有一角压坏，希望改进。", 9, "10:08:00");
+    replied(r2, "抱歉给您带来不便，已更换加厚纸箱。", 8);
+    QJsonObject r3 = review(713, "CS20261201002", "伊宁市天马超市", false, 5, 4, 5,
+                            "风干牛肉口感好，上架两天就卖完了。", 14, "17:40:00");
+    r3.insert("can_reply", true);
+    QJsonObject r4 =
+        review(714, "CS20261126004", nullptr, false, 3, 3, 4, "发货前没有电话确认，其余都还可以。", 21, "08:55:00");
+    r4.insert("can_reply", true);
+    QJsonObject r5 = review(715, "CS20261119001", "米东区老马拌面馆", false, 5, 5, 5, "辣椒面够香够辣，回购第三次了。",
+                            29, "12:21:00");
+    replied(r5, "谢谢老马！新一批焉耆辣椒已到货。", 28);
+    QJsonObject r6 = review(716, "CS20261110006", "阿勒泰额河渔业", false, 2, 3, 3,
+                            "含有与商品无关的广告内容，已被平台隐藏。", 40, "22:03:00");
+    r6.insert("is_hidden", true);
+    QJsonObject r7 = review(717, "CS20261102003", "红山宾馆", false, 5, 4, 5, nullptr, 48, "14:47:00");
+    replied(r7, "感谢好评！", 47);
+    s.reviewsReceived = {r1, r2, r3, r4, r5, r6, r7};
+
+    s.awaitingReview = {QJsonObject{{"order_id", 9004},
+                                    {"order_no", "CM20261212006"},
+                                    {"amount", sampleMoney(912.50)},
+                                    {"seller", "喀什疆果源供应链"},
+                                    {"first_product", "喀什巴旦木 薄壳"},
+                                    {"item_count", 4},
+                                    {"completed_at", stampAgo(10, "16:05:00")}}};
+}
+
+// The shop's score: the mean of the reviews buyers wrote (one decimal) and their number.
+std::pair<double, int> shopRating(const Shop &s)
+{
+    if (s.reviewsReceived.isEmpty())
+        return {0, 0};
+    double sum = 0;
+    for (const QJsonObject &o : s.reviewsReceived)
+        sum += o.value("avg_score").toDouble();
+    return {std::round(sum / s.reviewsReceived.size() * 10) / 10, int(s.reviewsReceived.size())};
+}
+
 QJsonObject listAnswer(const QList<QJsonObject> &rows, const FakeRequest &r)
 {
     const int perPage = qBound(1, r.query.value("per_page", "20").toInt(), 100);
@@ -162,7 +274,9 @@ qint64 idIn(const FakeRequest &r, int fromEnd = 0)
 void installCloudShop(FakeServer &server, std::weak_ptr<State> weak)
 {
     auto shop = std::make_shared<Shop>();
+    shop->pictureBase = server.baseUrl() + QStringLiteral("/cloud-market/pictures/");
     seed(*shop);
+    seedReviews(*shop);
     using Handler = std::function<FakeResponse(const FakeRequest &)>;
     auto route = [&server, weak](const char *method, const char *path, Handler h) {
         server.on(QString::fromLatin1(method), QString::fromLatin1(path), signedIn(weak, std::move(h)));
@@ -173,8 +287,8 @@ void installCloudShop(FakeServer &server, std::weak_ptr<State> weak)
                                               {"intro", shop->intro},
                                               {"on_sale_count", 86},
                                               {"order_count", 1342},
-                                              {"avg_score", 4.7},
-                                              {"review_count", 268}});
+                                              {"avg_score", shopRating(*shop).first},
+                                              {"review_count", shopRating(*shop).second}});
     });
     route("PUT", "/cloud-market/shop", [shop](const FakeRequest &r) {
         const QString intro = r.json().value("intro").toString();
@@ -289,6 +403,78 @@ void installCloudShop(FakeServer &server, std::weak_ptr<State> weak)
         made.insert("per_user_limit", b.value("per_user_limit"));
         shop->shopCoupons.prepend(made);
         return FakeResponse::json(QJsonObject{{"message", "优惠券已创建"}, {"data", made}}, 201);
+    });
+
+    route("GET", "/cloud-market/reviews/mine",
+          [shop](const FakeRequest &r) { return FakeResponse::json(listAnswer(shop->reviewsWritten, r)); });
+    route("GET", "/cloud-market/reviews/pending", [shop](const FakeRequest &) {
+        QJsonArray items;
+        for (const QJsonObject &o : std::as_const(shop->awaitingReview))
+            items.append(o);
+        return FakeResponse::json(QJsonObject{{"items", items}});
+    });
+    route("POST", "/cloud-market/reviews", [shop](const FakeRequest &r) {
+        const QJsonObject b = r.json();
+        const qint64 orderId = b.value("order_id").toInteger();
+        const auto order =
+            std::find_if(shop->awaitingReview.begin(), shop->awaitingReview.end(),
+                         [orderId](const QJsonObject &o) { return o.value("order_id").toInteger() == orderId; });
+        if (order == shop->awaitingReview.end())
+            return refuse("该订单已评价或不存在");
+        int scores[3] = {0, 0, 0};
+        const char *keys[3] = {"product_score", "shipping_score", "service_score"};
+        for (int i = 0; i < 3; ++i) {
+            const QJsonValue v = b.value(keys[i]);
+            scores[i] = v.isDouble() ? v.toInt() : 0;
+            if (!v.isDouble() || v.toDouble() != scores[i] || scores[i] < 1 || scores[i] > 5)
+                return sampleFieldError(QString::fromLatin1(keys[i]), "评分须为 1 到 5 星");
+        }
+        const QString content = b.value("content").toString().trimmed();
+        if (content.size() > 500)
+            return sampleFieldError("content", "评价内容不能超过 500 个字");
+        QJsonObject made{{"id", shop->nextReview++},
+                         {"order_id", orderId},
+                         {"order_no", order->value("order_no")},
+                         {"seller", order->value("seller")},
+                         {"product_score", scores[0]},
+                         {"shipping_score", scores[1]},
+                         {"service_score", scores[2]},
+                         {"avg_score", mean3(scores[0], scores[1], scores[2])},
+                         {"content", content.isEmpty() ? QJsonValue() : QJsonValue(content)},
+                         {"images", QJsonArray{}},
+                         {"is_hidden", false},
+                         {"can_reply", false},
+                         {"created_at", sampleNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}};
+        shop->awaitingReview.erase(order);
+        shop->reviewsWritten.prepend(made);
+        return FakeResponse::json(QJsonObject{{"message", "评价已提交"}, {"data", made}}, 201);
+    });
+    route("GET", "/cloud-market/seller-reviews", [shop](const FakeRequest &r) {
+        QJsonObject answer = listAnswer(shop->reviewsReceived, r);
+        const auto [average, count] = shopRating(*shop);
+        answer.insert("avg_score", average);
+        answer.insert("review_count", count);
+        return FakeResponse::json(answer);
+    });
+    route("POST", "/cloud-market/seller-reviews/*", [shop](const FakeRequest &r) {
+        if (!r.path.endsWith(QLatin1String("/reply")))
+            return refuse("不支持的操作", 404);
+        const qint64 id = idIn(r, 1);
+        const QString text = r.json().value("reply_content").toString().trimmed();
+        for (QJsonObject &o : shop->reviewsReceived)
+            if (o.value("id").toInteger() == id) {
+                if (o.contains("reply_content"))
+                    return refuse("该评价已回复");
+                if (text.isEmpty())
+                    return sampleFieldError("reply_content", "请填写回复内容");
+                if (text.size() > 500)
+                    return sampleFieldError("reply_content", "回复内容不能超过 500 个字");
+                o.insert("reply_content", text);
+                o.insert("replied_at", sampleNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                o.insert("can_reply", false);
+                return FakeResponse::json(QJsonObject{{"message", "已回复"}, {"data", o}});
+            }
+        return refuse("评价不存在", 404);
     });
 }
 

@@ -234,6 +234,14 @@ void installDebts(FakeServer &server, std::weak_ptr<State> weak)
                     open += d.customer == customer ? d.remain() : 0;
             return std::round(open * 100) / 100;
         };
+    if (auto state = weak.lock())
+        state->debts = [w = std::weak_ptr<DebtBook>(book)](bool receivable) {
+            QList<SampleDebtEntry> out;
+            if (auto b = w.lock())
+                for (const SampleDebt &d : receivable ? b->receivables : b->payables)
+                    out.append({d.customer, d.party, d.docNo, d.docTime, d.amount, d.paid});
+            return out;
+        };
     installSide(server, weak, book, true);
     installSide(server, weak, book, false);
 }

@@ -4,14 +4,17 @@
 // "stock.alertRules.edit"), the customer form ("basic.customers.new", "basic.customers.edit",
 // "basic.customers.walkIn"), the market's cart, orders and dialogs ("purchases.cloud.*"), the freight and coupon
 // forms ("cloud.freight.new", "cloud.freight.edit", "cloud.shopCoupons.new"), the inquiry reply
-// ("cloud.sellerInquiries.reply"), the sample's approval ("cloud.sellerSamples.approve"), the administration's
+// ("cloud.sellerInquiries.reply"), the sample's approval ("cloud.sellerSamples.approve"), the review and the reply
+// to one ("cloud.reviews.write", "cloud.customerReviews.reply"), the administration's
 // editors ("system.roles.edit", "system.users.edit", "system.settings.pos", "system.departments.edit",
 // "system.print.edit", "system.announcements.edit"), the membership's dialogs ("basic.memberLevels.edit",
 // "basic.pointProducts.new", "basic.pointProducts.edit", "basic.pointLedger.adjust"), the CRM centre's other tabs
 // and dialogs ("crm.center.opportunities", "crm.center.segments", "crm.center.followUp", "crm.center.opportunity",
 // "crm.center.segment"), the finance books' entry dialogs ("finance.cashFlow.new", "finance.reimbursements.new",
-// "finance.salary.new"), the deposit use dialog ("finance.deposits.use"), and the keys of the page table that no
-// menu item carries ("finance.overview", with its day-closing ledger "finance.overview.ledger").
+// "finance.salary.new"), the deposit use dialog ("finance.deposits.use"), a customer's and a supplier's statement
+// ("finance.statements.open", "finance.statements.supplier"), the report centre's ABC report
+// ("finance.reportCenter.abc"), and the keys of the page table that no menu item carries ("finance.overview", with
+// its day-closing ledger "finance.overview.ledger").
 //   tarvic_snapshots <output-dir> [key-prefix] [WIDTHxHEIGHT ...]
 #include "app/models/biz_extra.h"
 #include "app/quarn_app.h"
@@ -20,10 +23,12 @@
 #include "app/screens/cloud/cloud_freight_page.h"
 #include "app/screens/cloud/cloud_inquiries_page.h"
 #include "app/screens/cloud/cloud_market_page.h"
-#include "app/screens/cloud/cloud_samples_page.h"
 #include "app/screens/cloud/cloud_pay_qr_dialog.h"
 #include "app/screens/cloud/cloud_quantity_dialog.h"
 #include "app/screens/cloud/cloud_receiver_dialog.h"
+#include "app/screens/cloud/cloud_review_parts.h"
+#include "app/screens/cloud/cloud_reviews_page.h"
+#include "app/screens/cloud/cloud_samples_page.h"
 #include "app/screens/crm/crm_page.h"
 #include "app/screens/crm/follow_up_dialog.h"
 #include "app/screens/crm/opportunity_dialog.h"
@@ -39,8 +44,10 @@
 #include "app/screens/finance/ledger_dialog.h"
 #include "app/screens/finance/reimburse_dialog.h"
 #include "app/screens/finance/reimbursement_page.h"
+#include "app/screens/finance/report_center_page.h"
 #include "app/screens/finance/salary_form_dialog.h"
 #include "app/screens/finance/salary_page.h"
+#include "app/screens/finance/statement_page.h"
 #include "app/screens/list/master_page_scaffold.h"
 #include "app/screens/members/member_level_dialog.h"
 #include "app/screens/members/member_page.h"
@@ -73,7 +80,9 @@
 #include "app/state/deposit_controller.h"
 #include "app/state/membership_controllers.h"
 #include "app/state/pos_ops_controllers.h"
+#include "app/state/report_center_controller.h"
 #include "app/state/sales_quote_list_controller.h"
+#include "app/state/statement_controller.h"
 #include "app/state/system_controllers.h"
 #include "app/state/system_extra_controllers.h"
 #include "erp_core/state/erp_session.h"
@@ -94,6 +103,8 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 void pump(int ms)
@@ -235,8 +246,8 @@ int main(int argc, char **argv)
 
     // The finance books' entry dialogs over their pages ("finance.cashFlow.new", "finance.reimbursements.new",
     // "finance.salary.new").
-    for (const QString &key :
-         {QStringLiteral("finance.cashFlow"), QStringLiteral("finance.reimbursements"), QStringLiteral("finance.salary")}) {
+    for (const QString &key : {QStringLiteral("finance.cashFlow"), QStringLiteral("finance.reimbursements"),
+                               QStringLiteral("finance.salary")}) {
         const QString name = key + QStringLiteral(".new");
         if (!prefix.isEmpty() && !name.startsWith(prefix))
             continue;
@@ -277,6 +288,50 @@ int main(int argc, char **argv)
         }
     }
 
+    if (prefix.isEmpty() || QStringLiteral("finance.statements").startsWith(prefix) ||
+        prefix.startsWith(QStringLiteral("finance.statements"))) {
+        // The statement of the customer who owes most, then of a supplier.
+        if (auto *statements = qobject_cast<StatementPage *>(shell->pageFor(QStringLiteral("finance.statements")))) {
+            shell->select(QStringLiteral("finance.statements"));
+            StatementController *c = statements->controller();
+            const auto openLargest = [&] {
+                waitFor([&] { return !c->partnersLoading() && !c->partners().isEmpty(); }, 5000);
+                const QList<StatementPartnerRow> partners = c->partners();
+                const auto most = std::max_element(partners.begin(), partners.end(),
+                                                   [](const auto &a, const auto &b) { return a.balance < b.balance; });
+                c->openDetail(*most);
+                waitFor([&] { return c->statement().has_value(); }, 5000);
+            };
+            openLargest();
+            for (const QSize size : sizes) {
+                host.resize(size);
+                pump(450);
+                save(&host, QStringLiteral("%1/finance.statements.open%2.png").arg(out, suffixOf(size)));
+            }
+            c->setKind(QStringLiteral("supplier"));
+            openLargest();
+            host.resize(sizes.first());
+            pump(450);
+            save(&host, QStringLiteral("%1/finance.statements.supplier.png").arg(out));
+            c->setKind(QStringLiteral("customer"));
+            pump(300);
+        }
+    }
+    if (prefix.isEmpty() || QStringLiteral("finance.reportCenter").startsWith(prefix) ||
+        prefix.startsWith(QStringLiteral("finance.reportCenter"))) {
+        if (auto *reports = qobject_cast<ReportCenterPage *>(shell->pageFor(QStringLiteral("finance.reportCenter")))) {
+            shell->select(QStringLiteral("finance.reportCenter"));
+            reports->controller()->load(QStringLiteral("abc"));
+            waitFor([&] { return reports->controller()->section().has_value(); }, 5000);
+            for (const QSize size : sizes) {
+                host.resize(size);
+                pump(450);
+                save(&host, QStringLiteral("%1/finance.reportCenter.abc%2.png").arg(out, suffixOf(size)));
+            }
+            reports->controller()->load(QStringLiteral("overview"));
+            pump(300);
+        }
+    }
     if (prefix.isEmpty() || QStringLiteral("batch.lookup").startsWith(prefix)) {
         // The trace of a sold unit under warranty, typed as a scanner types it.
         if (auto *serials = qobject_cast<SerialPage *>(shell->pageFor(QStringLiteral("batch.lookup")))) {
@@ -598,6 +653,28 @@ int main(int argc, char **argv)
                 dialog->open();
                 pump(400);
                 save(dialog, QStringLiteral("%1/cloud.sellerSamples.approve.png").arg(out));
+                delete dialog;
+            }
+        }
+        shell->select(QStringLiteral("cloud.reviews"));
+        pump(450);
+        if (auto *page = qobject_cast<CloudReviewsPage *>(shell->pageFor(QStringLiteral("cloud.reviews")))) {
+            if (!page->pending().isEmpty()) {
+                auto *dialog = new cloud_review::ReviewFormDialog(page->pending().first(), page);
+                dialog->open();
+                pump(400);
+                save(dialog, QStringLiteral("%1/cloud.reviews.write.png").arg(out));
+                delete dialog;
+            }
+        }
+        shell->select(QStringLiteral("cloud.customerReviews"));
+        pump(450);
+        if (auto *page = qobject_cast<CloudReviewsPage *>(shell->pageFor(QStringLiteral("cloud.customerReviews")))) {
+            if (!page->items().isEmpty()) {
+                auto *dialog = new cloud_review::ReplyDialog(page->items().first(), page);
+                dialog->open();
+                pump(400);
+                save(dialog, QStringLiteral("%1/cloud.customerReviews.reply.png").arg(out));
                 delete dialog;
             }
         }

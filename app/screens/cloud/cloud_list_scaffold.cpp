@@ -100,6 +100,12 @@ void CloudListScaffoldBase::build(CardListView::Source source, std::function<voi
     m_body->emptyState()->setMessage(m_texts.emptyHint);
     m_body->emptyState()->setIcon(ErpIcons::icon(m_texts.emptyIcon, ErpTheme::semantic().textFaint, 40));
     col->addWidget(m_body, 1);
+    m_column = col;
+    if (m_texts.headerUnderEmpty) {
+        m_underSlot = new QVBoxLayout;
+        m_underSlot->setContentsMargins(0, 0, 0, 0);
+        col->addLayout(m_underSlot);
+    }
     setBody(body);
     setBodyScrollsWhenShort(true);
 
@@ -129,8 +135,11 @@ void CloudListScaffoldBase::sync()
     // The ring row closes the list while a page is on its way or another one can be asked for.
     m_cards->setTail(m_list->count() > 0 && (m_list->loadingMore() || m_list->hasMore()));
     m_cards->viewport()->update();
-    if (m_header)
+    if (m_header) {
         erpSetShown(m_header, m_body->view() != ErpPagedView::error);
+        if (m_underSlot)
+            placeHeader(m_body->view() == ErpPagedView::empty);
+    }
     if (m_answered) {
         m_answered = false;
         if (m_onLoaded)
@@ -138,8 +147,36 @@ void CloudListScaffoldBase::sync()
     }
 }
 
+void CloudListScaffoldBase::placeHeader(bool underEmpty)
+{
+    if (underEmpty == m_headerUnder)
+        return;
+    m_headerUnder = underEmpty;
+    if (underEmpty) {
+        // The empty texts take their own height, the header follows them and the rest stays free.
+        m_headerSlot->removeWidget(m_header);
+        m_underSlot->addWidget(m_header);
+        // Tall enough for the empty state to show its hint (300 and up), inside its card (16 around, a border); a
+        // short window scrolls the page.
+        m_bodyMinimum = m_body->minimumHeight();
+        m_body->setFixedHeight(qMax(300, m_body->emptyState()->sizeHint().height()) + 2 * 16 + 2);
+        m_column->setStretchFactor(m_body, 0);
+        m_column->setStretchFactor(m_underSlot, 1);
+        m_underSlot->setAlignment(m_header, Qt::AlignTop);
+    } else {
+        m_underSlot->removeWidget(m_header);
+        m_headerSlot->addWidget(m_header);
+        m_body->setMinimumHeight(m_bodyMinimum);
+        m_body->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_column->setStretchFactor(m_underSlot, 0);
+        m_column->setStretchFactor(m_body, 1);
+    }
+}
+
 void CloudListScaffoldBase::setHeader(QWidget *header)
 {
+    if (m_headerUnder)
+        placeHeader(false);
     delete m_header;
     m_header = header;
     if (!m_header)

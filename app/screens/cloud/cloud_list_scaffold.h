@@ -63,8 +63,8 @@ public:
     CloudPage cloudPage() const { return CloudPage{m_list->raw()}; }
 
     // The page's own parts, set in its constructor (the frame is built by then): a header shown above the cards
-    // (but in place of a failure), kept current by the page's onLoaded; actions at the right of the title, before
-    // "刷新". The frame takes them.
+    // (or under the empty texts, with Config::headerUnderEmpty; never in place of a failure), kept current by the
+    // page's onLoaded; actions at the right of the title, before "刷新". The frame takes them.
     void setHeader(QWidget *header);
     void setPageActions(QList<QWidget *> actions);
 
@@ -81,6 +81,7 @@ protected:
         QString emptyHint;
         QString emptyIcon = QStringLiteral("inbox");
         QList<CloudFilterChip> filters;
+        bool headerUnderEmpty = false;
     };
 
     CloudListScaffoldBase(CloudListBase *list, Texts texts, QWidget *parent);
@@ -90,6 +91,7 @@ protected:
 
 private:
     void sync();
+    void placeHeader(bool underEmpty);
 
     CloudListBase *m_list;
     Texts m_texts;
@@ -100,6 +102,10 @@ private:
     ErpChipGroup *m_chips = nullptr;
     QWidget *m_header = nullptr;
     QVBoxLayout *m_headerSlot = nullptr;
+    QVBoxLayout *m_column = nullptr;
+    QVBoxLayout *m_underSlot = nullptr;
+    bool m_headerUnder = false;
+    int m_bodyMinimum = 0;
     QPushButton *m_refresh = nullptr;
 };
 
@@ -134,6 +140,8 @@ public:
         QString emptyTitle;
         QString emptyHint;
         QString emptyIcon = QStringLiteral("inbox");
+        // The header stands under the empty texts while the list is empty (what it offers stays in reach).
+        bool headerUnderEmpty = false;
         // After every successful load, with the state taken (the page's header follows it here).
         std::function<void(const CloudPage &)> onLoaded;
     };
@@ -174,6 +182,7 @@ private:
         t.emptyHint = c.emptyHint;
         t.emptyIcon = c.emptyIcon;
         t.filters = c.filters;
+        t.headerUnderEmpty = c.headerUnderEmpty;
         return t;
     }
 

@@ -16,47 +16,14 @@
 #include "erp_ui/tokens/erp_theme.h"
 
 #include <QBoxLayout>
-#include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QTextLayout>
 
 using namespace crm_center;
 
 namespace {
 const QColor kDueAccent = QColor::fromRgba(0xFFB45309);
 const QColor kOverdueAccent = QColor::fromRgba(0xFFC62828);
-
-// At most two lines of wrapped text, the second cut with an ellipsis, centred vertically.
-void paintTwoLines(QPainter &p, const QRect &box, const QString &text, const QFont &font, const QColor &color)
-{
-    const QFontMetrics fm(font);
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QStringList lines;
-    int start = 0;
-    while (lines.size() < 2) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(box.width());
-        start = line.textStart();
-        if (lines.size() == 1) {
-            lines << fm.elidedText(text.mid(start).simplified(), Qt::ElideRight, box.width());
-            break;
-        }
-        lines << text.mid(start, line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    const int height = fm.height() * int(lines.size());
-    int y = box.center().y() + 1 - height / 2;
-    p.setFont(font);
-    p.setPen(color);
-    for (const QString &l : lines) {
-        p.drawText(QRect(box.left(), y, box.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, l);
-        y += fm.height();
-    }
-}
 } // namespace
 
 CrmFollowUpTab::CrmFollowUpTab(FollowUpListController &list, QWidget *parent)
@@ -136,14 +103,7 @@ QList<ErpColumn<CrmFollowUp>> CrmFollowUpTab::columns()
                  Qt::AlignCenter});
     cols.append({QStringLiteral("内容"), 300,
                  [](const CrmFollowUp &f) {
-                     const QString text = f.content;
-                     ErpCell cell = ErpCell::custom(
-                         [text](QPainter &p, const QRect &box) {
-                             paintTwoLines(p, box, text, ErpText::bodySmall().font(), ErpTheme::semantic().textMuted);
-                         },
-                         text);
-                     cell.toolTip = text;
-                     return cell;
+                     return ErpCell::wrapped(f.content, ErpText::bodySmall().font(), ErpTheme::semantic().textMuted);
                  },
                  left, true});
     cols.append({QStringLiteral("下次跟进"), 130,

@@ -18,11 +18,16 @@ FinanceCardRow::FinanceCardRow(QList<QWidget *> cards, QList<int> shares, Qt::Al
     place(int(m_cards.size()), true);
 }
 
+void FinanceCardRow::setStackBelow(int width)
+{
+    m_stackBelow = width;
+}
+
 void FinanceCardRow::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
     const int w = e->size().width();
-    if (w < kStackBelow)
+    if (w < m_stackBelow)
         place(1, false);
     else if (w < kEqualBelow)
         place(m_narrowColumns, false);

@@ -7,7 +7,7 @@ class QGridLayout;
 
 // Cards side by side in given shares of the width. Where the narrower cards would cut their figures (below
 // kEqualBelow) they go in equal shares, narrowColumns to a row; where a row would squeeze them all (below
-// kStackBelow), one under another.
+// kStackBelow, or the width given to setStackBelow for cards of short figures), one under another.
 class FinanceCardRow : public QWidget
 {
 public:
@@ -19,6 +19,7 @@ public:
 
     // Cards to a row at the present width.
     int columns() const { return m_columns; }
+    void setStackBelow(int width);
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
@@ -30,6 +31,7 @@ private:
     QList<int> m_shares;
     Qt::Alignment m_alignment;
     int m_narrowColumns;
+    int m_stackBelow = kStackBelow;
     QGridLayout *m_grid;
     int m_columns = 0;
     bool m_shared = true;

@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QToolTip>
 
 #include <cmath>
@@ -70,6 +71,49 @@ ErpCell ErpCell::badge(QString label, QColor color, bool dense)
     c.text = std::move(label);
     c.color = color;
     c.dense = dense;
+    return c;
+}
+
+namespace {
+void paintTwoLines(QPainter &p, const QRect &box, const QString &text, const QFont &font, const QColor &color)
+{
+    const QFontMetrics fm(font);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QStringList lines;
+    int start = 0;
+    while (lines.size() < 2) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(box.width());
+        start = line.textStart();
+        if (lines.size() == 1) {
+            lines << fm.elidedText(text.mid(start).simplified(), Qt::ElideRight, box.width());
+            break;
+        }
+        lines << text.mid(start, line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    const int height = fm.height() * int(lines.size());
+    int y = box.center().y() + 1 - height / 2;
+    p.setFont(font);
+    p.setPen(color);
+    for (const QString &l : lines) {
+        p.drawText(QRect(box.left(), y, box.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, l);
+        y += fm.height();
+    }
+}
+} // namespace
+
+ErpCell ErpCell::wrapped(QString text, QFont font, QColor color)
+{
+    ErpCell c = ErpCell::custom(
+        [text, font, color](QPainter &p, const QRect &box) {
+            paintTwoLines(p, box, text, font, color.isValid() ? color : ErpTheme::current().text);
+        },
+        text);
+    c.toolTip = text;
     return c;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QFont>
 #include <QHeaderView>
 #include <QList>
 #include <QString>
@@ -70,6 +71,9 @@ struct ErpCell {
     static ErpCell badge(QString label, QColor color, bool dense = true);
     static ErpCell buttons(QList<ErpCellAction> actions);
     static ErpCell custom(std::function<void(QPainter &, const QRect &)> paint, QString text = {});
+    // At most two lines of text wrapped to the cell's width, the second cut with an ellipsis, centred on the row;
+    // the whole text is the tool tip.
+    static ErpCell wrapped(QString text, QFont font, QColor color);
 
     ErpCell &withIcon(QString name, QColor color, int size = 16);
     ErpCell &withIndent(int px);

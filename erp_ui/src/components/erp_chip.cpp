@@ -212,3 +212,14 @@ void ErpChipGroup::setSpacing(int spacing)
     m_flow->setHorizontalSpacing(spacing);
     m_flow->setVerticalSpacing(spacing);
 }
+
+void ErpChipGroup::setWraps(bool wraps)
+{
+    // Fixed to its size hint, the flow is one row holding every chip.
+    m_flow->setSizeConstraint(wraps ? QLayout::SetDefaultConstraint : QLayout::SetFixedSize);
+}
+
+bool ErpChipGroup::wraps() const
+{
+    return m_flow->sizeConstraint() != QLayout::SetFixedSize;
+}

@@ -58,7 +58,8 @@ private:
 
 // Choice chips in a wrapping row (spacing 8 unless set). One chip is chosen; choosing another emits
 // chosen(value). With setAllowDeselect(true) choosing the chosen chip again clears the choice (value()
-// then answers an invalid QVariant). setValue from code emits nothing.
+// then answers an invalid QVariant). setValue from code emits nothing. setWraps(false) keeps the chips in one
+// row as wide as they are side by side (in an erpSidewaysScroller where the width may run out).
 class ErpChipGroup : public QWidget
 {
     Q_OBJECT
@@ -72,6 +73,8 @@ public:
     void setAllowDeselect(bool on);
     void setDense(bool dense);
     void setSpacing(int spacing);
+    void setWraps(bool wraps);
+    bool wraps() const;
 
 Q_SIGNALS:
     void chosen(const QVariant &value);

@@ -26,3 +26,6 @@ QString erpFocusedChildName(const QWidget *container);
 void erpRefocusChild(QWidget *container, const QString &objectName);
 // A vertical scroller without frame or background whose content takes its width (no horizontal bar).
 QScrollArea *erpVerticalScroller(QWidget *parent = nullptr);
+// A sideways scroller without frame or background around one row (chips that do not wrap): as high as the row
+// and its scroll bar, the bar shown only when the row is wider than the scroller.
+QScrollArea *erpSidewaysScroller(QWidget *row, QWidget *parent = nullptr);
