@@ -2,6 +2,7 @@
 
 #include "app/screens/batch/batch_page.h"
 #include "app/screens/batch/serial_page.h"
+#include "app/screens/cloud/cloud_chats_page.h"
 #include "app/screens/cloud/cloud_coupons_page.h"
 #include "app/screens/cloud/cloud_favorites_page.h"
 #include "app/screens/cloud/cloud_freight_page.h"
@@ -185,6 +186,7 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("cloud.sellerSamples"), samplesPage(true)},
         {QStringLiteral("cloud.reviews"), reviewsPage(false)},
         {QStringLiteral("cloud.customerReviews"), reviewsPage(true)},
+        {QStringLiteral("cloud.chats"), page<CloudChatsPage>()},
         // In no menu: the table holds it so that its key opens it.
         {QStringLiteral("finance.overview"), page<FinanceOverviewPage>()},
         {QStringLiteral("finance.dailyLedger"), page<DailyLedgerPage>()},

@@ -175,6 +175,19 @@ bool FakeServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
         m_answered(r, response);
     if (response.neverAnswer)
         return true;
+    if (response.heldUntil && !response.heldUntil->isOpen()) {
+        QPointer<QTcpSocket> guard(socket);
+        FakeResponse held = response;
+        held.heldUntil = nullptr;
+        connect(
+            response.heldUntil, &FakeGate::opened, this,
+            [this, guard, held] {
+                if (guard)
+                    respond(guard, held);
+            },
+            Qt::SingleShotConnection);
+        return true;
+    }
     const int delayMs = response.delayMs + m_answerDelayMs;
     if (delayMs > 0) {
         QPointer<QTcpSocket> guard(socket);

@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -51,6 +52,29 @@ struct FakeRequest {
     }
 };
 
+// Holds the answers given to it (FakeResponse::heldBy) until it is opened, so that a test decides which of two
+// requests running at once is answered last.
+class FakeGate : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    bool isOpen() const { return m_open; }
+    void open()
+    {
+        if (m_open)
+            return;
+        m_open = true;
+        Q_EMIT opened();
+    }
+
+Q_SIGNALS:
+    void opened();
+
+private:
+    bool m_open = false;
+};
+
 struct FakeResponse {
     int status = 200;
     QByteArray body;
@@ -79,6 +103,13 @@ struct FakeResponse {
         delayMs = ms;
         return *this;
     }
+    // Answered once gate is open (at once when it is already).
+    FakeResponse &heldBy(FakeGate *gate)
+    {
+        heldUntil = gate;
+        return *this;
+    }
+    QPointer<FakeGate> heldUntil;
 };
 
 // A stand-in for the suite's server on 127.0.0.1 and a free port. Routes match the method and the

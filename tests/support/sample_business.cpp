@@ -376,6 +376,7 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile, boo
     installCloud(server, state);
     installCloudShop(server, state);
     installCloudTrade(server, state);
+    installCloudChats(server, state);
     installDebts(server, state);
     installCashbook(server, state);
     installDepositsAndTaxes(server, state);

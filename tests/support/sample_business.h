@@ -215,6 +215,8 @@ void installCloud(FakeServer &server, std::weak_ptr<State> state);
 void installCloudShop(FakeServer &server, std::weak_ptr<State> state);
 // The market's trade: inquiries and sample requests sent and received.
 void installCloudTrade(FakeServer &server, std::weak_ptr<State> state);
+// The market's conversations with the shops the store buys from and the buyers of its shop.
+void installCloudChats(FakeServer &server, std::weak_ptr<State> state);
 // The finance summary and the day book.
 void installFinance(FakeServer &server, std::weak_ptr<State> state);
 // The cash-flow book, the expense claims and the salaries (and "/stores" for the salary form).

@@ -5,7 +5,8 @@
 // "basic.customers.walkIn"), the market's cart, orders and dialogs ("purchases.cloud.*"), the freight and coupon
 // forms ("cloud.freight.new", "cloud.freight.edit", "cloud.shopCoupons.new"), the inquiry reply
 // ("cloud.sellerInquiries.reply"), the sample's approval ("cloud.sellerSamples.approve"), the review and the reply
-// to one ("cloud.reviews.write", "cloud.customerReviews.reply"), the administration's
+// to one ("cloud.reviews.write", "cloud.customerReviews.reply"), a market conversation ("cloud.chats.conversation",
+// "cloud.chats.empty", at every size), the administration's
 // editors ("system.roles.edit", "system.users.edit", "system.settings.pos", "system.departments.edit",
 // "system.print.edit", "system.announcements.edit"), the membership's dialogs ("basic.memberLevels.edit",
 // "basic.pointProducts.new", "basic.pointProducts.edit", "basic.pointLedger.adjust"), the CRM centre's other tabs
@@ -19,6 +20,8 @@
 #include "app/models/biz_extra.h"
 #include "app/quarn_app.h"
 #include "app/screens/batch/serial_page.h"
+#include "app/screens/cloud/cloud_chat_detail_page.h"
+#include "app/screens/cloud/cloud_chats_page.h"
 #include "app/screens/cloud/cloud_coupon_form_dialog.h"
 #include "app/screens/cloud/cloud_freight_page.h"
 #include "app/screens/cloud/cloud_inquiries_page.h"
@@ -644,6 +647,28 @@ int main(int argc, char **argv)
                 save(dialog, QStringLiteral("%1/cloud.sellerInquiries.reply.png").arg(out));
                 delete dialog;
             }
+        }
+        // A conversation pushed over the inbox, at every size: one with a long history, one not begun yet.
+        shell->select(QStringLiteral("cloud.chats"));
+        pump(450);
+        if (auto *inbox = qobject_cast<CloudChatsPage *>(shell->pageFor(QStringLiteral("cloud.chats")))) {
+            const QList<CloudChatItem> chats = inbox->items();
+            for (const QSize size : sizes) {
+                host.resize(size);
+                for (const CloudChatItem &chat : chats) {
+                    const bool empty = !chat.lastMessagePreview;
+                    if (chat.id != chats.value(1).id && !empty)
+                        continue;
+                    auto *page = new CloudChatDetailPage(*host.api(), chat.id, chat.peer);
+                    pushOrderPage(shell, page);
+                    pump(600);
+                    save(&host, QStringLiteral("%1/cloud.chats.%2%3.png")
+                                    .arg(out, empty ? "empty" : "conversation", suffixOf(size)));
+                    ErpPageRoute::pop(page);
+                    pump(200);
+                }
+            }
+            host.resize(sizes.first());
         }
         shell->select(QStringLiteral("cloud.sellerSamples"));
         pump(450);

@@ -4,38 +4,32 @@
 #include "app/screens/inquiries/inquiry_detail_page.h"
 #include "app/screens/inquiries/inquiry_display.h"
 #include "app/screens/list/erp_data_table.h"
-#include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/state/inquiry_controllers.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_dialog_await.h"
-#include "erp_ui/components/erp_empty_state.h"
-#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"
-#include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/layout/erp_flow_layout.h"
 #include "erp_ui/layout/erp_page_route.h"
-#include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_theme.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
-#include <QVBoxLayout>
+#include <QScrollBar>
 
 namespace {
 constexpr int kSearchWidth = 240;
 constexpr int kStatusWidth = 150;
 constexpr int kSkeletonRows = 10;
 constexpr int kSkeletonRowHeight = 48;
-const QColor kPendingAccent = QColor::fromRgba(0xFFB45309);
-const QColor kDraftAccent = QColor::fromRgba(0xFF0369A1);
+constexpr QRgb kPendingAccent = 0xFFB45309;
+constexpr QRgb kDraftAccent = 0xFF0369A1;
 
 QList<ErpColumn<InquiryRow>> columns()
 {
@@ -89,18 +83,62 @@ InquiriesPage::InquiriesPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     setObjectName(QStringLiteral("inquiriesPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("采购管理"), QStringLiteral("询价单")});
 
-    m_refresh = list_parts::refreshButton(QStringLiteral("inquiryRefresh"), this, ListLook::stock);
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_c->refresh(); });
-    auto *create = erpButton(QStringLiteral("新建询价"), QStringLiteral("request_quote"), ErpButtonKind::filled, this);
-    create->setObjectName(QStringLiteral("inquiryCreate"));
+    const InquiryListController *c = m_c;
+    auto accentWhen = [](bool on, QRgb color) {
+        return on ? std::optional<QColor>(QColor::fromRgba(color)) : std::nullopt;
+    };
+    m_parts = new ListPageScaffold(
+        this, m_c,
+        {.area = QStringLiteral("inquiry"),
+         .searchHint = QStringLiteral("搜单号 / 标题"),
+         .searchWidth = kSearchWidth,
+         .searchOptions = {.clearable = false},
+         .filters = [this](ErpFlowLayout *flow, QWidget *toolbar) { addFilters(flow, toolbar); },
+         .hasFilter = [c] { return c->hasFilter(); },
+         .clearFilters = [this] { m_c->clearFilters(); },
+         // The search text stays in its field: only the filters are cleared.
+         .clearKeepsSearch = true,
+         .figures = {{QStringLiteral("询价单总数"), QStringLiteral("request_quote"), std::nullopt,
+                      QStringLiteral("inquiryStatTotal"), [c] { return QString::number(c->total()); }},
+                     {QStringLiteral("待比价"), QStringLiteral("compare_arrows"), std::nullopt,
+                      QStringLiteral("inquiryStatPending"), [c] { return QString::number(c->pendingCount()); },
+                      QStringLiteral("已发送 / 已收报价"),
+                      [c, accentWhen] { return accentWhen(c->pendingCount() >= 1, kPendingAccent); }},
+                     {QStringLiteral("未发送草稿"), QStringLiteral("edit_note"), std::nullopt,
+                      QStringLiteral("inquiryStatDraft"), [c] { return QString::number(c->draftCount()); },
+                      QStringLiteral("供应商还看不到"),
+                      [c, accentWhen] { return accentWhen(c->draftCount() >= 1, kDraftAccent); }}},
+         .empty = {QStringLiteral("request_quote"), QStringLiteral("还没有询价单"),
+                   QStringLiteral("想比较几家供应商的价格时，先发一张询价单"), QStringLiteral("新建询价"),
+                   [this] { create(); }},
+         .emptyFiltered = {QStringLiteral("request_quote"), QStringLiteral("没有符合条件的询价单"),
+                           QStringLiteral("换个状态或关键词试试"), QStringLiteral("清空筛选")}});
+    connect(m_parts->searchEdit(), &QLineEdit::textChanged, this, [this](const QString &text) { m_c->search(text); });
+    auto *create = erpButton(QStringLiteral("新建询价"), QStringLiteral("request_quote"), ErpButtonKind::filled,
+                             QStringLiteral("inquiryCreate"), this);
     connect(create, &QPushButton::clicked, this, [this] { this->create(); });
-    setActions({m_refresh, create});
+    setActions({m_parts->refreshButton(), create});
+    setToolbar(m_parts->toolbar());
 
-    setToolbar(buildToolbar());
-    setBody(buildBody());
+    m_table = new ErpDataTable<InquiryRow>(columns());
+    m_table->setObjectName(QStringLiteral("inquiryTable"));
+    m_table->setRowColor([](const InquiryRow &r) -> std::optional<QColor> {
+        if (r.status == InquiryStatus::draft)
+            return erpWithOpacity(ErpTheme::semantic().infoColor, 0.03);
+        return std::nullopt;
+    });
+    m_table->setOnRowTap([this](const InquiryRow &r) { open(r); });
+    m_body = new ErpPagedListBody(
+        m_table, m_table->verticalScrollBar(),
+        {.area = QStringLiteral("inquiry"), .skeletonRows = kSkeletonRows, .skeletonRowHeight = kSkeletonRowHeight});
+    setBody(m_parts->column(m_body));
     setBodyScrollsWhenShort(true);
 
-    bindPagedTable(this, m_c, m_table, m_body, [this] { rebuild(); });
+    bindPagedTable(this, m_c, m_table, m_body, [this] {
+        m_parts->rebuild();
+        const QSignalBlocker block(m_status);
+        m_status->setCurrentIndex(m_c->status() ? std::max(0, m_status->findData(int(*m_c->status()))) : 0);
+    });
 }
 
 InquiriesPage::~InquiriesPage()
@@ -108,21 +146,9 @@ InquiriesPage::~InquiriesPage()
     m_c->dispose();
 }
 
-QWidget *InquiriesPage::buildToolbar()
+void InquiriesPage::addFilters(ErpFlowLayout *flow, QWidget *toolbar)
 {
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("inquiryToolbar"));
-    auto *flow = new ErpFlowLayout(bar, 8, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
-    flow->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-
-    m_search = erpSearchField(QStringLiteral("搜单号 / 标题"), QStringLiteral("inquiry"), bar,
-                              {.width = kSearchWidth, .clearable = false})
-                   .edit;
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_c->search(text); });
-    flow->addWidget(m_search);
-
-    m_status = new QComboBox(bar);
+    m_status = new QComboBox(toolbar);
     m_status->setObjectName(QStringLiteral("inquiryStatus"));
     m_status->setFixedSize(kStatusWidth, ErpMetrics::toolbarControlHeight);
     m_status->addItem(QStringLiteral("全部状态"));
@@ -133,85 +159,6 @@ QWidget *InquiriesPage::buildToolbar()
         m_c->setStatus(v.isValid() ? std::optional<InquiryStatus>(InquiryStatus(v.toInt())) : std::nullopt);
     });
     flow->addWidget(m_status);
-
-    // The search text stays in its field: only the filters are cleared.
-    m_clearFilters = erpButton(QStringLiteral("清空筛选"), QStringLiteral("filter_alt_off"), ErpButtonKind::text, bar);
-    m_clearFilters->setObjectName(QStringLiteral("inquiryClearFilters"));
-    m_clearFilters->setFixedHeight(ErpMetrics::toolbarControlHeight);
-    connect(m_clearFilters, &QPushButton::clicked, this, [this] { m_c->clearFilters(); });
-    flow->addWidget(m_clearFilters);
-    return bar;
-}
-
-QWidget *InquiriesPage::buildBody()
-{
-    auto *body = new QWidget(this);
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 12, 0, 0);
-    col->setSpacing(12);
-
-    auto stat = [body](const QString &label, const QString &icon, const QString &suffix, const QString &name) {
-        return list_parts::statCard(label, icon, std::nullopt, name, body, suffix);
-    };
-    m_statTotal = stat(QStringLiteral("询价单总数"), QStringLiteral("request_quote"), QString(),
-                       QStringLiteral("inquiryStatTotal"));
-    m_statPending = stat(QStringLiteral("待比价"), QStringLiteral("compare_arrows"),
-                         QStringLiteral("已发送 / 已收报价"), QStringLiteral("inquiryStatPending"));
-    m_statDraft = stat(QStringLiteral("未发送草稿"), QStringLiteral("edit_note"), QStringLiteral("供应商还看不到"),
-                       QStringLiteral("inquiryStatDraft"));
-    col->addWidget(
-        list_parts::figureRow({m_statTotal, m_statPending, m_statDraft}, QStringLiteral("inquirySummary"), body));
-
-    m_table = new ErpDataTable<InquiryRow>(columns());
-    m_table->setObjectName(QStringLiteral("inquiryTable"));
-    m_table->setRowColor([](const InquiryRow &r) -> std::optional<QColor> {
-        if (r.status == InquiryStatus::draft)
-            return erpWithOpacity(ErpTheme::semantic().infoColor, 0.03);
-        return std::nullopt;
-    });
-    m_table->setOnRowTap([this](const InquiryRow &r) { open(r); });
-
-    ErpPagedListOptions options;
-    options.area = QStringLiteral("inquiry");
-    options.skeletonRows = kSkeletonRows;
-    options.skeletonRowHeight = kSkeletonRowHeight;
-    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, body);
-    col->addWidget(m_body, 1);
-    return body;
-}
-
-void InquiriesPage::rebuild()
-{
-    InquiryListController &c = *m_c;
-    m_refresh->setEnabled(!c.loading());
-    {
-        const QSignalBlocker block(m_status);
-        m_status->setCurrentIndex(c.status() ? std::max(0, m_status->findData(int(*c.status()))) : 0);
-    }
-    m_clearFilters->setVisible(c.hasFilter());
-
-    const bool placeholders = c.loading() && !c.loaded();
-    for (ErpStatCard *card : {m_statTotal, m_statPending, m_statDraft})
-        card->setLoading(placeholders);
-    m_statTotal->setValue(list_parts::figure(c.loaded(), QString::number(c.total())));
-    const int pending = c.pendingCount();
-    const int drafts = c.draftCount();
-    m_statPending->setValue(list_parts::figure(c.loaded(), QString::number(pending)));
-    m_statPending->setAccent(pending >= 1 ? std::optional<QColor>(kPendingAccent) : std::nullopt);
-    m_statDraft->setValue(list_parts::figure(c.loaded(), QString::number(drafts)));
-    m_statDraft->setAccent(drafts >= 1 ? std::optional<QColor>(kDraftAccent) : std::nullopt);
-
-    ErpEmptyState *empty = m_body->emptyState();
-    empty->setIcon(ErpIcons::icon(QStringLiteral("request_quote"), ErpTheme::semantic().textFaint, 40));
-    if (c.hasFilter()) {
-        empty->setTitle(QStringLiteral("没有符合条件的询价单"));
-        empty->setMessage(QStringLiteral("换个状态或关键词试试"));
-        empty->setAction(QStringLiteral("清空筛选"), [this] { m_c->clearFilters(); });
-    } else {
-        empty->setTitle(QStringLiteral("还没有询价单"));
-        empty->setMessage(QStringLiteral("想比较几家供应商的价格时，先发一张询价单"));
-        empty->setAction(QStringLiteral("新建询价"), [this] { create(); });
-    }
 }
 
 QCoro::Task<void> InquiriesPage::open(InquiryRow row)

@@ -6,13 +6,12 @@
 #include <QCoroTask>
 
 class ErpApiClient;
+class ErpFlowLayout;
 class ErpPagedListBody;
 class ErpSession;
-class ErpStatCard;
 class InquiryListController;
+class ListPageScaffold;
 class QComboBox;
-class QLineEdit;
-class QPushButton;
 template <typename T> class ErpDataTable;
 
 // "purchases.inquiries": inquiries to suppliers as a searchable, filterable, server-paged table with three
@@ -29,22 +28,15 @@ public:
     ErpPagedListBody *listBody() const { return m_body; }
 
 private:
-    QWidget *buildToolbar();
-    QWidget *buildBody();
-    void rebuild();
+    void addFilters(ErpFlowLayout *flow, QWidget *toolbar);
     QCoro::Task<void> open(InquiryRow row);
     QCoro::Task<void> create();
 
     ErpApiClient &m_api;
     InquiryListController *m_c;
 
-    QPushButton *m_refresh = nullptr;
-    QLineEdit *m_search = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     QComboBox *m_status = nullptr;
-    QPushButton *m_clearFilters = nullptr;
-    ErpStatCard *m_statTotal = nullptr;
-    ErpStatCard *m_statPending = nullptr;
-    ErpStatCard *m_statDraft = nullptr;
     ErpDataTable<InquiryRow> *m_table = nullptr;
     ErpPagedListBody *m_body = nullptr;
 };

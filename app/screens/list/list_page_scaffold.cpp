@@ -8,10 +8,12 @@
 #include "erp_ui/layout/erp_flow_layout.h"
 #include "erp_ui/layout/erp_page.h"
 #include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_theme.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 ListPageScaffold::ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListPageConfig config)
     : QObject(page)
@@ -19,15 +21,18 @@ ListPageScaffold::ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListP
     , m_config(std::move(config))
 {
     const QString &area = m_config.area;
-    m_refresh = list_parts::refreshButton(area + QStringLiteral("Refresh"), page,
-                                          m_config.refreshLook.value_or(m_config.look), list);
+    if (!m_config.refreshInToolbar)
+        m_refresh = list_parts::refreshButton(area + QStringLiteral("Refresh"), page,
+                                              m_config.refreshLook.value_or(m_config.look), list);
 
     ErpFlowLayout *flow = nullptr;
     m_toolbar = list_parts::toolbar({}, area + QStringLiteral("Toolbar"), page, m_config.look, &flow);
     if (!m_config.searchHint.isEmpty()) {
-        const ErpSearchField search =
-            erpSearchField(m_config.searchHint, area, m_toolbar, {.width = m_config.searchWidth});
-        erpConnectSearch(search, m_config.typed, m_config.entered);
+        ErpSearchFieldOptions options = m_config.searchOptions;
+        options.width = m_config.searchWidth;
+        const ErpSearchField search = erpSearchField(m_config.searchHint, area, m_toolbar, options);
+        if (m_config.typed)
+            erpConnectSearch(search, m_config.typed, m_config.entered);
         m_search = search.edit;
         m_searchClear = search.clear;
         flow->addWidget(m_search);
@@ -35,10 +40,22 @@ ListPageScaffold::ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListP
     if (m_config.filters)
         m_config.filters(flow, m_toolbar);
     m_clearFilters = list_parts::clearFiltersButton(area + QStringLiteral("ClearFilters"), m_toolbar, m_config.look);
+    if (!m_config.clearFiltersText.isEmpty())
+        m_clearFilters->setText(m_config.clearFiltersText);
+    if (m_config.clearFiltersOwnHeight) {
+        m_clearFilters->setMinimumHeight(0);
+        m_clearFilters->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
     connect(m_clearFilters, &QPushButton::clicked, this, &ListPageScaffold::clearFiltersAndField);
     flow->addWidget(m_clearFilters);
+    if (m_config.refreshInToolbar) {
+        m_refreshIcon = erpIconButton(QStringLiteral("refresh"), QStringLiteral("刷新"), m_toolbar);
+        m_refreshIcon->setObjectName(area + QStringLiteral("Refresh"));
+        connect(m_refreshIcon, &QToolButton::clicked, list, [list] { list->refresh(); });
+        flow->addWidget(m_refreshIcon);
+    }
 
-    m_figures = new ListFigureRow(area + QStringLiteral("Summary"), page);
+    m_figures = new ListFigureRow(area + QStringLiteral("Summary"), page, m_config.figureSpacing);
     for (const ListFigure &f : std::as_const(m_config.figures))
         m_cards.append(m_figures->addCard(f.label, f.icon, f.accent, f.name, f.suffix));
     if (!m_config.figureSteps.isEmpty())
@@ -54,14 +71,22 @@ QWidget *ListPageScaffold::column(ErpPagedListBody *body)
 void ListPageScaffold::rebuild()
 {
     const bool loading = m_list->loading();
-    m_refresh->setEnabled(!loading);
+    if (m_refresh)
+        m_refresh->setEnabled(!loading);
     const bool filtered = m_config.hasFilter && m_config.hasFilter();
     m_clearFilters->setVisible(filtered);
 
-    m_figures->setLoading(loading && !m_list->loaded());
+    if (m_config.figurePlaceholders)
+        m_figures->setLoading(loading && !m_list->loaded());
     const bool figuresLoaded = m_config.figuresLoaded ? m_config.figuresLoaded() : m_list->loaded();
-    for (qsizetype i = 0; i < m_cards.size(); ++i)
-        m_cards[i]->setValue(list_parts::figure(figuresLoaded, m_config.figures[i].value()));
+    for (qsizetype i = 0; i < m_cards.size(); ++i) {
+        const ListFigure &f = m_config.figures[i];
+        m_cards[i]->setValue(list_parts::figure(figuresLoaded, f.value()));
+        if (f.accentOf)
+            m_cards[i]->setAccent(f.accentOf());
+        if (f.suffixOf)
+            m_cards[i]->setSuffix(f.suffixOf());
+    }
 
     if (m_body) {
         if (filtered)
@@ -85,7 +110,7 @@ void ListPageScaffold::showEmpty(const ListEmptyText &text, std::function<void()
 
 void ListPageScaffold::clearFiltersAndField()
 {
-    if (m_search)
+    if (m_search && !m_config.clearKeepsSearch)
         m_search->clear();
     if (m_config.clearFilters)
         m_config.clearFilters();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/screens/list/list_page_parts.h"
+#include "erp_ui/components/erp_field.h"
 
 #include <QColor>
 #include <QList>
@@ -19,6 +20,7 @@ class ListFigureRow;
 class PaginatedListBase;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QWidget;
 
 // A figure card of a list page: its value read from the page's list on every rebuild, "—" until the figures
@@ -30,6 +32,9 @@ struct ListFigure {
     QString name;
     std::function<QString()> value;
     QString suffix;
+    // An accent or a suffix that follows the list, read on every rebuild (none: the fixed one above).
+    std::function<std::optional<QColor>()> accentOf;
+    std::function<QString()> suffixOf;
 };
 
 // What the empty list says: an icon, a title, a message and, when action is not empty, a button that calls
@@ -47,19 +52,30 @@ struct ListPageConfig {
     QString area; // names: "<area>Refresh", "<area>Toolbar", "<area>Search", "<area>ClearFilters", "<area>Summary"
     ListLook look = ListLook::stock;
     std::optional<ListLook> refreshLook; // "刷新" in another look than the toolbar's parts
-    // The search field (none without a hint): typed gets every edit, entered the text on Enter.
+    // "刷新" as an icon at the toolbar's end instead of a button of the page's actions; it stays enabled, a click
+    // while the list loads reading it again.
+    bool refreshInToolbar = false;
+    // The search field (none without a hint): typed gets every edit, entered the text on Enter. Without typed the
+    // page connects the field itself (searchEdit(), searchClear()).
     QString searchHint;
     int searchWidth = 240;
+    ErpSearchFieldOptions searchOptions; // the field's look; its width is searchWidth
     std::function<void(const QString &)> typed;
     std::function<void(const QString &)> entered;
     // The page's own filters, put into the toolbar after the search and before "清空筛选".
     std::function<void(ErpFlowLayout *flow, QWidget *toolbar)> filters;
     std::function<bool()> hasFilter;
-    // Every filter off and a reload; the scaffold empties the search field first.
+    // Every filter off and a reload; the scaffold empties the search field first unless clearKeepsSearch.
     std::function<void()> clearFilters;
+    bool clearKeepsSearch = false;
+    // "清空筛选" of the page's own: another text, a button's own height rather than the stock look's.
+    QString clearFiltersText;
+    bool clearFiltersOwnHeight = false;
     QList<ListFigure> figures;
     QList<std::pair<int, int>> figureSteps; // ListFigureRow::setSteps
-    std::function<bool()> figuresLoaded;    // none: the list's first page was read
+    int figureSpacing = 12;
+    bool figurePlaceholders = true;      // the cards' placeholders while the first page loads, else their dash
+    std::function<bool()> figuresLoaded; // none: the list's first page was read
     ListEmptyText empty;
     ListEmptyText emptyFiltered;
 };
@@ -81,7 +97,8 @@ class ListPageScaffold : public QObject
 public:
     ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListPageConfig config);
 
-    QPushButton *refreshButton() const { return m_refresh; }
+    QPushButton *refreshButton() const { return m_refresh; }   // none with refreshInToolbar
+    QToolButton *refreshIcon() const { return m_refreshIcon; } // none without it
     QWidget *toolbar() const { return m_toolbar; }
     QLineEdit *searchEdit() const { return m_search; }
     QAction *searchClear() const { return m_searchClear; }
@@ -92,7 +109,7 @@ public:
     // The figures over the list body (the body's empty state follows the config).
     QWidget *column(ErpPagedListBody *body);
     void rebuild();
-    // The search field emptied and every filter off.
+    // The search field emptied (unless clearKeepsSearch) and every filter off.
     void clearFiltersAndField();
 
 private:
@@ -101,6 +118,7 @@ private:
     PaginatedListBase *m_list;
     ListPageConfig m_config;
     QPushButton *m_refresh = nullptr;
+    QToolButton *m_refreshIcon = nullptr;
     QWidget *m_toolbar = nullptr;
     QLineEdit *m_search = nullptr;
     QAction *m_searchClear = nullptr;

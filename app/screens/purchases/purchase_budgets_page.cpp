@@ -1,6 +1,6 @@
 #include "purchase_budgets_page.h"
 
-#include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/purchases/budget_editor_dialog.h"
 #include "app/state/purchase_budget_list_controller.h"
@@ -8,7 +8,6 @@
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
-#include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_status_badge.h"
@@ -26,6 +25,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -122,20 +122,39 @@ PurchaseBudgetsPage::PurchaseBudgetsPage(ErpApiClient &api, ErpSession &, QWidge
     setObjectName(QStringLiteral("purchaseBudgetsPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("采购管理"), QStringLiteral("采购预算")});
 
-    m_refresh = list_parts::refreshButton(QStringLiteral("budgetRefresh"), this, ListLook::stock);
+    const PurchaseBudgetListController *c = m_controller;
+    m_parts =
+        new ListPageScaffold(this, m_controller,
+                             {.area = QStringLiteral("budget"),
+                              .filters = [this](ErpFlowLayout *flow, QWidget *toolbar) { addFilters(flow, toolbar); },
+                              .hasFilter = [c] { return c->hasFilter(); },
+                              .clearFilters = [this] { m_controller->clearFilters(); },
+                              .clearFiltersOwnHeight = true,
+                              .empty = {QStringLiteral("savings"), QStringLiteral("还没有设置采购预算"),
+                                        QStringLiteral("按月设定采购额度，超支前就能收到提醒"),
+                                        QStringLiteral("设置预算"), [this] { openEditor(std::nullopt); }},
+                              .emptyFiltered = {QStringLiteral("savings"), QStringLiteral("没有符合条件的预算"),
+                                                QStringLiteral("换个年份或月份看看"), QStringLiteral("清空筛选")}});
     auto *create = erpButton(QStringLiteral("设置预算"), QStringLiteral("savings"), ErpButtonKind::filled,
                              QStringLiteral("budgetCreate"), this);
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->refresh(); });
     connect(create, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
-    setActions({m_refresh, create});
+    setActions({m_parts->refreshButton(), create});
+    setToolbar(m_parts->toolbar());
 
-    setToolbar(buildToolbar());
-    setBody(buildBody());
+    // The current month's card stands where other lists have their figures.
+    m_parts->figureRow()->addWidget(buildCurrentCard());
+    m_table = new ErpDataTable<PurchaseBudget>(columns());
+    m_table->setObjectName(QStringLiteral("budgetTable"));
+    // A loaded empty list whose reload fails says so in place rather than claim there are no budgets.
+    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(),
+                                  {.area = QStringLiteral("budget"),
+                                   .skeletonRows = 10,
+                                   .skeletonRowHeight = 48,
+                                   .errorRule = ErpPagedErrorRule::noRows});
+    setBody(m_parts->column(m_body));
     setBodyScrollsWhenShort(true);
 
-    connect(m_controller, &PaginatedListBase::rowsReset, this, [this] { m_table->setRows(m_controller->items()); });
-    connect(m_controller, &PaginatedListBase::rowsAppended, this,
-            [this](int first, int count) { m_table->appendRows(m_controller->items().mid(first, count)); });
+    bindTableRows(m_table, m_controller);
     connect(m_controller, &PaginatedListBase::changed, this, &PurchaseBudgetsPage::rebuild);
     bindPagedList(m_body, m_controller);
 
@@ -148,15 +167,9 @@ PurchaseBudgetsPage::~PurchaseBudgetsPage()
     m_controller->dispose();
 }
 
-QWidget *PurchaseBudgetsPage::buildToolbar()
+void PurchaseBudgetsPage::addFilters(ErpFlowLayout *flow, QWidget *toolbar)
 {
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("budgetToolbar"));
-    auto *flow = new ErpFlowLayout(bar, 8, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
-    flow->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-
-    m_year = new QComboBox(bar);
+    m_year = new QComboBox(toolbar);
     m_year->setObjectName(QStringLiteral("budgetYear"));
     m_year->setFixedSize(140, ErpMetrics::toolbarControlHeight);
     m_year->addItem(QStringLiteral("全部年份"));
@@ -168,7 +181,7 @@ QWidget *PurchaseBudgetsPage::buildToolbar()
     });
     flow->addWidget(m_year);
 
-    m_month = new QComboBox(bar);
+    m_month = new QComboBox(toolbar);
     m_month->setObjectName(QStringLiteral("budgetMonth"));
     m_month->setFixedSize(130, ErpMetrics::toolbarControlHeight);
     m_month->addItem(QStringLiteral("全部月份"));
@@ -181,16 +194,10 @@ QWidget *PurchaseBudgetsPage::buildToolbar()
     flow->addWidget(m_month);
 
     auto *thisYear = erpButton(QStringLiteral("只看今年"), QString(), ErpButtonKind::outlined,
-                               QStringLiteral("budgetThisYear"), bar);
+                               QStringLiteral("budgetThisYear"), toolbar);
     thisYear->setFixedHeight(32);
     connect(thisYear, &QPushButton::clicked, this, [this] { m_controller->onlyThisYear(); });
     flow->addWidget(thisYear);
-
-    m_clearFilters = erpButton(QStringLiteral("清空筛选"), QStringLiteral("filter_alt_off"), ErpButtonKind::text,
-                               QStringLiteral("budgetClearFilters"), bar);
-    connect(m_clearFilters, &QPushButton::clicked, this, [this] { m_controller->clearFilters(); });
-    flow->addWidget(m_clearFilters);
-    return bar;
 }
 
 ErpCard *PurchaseBudgetsPage::buildCurrentCard()
@@ -350,29 +357,6 @@ QList<ErpColumn<PurchaseBudget>> PurchaseBudgetsPage::columns()
     return cols;
 }
 
-QWidget *PurchaseBudgetsPage::buildBody()
-{
-    auto *body = new QWidget(this);
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    col->addSpacing(12);
-    col->addWidget(buildCurrentCard());
-    col->addSpacing(12);
-
-    m_table = new ErpDataTable<PurchaseBudget>(columns());
-    m_table->setObjectName(QStringLiteral("budgetTable"));
-    ErpPagedListOptions options;
-    options.area = QStringLiteral("budget");
-    options.skeletonRows = 10;
-    options.skeletonRowHeight = 48;
-    // A loaded empty list whose reload fails says so in place rather than claim there are no budgets.
-    options.errorRule = ErpPagedErrorRule::noRows;
-    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, body);
-    col->addWidget(m_body, 1);
-    return body;
-}
-
 QString PurchaseBudgetsPage::currentCardFace() const
 {
     QWidget *face = m_cardFaces->currentWidget();
@@ -417,7 +401,7 @@ void PurchaseBudgetsPage::rebuildCurrentCard()
 void PurchaseBudgetsPage::rebuild()
 {
     const PurchaseBudgetListController &c = *m_controller;
-    m_refresh->setEnabled(!c.loading());
+    m_parts->rebuild();
     {
         const QSignalBlocker blockYear(m_year);
         const QSignalBlocker blockMonth(m_month);
@@ -428,20 +412,7 @@ void PurchaseBudgetsPage::rebuild()
         }
         m_month->setCurrentIndex(c.month() ? std::max(0, m_month->findData(*c.month())) : 0);
     }
-    m_clearFilters->setVisible(c.hasFilter());
     rebuildCurrentCard();
-
-    ErpEmptyState *empty = m_body->emptyState();
-    empty->setIcon(ErpIcons::icon(QStringLiteral("savings"), ErpTheme::semantic().textFaint, 40));
-    if (c.hasFilter()) {
-        empty->setTitle(QStringLiteral("没有符合条件的预算"));
-        empty->setMessage(QStringLiteral("换个年份或月份看看"));
-        empty->setAction(QStringLiteral("清空筛选"), [this] { m_controller->clearFilters(); });
-    } else {
-        empty->setTitle(QStringLiteral("还没有设置采购预算"));
-        empty->setMessage(QStringLiteral("按月设定采购额度，超支前就能收到提醒"));
-        empty->setAction(QStringLiteral("设置预算"), [this] { openEditor(std::nullopt); });
-    }
 }
 
 void PurchaseBudgetsPage::openEditor(std::optional<PurchaseBudget> existing)

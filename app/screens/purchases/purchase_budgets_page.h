@@ -10,14 +10,15 @@
 
 class ErpApiClient;
 class ErpCard;
+class ErpFlowLayout;
 class ErpPagedListBody;
 class ErpSession;
 class ErpStatusBadge;
+class ListPageScaffold;
 class PurchaseBudgetBar;
 class PurchaseBudgetListController;
 class QLabel;
 class QComboBox;
-class QPushButton;
 class QStackedWidget;
 
 // "purchases.budgets": how the current month stands against its purchase budget, the monthly budgets by year
@@ -45,8 +46,7 @@ public:
     static QString progressText(const PurchaseBudget &budget);
 
 private:
-    QWidget *buildToolbar();
-    QWidget *buildBody();
+    void addFilters(ErpFlowLayout *flow, QWidget *toolbar);
     ErpCard *buildCurrentCard();
     QList<ErpColumn<PurchaseBudget>> columns();
     void rebuild();
@@ -56,10 +56,9 @@ private:
 
     PurchaseBudgetListController *m_controller;
 
-    QPushButton *m_refresh = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     QComboBox *m_year = nullptr;
     QComboBox *m_month = nullptr;
-    QPushButton *m_clearFilters = nullptr;
 
     ErpCard *m_card = nullptr;
     QStackedWidget *m_cardFaces = nullptr;

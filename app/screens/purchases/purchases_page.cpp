@@ -1,6 +1,6 @@
 #include "purchases_page.h"
 
-#include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/orders/order_create_page.h"
 #include "app/screens/purchases/widgets/purchase_table.h"
@@ -11,11 +11,9 @@
 #include "erp_ui/components/erp_date_picker.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
-#include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"
-#include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/layout/erp_flow_layout.h"
 #include "erp_ui/layout/erp_page_route.h"
@@ -23,16 +21,14 @@
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_theme.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QDateTime>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -45,15 +41,60 @@ PurchasesPage::PurchasesPage(ErpApiClient &api, ErpSession &session, QWidget *pa
     setObjectName(QStringLiteral("purchasesPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("采购管理"), QStringLiteral("采购单")});
 
-    m_refresh = list_parts::refreshButton(QStringLiteral("purchaseRefresh"), this, ListLook::stock);
+    const PurchaseListController *c = m_controller;
+    // Over every row loaded so far; placeholders only while nothing was ever loaded.
+    m_parts = new ListPageScaffold(
+        this, m_controller,
+        {.area = QStringLiteral("purchase"),
+         .searchHint = QStringLiteral("搜索单号 / 供应商 / 商品"),
+         .searchWidth = 280,
+         .searchOptions = {.clearIconSize = 16, .textPixelSize = 13},
+         .typed = [this](const QString &text) { m_controller->search(text); },
+         .entered = [this](const QString &text) { m_controller->searchNow(text); },
+         .filters = [this](ErpFlowLayout *flow, QWidget *toolbar) { addFilters(flow, toolbar); },
+         .hasFilter = [c] { return c->hasFilter(); },
+         .clearFilters = [this] { m_controller->clearFilters(); },
+         .clearFiltersOwnHeight = true,
+         .figures = {{QStringLiteral("本页单据"),
+                      QStringLiteral("local_shipping"),
+                      std::nullopt,
+                      QStringLiteral("purchaseStatCount"),
+                      [c] { return QString::number(c->summary().count); },
+                      QString(),
+                      {},
+                      [c] { return QStringLiteral("共 %1 单").arg(c->total()); }},
+                     {QStringLiteral("本页采购额"), QStringLiteral("shopping_cart"), std::nullopt,
+                      QStringLiteral("purchaseStatTotal"),
+                      [c] { return ErpMoney::formatNumber(c->summary().totalAmount); }},
+                     {QStringLiteral("本页已付"), QStringLiteral("payments"), QColor::fromRgba(0xFF15803D),
+                      QStringLiteral("purchaseStatPaid"),
+                      [c] { return ErpMoney::formatNumber(c->summary().paidAmount); }},
+                     {QStringLiteral("本页应付余额"), QStringLiteral("account_balance"), std::nullopt,
+                      QStringLiteral("purchaseStatDebt"),
+                      [c] { return ErpMoney::formatNumber(c->summary().debtAmount); }, QString(),
+                      [c] {
+                          return c->summary().debtAmount > 0 ? std::optional<QColor>(QColor::fromRgba(0xFFB45309))
+                                                             : std::nullopt;
+                      }}},
+         .empty = {QStringLiteral("local_shipping"), QStringLiteral("还没有采购单"),
+                   QStringLiteral("在 Web 端或收银台下单后，采购记录会汇总到这里")},
+         .emptyFiltered = {QStringLiteral("local_shipping"), QStringLiteral("没有符合条件的采购单"),
+                           QStringLiteral("试试放宽筛选条件，或清空搜索关键词"), QStringLiteral("清空筛选")}});
     auto *create = erpButton(QStringLiteral("新建采购单"), QStringLiteral("add"), ErpButtonKind::filled,
                              QStringLiteral("purchaseCreate"), this);
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->refresh(); });
     connect(create, &QPushButton::clicked, this, [this] { createPurchase(); });
-    setActions({m_refresh, create});
+    setActions({m_parts->refreshButton(), create});
+    setToolbar(m_parts->toolbar());
 
-    setToolbar(buildToolbar());
-    setBody(buildBody());
+    m_table = new PurchaseTable;
+    // A loaded empty list whose reload fails says so in place rather than claim there are no orders.
+    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(),
+                                  {.area = QStringLiteral("purchase"),
+                                   .errorRule = ErpPagedErrorRule::noRows,
+                                   .footerText = [](const ErpPagedState &s) {
+                                       return QStringLiteral("共 %1 单 · 已加载 %2").arg(s.total).arg(s.held);
+                                   }});
+    setBody(m_parts->column(m_body));
     setBodyScrollsWhenShort(true);
 
     connect(m_controller, &PaginatedListBase::rowsReset, this,
@@ -82,24 +123,9 @@ QString PurchasesPage::rangeLabel(const std::optional<std::pair<QDate, QDate>> &
     return range->first.toString(format) + QStringLiteral(" ~ ") + range->second.toString(format);
 }
 
-QWidget *PurchasesPage::buildToolbar()
+void PurchasesPage::addFilters(ErpFlowLayout *flow, QWidget *toolbar)
 {
-    const ErpSemanticColors &c = ErpTheme::semantic();
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("purchaseToolbar"));
-    auto *flow = new ErpFlowLayout(bar, 8, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
-    flow->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-
-    const ErpSearchField search = erpSearchField(QStringLiteral("搜索单号 / 供应商 / 商品"), QStringLiteral("purchase"),
-                                                 bar, {.width = 280, .clearIconSize = 16, .textPixelSize = 13});
-    erpConnectSearch(
-        search, [this](const QString &text) { m_controller->search(text); },
-        [this](const QString &text) { m_controller->searchNow(text); });
-    m_search = search.edit;
-    flow->addWidget(m_search);
-
-    m_status = new QComboBox(bar);
+    m_status = new QComboBox(toolbar);
     m_status->setObjectName(QStringLiteral("purchaseStatus"));
     m_status->setFixedSize(150, ErpMetrics::toolbarControlHeight);
     for (PurchaseFilter f : purchase_filter::all())
@@ -109,109 +135,31 @@ QWidget *PurchasesPage::buildToolbar()
     flow->addWidget(m_status);
 
     m_dateButton = erpButton(rangeLabel(std::nullopt), QStringLiteral("calendar_today"), ErpButtonKind::outlined,
-                             QStringLiteral("purchaseDateRange"), bar);
+                             QStringLiteral("purchaseDateRange"), toolbar);
     m_dateButton->setFixedHeight(ErpMetrics::toolbarControlHeight);
     connect(m_dateButton, &QPushButton::clicked, this, [this] { pickRange(); });
     flow->addWidget(m_dateButton);
 
-    m_dateClear = new QToolButton(bar);
+    m_dateClear = new QToolButton(toolbar);
     m_dateClear->setObjectName(QStringLiteral("purchaseDateClear"));
     m_dateClear->setToolTip(QStringLiteral("清除日期"));
-    m_dateClear->setIcon(ErpIcons::icon(QStringLiteral("event_busy"), c.textMuted, 20));
+    m_dateClear->setIcon(ErpIcons::icon(QStringLiteral("event_busy"), ErpTheme::semantic().textMuted, 20));
     m_dateClear->setAutoRaise(true);
     m_dateClear->setFixedSize(ErpMetrics::toolbarControlHeight, ErpMetrics::toolbarControlHeight);
     connect(m_dateClear, &QToolButton::clicked, this, [this] { m_controller->setRange(std::nullopt); });
     flow->addWidget(m_dateClear);
-
-    m_clearFilters = erpButton(QStringLiteral("清空筛选"), QStringLiteral("filter_alt_off"), ErpButtonKind::text,
-                               QStringLiteral("purchaseClearFilters"), bar);
-    connect(m_clearFilters, &QPushButton::clicked, this, &PurchasesPage::clearFiltersAndField);
-    flow->addWidget(m_clearFilters);
-    return bar;
-}
-
-QWidget *PurchasesPage::buildBody()
-{
-    auto *body = new QWidget(this);
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    col->addSpacing(12);
-
-    auto stat = [body](const QString &label, const QString &icon, std::optional<QColor> accent, const QString &name) {
-        return list_parts::statCard(label, icon, accent, name, body);
-    };
-    m_statCount = stat(QStringLiteral("本页单据"), QStringLiteral("local_shipping"), std::nullopt,
-                       QStringLiteral("purchaseStatCount"));
-    m_statTotal = stat(QStringLiteral("本页采购额"), QStringLiteral("shopping_cart"), std::nullopt,
-                       QStringLiteral("purchaseStatTotal"));
-    m_statPaid = stat(QStringLiteral("本页已付"), QStringLiteral("payments"), QColor::fromRgba(0xFF15803D),
-                      QStringLiteral("purchaseStatPaid"));
-    m_statDebt = stat(QStringLiteral("本页应付余额"), QStringLiteral("account_balance"), std::nullopt,
-                      QStringLiteral("purchaseStatDebt"));
-    col->addWidget(list_parts::figureRow({m_statCount, m_statTotal, m_statPaid, m_statDebt},
-                                         QStringLiteral("purchaseSummary"), body));
-    col->addSpacing(12);
-
-    m_table = new PurchaseTable;
-    ErpPagedListOptions options;
-    options.area = QStringLiteral("purchase");
-    options.skeletonRows = 12;
-    options.skeletonRowHeight = 46;
-    options.errorMaxWidth = 400;
-    // A loaded empty list whose reload fails says so in place rather than claim there are no orders.
-    options.errorRule = ErpPagedErrorRule::noRows;
-    options.footerText = [](const ErpPagedState &s) {
-        return QStringLiteral("共 %1 单 · 已加载 %2").arg(s.total).arg(s.held);
-    };
-    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, body);
-    col->addWidget(m_body, 1);
-    return body;
 }
 
 void PurchasesPage::rebuild()
 {
     const PurchaseListController &c = *m_controller;
-    m_refresh->setEnabled(!c.loading());
-
+    m_parts->rebuild();
     {
         const QSignalBlocker block(m_status);
         m_status->setCurrentIndex(std::max(0, m_status->findData(int(c.status()))));
     }
     m_dateButton->setText(rangeLabel(c.range()));
     m_dateClear->setVisible(c.range().has_value());
-    m_clearFilters->setVisible(c.hasFilter());
-
-    // Over every row loaded so far; placeholders only while nothing was ever loaded.
-    const PurchaseSummary s = c.summary();
-    const bool first = c.loading() && !c.loaded();
-    const bool loaded = c.loaded();
-    m_statCount->setValue(list_parts::figure(loaded, QString::number(s.count)));
-    m_statCount->setSuffix(QStringLiteral("共 %1 单").arg(c.total()));
-    m_statTotal->setValue(list_parts::figure(loaded, ErpMoney::formatNumber(s.totalAmount)));
-    m_statPaid->setValue(list_parts::figure(loaded, ErpMoney::formatNumber(s.paidAmount)));
-    m_statDebt->setValue(list_parts::figure(loaded, ErpMoney::formatNumber(s.debtAmount)));
-    m_statDebt->setAccent(s.debtAmount > 0 ? std::optional<QColor>(QColor::fromRgba(0xFFB45309)) : std::nullopt);
-    for (ErpStatCard *card : {m_statCount, m_statTotal, m_statPaid, m_statDebt})
-        card->setLoading(first);
-
-    ErpEmptyState *empty = m_body->emptyState();
-    empty->setIcon(ErpIcons::icon(QStringLiteral("local_shipping"), ErpTheme::semantic().textFaint, 40));
-    if (c.hasFilter()) {
-        empty->setTitle(QStringLiteral("没有符合条件的采购单"));
-        empty->setMessage(QStringLiteral("试试放宽筛选条件，或清空搜索关键词"));
-        empty->setAction(QStringLiteral("清空筛选"), [this] { clearFiltersAndField(); });
-    } else {
-        empty->setTitle(QStringLiteral("还没有采购单"));
-        empty->setMessage(QStringLiteral("在 Web 端或收银台下单后，采购记录会汇总到这里"));
-        empty->setAction(QString(), {});
-    }
-}
-
-void PurchasesPage::clearFiltersAndField()
-{
-    m_search->clear();
-    m_controller->clearFilters();
 }
 
 void PurchasesPage::setBusy(qint64 id, bool busy)

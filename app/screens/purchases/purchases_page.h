@@ -8,13 +8,13 @@
 
 struct ApiResult;
 class ErpApiClient;
+class ErpFlowLayout;
 class ErpPagedListBody;
 class ErpSession;
-class ErpStatCard;
+class ListPageScaffold;
 class PurchaseListController;
 class PurchaseTable;
 class QComboBox;
-class QLineEdit;
 class QPushButton;
 class QToolButton;
 
@@ -38,10 +38,8 @@ public:
     static QString rangeLabel(const std::optional<std::pair<QDate, QDate>> &range);
 
 private:
-    QWidget *buildToolbar();
-    QWidget *buildBody();
+    void addFilters(ErpFlowLayout *flow, QWidget *toolbar);
     void rebuild();
-    void clearFiltersAndField();
     void setBusy(qint64 id, bool busy);
 
     QCoro::Task<void> pickRange();
@@ -56,17 +54,10 @@ private:
     PurchaseListController *m_controller;
     QSet<qint64> m_busy;
 
-    QPushButton *m_refresh = nullptr;
-    QLineEdit *m_search = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     QComboBox *m_status = nullptr;
     QPushButton *m_dateButton = nullptr;
     QToolButton *m_dateClear = nullptr;
-    QPushButton *m_clearFilters = nullptr;
-
-    ErpStatCard *m_statCount = nullptr;
-    ErpStatCard *m_statTotal = nullptr;
-    ErpStatCard *m_statPaid = nullptr;
-    ErpStatCard *m_statDebt = nullptr;
 
     PurchaseTable *m_table = nullptr;
     ErpPagedListBody *m_body = nullptr;

@@ -7,9 +7,7 @@
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
-#include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/layout/erp_flow_layout.h"
-#include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_theme.h"
 
@@ -85,7 +83,9 @@ H5OrdersPage::H5OrdersPage(ErpApiClient &api, ErpSession &, QWidget *parent)
                       QStringLiteral("h5OrderStatTotal"), [c] { return QString::number(c->total()); }},
                      {QStringLiteral("本页待配货"), QStringLiteral("pending_actions"), QColor::fromRgba(kGreen),
                       QStringLiteral("h5OrderStatPending"), [c] { return QString::number(c->pendingOnPage()); },
-                      QStringLiteral("还没人处理，优先安排")}},
+                      QStringLiteral("还没人处理，优先安排"),
+                      // Waiting orders turn the figure amber.
+                      [c] { return QColor::fromRgba(c->pendingOnPage() == 0 ? kGreen : kAmber); }}},
          .empty = {QStringLiteral("shopping_bag"), QStringLiteral("还没有网店订单"),
                    QStringLiteral("顾客在小程序 / H5 下单后，订单会显示在这里")},
          .emptyFiltered = {QStringLiteral("shopping_bag"), QStringLiteral("没有符合条件的网店订单"),
@@ -105,11 +105,6 @@ H5OrdersPage::H5OrdersPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     bindPagedTable(this, m_controller, m_table, m_body, [this] {
         m_parts->rebuild();
         salesShowStatus(m_status, m_controller->status().isEmpty() ? QVariant() : QVariant(m_controller->status()));
-        // Waiting orders turn the figure amber.
-        ErpStatCard *pending = m_parts->figure(1);
-        const QColor accent = QColor::fromRgba(m_controller->pendingOnPage() == 0 ? kGreen : kAmber);
-        pending->setAccent(accent);
-        pending->setIcon(ErpIcons::icon(QStringLiteral("pending_actions"), accent, 18));
     });
 }
 

@@ -1,7 +1,7 @@
 #include "sales_page.h"
 
 #include "app/screens/list/csv_exporter.h"
-#include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/orders/order_create_page.h"
 #include "app/screens/sales/sale_detail_dialog.h"
@@ -11,28 +11,22 @@
 #include "erp_core/state/erp_session.h"
 #include "erp_ui/components/erp_date_picker.h"
 #include "erp_ui/components/erp_dialog_await.h"
-#include "erp_ui/components/erp_empty_state.h"
-#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"
-#include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/layout/erp_flow_layout.h"
 #include "erp_ui/layout/erp_page_route.h"
-#include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_theme.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDateTime>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
+#include <QScrollBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -53,16 +47,65 @@ SalesPage::SalesPage(ErpApiClient &api, ErpSession &session, QWidget *parent)
     setObjectName(QStringLiteral("salesPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("销售管理"), QStringLiteral("销售单")});
 
-    auto *exportButton = erpButton(QStringLiteral("导出"), QStringLiteral("download"), ErpButtonKind::outlined, this);
-    exportButton->setObjectName(QStringLiteral("saleExport"));
-    auto *create = erpButton(QStringLiteral("新建销售单"), QStringLiteral("add"), ErpButtonKind::filled, this);
-    create->setObjectName(QStringLiteral("saleCreate"));
+    auto *exportButton = erpButton(QStringLiteral("导出"), QStringLiteral("download"), ErpButtonKind::outlined,
+                                   QStringLiteral("saleExport"), this);
+    auto *create = erpButton(QStringLiteral("新建销售单"), QStringLiteral("add"), ErpButtonKind::filled,
+                             QStringLiteral("saleCreate"), this);
     connect(exportButton, &QPushButton::clicked, this, &SalesPage::exportCsv);
     connect(create, &QPushButton::clicked, this, [this] { openOrderEntry(); });
     setActions({exportButton, create});
 
-    setToolbar(buildToolbar());
-    setBody(buildBody());
+    const SaleListController *c = m_controller;
+    // The count is the server's; the money figures cover the rows loaded so far.
+    m_parts = new ListPageScaffold(
+        this, m_controller,
+        {.area = QStringLiteral("sale"),
+         .refreshInToolbar = true,
+         .searchHint = QStringLiteral("搜索单号 / 客户 / 电话 / 会员 / 商品 / 条码"),
+         .searchWidth = 320,
+         .filters = [this](ErpFlowLayout *flow, QWidget *toolbar) { addFilters(flow, toolbar); },
+         .hasFilter = [c] { return c->hasFilter(); },
+         .clearFilters = [this] { m_controller->clearFilters(); },
+         .clearFiltersText = QStringLiteral("清除筛选"),
+         .figures =
+             {{QStringLiteral("单据数"), QStringLiteral("receipt_long"), std::nullopt, QStringLiteral("saleStatCount"),
+               [c] { return QString::number(c->total()); }, QStringLiteral("单")},
+              {QStringLiteral("销售额"), QStringLiteral("trending_up"), std::nullopt, QStringLiteral("saleStatAmount"),
+               [c] { return ErpMoney::formatNumber(c->summary().salesAmount, 2); }, QStringLiteral("元")},
+              {QStringLiteral("毛利"), QStringLiteral("savings"), std::nullopt, QStringLiteral("saleStatProfit"),
+               [c] { return ErpMoney::formatNumber(c->summary().profit, 2); }, QStringLiteral("元"),
+               [c] { return std::round(c->summary().profit * 100) < 0 ? ErpTheme::bad() : ErpTheme::good(); }},
+              {QStringLiteral("欠款"), QStringLiteral("account_balance_wallet"), std::nullopt,
+               QStringLiteral("saleStatDebt"), [c] { return ErpMoney::formatNumber(c->summary().debt, 2); },
+               QStringLiteral("元"),
+               [c] { return std::round(c->summary().debt * 100) > 0 ? ErpTheme::pending() : ErpTheme::good(); }}},
+         .figureSpacing = 8,
+         .figurePlaceholders = false,
+         .empty = {QStringLiteral("receipt_long"), QStringLiteral("还没有销售单"),
+                   QStringLiteral("收银台开单或手动新建后，单据会出现在这里"), QStringLiteral("新建销售单"),
+                   [this] { openOrderEntry(); }},
+         .emptyFiltered = {QStringLiteral("search_off"), QStringLiteral("没有符合条件的销售单"),
+                           QStringLiteral("换个关键词或调整日期范围再试"), QStringLiteral("清除筛选")}});
+    setToolbar(m_parts->toolbar());
+    // The clear icon reads the list at once and shows while a keyword is stored.
+    QLineEdit *search = m_parts->searchEdit();
+    connect(m_parts->searchClear(), &QAction::triggered, this, [this, search] {
+        search->clear();
+        m_controller->searchNow(QString());
+    });
+    connect(search, &QLineEdit::textEdited, this, [this](const QString &text) { m_controller->search(text); });
+    connect(search, &QLineEdit::returnPressed, this, [this, search] { m_controller->searchNow(search->text()); });
+
+    m_table = new SaleTable;
+    ErpPagedListOptions options = ErpPagedListOptions::tablePage(QStringLiteral("sale"));
+    options.footerText = [this](const ErpPagedState &s) {
+        QString text = QStringLiteral("共 %1 单 · 已显示 %2 单").arg(s.total).arg(s.held);
+        if (m_controller->filter() == SaleFilter::profit)
+            text += QStringLiteral("（口径：计入毛利，与 Web 一致）");
+        return text;
+    };
+    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options);
+    setBody(m_parts->column(m_body));
     setBodyScrollsWhenShort(true);
 
     m_table->setOnRowTap([this](const Sale &sale) { openSale(sale); });
@@ -95,28 +138,9 @@ QDate SalesPage::lastPickableDay()
     return QDateTime::currentDateTime().addSecs(24 * 3600).date();
 }
 
-QWidget *SalesPage::buildToolbar()
+void SalesPage::addFilters(ErpFlowLayout *flow, QWidget *toolbar)
 {
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("saleToolbar"));
-    auto *flow = new ErpFlowLayout(bar, 8, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
-    flow->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-
-    const ErpSearchField search =
-        erpSearchField(QStringLiteral("搜索单号 / 客户 / 电话 / 会员 / 商品 / 条码"), QStringLiteral("sale"), bar);
-    m_search = search.edit;
-    m_search->setFixedWidth(320);
-    m_searchClear = search.clear;
-    connect(m_searchClear, &QAction::triggered, this, [this] {
-        m_search->clear();
-        m_controller->searchNow(QString());
-    });
-    connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) { m_controller->search(text); });
-    connect(m_search, &QLineEdit::returnPressed, this, [this] { m_controller->searchNow(m_search->text()); });
-    flow->addWidget(m_search);
-
-    m_status = new QComboBox(bar);
+    m_status = new QComboBox(toolbar);
     m_status->setObjectName(QStringLiteral("saleStatus"));
     m_status->setFixedSize(150, ErpMetrics::toolbarControlHeight);
     m_status->setPlaceholderText(QStringLiteral("状态"));
@@ -127,112 +151,30 @@ QWidget *SalesPage::buildToolbar()
             [this](int index) { m_controller->setFilter(SaleFilter(m_status->itemData(index).toInt())); });
     flow->addWidget(m_status);
 
-    m_dates = erpButton(QString(), QStringLiteral("date_range"), ErpButtonKind::outlined, bar);
-    m_dates->setObjectName(QStringLiteral("saleDates"));
+    m_dates = erpButton(QString(), QStringLiteral("date_range"), ErpButtonKind::outlined, QStringLiteral("saleDates"),
+                        toolbar);
     m_dates->setFixedHeight(ErpMetrics::toolbarControlHeight);
     connect(m_dates, &QPushButton::clicked, this, [this] { pickDates(); });
     flow->addWidget(m_dates);
 
-    m_clearDates = erpIconButton(QStringLiteral("event_busy"), QStringLiteral("清除日期"), bar);
+    m_clearDates = erpIconButton(QStringLiteral("event_busy"), QStringLiteral("清除日期"), toolbar);
     m_clearDates->setObjectName(QStringLiteral("saleClearDates"));
     connect(m_clearDates, &QToolButton::clicked, this,
             [this] { m_controller->setDateRange(std::nullopt, std::nullopt); });
     flow->addWidget(m_clearDates);
-
-    m_clearFilters = erpButton(QStringLiteral("清除筛选"), QStringLiteral("filter_alt_off"), ErpButtonKind::text, bar);
-    m_clearFilters->setObjectName(QStringLiteral("saleClearFilters"));
-    m_clearFilters->setFixedHeight(ErpMetrics::toolbarControlHeight);
-    connect(m_clearFilters, &QPushButton::clicked, this, &SalesPage::clearFiltersAndField);
-    flow->addWidget(m_clearFilters);
-
-    m_refresh = erpIconButton(QStringLiteral("refresh"), QStringLiteral("刷新"), bar);
-    m_refresh->setObjectName(QStringLiteral("saleRefresh"));
-    connect(m_refresh, &QToolButton::clicked, this, [this] { m_controller->refresh(); });
-    flow->addWidget(m_refresh);
-    return bar;
-}
-
-QWidget *SalesPage::buildBody()
-{
-    auto *body = new QWidget(this);
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    col->addSpacing(12);
-
-    auto stat = [body](const QString &label, const QString &icon, const QString &suffix, const QString &name) {
-        return list_parts::statCard(label, icon, std::nullopt, name, body, suffix);
-    };
-    m_statCount = stat(QStringLiteral("单据数"), QStringLiteral("receipt_long"), QStringLiteral("单"),
-                       QStringLiteral("saleStatCount"));
-    m_statAmount = stat(QStringLiteral("销售额"), QStringLiteral("trending_up"), QStringLiteral("元"),
-                        QStringLiteral("saleStatAmount"));
-    m_statProfit =
-        stat(QStringLiteral("毛利"), QStringLiteral("savings"), QStringLiteral("元"), QStringLiteral("saleStatProfit"));
-    m_statDebt = stat(QStringLiteral("欠款"), QStringLiteral("account_balance_wallet"), QStringLiteral("元"),
-                      QStringLiteral("saleStatDebt"));
-    col->addWidget(list_parts::figureRow({m_statCount, m_statAmount, m_statProfit, m_statDebt},
-                                         QStringLiteral("saleSummary"), body, 8));
-    col->addSpacing(12);
-
-    m_table = new SaleTable;
-    ErpPagedListOptions options = ErpPagedListOptions::tablePage(QStringLiteral("sale"));
-    options.footerText = [this](const ErpPagedState &s) {
-        QString text = QStringLiteral("共 %1 单 · 已显示 %2 单").arg(s.total).arg(s.held);
-        if (m_controller->filter() == SaleFilter::profit)
-            text += QStringLiteral("（口径：计入毛利，与 Web 一致）");
-        return text;
-    };
-    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, body);
-    col->addWidget(m_body, 1);
-    return body;
 }
 
 void SalesPage::rebuild()
 {
     const SaleListController &c = *m_controller;
-    m_searchClear->setVisible(!c.keyword().isEmpty());
+    m_parts->rebuild();
+    m_parts->searchClear()->setVisible(!c.keyword().isEmpty());
     {
         const QSignalBlocker block(m_status);
         m_status->setCurrentIndex(m_status->findData(int(c.filter())));
     }
     m_dates->setText(dateLabel(c.startDate(), c.endDate()));
     m_clearDates->setVisible(c.startDate() || c.endDate());
-    m_clearFilters->setVisible(c.hasFilter());
-
-    // The count is the server's; the money figures cover the rows loaded so far.
-    const SaleSummary sum = c.summary();
-    const bool loaded = c.loaded();
-    m_statCount->setValue(list_parts::figure(loaded, QString::number(c.total())));
-    m_statAmount->setValue(list_parts::figure(loaded, ErpMoney::formatNumber(sum.salesAmount, 2)));
-    m_statProfit->setValue(list_parts::figure(loaded, ErpMoney::formatNumber(sum.profit, 2)));
-    m_statDebt->setValue(list_parts::figure(loaded, ErpMoney::formatNumber(sum.debt, 2)));
-    const bool loss = std::round(sum.profit * 100) < 0;
-    const bool owed = std::round(sum.debt * 100) > 0;
-    m_statProfit->setAccent(loss ? ErpTheme::bad() : ErpTheme::good());
-    m_statProfit->setIcon(ErpIcons::icon(QStringLiteral("savings"), m_statProfit->accent(), 18));
-    m_statDebt->setAccent(owed ? ErpTheme::pending() : ErpTheme::good());
-    m_statDebt->setIcon(ErpIcons::icon(QStringLiteral("account_balance_wallet"), m_statDebt->accent(), 18));
-
-    ErpEmptyState *empty = m_body->emptyState();
-    const QColor faint = ErpTheme::semantic().textFaint;
-    if (c.hasFilter()) {
-        empty->setTitle(QStringLiteral("没有符合条件的销售单"));
-        empty->setMessage(QStringLiteral("换个关键词或调整日期范围再试"));
-        empty->setIcon(ErpIcons::icon(QStringLiteral("search_off"), faint, 40));
-        empty->setAction(QStringLiteral("清除筛选"), [this] { clearFiltersAndField(); });
-    } else {
-        empty->setTitle(QStringLiteral("还没有销售单"));
-        empty->setMessage(QStringLiteral("收银台开单或手动新建后，单据会出现在这里"));
-        empty->setIcon(ErpIcons::icon(QStringLiteral("receipt_long"), faint, 40));
-        empty->setAction(QStringLiteral("新建销售单"), [this] { openOrderEntry(); });
-    }
-}
-
-void SalesPage::clearFiltersAndField()
-{
-    m_search->clear();
-    m_controller->clearFilters();
 }
 
 QCoro::Task<void> SalesPage::pickDates()

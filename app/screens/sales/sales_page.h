@@ -6,14 +6,13 @@
 #include <QCoroTask>
 
 class ErpApiClient;
+class ErpFlowLayout;
 class ErpPagedListBody;
 class ErpSession;
-class ErpStatCard;
+class ListPageScaffold;
 class SaleListController;
 class SaleTable;
-class QAction;
 class QComboBox;
-class QLineEdit;
 class QPushButton;
 class QToolButton;
 
@@ -38,10 +37,8 @@ public:
     static QDate lastPickableDay();
 
 private:
-    QWidget *buildToolbar();
-    QWidget *buildBody();
+    void addFilters(ErpFlowLayout *flow, QWidget *toolbar);
     void rebuild();
-    void clearFiltersAndField();
     QCoro::Task<void> pickDates();
     QCoro::Task<void> openSale(Sale sale);
     QCoro::Task<void> openOrderEntry();
@@ -51,19 +48,10 @@ private:
     ErpSession &m_session;
     SaleListController *m_controller;
 
-    QLineEdit *m_search = nullptr;
-    QAction *m_searchClear = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     QComboBox *m_status = nullptr;
     QPushButton *m_dates = nullptr;
     QToolButton *m_clearDates = nullptr;
-    QPushButton *m_clearFilters = nullptr;
-    QToolButton *m_refresh = nullptr;
-
-    ErpStatCard *m_statCount = nullptr;
-    ErpStatCard *m_statAmount = nullptr;
-    ErpStatCard *m_statProfit = nullptr;
-    ErpStatCard *m_statDebt = nullptr;
-
     SaleTable *m_table = nullptr;
     ErpPagedListBody *m_body = nullptr;
     bool m_datesOpen = false;

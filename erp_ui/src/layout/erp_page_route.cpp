@@ -160,6 +160,8 @@ void ErpPageRoute::finish(const QVariant &result)
         m_root->removeEventFilter(this);
     if (m_previousFocus)
         m_previousFocus->setFocus(Qt::OtherFocusReason);
+    // The page hears it first (it stops its own work), then the opener.
+    Q_EMIT closed(result);
     if (m_answer)
         Q_EMIT m_answer->answered(result);
     // Deleted later: the page's own code may be running (it popped itself from a handler).

@@ -61,6 +61,7 @@ public:
     ~ErpPageRoute() override;
 
 Q_SIGNALS:
+    // The route is left (its page is deleted soon after): the page's timers and reads can stop here.
     void closed(const QVariant &result);
 
 protected:
