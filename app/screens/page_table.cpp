@@ -22,11 +22,13 @@
 #include "app/screens/finance/cash_flow_page.h"
 #include "app/screens/finance/daily_ledger_page.h"
 #include "app/screens/finance/debts_page.h"
+#include "app/screens/finance/deposit_page.h"
 #include "app/screens/finance/finance_overview_page.h"
 #include "app/screens/finance/reimbursement_page.h"
 #include "app/screens/finance/report_center_page.h"
 #include "app/screens/finance/salary_page.h"
 #include "app/screens/finance/statement_page.h"
+#include "app/screens/finance/tax_page.h"
 #include "app/screens/inquiries/inquiries_page.h"
 #include "app/screens/master/categories_page.h"
 #include "app/screens/master/equipment_page.h"
@@ -165,6 +167,8 @@ QHash<QString, PageFactory> buildTable()
         {QStringLiteral("finance.cashFlow"), page<CashFlowPage>()},
         {QStringLiteral("finance.reimbursements"), page<ReimbursementPage>()},
         {QStringLiteral("finance.salary"), page<SalaryPage>()},
+        {QStringLiteral("finance.deposits"), page<DepositPage>()},
+        {QStringLiteral("finance.taxes"), page<TaxPage>()},
         {QStringLiteral("finance.statements"), statementPage(statement_kind::customer)},
         {QStringLiteral("finance.reports"), page<ReportCenterPage>()},
         {QStringLiteral("finance.reportCenter"), page<ReportCenterPage>()},

@@ -30,7 +30,14 @@ QCoro::Task<void> CappedListController::read()
     Q_EMIT changed();
     ApiQuery query;
     query.insert(QStringLiteral("per_page"), QString::number(kPerPage));
-    const ApiResult result = co_await m_api.get(m_path, query);
+    const QString companion = companionPath();
+    auto listTask = m_api.get(m_path, query);
+    std::optional<ApiResult> beside;
+    if (!companion.isEmpty()) {
+        auto besideTask = m_api.get(companion);
+        beside = co_await std::move(besideTask);
+    }
+    const ApiResult result = co_await std::move(listTask);
     if (!self)
         co_return;
     m_loading = false;
@@ -41,12 +48,16 @@ QCoro::Task<void> CappedListController::read()
         m_capped = all.size() > kPerPage || total > qMin<qsizetype>(all.size(), kPerPage);
         take(all.mid(0, kPerPage));
         m_succeeded = true;
+        if (beside)
+            takeCompanion(*beside);
         Q_EMIT rowsTaken();
         if (self)
             Q_EMIT changed();
         co_return;
     }
     m_error = result.userMessage();
+    if (beside)
+        takeCompanion(*beside);
     const QString message = *m_error;
     const bool held = heldCount() > 0;
     Q_EMIT changed();

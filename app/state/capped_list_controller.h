@@ -28,6 +28,8 @@ public:
     std::optional<QString> error() const { return m_error; }
     // A load has succeeded and none runs now: an empty list is then truly empty.
     bool settled() const { return m_succeeded && !m_loading && !m_error; }
+    // A read has succeeded once: the rows held are the server's (a failed first read is no empty list).
+    bool readOnce() const { return m_succeeded; }
     bool capped() const { return m_capped; }
     // The rows held.
     virtual int heldCount() const = 0;
@@ -48,6 +50,11 @@ protected:
     CappedListController(ErpApiClient &api, QString path, QObject *parent);
     // The object elements of the answer's list, at most kPerPage of them.
     virtual void take(const QList<QJsonObject> &rows) = 0;
+    // A second GET sent with every read at the same time (a summary of the same book); none by default. Its
+    // answer, success or failure, is handed to takeCompanion once both have arrived, after the rows are taken and
+    // before the change is told.
+    virtual QString companionPath() const { return {}; }
+    virtual void takeCompanion(const ApiResult &) {}
 
 private:
     QCoro::Task<void> read();

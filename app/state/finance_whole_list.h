@@ -20,6 +20,11 @@ struct FinanceWriteAnswer {
     static FinanceWriteAnswer refused(QString text) { return {std::move(text), false}; }
 };
 
+// A row's step of a finance book through its guard (RowActionGuard::run), answered as a write.
+QCoro::Task<FinanceWriteAnswer> financeRowWrite(RowActionGuard *guard, qint64 id,
+                                                std::function<QCoro::Task<ApiResult>()> send, QString busyMessage,
+                                                QString readAgain);
+
 // A finance book read whole (one request of at most 200 rows, its cap said) and narrowed on the client by one
 // code of its rows (a type, a status): the empty code shows every row. Row steps run through its guard, once
 // each, and every write is followed by a read that starts after it.
@@ -38,13 +43,12 @@ public:
         m_filter = code;
         notify();
     }
+    // The rows of the chosen code that the book's own narrowing (a keyword) passes, in the server's order.
     QList<T> filtered() const
     {
-        if (m_filter.isEmpty())
-            return m_items;
         QList<T> out;
         for (const T &row : m_items)
-            if (m_codeOf(row) == m_filter)
+            if ((m_filter.isEmpty() || m_codeOf(row) == m_filter) && passes(row))
                 out.append(row);
         return out;
     }
@@ -70,6 +74,15 @@ protected:
     }
 
     RowActionGuard &guard() const { return *m_guard; }
+    // A narrowing of the book's own beside the code (a keyword); every row passes by default.
+    virtual bool passes(const T &) const { return true; }
+    // A row's step sent once through the guard; the answer keeps whether its outcome is unknown, so that the
+    // dialog that sent it offers it no second time.
+    QCoro::Task<FinanceWriteAnswer> rowWrite(qint64 id, std::function<QCoro::Task<ApiResult>()> send,
+                                             QString busyMessage, QString readAgain)
+    {
+        return financeRowWrite(m_guard, id, std::move(send), std::move(busyMessage), std::move(readAgain));
+    }
 
 private:
     QList<T> m_items;

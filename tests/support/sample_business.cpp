@@ -379,6 +379,7 @@ std::shared_ptr<State> install(FakeServer &server, const QString &stateFile, boo
     installCloudChats(server, state);
     installDebts(server, state);
     installCashbook(server, state);
+    installDepositsAndTaxes(server, state);
     installFinanceReports(server, state);
     installCrm(server, state);
     installMembers(server, state);

@@ -221,6 +221,8 @@ void installCloudChats(FakeServer &server, std::weak_ptr<State> state);
 void installFinance(FakeServer &server, std::weak_ptr<State> state);
 // The cash-flow book, the expense claims and the salaries (and "/stores" for the salary form).
 void installCashbook(FakeServer &server, std::weak_ptr<State> state);
+// The deposits held and paid ("/deposits", with their use) and the tax book ("/taxes", "/taxes/summary").
+void installDepositsAndTaxes(FakeServer &server, std::weak_ptr<State> state);
 // The partner statements over the debt book, and the report centre's reports.
 void installFinanceReports(FakeServer &server, std::weak_ptr<State> state);
 // The account's two stores, as "/stores" lists them.

@@ -12,9 +12,10 @@
 // "basic.pointProducts.new", "basic.pointProducts.edit", "basic.pointLedger.adjust"), the CRM centre's other tabs
 // and dialogs ("crm.center.opportunities", "crm.center.segments", "crm.center.followUp", "crm.center.opportunity",
 // "crm.center.segment"), the finance books' entry dialogs ("finance.cashFlow.new", "finance.reimbursements.new",
-// "finance.salary.new"), a customer's and a supplier's statement ("finance.statements.open",
-// "finance.statements.supplier"), the report centre's ABC report ("finance.reportCenter.abc"), and the keys of the page
-// table that no menu item carries ("finance.overview", with its day-closing ledger "finance.overview.ledger").
+// "finance.salary.new"), the deposit use dialog ("finance.deposits.use"), a customer's and a supplier's statement
+// ("finance.statements.open", "finance.statements.supplier"), the report centre's ABC report
+// ("finance.reportCenter.abc"), and the keys of the page table that no menu item carries ("finance.overview", with
+// its day-closing ledger "finance.overview.ledger").
 //   tarvic_snapshots <output-dir> [key-prefix] [WIDTHxHEIGHT ...]
 #include "app/models/biz_extra.h"
 #include "app/quarn_app.h"
@@ -39,6 +40,8 @@
 #include "app/screens/customers/customers_page.h"
 #include "app/screens/finance/cash_flow_dialog.h"
 #include "app/screens/finance/cash_flow_page.h"
+#include "app/screens/finance/deposit_page.h"
+#include "app/screens/finance/deposit_use_dialog.h"
 #include "app/screens/finance/finance_overview_page.h"
 #include "app/screens/finance/finance_trend_chart.h"
 #include "app/screens/finance/ledger_dialog.h"
@@ -77,6 +80,7 @@
 #include "app/screens/system/system_extra_page.h"
 #include "app/screens/system/user_editor_dialog.h"
 #include "app/state/alert_rule_list_controller.h"
+#include "app/state/deposit_controller.h"
 #include "app/state/membership_controllers.h"
 #include "app/state/pos_ops_controllers.h"
 #include "app/state/report_center_controller.h"
@@ -267,6 +271,24 @@ int main(int argc, char **argv)
         pump(400);
         save(dialog, QStringLiteral("%1/%2.png").arg(out, name));
         delete dialog;
+    }
+
+    // The deposit use dialog over its page, for the first deposit that offers it ("finance.deposits.use").
+    if (prefix.isEmpty() || QStringLiteral("finance.deposits.use").startsWith(prefix)) {
+        if (auto *deposits = qobject_cast<DepositPage *>(shell->pageFor(QStringLiteral("finance.deposits")))) {
+            const QList<Deposit> held = deposits->controller()->items();
+            const auto usable = std::find_if(held.begin(), held.end(), [](const Deposit &d) { return d.isActive(); });
+            if (usable != held.end()) {
+                shell->select(QStringLiteral("finance.deposits"));
+                host.resize(1440, 900);
+                pump(300);
+                auto *dialog = new DepositUseDialog(*usable, deposits->controller(), deposits);
+                dialog->open();
+                pump(400);
+                save(dialog, QStringLiteral("%1/finance.deposits.use.png").arg(out));
+                delete dialog;
+            }
+        }
     }
 
     if (prefix.isEmpty() || QStringLiteral("finance.statements").startsWith(prefix) ||

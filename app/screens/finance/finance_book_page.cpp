@@ -9,6 +9,7 @@
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_text_label.h"
@@ -20,6 +21,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -39,10 +41,14 @@ FinanceBookPage::FinanceBookPage(FinanceBookConfig config, CappedListController 
 
     m_refresh = list_parts::refreshButton(area + QStringLiteral("Refresh"), this);
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_list->load(); });
-    m_add = erpButton(m_config.addLabel, m_config.addIcon, ErpButtonKind::filled, this);
-    m_add->setObjectName(area + QStringLiteral("Add"));
-    connect(m_add, &QPushButton::clicked, this, [this] { m_onAdd(); });
-    setActions({m_refresh, m_add});
+    if (m_config.addLabel.isEmpty()) {
+        setActions({m_refresh});
+    } else {
+        m_add = erpButton(m_config.addLabel, m_config.addIcon, ErpButtonKind::filled, this);
+        m_add->setObjectName(area + QStringLiteral("Add"));
+        connect(m_add, &QPushButton::clicked, this, [this] { m_onAdd(); });
+        setActions({m_refresh, m_add});
+    }
 
     m_column = new QWidget(this);
     auto *col = new QVBoxLayout(m_column);
@@ -61,6 +67,7 @@ FinanceBookPage::FinanceBookPage(FinanceBookConfig config, CappedListController 
 
     auto *filters = new QWidget(m_column);
     auto *row = new QHBoxLayout(filters);
+    m_filterRow = row;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     m_chips = new ErpChipGroup(filters);
@@ -71,7 +78,8 @@ FinanceBookPage::FinanceBookPage(FinanceBookConfig config, CappedListController 
     m_chips->setValue(QString());
     connect(m_chips, &ErpChipGroup::chosen, this,
             [onChip = std::move(onChip)](const QVariant &v) { onChip(v.toString()); });
-    row->addWidget(m_chips, 1);
+    row->addWidget(m_chips);
+    row->addStretch(1);
     m_capped = erpLabel(QString(), ErpText::caption(), sem.warningColor, filters);
     m_capped->setObjectName(area + QStringLiteral("Capped"));
     m_capped->setVisible(false);
@@ -94,7 +102,7 @@ void FinanceBookPage::setTable(ErpDataTableView *table, std::function<int()> sho
     ErpPagedListOptions options;
     options.area = m_config.area;
     options.hasFooter = false;
-    options.skeletonRows = 8;
+    options.skeletonRows = m_config.skeletonRows;
     options.skeletonRowHeight = m_config.skeletonRowHeight;
     options.retryKind = ErpButtonKind::outlined;
     m_body = new ErpPagedListBody(table, table->verticalScrollBar(), options, m_column);
@@ -104,6 +112,17 @@ void FinanceBookPage::setTable(ErpDataTableView *table, std::function<int()> sho
         m_body->setListHeight(scroll->viewport()->height() < kTallFrom ? std::optional<int>(kShortListHeight)
                                                                        : std::nullopt);
     bindCappedList(this, m_body, m_list, std::move(shownRows), [this] { rebuild(); });
+}
+
+void FinanceBookPage::addSearch(const QString &hint, int width, std::function<void(QString)> typed)
+{
+    if (m_search)
+        return;
+    const ErpSearchField field = erpSearchField(hint, m_config.area, m_chips->parentWidget(), {.width = width});
+    m_search = field.edit;
+    // Right after the chips, before the stretch that pushes the count to the row's end.
+    m_filterRow->insertWidget(m_filterRow->indexOf(m_chips) + 1, m_search);
+    erpConnectSearch(field, typed, typed);
 }
 
 void FinanceBookPage::syncFrame(const QString &filter, int shown)
@@ -122,7 +141,9 @@ void FinanceBookPage::syncFrame(const QString &filter, int shown)
         card->setLoading(m_list->loading());
         // Figures over a capped book count what was read, and say so.
         const QString label = m_config.cards.at(i).label;
-        card->setLabel(capped ? label + QStringLiteral("（前 %1 条）").arg(CappedListController::kPerPage) : label);
+        card->setLabel(capped && m_config.cardsCountRows
+                           ? label + QStringLiteral("（前 %1 条）").arg(CappedListController::kPerPage)
+                           : label);
     }
 }
 
@@ -137,7 +158,10 @@ void FinanceBookPage::setEmptyTexts(bool anyHeld, const QString &filteredTitle, 
     } else {
         empty->setTitle(emptyTitle);
         empty->setMessage(emptyMessage);
-        empty->setAction(m_config.addLabel, [this] { m_onAdd(); });
+        if (m_add)
+            empty->setAction(m_config.addLabel, [this] { m_onAdd(); });
+        else
+            empty->setAction(QString(), {});
     }
 }
 

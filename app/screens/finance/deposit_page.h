@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/models/deposit.h"
+#include "app/screens/finance/finance_book_page.h"
+#include "app/screens/list/erp_data_table.h"
+
+#include <QCoroTask>
+
+class DepositController;
+class ErpApiClient;
+class ErpSession;
+
+// "finance.deposits": the deposits held from customers and paid to suppliers, read whole (the first 200; the
+// page says so when the server holds more) and narrowed by party type; the figures count every deposit held. A
+// usable deposit (active, with a balance) offers "抵扣", an offset against its balance in a dialog that stays
+// until the server takes it.
+class DepositPage : public FinanceBookPage
+{
+    Q_OBJECT
+public:
+    DepositPage(ErpApiClient &api, ErpSession &session, QWidget *parent = nullptr);
+
+    DepositController *controller() const { return m_controller; }
+    ErpDataTable<Deposit> *table() const { return m_table; }
+
+    // The use dialog for a deposit; after an offset the server took, "已抵扣 " and the amount.
+    QCoro::Task<void> use(Deposit deposit);
+
+    static constexpr int kActionColumn = 6;
+
+protected:
+    void rebuild() override;
+
+private:
+    QList<ErpColumn<Deposit>> columns();
+
+    DepositController *m_controller;
+    ErpDataTable<Deposit> *m_table = nullptr;
+    bool m_dialogOpen = false;
+};
