@@ -75,9 +75,6 @@ QCoro::Task<FinanceWriteAnswer> ReimbursementController::step(qint64 id, QString
     ErpApiClient *api = &m_api;
     const QString path = QStringLiteral("/reimbursements/%1/%2").arg(id).arg(action);
     const std::function<QCoro::Task<ApiResult>()> send = [api, path, body] { return api->post(path, body); };
-    const std::optional<QString> message =
-        co_await guard().run(id, send, QStringLiteral("这张报销单正在处理"), QStringLiteral("已重新读取报销单"));
-    if (!message)
-        co_return FinanceWriteAnswer::done();
-    co_return FinanceWriteAnswer::refused(*message);
+    // An answer that never came keeps saying so: the reason dialog then offers no second press.
+    co_return co_await rowWrite(id, send, QStringLiteral("这张报销单正在处理"), QStringLiteral("已重新读取报销单"));
 }

@@ -1,5 +1,6 @@
 #include "cash_flow_page.h"
 
+#include "app/screens/list/list_page_parts.h"
 #include "app/screens/finance/cash_flow_dialog.h"
 #include "app/screens/finance/finance_colors.h"
 #include "app/state/cash_flow_controller.h"
@@ -131,9 +132,11 @@ void CashFlowPage::rebuild()
     const double income = c.incomeTotal();
     const double expense = c.expenseTotal();
     const double net = income - expense;
-    card(0)->setValue(ErpMoney::formatNumber(income));
-    card(1)->setValue(ErpMoney::formatNumber(expense));
-    card(2)->setValue(ErpMoney::formatNumber(net));
+    // A dash until a first read: a failed one is not a book of zeros.
+    const bool read = c.readOnce();
+    card(0)->setValue(list_parts::figure(read, ErpMoney::formatNumber(income)));
+    card(1)->setValue(list_parts::figure(read, ErpMoney::formatNumber(expense)));
+    card(2)->setValue(list_parts::figure(read, ErpMoney::formatNumber(net)));
     // In whole cents: a net of -0.001 is 0 and stays green.
     card(2)->setAccent(
         finance_colors::tone(std::llround(net * 100) >= 0 ? finance_colors::kIncome : finance_colors::kExpense));

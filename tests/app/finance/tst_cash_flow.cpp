@@ -558,6 +558,8 @@ void TestCashFlow::failuresAreSaid()
     CashFlowPage *page = makePage();
     QTRY_COMPARE(page->listBody()->view(), ErpPagedView::error);
     QVERIFY(erpChild<QPushButton>(page, "cashFlowRetry")->isVisible());
+    for (int i = 0; i < 3; ++i) // figures never read are not zeros
+        QCOMPARE(page->card(i)->value(), QStringLiteral("—"));
     m_listStatus = 200;
     QTest::mouseClick(erpChild<QPushButton>(page, "cashFlowRetry"), Qt::LeftButton);
     QTRY_COMPARE(page->listBody()->view(), ErpPagedView::rows);

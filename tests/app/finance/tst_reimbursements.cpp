@@ -43,6 +43,8 @@ private slots:
     void dialogKeepsTheClaimUntilTheServerTakesIt();
     void approveAsksNothingAndRunsOnce();
     void reasonDialogStaysOpenWhileBlank();
+    void rejectWithoutAnAnswerIsNotOfferedAgain();
+    void figuresNeverReadShowADash();
     void emptyStates();
     void sampleBusinessClaims();
 
@@ -56,6 +58,8 @@ private:
     int m_postStatus = 200;
     int m_postDelayMs = 0;
     int m_listDelayMs = 0;
+    int m_listStatus = 200;
+    bool m_postSilent = false;
 };
 
 namespace {
@@ -77,6 +81,8 @@ void TestReimbursements::init()
               claim(3, "热依拉", "approved", 1260), claim(4, "努尔兰", "paid", 380, "parking"),
               claim(5, "艾尔肯", "rejected", 420),  claim(6, "古丽扎尔", "on_hold", 680, "yacht")};
     m_postStatus = 200;
+    m_listStatus = 200;
+    m_postSilent = false;
     m_postDelayMs = 0;
     m_listDelayMs = 0;
     serve();
@@ -94,9 +100,13 @@ void TestReimbursements::serve()
         QJsonArray items;
         for (const QJsonObject &o : std::as_const(m_rows))
             items.append(o);
+        if (m_listStatus != 200)
+            return FakeResponse::json(QJsonObject{{"message", "报销服务繁忙"}}, m_listStatus);
         return FakeResponse::json(QJsonObject{{"data", items}}).delayed(m_listDelayMs);
     });
     m_f->server.on("POST", "/reimbursements*", [this](const FakeRequest &r) {
+        if (m_postSilent)
+            return FakeResponse::silent();
         if (m_postStatus != 200)
             return FakeResponse::json(QJsonObject{{"message", "报销人不在职"}}, m_postStatus).delayed(m_postDelayMs);
         const QStringList parts = r.path.split('/', Qt::SkipEmptyParts);
@@ -338,6 +348,40 @@ void TestReimbursements::reasonDialogStaysOpenWhileBlank()
     QCOMPARE(m_f->server.requestsTo("/reimbursements/1/reject").last().json(),
              (QJsonObject{{"reason", "缺少发票原件"}}));
     QCOMPARE(page->table()->cellAt(0, 5).text, QStringLiteral("已驳回"));
+}
+
+void TestReimbursements::rejectWithoutAnAnswerIsNotOfferedAgain()
+{
+    // No answer: the claim may have been rejected. The list is read again, the dialog says so and offers no second
+    // press.
+    ReimbursementPage *page = makePage();
+    QTRY_COMPARE(page->listBody()->view(), ErpPagedView::rows);
+    const int reads = m_f->server.count("/reimbursements", "GET");
+    m_postSilent = true;
+    clickAction(page, 0, 1);
+    RejectReasonDialog *d = nullptr;
+    QTRY_VERIFY((d = erpShownDialog<RejectReasonDialog>()));
+    d->reasonEdit()->setPlainText("缺少发票原件");
+    QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(d->banner()->text().contains(QStringLiteral("已重新读取报销单")), 10000);
+    QTRY_COMPARE(m_f->server.count("/reimbursements", "GET"), reads + 1);
+    QVERIFY(!d->submitButton()->isEnabled());
+    QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+    QCOMPARE(m_f->server.count("/reimbursements/1/reject"), 1);
+}
+
+void TestReimbursements::figuresNeverReadShowADash()
+{
+    m_listStatus = 503;
+    ReimbursementPage *page = makePage();
+    QTRY_COMPARE(page->listBody()->view(), ErpPagedView::error);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(page->card(i)->value(), QStringLiteral("—"));
+    QCOMPARE(page->card(0)->suffix(), QString());
+    m_listStatus = 200;
+    QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+    QTRY_COMPARE(page->listBody()->view(), ErpPagedView::rows);
+    QCOMPARE(page->card(2)->value(), QStringLiteral("6"));
 }
 
 void TestReimbursements::emptyStates()
