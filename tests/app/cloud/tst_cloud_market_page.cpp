@@ -616,9 +616,10 @@ void TestCloudMarketPage::paymentIsWatchedUntilPaid()
     m_market.paidAnswer = paidAnswer;
     make(2);
     QTRY_COMPARE_WITH_TIMEOUT(ordersTab()->orders().size(), qsizetype(1), 3000);
+    // Taken before the click: the dialog opens after it, so the bound holds however late this test sees the dialog.
+    const qint64 opened = m_f->server.nowMs();
     QVERIFY(clickCard(ordersTab()->cards(), 0, 0));
     QTRY_VERIFY_WITH_TIMEOUT(payDialog(), 3000);
-    const qint64 opened = m_f->server.nowMs();
     QVERIFY(payDialog()->qrView()->isDrawable());
     QCOMPARE(m_f->server.requestsTo("/cloud-market/orders/9/native").first().json(), QJsonObject{});
     QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/cloud-market/orders/9/pay-status"), 1, 3000);
@@ -670,8 +671,11 @@ void TestCloudMarketPage::pollingEndsAfterTheLastAttempt()
     QVERIFY(clickCard(ordersTab()->cards(), 0, 0));
     QTRY_VERIFY_WITH_TIMEOUT(payDialog(), 3000);
     QTRY_VERIFY_WITH_TIMEOUT(!payDialog()->isPolling(), 5000);
+    QCOMPARE(payDialog()->attempts(), 4);
+    // No poll after the last attempt. On a loaded machine an attempt may time out before the server reads it, so
+    // the server may have seen fewer, never more.
     QTest::qWait(400);
-    QCOMPARE(m_f->server.count("/cloud-market/orders/9/pay-status"), 4);
+    QVERIFY(m_f->server.count("/cloud-market/orders/9/pay-status") <= 4);
     QCOMPARE(payDialog()->attempts(), 4);
     QVERIFY(payDialog()->isVisible()); // the code stays until the user closes it
     payDialog()->reject();
