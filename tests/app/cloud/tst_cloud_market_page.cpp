@@ -670,8 +670,8 @@ void TestCloudMarketPage::pollingEndsAfterTheLastAttempt()
     QTRY_COMPARE_WITH_TIMEOUT(ordersTab()->orders().size(), qsizetype(1), 3000);
     QVERIFY(clickCard(ordersTab()->cards(), 0, 0));
     QTRY_VERIFY_WITH_TIMEOUT(payDialog(), 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(!payDialog()->isPolling(), 5000);
-    QCOMPARE(payDialog()->attempts(), 4);
+    // Polling starts on the dialog's first turn: until then it is not polling either.
+    QTRY_VERIFY_WITH_TIMEOUT(payDialog()->attempts() == 4 && !payDialog()->isPolling(), 5000);
     // No poll after the last attempt. On a loaded machine an attempt may time out before the server reads it, so
     // the server may have seen fewer, never more.
     QTest::qWait(400);
