@@ -521,8 +521,12 @@ void TestStockAlertsPage::expiryResetKeepsTheSearchText()
     // The reset is offered in the empty state only.
     QVERIFY(erpChild<QWidget>(expiryTab(), "stockExpiryToolbar")->findChildren<QPushButton *>().isEmpty());
 
+    m_f->server.clearLog();
     erpTypeText(expiryTab()->searchField(), QStringLiteral("馕"));
     QTest::mouseClick(expiryTab()->filterSegments()->segment(3), Qt::LeftButton);
+    // The segment reads at once and the typing's own read follows its pause (a segment does not cancel it): both
+    // are in before the reset, however slow the machine.
+    QTRY_COMPARE(m_f->server.count("/stock/expire-warning"), 2);
     QTRY_VERIFY(m_page->expiryController()->keyword() == QStringLiteral("馕") &&
                 !m_page->expiryController()->loading() && m_page->expiryController()->loaded());
     QTRY_COMPARE(empty->title(), QStringLiteral("没有符合条件的批次"));
