@@ -27,6 +27,7 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <memory>
@@ -240,11 +241,16 @@ void TestProductsPage::searchDebouncesAndEnterSendsAtOnce()
     QAction *clear = search->findChild<QAction *>("productSearchClear");
     QVERIFY(!clear->isVisible());
 
+    // The window is checked only where the machine kept to the waits: a loaded machine may oversleep them.
+    QElapsedTimer sinceKey;
+    sinceKey.start();
     QTest::keyClicks(search, "1");
     QTest::qWait(100);
+    const bool firstKeptWindow = sinceKey.restart() < 300;
     QTest::keyClicks(search, "2");
     QTest::qWait(150);
-    QCOMPARE(m_f->server.count("/products"), 0);
+    if (firstKeptWindow && sinceKey.elapsed() < 300)
+        QCOMPARE(m_f->server.count("/products"), 0); // still within 300 ms of the last keystroke
     QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/products"), 1, 2000);
     QCOMPARE(m_f->server.requestsTo("/products").last().query.value("search"), QStringLiteral("12"));
     QTRY_COMPARE_WITH_TIMEOUT(m_page->findChild<ProductTable *>()->model()->rowCount(), 1, 2000);

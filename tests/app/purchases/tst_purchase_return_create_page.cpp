@@ -692,14 +692,14 @@ void TestPurchaseReturnCreatePage::mainInputFitsTheWindow()
     QFETCH(QSize, size);
     openPage(size);
     pick(9);
-    QTest::qWait(50);
-    // The quantity to return and its subtotal are shown whole, not behind the summary or off the edge.
+    // The quantity to return and its subtotal are shown whole, not behind the summary or off the edge (once the
+    // picked line is laid out, however slow the machine).
     for (QWidget *w : {static_cast<QWidget *>(qty(1)), erpChild<QWidget>(m_page, "purchaseReturnSubtotal_1")}) {
-        QVERIFY(w->isVisible());
-        const QRect shown = w->visibleRegion().boundingRect();
-        QVERIFY2(shown.size() == w->size(), qPrintable(w->objectName() + QStringLiteral(" %1 of %2")
-                                                           .arg(shown.width())
-                                                           .arg(w->width())));
+        QTRY_VERIFY(w->isVisible());
+        QTRY_VERIFY2(w->visibleRegion().boundingRect().size() == w->size(),
+                     qPrintable(w->objectName() + QStringLiteral(" %1 of %2")
+                                                      .arg(w->visibleRegion().boundingRect().width())
+                                                      .arg(w->width())));
     }
     // The freight carries "¥ " inside the field, clear of the digits, wherever the summary stands.
     auto *freight = qobject_cast<ErpMoneyEdit *>(m_page->freightField());
