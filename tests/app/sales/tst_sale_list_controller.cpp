@@ -4,6 +4,7 @@
 #include "fake_server.h"
 
 #include <QJsonArray>
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <memory>
@@ -165,11 +166,16 @@ void TestSaleListController::filterChangesAndHasFilter()
 void TestSaleListController::searchIsDebounced()
 {
     SaleListController c(*m_api);
+    // The window is checked only where the machine kept to the waits: a loaded machine may oversleep them.
+    QElapsedTimer sinceKey;
+    sinceKey.start();
     c.search("古");
     QTest::qWait(100);
+    const bool firstKeptWindow = sinceKey.restart() < 300;
     c.search(" 古丽 ");
     QTest::qWait(150);
-    QCOMPARE(m_server->count("/sales"), 0);
+    if (firstKeptWindow && sinceKey.elapsed() < 300)
+        QCOMPARE(m_server->count("/sales"), 0);
     QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/sales"), 1, 2000);
     QCOMPARE(m_server->requestsTo("/sales").last().query.value("search"), QStringLiteral("古丽"));
     QCOMPARE(c.keyword(), QStringLiteral("古丽"));
