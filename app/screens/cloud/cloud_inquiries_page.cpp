@@ -37,25 +37,13 @@ bool has(const std::optional<QString> &t)
     return t && !t->isEmpty();
 }
 
-QLabel *shadedBox(const QString &text, QWidget *parent)
-{
-    const ErpThemeData &th = ErpTheme::current();
-    QLabel *box = erpLabel(text, ErpText::bodySmall(), th.text, parent);
-    box->setWordWrap(true);
-    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    box->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 8px;")
-                           .arg(th.surfaceContainerHigh.name()));
-    return box;
-}
 } // namespace
 
 CloudInquiryReplyDialog::CloudInquiryReplyDialog(const CloudInquiryItem &inquiry, QWidget *parent)
-    : ErpDialogFrame(460, 560, 24, parent)
+    : CloudReplyDialog(QStringLiteral("cloudInquiryReplyDialog"), QStringLiteral("回复询价"), parent)
 {
-    setObjectName(QStringLiteral("cloudInquiryReplyDialog"));
     const ErpThemeData &th = ErpTheme::current();
-    addHeader(nullptr, QStringLiteral("回复询价"));
-    QVBoxLayout *col = addBody(QMargins(20, 12, 20, 12), true);
+    QVBoxLayout *col = body();
     QLabel *product = erpLabel(QStringLiteral("商品：") + inquiry.productName, ErpText::body(), th.text, this);
     product->setWordWrap(true);
     col->addWidget(product);
@@ -70,33 +58,8 @@ CloudInquiryReplyDialog::CloudInquiryReplyDialog(const CloudInquiryItem &inquiry
         col->addWidget(message);
     }
     col->addSpacing(12);
-    m_reply = new QPlainTextEdit;
-    m_reply->setObjectName(QStringLiteral("cloudInquiryReplyText"));
-    m_reply->setPlaceholderText(QStringLiteral("例：此数量可做到 8.5 元/件，3 天内发货"));
-    m_reply->setTabChangesFocus(true);
-    const int line = QFontMetrics(m_reply->font()).lineSpacing();
-    m_reply->setMinimumHeight(3 * line + 16);
-    m_reply->setMaximumHeight(5 * line + 16);
-    col->addWidget(new ErpField(QStringLiteral("报价 / 回复内容"), m_reply));
-    m_reply->setFocus();
-
-    ErpDialogButtons foot = addFoot(QStringLiteral("发送"), 16);
-    connect(foot.submit, &QPushButton::clicked, this, [this] { submit(); });
-}
-
-QCoro::Task<void> CloudInquiryReplyDialog::submit()
-{
-    if (isBusy())
-        co_return;
-    const QString text = m_reply->toPlainText().trimmed();
-    // Nothing to say: nothing is sent and nothing is shown.
-    if (text.isEmpty() || !m_send) {
-        reject();
-        co_return;
-    }
-    const Send send = m_send;
-    const auto step = [send, text] { return send(text); };
-    co_await runSave(step);
+    addReply(QStringLiteral("cloudInquiryReplyText"), QStringLiteral("报价 / 回复内容"),
+             QStringLiteral("例：此数量可做到 8.5 元/件，3 天内发货"));
 }
 
 CloudInquiriesPage::CloudInquiriesPage(bool sellerView, ErpApiClient &api, ErpSession &, QWidget *parent)

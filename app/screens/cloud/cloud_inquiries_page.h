@@ -2,6 +2,7 @@
 
 #include "app/models/cloud_market_extra.h"
 #include "app/screens/cloud/cloud_list_scaffold.h"
+#include "app/screens/cloud/cloud_reply_dialog.h"
 #include "app/state/row_action_guard.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 
@@ -18,22 +19,11 @@ class QPlainTextEdit;
 // A blank reply sends nothing and closes the dialog.
 //
 // Names: "cloudInquiryReplyDialog", "cloudInquiryReplyText", "cloudInquiryReplyMessage" (the buyer's message).
-class CloudInquiryReplyDialog : public ErpDialogFrame
+class CloudInquiryReplyDialog : public CloudReplyDialog
 {
     Q_OBJECT
 public:
-    // What "发送" does with the trimmed text: saved closes the dialog, a refusal stays inside it.
-    using Send = std::function<QCoro::Task<FormOutcome>(QString)>;
-
     CloudInquiryReplyDialog(const CloudInquiryItem &inquiry, QWidget *parent = nullptr);
-    void setSend(Send send) { m_send = std::move(send); }
-    QPlainTextEdit *replyEdit() const { return m_reply; }
-
-private:
-    QCoro::Task<void> submit();
-
-    Send m_send;
-    QPlainTextEdit *m_reply = nullptr;
 };
 
 // "cloud.inquiries" (the buyer: "我的询价单", the inquiries the store sent, each closable) and

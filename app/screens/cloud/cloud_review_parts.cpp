@@ -73,28 +73,6 @@ QIcon starIcon(bool filled, int size)
     return QIcon(pix);
 }
 
-QLabel *shadedBox(const QString &text, QWidget *parent)
-{
-    const ErpThemeData &th = ErpTheme::current();
-    QLabel *box = erpLabel(text, ErpText::bodySmall(), th.text, parent);
-    box->setWordWrap(true);
-    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    box->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 8px; padding: 8px;").arg(th.surfaceContainerHigh.name()));
-    return box;
-}
-
-// Three lines high, at most five.
-QPlainTextEdit *textArea(const QString &name, QWidget *parent)
-{
-    auto *edit = new QPlainTextEdit(parent);
-    edit->setObjectName(name);
-    edit->setTabChangesFocus(true);
-    const int line = QFontMetrics(edit->font()).lineSpacing();
-    edit->setMinimumHeight(3 * line + 16);
-    edit->setMaximumHeight(5 * line + 16);
-    return edit;
-}
 } // namespace
 
 Stars::Stars(double score, int size, QWidget *parent)
@@ -180,7 +158,7 @@ ReviewFormDialog::ReviewFormDialog(const CloudPendingReview &order, QWidget *par
         paintRow(QStringLiteral("service"), n);
     }));
     col->addSpacing(8);
-    m_content = textArea(QStringLiteral("cloudReviewFormContent"), this);
+    m_content = CloudReplyDialog::textArea(QStringLiteral("cloudReviewFormContent"), this);
     col->addWidget(new ErpField(QStringLiteral("评价内容（选填）"), m_content));
 
     ErpDialogButtons foot = addFoot(QStringLiteral("提交评价"), 16);
@@ -251,45 +229,15 @@ QCoro::Task<void> ReviewFormDialog::submit()
 }
 
 ReplyDialog::ReplyDialog(const CloudReviewItem &review, QWidget *parent)
-    : ErpDialogFrame(460, 560, 24, parent)
+    : CloudReplyDialog(QStringLiteral("cloudReviewReplyDialog"), QStringLiteral("回复评价"), parent)
 {
-    setObjectName(QStringLiteral("cloudReviewReplyDialog"));
-    addHeader(nullptr, QStringLiteral("回复评价"));
-    QVBoxLayout *col = addBody(QMargins(20, 12, 20, 12), true);
     if (review.content && !review.content->isEmpty()) {
         QLabel *content = shadedBox(*review.content, this);
         content->setObjectName(QStringLiteral("cloudReviewReplyContent"));
-        col->addWidget(content);
-        col->addSpacing(12);
+        body()->addWidget(content);
+        body()->addSpacing(12);
     }
-    m_reply = textArea(QStringLiteral("cloudReviewReplyText"), this);
-    m_reply->setPlaceholderText(QStringLiteral("所有买家都能看到这条回复"));
-    col->addWidget(new ErpField(QStringLiteral("回复内容"), m_reply));
-    m_reply->setFocus();
-
-    ErpDialogButtons foot = addFoot(QStringLiteral("发送"), 16);
-    connect(foot.submit, &QPushButton::clicked, this, [this] { submit(); });
-}
-
-void ReplyDialog::showEvent(QShowEvent *e)
-{
-    ErpDialogFrame::showEvent(e);
-    QTimer::singleShot(0, m_reply, [edit = m_reply] { edit->setFocus(Qt::OtherFocusReason); });
-}
-
-QCoro::Task<void> ReplyDialog::submit()
-{
-    if (isBusy())
-        co_return;
-    const QString text = m_reply->toPlainText().trimmed();
-    // Nothing to say: nothing is sent and nothing is shown.
-    if (text.isEmpty() || !m_send) {
-        reject();
-        co_return;
-    }
-    const Send send = m_send;
-    const auto step = [send, text] { return send(text); };
-    co_await runSave(step);
+    addReply(QStringLiteral("cloudReviewReplyText"), QStringLiteral("回复内容"), QStringLiteral("所有买家都能看到这条回复"));
 }
 
 } // namespace cloud_review

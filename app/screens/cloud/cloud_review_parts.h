@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/models/cloud_reviews.h"
+#include "app/screens/cloud/cloud_reply_dialog.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 
 #include <QCoroTask>
@@ -96,24 +97,11 @@ private:
 // kept. A reply of blanks sends nothing and closes the dialog.
 //
 // Names: "cloudReviewReplyDialog", "cloudReviewReplyContent" (the review's text), "cloudReviewReplyText".
-class ReplyDialog : public ErpDialogFrame
+class ReplyDialog : public CloudReplyDialog
 {
     Q_OBJECT
 public:
-    using Send = std::function<QCoro::Task<FormOutcome>(QString)>;
-
     explicit ReplyDialog(const CloudReviewItem &review, QWidget *parent = nullptr);
-    void setSend(Send send) { m_send = std::move(send); }
-    QPlainTextEdit *replyEdit() const { return m_reply; }
-
-protected:
-    void showEvent(QShowEvent *e) override;
-
-private:
-    QCoro::Task<void> submit();
-
-    QPlainTextEdit *m_reply = nullptr;
-    Send m_send;
 };
 
 } // namespace cloud_review
