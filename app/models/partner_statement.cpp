@@ -28,7 +28,7 @@ StatementItemLine StatementItemLine::fromJson(const QJsonObject &m)
 {
     StatementItemLine l;
     l.name = _str(_first(m, {QLatin1String("name"), QLatin1String("product_name")}));
-    l.spec = _str(_first(m, {QLatin1String("spec"), QLatin1String("specification")}));
+    l.size = _str(m.value(QLatin1String("spec")));
     l.quantity = _dbl(_first(m, {QLatin1String("qty"), QLatin1String("quantity")}));
     l.unitPrice = _dbl(_first(m, {QLatin1String("unit_price"), QLatin1String("price")}));
     l.amount = _dbl(_first(m, {QLatin1String("amount"), QLatin1String("total")}));

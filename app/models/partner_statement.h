@@ -32,7 +32,7 @@ struct StatementPartnerRow {
 // One goods line of a movement.
 struct StatementItemLine {
     QString name; // "name", else "product_name"
-    QString spec; // "spec", else "specification"
+    QString size; // the goods' 规格, "spec" as every record of the console reads it
     double quantity = 0;
     double unitPrice = 0;
     double amount = 0;

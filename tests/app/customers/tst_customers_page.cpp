@@ -491,7 +491,7 @@ void TestCustomersPage::failedFirstLoad()
 
 void TestCustomersPage::failedReloadIsShown()
 {
-    // Rows already shown stay, and the failure is said (the Part kept quiet).
+    // Rows already shown stay, and the failure is said rather than kept quiet.
     Page p;
     for (int i = 1; i <= 25; ++i)
         p.customers.rows.append(customer(i, QStringLiteral("客户%1").arg(i)));

@@ -271,7 +271,7 @@ void TestStatements::linesAndItemsRead()
                                             {"credit", QJsonValue()},
                                             {"balance", -3},
                                             {"items", QJsonArray{QJsonObject{{"product_name", "若羌灰枣"},
-                                                                             {"specification", "500g"},
+                                                                             {"spec", "500g"},
                                                                              {"quantity", 2},
                                                                              {"price", "18.5"},
                                                                              {"total", 37}},
@@ -284,7 +284,7 @@ void TestStatements::linesAndItemsRead()
     QCOMPARE(l.balance, -3.0);
     QCOMPARE(l.items.size(), 1);
     QCOMPARE(l.items.first().name, QStringLiteral("若羌灰枣"));
-    QCOMPARE(l.items.first().spec, QStringLiteral("500g"));
+    QCOMPARE(l.items.first().size, QStringLiteral("500g"));
     QCOMPARE(l.items.first().quantity, 2.0);
     QCOMPARE(l.items.first().unitPrice, 18.5);
     QCOMPARE(l.items.first().amount, 37.0);

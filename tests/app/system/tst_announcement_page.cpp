@@ -223,8 +223,8 @@ void TestAnnouncementPage::removalAsks()
     QCOMPARE(m_page->list()->cardCount(), 3);
 }
 
-// A refused save keeps the dialog open with the text typed and the server's word inside (the Part closes the
-// dialog first and loses the text); only a taken one closes it and confirms on the page.
+// A refused save keeps the dialog open with the text typed and the server's word inside, instead of closing first
+// and losing the text; only a taken one closes it and confirms on the page.
 void TestAnnouncementPage::dialogChecksAndKeepsItsInput()
 {
     int posts = 0;

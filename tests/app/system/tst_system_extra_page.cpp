@@ -242,8 +242,8 @@ void TestSystemExtraPage::tabsPerPermission_data()
                               << QList<bool>{false, false, false, false} << -1;
 }
 
-// Each tab shows and reads only with its own entry: a user who reaches the page through one entry does not open
-// the others (the Part shows all four whatever the user holds).
+// Each tab shows and reads only with its own entry: a user who reaches the page through one entry does not see,
+// nor read, the other three.
 void TestSystemExtraPage::tabsPerPermission()
 {
     QFETCH(QJsonArray, permissions);
@@ -374,8 +374,8 @@ void TestSystemExtraPage::departmentsCountsSearchAndRemoval()
     QCOMPARE(tab->listBody()->emptyState()->title(), QStringLiteral("还没有部门"));
 }
 
-// A refused save keeps the dialog open with what was typed and the server's word in it (the Part closes the
-// dialog first and loses the input); only a taken one closes it and says so in the tab.
+// A refused save keeps the dialog open with what was typed and the server's word in it, instead of closing first
+// and losing the input; only a taken one closes it and says so in the tab.
 void TestSystemExtraPage::departmentDialogKeepsItsInputUntilSaved()
 {
     signIn();
@@ -462,8 +462,8 @@ void TestSystemExtraPage::templatesTableAndRemoval()
     QCOMPARE(m_f->server.count("/system/print-templates", "GET"), 1);
 }
 
-// "新建模板" pressed while the first read is on its way waits for it and opens the editor (the Part's load returns
-// at once there and says the choices failed).
+// "新建模板" pressed while the first read is on its way waits for it and opens the editor, rather than returning at
+// once and saying the choices failed.
 void TestSystemExtraPage::newTemplateDuringTheFirstLoadWaitsForIt()
 {
     signIn();

@@ -293,7 +293,7 @@ void TestSystemExtraRecords::templateSaveCarriesTheId()
 }
 
 // A write answered while the list is being read: the confirmation waits for a read that starts after it, so that
-// the rows shown hold the write (the Part's controller skips that read and answers over the rows of before).
+// the rows shown hold the write, not the rows of before.
 void TestSystemExtraRecords::aWriteDuringALoadIsReadAfterIt()
 {
     int reads = 0;
