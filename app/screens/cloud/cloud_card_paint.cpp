@@ -149,6 +149,19 @@ QList<QRect> buttonRow(const QStringList &labels, int right, int top, int height
     return rects;
 }
 
+CardFoot cardFoot(const QRect &card, const QStringList &labels, int x, int y, int gap, int leftGap)
+{
+    constexpr int row = 28;
+    const int right = card.right() - kInset + 1;
+    CardFoot foot;
+    int left = right;
+    if (!labels.isEmpty())
+        foot.buttons = buttonRow(labels, right, y + 2, row, gap, &left);
+    foot.left = QRect(x, y + 2, qMax(0, left - leftGap - x), row);
+    foot.bottom = y + 2 + row;
+    return foot;
+}
+
 void button(QPainter &p, const QRect &rect, const QString &label, ButtonKind kind, bool enabled, bool hovered,
             const QString &icon, const QColor &color)
 {

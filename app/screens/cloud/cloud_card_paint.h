@@ -52,6 +52,14 @@ enum class ButtonKind { tonal, filled, text, outlined };
 // A card's row of small buttons, right-aligned at right, in the order of labels, gap apart; *left is where the row
 // starts (the room before it is the row's text).
 QList<QRect> buttonRow(const QStringList &labels, int right, int top, int height, int gap, int *left);
+// A card's last line at y inside card: its steps at the right (28 high, gap apart), the room left of them, less
+// leftGap, from x (the card's date), and the line's bottom.
+struct CardFoot {
+    QList<QRect> buttons;
+    QRect left;
+    int bottom = 0;
+};
+CardFoot cardFoot(const QRect &card, const QStringList &labels, int x, int y, int gap, int leftGap);
 // A small button's width for its label (and an icon before it).
 int buttonWidth(const QString &label, bool withIcon);
 void button(QPainter &p, const QRect &rect, const QString &label, ButtonKind kind, bool enabled, bool hovered,

@@ -69,7 +69,6 @@ CloudInquiriesPage::CloudInquiriesPage(bool sellerView, ErpApiClient &api, ErpSe
     , m_guard(listBase())
 {
     setObjectName(sellerView ? QStringLiteral("cloudSellerInquiriesPage") : QStringLiteral("cloudInquiriesPage"));
-    connect(&listBase(), &PaginatedListBase::changed, cards()->viewport(), qOverload<>(&QWidget::update));
 }
 
 CloudInquiriesPage::Config CloudInquiriesPage::config(CloudInquiriesPage *self, bool seller, ErpApiClient &api)
@@ -133,20 +132,18 @@ CloudInquiriesPage::CardLayout CloudInquiriesPage::layoutOf(const CloudInquiryIt
         l.replyBox = QRect(x, y, w, h);
         y += h + 6;
     }
-    const int row = 28;
     QStringList labels;
     if (i.canReply)
         labels << kReply;
     if (i.canClose)
         labels << kClose;
-    int left = 0;
-    const QList<QRect> buttons = buttonRow(labels, rect.right() - kInset + 1, y + 2, row, 6, &left);
+    const CardFoot foot = cardFoot(rect, labels, x, y, 6, 14);
     if (i.canReply)
-        l.reply = buttons.first();
+        l.reply = foot.buttons.first();
     if (i.canClose)
-        l.close = buttons.last();
-    l.created = QRect(x, y + 2, qMax(0, left - 14 - x), row);
-    y += 2 + row;
+        l.close = foot.buttons.last();
+    l.created = foot.left;
+    y = foot.bottom;
     l.height = y + kInset - rect.top();
     return l;
 }

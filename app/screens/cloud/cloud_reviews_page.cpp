@@ -57,7 +57,6 @@ CloudReviewsPage::CloudReviewsPage(bool sellerView, ErpApiClient &api, ErpSessio
 {
     setObjectName(sellerView ? QStringLiteral("cloudSellerReviewsPage") : QStringLiteral("cloudReviewsPage"));
     connect(m_images, &RemoteImageCache::changed, cards()->viewport(), qOverload<>(&QWidget::update));
-    connect(&listBase(), &PaginatedListBase::changed, cards()->viewport(), qOverload<>(&QWidget::update));
     buildHeader();
     if (!m_seller)
         loadPending();
@@ -152,12 +151,11 @@ CloudReviewsPage::CardLayout CloudReviewsPage::layoutOf(const CloudReviewItem &r
         l.replyBox = QRect(x, y, w, h);
         y += h + 6;
     }
-    const int row = 28;
-    int left = rect.right() - kInset + 1;
+    const CardFoot foot = cardFoot(rect, r.canReply ? QStringList{kReply} : QStringList{}, x, y, 6, 14);
     if (r.canReply)
-        l.reply = buttonRow({kReply}, rect.right() - kInset + 1, y + 2, row, 6, &left).first();
-    l.created = QRect(x, y + 2, qMax(0, left - 14 - x), row);
-    y += 2 + row;
+        l.reply = foot.buttons.first();
+    l.created = foot.left;
+    y = foot.bottom;
     l.height = y + kInset - rect.top();
     return l;
 }

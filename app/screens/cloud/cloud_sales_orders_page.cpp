@@ -81,7 +81,6 @@ CloudSalesOrdersPage::CloudSalesOrdersPage(ErpApiClient &api, ErpSession &, QWid
     m_pill->setFixedHeight(18);
     m_pill->hide();
     setPageActions({m_pill});
-    connect(&listBase(), &PaginatedListBase::changed, cards()->viewport(), qOverload<>(&QWidget::update));
 }
 
 CloudSalesOrdersPage::Config CloudSalesOrdersPage::config(CloudSalesOrdersPage *self, ErpApiClient &api)
@@ -149,20 +148,18 @@ CloudSalesOrdersPage::CardLayout CloudSalesOrdersPage::layoutOf(const CloudSales
         l.express = QRect(x, y, w, small.height());
         y += small.height() + 4;
     }
-    const int row = 28;
     QStringList labels;
     if (o.canAccept)
         labels << kAccept;
     if (o.canShip)
         labels << kShip;
-    int left = 0;
-    const QList<QRect> buttons = buttonRow(labels, rect.right() - kInset + 1, y + 2, row, 8, &left);
+    const CardFoot foot = cardFoot(rect, labels, x, y, 8, 16);
     if (o.canAccept)
-        l.accept = buttons.first();
+        l.accept = foot.buttons.first();
     if (o.canShip)
-        l.ship = buttons.last();
-    l.created = QRect(x, y + 2, qMax(0, left - 16 - x), row);
-    y += 2 + row;
+        l.ship = foot.buttons.last();
+    l.created = foot.left;
+    y = foot.bottom;
     l.height = y + kInset - rect.top();
     return l;
 }

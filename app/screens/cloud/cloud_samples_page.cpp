@@ -153,7 +153,6 @@ CloudSamplesPage::CloudSamplesPage(bool sellerView, ErpApiClient &api, ErpSessio
     , m_guard(listBase())
 {
     setObjectName(sellerView ? QStringLiteral("cloudSellerSamplesPage") : QStringLiteral("cloudSamplesPage"));
-    connect(&listBase(), &PaginatedListBase::changed, cards()->viewport(), qOverload<>(&QWidget::update));
 }
 
 CloudSamplesPage::Config CloudSamplesPage::config(CloudSamplesPage *self, bool seller, ErpApiClient &api)
@@ -230,14 +229,13 @@ CloudSamplesPage::CardLayout CloudSamplesPage::layoutOf(const CloudSampleItem &s
         l.receiver = QRect(x, y, w, 2 * small.lineSpacing());
         y += 2 * small.lineSpacing() + 4;
     }
-    const int row = 28;
     QStringList labels;
     for (const Step step : stepsOf(s))
         labels << label(step);
-    int left = 0;
-    l.buttons = buttonRow(labels, rect.right() - kInset + 1, y + 2, row, 6, &left);
-    l.created = QRect(x, y + 2, qMax(0, left - 14 - x), row);
-    y += 2 + row;
+    const CardFoot foot = cardFoot(rect, labels, x, y, 6, 14);
+    l.buttons = foot.buttons;
+    l.created = foot.left;
+    y = foot.bottom;
     l.height = y + kInset - rect.top();
     return l;
 }
