@@ -1,5 +1,6 @@
 #include "cloud_coupon_form_dialog.h"
 
+#include "app/utils/number_checks.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_ui/components/erp_date_picker.h"
 #include "erp_ui/tokens/erp_icons.h"
@@ -19,18 +20,6 @@ QString valueLabel(const QString &type)
                                            : QStringLiteral("折扣（如 8.5 表示 8.5 折）");
 }
 
-std::optional<QString> nonNegativeNumber(const QString &text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    const std::optional<double> v = parseDecimalText(t);
-    if (!v)
-        return QStringLiteral("请输入数字");
-    if (*v < 0)
-        return QStringLiteral("不能为负数");
-    return std::nullopt;
-}
 
 std::optional<QString> nonNegativeInt(const QString &text)
 {
@@ -164,7 +153,7 @@ std::optional<CouponFormResult> CouponFormDialog::check()
     else if (m_type == QLatin1String("discount") && (*value >= 10 || *value < 0.1))
         valueError = QStringLiteral("折扣需在 0.1 ~ 9.9 之间");
     mark(m_valueField, valueError);
-    mark(m_minField, nonNegativeNumber(m_min->text()));
+    mark(m_minField, nonNegativeNumberError(m_min->text()));
     mark(m_totalField, nonNegativeInt(m_total->text()));
     mark(m_limitField, nonNegativeInt(m_limit->text()));
     if (!ok)

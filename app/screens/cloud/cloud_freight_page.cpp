@@ -1,5 +1,6 @@
 #include "cloud_freight_page.h"
 
+#include "app/utils/number_checks.h"
 #include "app/screens/cloud/cloud_card_paint.h"
 #include "app/screens/cloud/cloud_status_tag.h"
 #include "erp_core/api/erp_api_client.h"
@@ -38,15 +39,7 @@ double amountOf(const QLineEdit *edit)
 // "请输入数字" / "不能为负数", or none (an empty field is accepted).
 std::optional<QString> amountError(const QLineEdit *edit)
 {
-    const QString t = edit->text().trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    const std::optional<double> v = parseDecimalText(t);
-    if (!v)
-        return QStringLiteral("请输入数字");
-    if (*v < 0)
-        return QStringLiteral("不能为负数");
-    return std::nullopt;
+    return nonNegativeNumberError(edit->text());
 }
 
 QString typeChoiceLabel(const QString &type)

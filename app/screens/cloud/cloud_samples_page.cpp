@@ -1,5 +1,6 @@
 #include "cloud_samples_page.h"
 
+#include "app/utils/number_checks.h"
 #include "app/screens/cloud/cloud_card_paint.h"
 #include "app/screens/cloud/cloud_status_tag.h"
 #include "app/screens/cloud/cloud_steps.h"
@@ -63,15 +64,7 @@ QLineEdit *lineEdit(const QString &name, const QString &text, const QString &hin
 // A price of the decision: a number of at least 0; an empty field is 0.
 std::optional<QString> amountError(const QLineEdit *e)
 {
-    const QString t = e->text().trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    const std::optional<double> v = parseDecimalText(t);
-    if (!v)
-        return QStringLiteral("请输入数字");
-    if (*v < 0)
-        return QStringLiteral("不能为负数");
-    return std::nullopt;
+    return nonNegativeNumberError(e->text());
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "customer_form_dialog.h"
 
+#include "app/utils/number_checks.h"
 #include "app/screens/list/master_cells.h"
 #include "app/state/customer_list_controller.h"
 #include "erp_core/util/json_readers.h"
@@ -194,15 +195,10 @@ std::optional<QString> CustomerFormDialog::phoneError(const QString &phone)
 
 std::optional<QString> CustomerFormDialog::creditLimitError(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    const std::optional<double> v = parseDecimalText(t);
-    if (!v)
-        return QStringLiteral("请输入数字");
-    if (*v < 0)
-        return QStringLiteral("不能为负数");
-    if (*v > kMaxCreditLimit)
+    if (std::optional<QString> error = nonNegativeNumberError(text))
+        return error;
+    const std::optional<double> v = parseDecimalText(text.trimmed());
+    if (v && *v > kMaxCreditLimit)
         return QStringLiteral("超出允许范围");
     return std::nullopt;
 }

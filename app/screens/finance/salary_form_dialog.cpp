@@ -1,5 +1,6 @@
 #include "salary_form_dialog.h"
 
+#include "app/utils/number_checks.h"
 #include "app/screens/finance/finance_book_page.h"
 #include "app/state/salary_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
@@ -232,15 +233,7 @@ double SalaryFormDialog::numberOf(const QString &text)
 
 std::optional<QString> SalaryFormDialog::amountCheck(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    const std::optional<double> v = parseDecimalText(t);
-    if (!v)
-        return QStringLiteral("请输入数字");
-    if (*v < 0)
-        return QStringLiteral("不能为负数");
-    return std::nullopt;
+    return nonNegativeNumberError(text);
 }
 
 double SalaryFormDialog::amount() const
