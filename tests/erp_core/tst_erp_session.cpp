@@ -554,9 +554,8 @@ void TestErpSession::restoreRefusedTokenClearsTheSession()
 
     Run run = makeRun();
     QCoro::waitFor(run.session->restore());
-    QTest::qWait(50); // a silent sign-out from the failed renewal may still be finishing
-
-    QVERIFY(!run.session->isLoggedIn());
+    // A silent sign-out from the failed renewal may still be finishing.
+    QTRY_VERIFY(!run.session->isLoggedIn());
     QVERIFY(!run.client->token());
     QVERIFY(!run.client->storeId());
     QVERIFY(!run.session->user());

@@ -207,7 +207,10 @@ void TestWechatPayDialog::codeIsSubmittedOnce()
         QTest::keyClick(code(), Qt::Key_Return);
     else if (then == QLatin1String("confirm"))
         button("wechatPayConfirm")->click();
-    QTest::qWait(120);
+    if (charges)
+        QTRY_COMPARE(m_server->count("/pos/wechat/micropay"), charges);
+    else
+        QTest::qWait(120); // nothing may go out meanwhile
     QCOMPARE(m_server->count("/pos/wechat/micropay"), charges);
     if (charges) {
         QVERIFY(m_dialog->isWorking());
