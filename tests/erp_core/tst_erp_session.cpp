@@ -505,7 +505,8 @@ void TestErpSession::restoreSilentServerStartsFromCache()
     QVERIFY(run.session->can("sales.view"));
     QVERIFY(!run.session->can("stock.view"));
     QVERIFY(run.session->hasPlugin("lot_expiry"));
-    QCOMPARE(m_server->count("/desktop/bootstrap"), 1);
+    // Sent once; on a loaded machine the restore's bound may end before the server has read it.
+    QTRY_COMPARE(m_server->count("/desktop/bootstrap"), 1);
 }
 
 void TestErpSession::restoreRefusedConnectionStartsFromCache()

@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QDeadlineTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -45,8 +46,10 @@ quint16 TestSampleServer::start(QProcess &process, quint16 port, const QStringLi
     process.start(QStringLiteral(TARVIC_SAMPLE_SERVER_BIN), args);
     if (!process.waitForStarted(5000))
         return 0;
+    // The server writes its port once it listens; a loaded machine may take a while to start it.
     QFile f(portFile);
-    for (int i = 0; i < 100 && !(f.exists() && f.size() > 0); ++i)
+    QDeadlineTimer deadline(30000);
+    while (!(f.exists() && f.size() > 0) && !deadline.hasExpired())
         QTest::qWait(50);
     if (!f.open(QIODevice::ReadOnly))
         return 0;
