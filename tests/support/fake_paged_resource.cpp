@@ -41,6 +41,15 @@ QJsonObject FakePagedResource::itemsPage(const FakeRequest &request, const QList
     return QJsonObject{{"data", data}};
 }
 
+QJsonObject FakePagedResource::firstItems(const FakeRequest &request, const QList<QJsonObject> &rows, int total)
+{
+    const int perPage = intParam(request, "per_page", 20, 1, 500);
+    QJsonArray items;
+    for (qsizetype i = 0; i < std::min<qsizetype>(perPage, rows.size()); ++i)
+        items.append(rows.at(i));
+    return QJsonObject{{"data", QJsonObject{{"items", items}, {"total", total >= 0 ? total : int(rows.size())}}}};
+}
+
 FakeResponse FakePagedResource::answer(const FakeRequest &request)
 {
     if (failAlways || failNext > 0) {

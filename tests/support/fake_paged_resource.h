@@ -43,6 +43,9 @@ struct FakePagedResource {
     // The same page with the rows at "data" then "items" and the paging beside them: the envelope of the
     // catalogue views and the sales-side lists.
     static QJsonObject itemsPage(const FakeRequest &request, const QList<QJsonObject> &rows, int defaultPerPage = 20);
+    // The first per_page rows (20 by default) at "data" then "items" with a total beside them (none: the rows'
+    // count) and no paging: the answer to a list read in one capped request.
+    static QJsonObject firstItems(const FakeRequest &request, const QList<QJsonObject> &rows, int total = -1);
     // A page answer as the server sends it, for canned answers.
     static QJsonObject envelope(const QJsonArray &data, int page, int lastPage, int total);
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/screens/list/card_list_view.h"
+#include "session_fixture.h"
 
 #include <QAbstractItemModel>
 #include <QBuffer>
@@ -35,4 +36,12 @@ inline QString pngDataUrl()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+// The page P alone in a window of 1280×800, returned once it holds `expected` records.
+template <typename P> P *showWithItems(SessionFixture &f, int expected)
+{
+    P *page = f.show<P>(QSize(1280, 800));
+    [&] { QTRY_COMPARE_WITH_TIMEOUT(int(page->items().size()), expected, 5000); }();
+    return page;
 }

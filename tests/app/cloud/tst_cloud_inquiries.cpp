@@ -65,7 +65,6 @@ private slots:
     void sampleInquiries();
 
 private:
-    template <typename P> P *make(int expected);
     CloudInquiryReplyDialog *openReply(CloudInquiriesPage *page, int row);
 
     std::unique_ptr<SessionFixture> m_f;
@@ -78,9 +77,10 @@ void TestCloudInquiries::init()
 {
     m_f = std::make_unique<SessionFixture>();
     QVERIFY(m_f->signIn());
-    m_rows = {inquiry(1, {{"message", "能否便宜一点？"}, {"can_reply", true}}),
-              inquiry(2, {{"status", "replied"}, {"reply_content", "可做 8.5 元/件"}, {"can_close", "1"}}),
-              inquiry(3, {{"status", "closed"}, {"buyer", QJsonValue()}, {"seller", QJsonValue()}, {"can_reply", "yes"}})};
+    m_rows = {
+        inquiry(1, {{"message", "能否便宜一点？"}, {"can_reply", true}}),
+        inquiry(2, {{"status", "replied"}, {"reply_content", "可做 8.5 元/件"}, {"can_close", "1"}}),
+        inquiry(3, {{"status", "closed"}, {"buyer", QJsonValue()}, {"seller", QJsonValue()}, {"can_reply", "yes"}})};
     m_writeStatus = 200;
     m_writeDelay = 0;
     const auto list = [this](const FakeRequest &) {
@@ -106,18 +106,14 @@ void TestCloudInquiries::cleanup()
     m_f.reset();
 }
 
-template <typename P> P *TestCloudInquiries::make(int expected)
-{
-    P *page = m_f->show<P>(QSize(1280, 800));
-    [&] { QTRY_COMPARE_WITH_TIMEOUT(int(page->items().size()), expected, 5000); }();
-    return page;
-}
-
 void TestCloudInquiries::records()
 {
-    const CloudInquiryItem i = CloudInquiryItem::fromJson(
-        QJsonObject{{"id", "7"}, {"quantity", "12.5"}, {"buyer", 12}, {"message", QJsonValue()}, {"can_reply", 1},
-                    {"can_close", "true"}});
+    const CloudInquiryItem i = CloudInquiryItem::fromJson(QJsonObject{{"id", "7"},
+                                                                      {"quantity", "12.5"},
+                                                                      {"buyer", 12},
+                                                                      {"message", QJsonValue()},
+                                                                      {"can_reply", 1},
+                                                                      {"can_close", "true"}});
     QCOMPARE(i.id, 7);
     QCOMPARE(quantityText(i.quantity), QStringLiteral("12.50"));
     QCOMPARE(quantityText(20), QStringLiteral("20"));
@@ -128,20 +124,20 @@ void TestCloudInquiries::records()
 
 void TestCloudInquiries::cardsFollowTheFlagsAndTheView()
 {
-    auto *seller = make<SellerInquiries>(3);
+    auto *seller = showWithItems<SellerInquiries>(*m_f, 3);
     const QRect rect(0, 0, 700, 0);
     const auto layout = [&](int row) { return CloudInquiriesPage::layoutOf(seller->items().at(row), rect); };
     QVERIFY(layout(0).messageBox.isValid() && !layout(0).replyBox.isValid());
     QVERIFY(layout(0).reply.isValid() && !layout(0).close.isValid());
     QVERIFY(!layout(1).messageBox.isValid() && layout(1).replyBox.isValid());
-    QVERIFY(!layout(1).reply.isValid() && layout(1).close.isValid()); // "1" is true
+    QVERIFY(!layout(1).reply.isValid() && layout(1).close.isValid());  // "1" is true
     QVERIFY(!layout(2).reply.isValid() && !layout(2).close.isValid()); // "yes" is not
     QCOMPARE(seller->partyText(seller->items().at(0)), QStringLiteral("买家：迪丽努尔餐厅"));
     QCOMPARE(seller->partyText(seller->items().at(2)), QStringLiteral("买家：-"));
     QCOMPARE(seller->cards()->buttonsOf(0).size(), qsizetype(1));
     m_f.reset();
     init();
-    auto *buyer = make<BuyerInquiries>(3);
+    auto *buyer = showWithItems<BuyerInquiries>(*m_f, 3);
     QCOMPARE(buyer->partyText(buyer->items().at(0)), QStringLiteral("卖家：库尔勒梨乡果业合作社"));
     QCOMPARE(buyer->partyText(buyer->items().at(2)), QStringLiteral("卖家：-"));
     QCOMPARE(buyer->cards()->buttonsOf(0).size(), qsizetype(1)); // "回复" in the buyer's view too
@@ -150,7 +146,7 @@ void TestCloudInquiries::cardsFollowTheFlagsAndTheView()
 
 void TestCloudInquiries::chipsSendTheirStatus()
 {
-    auto *page = make<BuyerInquiries>(3);
+    auto *page = showWithItems<BuyerInquiries>(*m_f, 3);
     QVERIFY(!m_f->server.requestsTo("/cloud-market/inquiries").first().query.contains("status"));
     QTest::mouseClick(erpChild<QWidget>(page, "cloudInquiryChip_replied"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(m_f->server.requestsTo("/cloud-market/inquiries").last().query.value("status"),
@@ -159,7 +155,7 @@ void TestCloudInquiries::chipsSendTheirStatus()
 
 void TestCloudInquiries::closeAsksAndIsSentOnce()
 {
-    auto *page = make<BuyerInquiries>(3);
+    auto *page = showWithItems<BuyerInquiries>(*m_f, 3);
     QVERIFY(clickCard(page->cards(), 1, 0));
     ErpConfirmDialog *ask = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((ask = erpShownDialog<ErpConfirmDialog>()) != nullptr, 3000);
@@ -190,7 +186,7 @@ CloudInquiryReplyDialog *TestCloudInquiries::openReply(CloudInquiriesPage *page,
 
 void TestCloudInquiries::blankReplySendsNothing()
 {
-    auto *page = make<SellerInquiries>(3);
+    auto *page = showWithItems<SellerInquiries>(*m_f, 3);
     CloudInquiryReplyDialog *d = openReply(page, 0);
     QVERIFY(d);
     QCOMPARE(erpChild<QLabel>(d, "cloudInquiryReplyMessage")->text(), QStringLiteral("能否便宜一点？"));
@@ -205,7 +201,7 @@ void TestCloudInquiries::blankReplySendsNothing()
 void TestCloudInquiries::replyGoesToTheSellerPathAndReadsAgain()
 {
     // The buyer's view offers "回复" when the record says so; the reply still goes to the seller's path.
-    auto *page = make<BuyerInquiries>(3);
+    auto *page = showWithItems<BuyerInquiries>(*m_f, 3);
     CloudInquiryReplyDialog *d = openReply(page, 0);
     QVERIFY(d);
     d->replyEdit()->setPlainText("  可做 8.5 元/件  ");
@@ -222,7 +218,7 @@ void TestCloudInquiries::replyGoesToTheSellerPathAndReadsAgain()
 
 void TestCloudInquiries::refusedReplyKeepsTheText()
 {
-    auto *page = make<SellerInquiries>(3);
+    auto *page = showWithItems<SellerInquiries>(*m_f, 3);
     m_writeStatus = 422;
     CloudInquiryReplyDialog *d = openReply(page, 0);
     d->replyEdit()->setPlainText("可以");
@@ -244,7 +240,8 @@ void TestCloudInquiries::sampleInquiries()
     };
     const int pending = rows("/cloud-market/seller-inquiries", {{"status", "pending"}}).size();
     QVERIFY(pending >= 2);
-    const qint64 id = rows("/cloud-market/seller-inquiries", {{"status", "pending"}}).at(0).toObject().value("id").toInteger();
+    const qint64 id =
+        rows("/cloud-market/seller-inquiries", {{"status", "pending"}}).at(0).toObject().value("id").toInteger();
     const QString reply = QStringLiteral("/cloud-market/seller-inquiries/%1/reply").arg(id);
     QVERIFY(!QCoro::waitFor(client->post(reply, QJsonObject{{"reply_content", " "}})).ok());
     QVERIFY(QCoro::waitFor(client->post(reply, QJsonObject{{"reply_content", "可做 19.8 元"}})).ok());

@@ -106,7 +106,6 @@ private slots:
     void sampleReviews();
 
 private:
-    template <typename P> P *make(int expected);
     ReviewFormDialog *openReview(CloudReviewsPage *page, int orderId);
     ReplyDialog *openReply(CloudReviewsPage *page, int row);
 
@@ -163,13 +162,6 @@ void TestCloudReviews::init()
 void TestCloudReviews::cleanup()
 {
     m_f.reset();
-}
-
-template <typename P> P *TestCloudReviews::make(int expected)
-{
-    P *page = m_f->show<P>(QSize(1280, 800));
-    [&] { QTRY_COMPARE_WITH_TIMEOUT(int(page->items().size()), expected, 5000); }();
-    return page;
 }
 
 void TestCloudReviews::records()
@@ -233,7 +225,7 @@ void TestCloudReviews::stars()
 void TestCloudReviews::sellerSummaryFollowsEachPage()
 {
     m_extra = {{"avg_score", "4"}, {"review_count", 12}, {"last_page", 2}};
-    auto *page = make<SellerReviews>(2);
+    auto *page = showWithItems<SellerReviews>(*m_f, 2);
     QVERIFY(m_f->server.count("/cloud-market/reviews/pending") == 0); // the seller never asks
     auto *summary = erpChild<QWidget>(page, "cloudReviewSummary");
     QTRY_VERIFY_WITH_TIMEOUT(summary->isVisible(), 3000);
@@ -269,7 +261,7 @@ void TestCloudReviews::pendingBoxUnderTheEmptyTexts()
 {
     m_rows = {};
     m_pending = {pendingOrder(11), pendingOrder(12), pendingOrder(13)};
-    auto *page = make<BuyerReviews>(0);
+    auto *page = showWithItems<BuyerReviews>(*m_f, 0);
     ErpEmptyState *empty = page->listBody()->emptyState();
     QTRY_VERIFY_WITH_TIMEOUT(empty->isVisible(), 3000);
     QCOMPARE(empty->title(), QStringLiteral("还没有发表过评价"));
@@ -305,7 +297,7 @@ void TestCloudReviews::cardsFollowTheRecord()
     m_rows = {review(1, {{"is_hidden", "true"}, {"can_reply", "1"}}),
               review(2, {{"buyer", QJsonValue()}, {"is_hidden", 1}, {"content", ""}}),
               review(3, {{"reply_content", "已更换加厚纸箱"}, {"can_reply", "yes"}, {"images", "x.png"}})};
-    auto *seller = make<SellerReviews>(3);
+    auto *seller = showWithItems<SellerReviews>(*m_f, 3);
     const QRect rect(0, 0, 700, 0);
     const auto layout = [&](int row) { return CloudReviewsPage::layoutOf(seller->items().at(row), rect); };
     QVERIFY(layout(0).hidden.isValid() && layout(0).reply.isValid() && layout(0).content.isValid());
@@ -319,7 +311,7 @@ void TestCloudReviews::cardsFollowTheRecord()
     m_f.reset();
     init();
     m_rows = {review(1, {{"can_reply", true}})};
-    auto *buyer = make<BuyerReviews>(1);
+    auto *buyer = showWithItems<BuyerReviews>(*m_f, 1);
     QCOMPARE(buyer->partyText(buyer->items().at(0)), QStringLiteral("喀什疆果源供应链"));
     QCOMPARE(buyer->cards()->buttonsOf(0).size(), qsizetype(1)); // "回复" follows the flag alone
     QVERIFY(!buyer->grab().isNull());
@@ -346,7 +338,7 @@ void TestCloudReviews::picturesWithoutTheTokenAndTheirFallback()
     for (int i = 0; i < 8; ++i)
         images.append(good);
     m_rows = {review(1, {{"images", images}})};
-    auto *page = make<SellerReviews>(1);
+    auto *page = showWithItems<SellerReviews>(*m_f, 1);
     // Eleven squares of 64 with gaps of 6 wrap within a 400-wide card.
     const CloudReviewsPage::CardLayout narrow = CloudReviewsPage::layoutOf(page->items().at(0), QRect(0, 0, 400, 0));
     QCOMPARE(narrow.pictures.size(), qsizetype(11));
@@ -383,7 +375,7 @@ ReviewFormDialog *TestCloudReviews::openReview(CloudReviewsPage *page, int order
 
 void TestCloudReviews::reviewDialogDefaultsAndBody()
 {
-    auto *page = make<BuyerReviews>(2);
+    auto *page = showWithItems<BuyerReviews>(*m_f, 2);
     ReviewFormDialog *d = openReview(page, 11);
     QVERIFY(d);
     QCOMPARE(d->titleLabel()->text(), QStringLiteral("发表评价"));
@@ -411,7 +403,7 @@ void TestCloudReviews::reviewDialogDefaultsAndBody()
 
 void TestCloudReviews::reviewIsSentOnceWhileTheDialogWaits()
 {
-    auto *page = make<BuyerReviews>(2);
+    auto *page = showWithItems<BuyerReviews>(*m_f, 2);
     ReviewFormDialog *d = openReview(page, 11);
     QVERIFY(d);
     auto *write = erpChild<QPushButton>(page, "cloudReviewWrite_11");
@@ -440,7 +432,7 @@ void TestCloudReviews::reviewIsSentOnceWhileTheDialogWaits()
 
 void TestCloudReviews::refusedReviewKeepsTheEntry()
 {
-    auto *page = make<BuyerReviews>(2);
+    auto *page = showWithItems<BuyerReviews>(*m_f, 2);
     m_writeStatus = 422;
     ReviewFormDialog *d = openReview(page, 12);
     QVERIFY(d);
@@ -459,7 +451,7 @@ void TestCloudReviews::refusedReviewKeepsTheEntry()
 
 void TestCloudReviews::reviewWithoutAnAnswerIsNotOfferedAgain()
 {
-    auto *page = make<BuyerReviews>(2);
+    auto *page = showWithItems<BuyerReviews>(*m_f, 2);
     m_writeDropped = true;
     ReviewFormDialog *d = openReview(page, 11);
     QVERIFY(d);
@@ -475,7 +467,7 @@ void TestCloudReviews::reviewWithoutAnAnswerIsNotOfferedAgain()
 void TestCloudReviews::failedPendingReadIsSaid()
 {
     m_pendingStatus = 500;
-    auto *page = make<BuyerReviews>(2);
+    auto *page = showWithItems<BuyerReviews>(*m_f, 2);
     auto *error = erpChild<QWidget>(page, "cloudReviewPendingError");
     auto *box = erpChild<QWidget>(page, "cloudReviewPending");
     QTRY_VERIFY_WITH_TIMEOUT(error->isVisible(), 5000);
@@ -511,7 +503,7 @@ ReplyDialog *TestCloudReviews::openReply(CloudReviewsPage *page, int row)
 
 void TestCloudReviews::blankReplySendsNothing()
 {
-    auto *page = make<SellerReviews>(2);
+    auto *page = showWithItems<SellerReviews>(*m_f, 2);
     ReplyDialog *d = openReply(page, 0);
     QVERIFY(d);
     QCOMPARE(d->titleLabel()->text(), QStringLiteral("回复评价"));
@@ -528,7 +520,7 @@ void TestCloudReviews::blankReplySendsNothing()
 
 void TestCloudReviews::replyWaitsAndKeepsTheTextOnRefusal()
 {
-    auto *page = make<SellerReviews>(2);
+    auto *page = showWithItems<SellerReviews>(*m_f, 2);
     m_writeStatus = 422;
     ReplyDialog *d = openReply(page, 0);
     QVERIFY(d);

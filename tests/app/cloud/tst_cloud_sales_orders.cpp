@@ -53,8 +53,6 @@ private slots:
     void sampleSalesOrders();
 
 private:
-    CloudSalesOrdersPage *make(int expected);
-
     std::unique_ptr<SessionFixture> m_f;
     QList<QJsonObject> m_rows;
     int m_todo = 2;
@@ -67,7 +65,8 @@ void TestCloudSalesOrders::init()
 {
     m_f = std::make_unique<SessionFixture>();
     QVERIFY(m_f->signIn());
-    m_rows = {order(1, {{"can_accept", true}, {"can_ship", 1}}), order(2, {{"status", "accepted"}, {"can_ship", true}})};
+    m_rows = {order(1, {{"can_accept", true}, {"can_ship", 1}}),
+              order(2, {{"status", "accepted"}, {"can_ship", true}})};
     m_todo = 2;
     m_listDelay = 0;
     m_writeStatus = 200;
@@ -95,18 +94,15 @@ void TestCloudSalesOrders::cleanup()
     m_f.reset();
 }
 
-CloudSalesOrdersPage *TestCloudSalesOrders::make(int expected)
-{
-    auto *page = m_f->show<CloudSalesOrdersPage>(QSize(1280, 800));
-    [&] { QTRY_COMPARE_WITH_TIMEOUT(int(page->items().size()), expected, 5000); }();
-    return page;
-}
-
 void TestCloudSalesOrders::records()
 {
-    const CloudSalesOrder o = CloudSalesOrder::fromJson(
-        QJsonObject{{"id", "5"}, {"status", "picking"}, {"can_accept", "true"}, {"can_ship", 1}, {"items", "x"},
-                    {"delivery_method", "pickup"}, {"amount", "12.5"}});
+    const CloudSalesOrder o = CloudSalesOrder::fromJson(QJsonObject{{"id", "5"},
+                                                                    {"status", "picking"},
+                                                                    {"can_accept", "true"},
+                                                                    {"can_ship", 1},
+                                                                    {"items", "x"},
+                                                                    {"delivery_method", "pickup"},
+                                                                    {"amount", "12.5"}});
     QCOMPARE(o.id, 0); // a text is no id
     QCOMPARE(o.statusLabel, QStringLiteral("picking"));
     QCOMPARE(o.buyer, QStringLiteral("-"));
@@ -118,8 +114,12 @@ void TestCloudSalesOrders::records()
         QJsonObject{{"delivery_method", "pickup"}, {"receiver_name", "王经理"}, {"receiver_phone", "139"}});
     QCOMPARE(named.receiverText(), QStringLiteral("自提　王经理 139"));
     QCOMPARE(CloudSalesOrder::fromJson(QJsonObject{{"receiver_phone", "139"}}).receiverText(), QString());
-    for (const auto &[status, rgb] : {std::pair{"paid", 0xFFB45309u}, {"picking", 0xFF0369A1u}, {"shipped", 0xFF0E7C6Bu},
-                                      {"completed", 0xFF15803Du}, {"PAID", 0xFF9AA3AFu}, {"", 0xFF9AA3AFu}})
+    for (const auto &[status, rgb] : {std::pair{"paid", 0xFFB45309u},
+                                      {"picking", 0xFF0369A1u},
+                                      {"shipped", 0xFF0E7C6Bu},
+                                      {"completed", 0xFF15803Du},
+                                      {"PAID", 0xFF9AA3AFu},
+                                      {"", 0xFF9AA3AFu}})
         QCOMPARE(cloudSalesOrderColor(QString::fromLatin1(status)).rgba(), QRgb(rgb));
 }
 
@@ -140,7 +140,7 @@ void TestCloudSalesOrders::cardLines()
 
 void TestCloudSalesOrders::waitingPillAndChips()
 {
-    auto *page = make(2);
+    auto *page = showWithItems<CloudSalesOrdersPage>(*m_f, 2);
     QCOMPARE(page->cards()->buttonsOf(0).size(), qsizetype(1)); // "接单"; a ship flag of 1 is no true
     QCOMPARE(page->cards()->buttonsOf(1).size(), qsizetype(1));
     QVERIFY(!m_f->server.requestsTo("/cloud-market/sales-orders").first().query.contains("status"));
@@ -157,7 +157,7 @@ void TestCloudSalesOrders::waitingPillAndChips()
 
 void TestCloudSalesOrders::chipDuringALoadSupersedesIt()
 {
-    auto *page = make(2);
+    auto *page = showWithItems<CloudSalesOrdersPage>(*m_f, 2);
     m_listDelay = 400;
     QTest::mouseClick(erpChild<QWidget>(page, "cloudSalesOrderChip_todo"), Qt::LeftButton);
     QTest::mouseClick(erpChild<QWidget>(page, "cloudSalesOrderChip_shipped"), Qt::LeftButton);
@@ -170,7 +170,7 @@ void TestCloudSalesOrders::chipDuringALoadSupersedesIt()
 
 void TestCloudSalesOrders::acceptAsksAndIsSentOnce()
 {
-    auto *page = make(2);
+    auto *page = showWithItems<CloudSalesOrdersPage>(*m_f, 2);
     QVERIFY(clickCard(page->cards(), 0, 0));
     ErpConfirmDialog *ask = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((ask = erpShownDialog<ErpConfirmDialog>()) != nullptr, 3000);
@@ -192,7 +192,7 @@ void TestCloudSalesOrders::acceptAsksAndIsSentOnce()
 
 void TestCloudSalesOrders::shipNeedsBothAndKeepsARefusal()
 {
-    auto *page = make(2);
+    auto *page = showWithItems<CloudSalesOrdersPage>(*m_f, 2);
     QVERIFY(clickCard(page->cards(), 1, 0));
     CloudShipDialog *d = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((d = erpShownDialog<CloudShipDialog>()) != nullptr, 3000);
@@ -233,7 +233,8 @@ void TestCloudSalesOrders::sampleSalesOrders()
     QVERIFY(QCoro::waitFor(client->post(accept, QJsonObject{})).ok());
     QVERIFY(!QCoro::waitFor(client->post(accept, QJsonObject{})).ok());
     const QString ship = QStringLiteral("/cloud-market/sales-orders/%1/ship").arg(toAccept);
-    QVERIFY(QCoro::waitFor(client->post(ship, QJsonObject{{"express_company", "顺丰速运"}, {"express_no", "SF7"}})).ok());
+    QVERIFY(
+        QCoro::waitFor(client->post(ship, QJsonObject{{"express_company", "顺丰速运"}, {"express_no", "SF7"}})).ok());
     QCOMPARE(get().value("todo_count").toInt(), todo - 1);
 }
 

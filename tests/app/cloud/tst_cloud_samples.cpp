@@ -78,7 +78,6 @@ private slots:
     void sampleRequests();
 
 private:
-    template <typename P> P *make(int expected);
     template <typename D> D *open(CloudSamplesPage *page, int row, int button);
 
     std::unique_ptr<SessionFixture> m_f;
@@ -118,13 +117,6 @@ void TestCloudSamples::cleanup()
     m_f.reset();
 }
 
-template <typename P> P *TestCloudSamples::make(int expected)
-{
-    P *page = m_f->show<P>(QSize(1280, 800));
-    [&] { QTRY_COMPARE_WITH_TIMEOUT(int(page->items().size()), expected, 5000); }();
-    return page;
-}
-
 template <typename D> D *TestCloudSamples::open(CloudSamplesPage *page, int row, int button)
 {
     clickCard(page->cards(), row, button);
@@ -154,7 +146,7 @@ void TestCloudSamples::amountLine()
 
 void TestCloudSamples::stepsPerViewAndFlag()
 {
-    auto *seller = make<SellerSamples>(3);
+    auto *seller = showWithItems<SellerSamples>(*m_f, 3);
     QCOMPARE(seller->stepsOf(seller->items().at(0)), (QList<Step>{Step::reject, Step::approve}));
     QCOMPARE(seller->stepsOf(seller->items().at(1)), (QList<Step>{Step::ship}));
     QCOMPARE(seller->stepsOf(seller->items().at(2)), QList<Step>{}); // cancel and confirm are the buyer's
@@ -163,7 +155,7 @@ void TestCloudSamples::stepsPerViewAndFlag()
     QVERIFY(seller->layoutOf(seller->items().at(2), rect).receiver.isValid());
     m_f.reset();
     init();
-    auto *buyer = make<BuyerSamples>(3);
+    auto *buyer = showWithItems<BuyerSamples>(*m_f, 3);
     QCOMPARE(buyer->stepsOf(buyer->items().at(0)), (QList<Step>{Step::reject, Step::approve})); // by the flag alone
     QCOMPARE(buyer->stepsOf(buyer->items().at(2)), (QList<Step>{Step::cancel, Step::confirm}));
     QVERIFY(!buyer->grab().isNull());
@@ -175,10 +167,22 @@ void TestCloudSamples::approveSendsNumbersAndRefusesATypo_data()
     QTest::addColumn<QString>("freight");
     QTest::addColumn<QString>("priceError");
     QTest::addColumn<QString>("freightError");
-    QTest::newRow("12 and a typo") << "12" << "abc" << "" << "请输入数字";
-    QTest::newRow("negative price") << "-1" << "0" << "不能为负数" << "";
-    QTest::newRow("a free sample") << "0" << "0" << "" << "";
-    QTest::newRow("prices") << " 12 " << "8.5" << "" << "";
+    QTest::newRow("12 and a typo") << "12"
+                                   << "abc"
+                                   << ""
+                                   << "请输入数字";
+    QTest::newRow("negative price") << "-1"
+                                    << "0"
+                                    << "不能为负数"
+                                    << "";
+    QTest::newRow("a free sample") << "0"
+                                   << "0"
+                                   << ""
+                                   << "";
+    QTest::newRow("prices") << " 12 "
+                            << "8.5"
+                            << ""
+                            << "";
 }
 
 void TestCloudSamples::approveSendsNumbersAndRefusesATypo()
@@ -187,7 +191,7 @@ void TestCloudSamples::approveSendsNumbersAndRefusesATypo()
     QFETCH(QString, freight);
     QFETCH(QString, priceError);
     QFETCH(QString, freightError);
-    auto *page = make<SellerSamples>(3);
+    auto *page = showWithItems<SellerSamples>(*m_f, 3);
     auto *d = open<CloudSampleDecideDialog>(page, 0, 1);
     QVERIFY(d);
     QCOMPARE(erpChild<QLineEdit>(d, "cloudSamplePrice")->text(), QStringLiteral("12.50"));
@@ -213,7 +217,7 @@ void TestCloudSamples::approveSendsNumbersAndRefusesATypo()
 
 void TestCloudSamples::rejectWithoutAReasonSendsTheDefault()
 {
-    auto *page = make<SellerSamples>(3);
+    auto *page = showWithItems<SellerSamples>(*m_f, 3);
     auto *d = open<CloudSampleDecideDialog>(page, 0, 0);
     QVERIFY(d);
     QTest::mouseClick(d->submitButton(), Qt::LeftButton);
@@ -225,7 +229,7 @@ void TestCloudSamples::rejectWithoutAReasonSendsTheDefault()
 
 void TestCloudSamples::shipNeedsBothAndKeepsARefusal()
 {
-    auto *page = make<SellerSamples>(3);
+    auto *page = showWithItems<SellerSamples>(*m_f, 3);
     auto *d = open<CloudShipDialog>(page, 1, 0);
     QVERIFY(d);
     QCOMPARE(erpChild<QLineEdit>(d, "cloudShipCompany")->text(), QStringLiteral("顺丰速运"));
@@ -251,7 +255,7 @@ void TestCloudSamples::shipNeedsBothAndKeepsARefusal()
 
 void TestCloudSamples::cancelAndConfirmAskFirst()
 {
-    auto *page = make<BuyerSamples>(3);
+    auto *page = showWithItems<BuyerSamples>(*m_f, 3);
     auto *ask = open<ErpConfirmDialog>(page, 2, 0);
     QVERIFY(ask);
     QCOMPARE(ask->messageLabel()->text(), QStringLiteral("取消后卖家将不再处理该样品申请，确定吗？"));
@@ -279,19 +283,22 @@ void TestCloudSamples::sampleRequests()
     // A free sample goes straight to shipping; a priced one waits for the buyer's payment.
     const qint64 free = pending.at(1).toObject().value("id").toInteger();
     const QString decide = QStringLiteral("/cloud-market/seller-samples/%1/decide").arg(free);
-    QVERIFY(QCoro::waitFor(client->post(decide, QJsonObject{{"action", "approve"}, {"unit_price", 0}, {"freight_fee", 0}}))
-                .ok());
+    QVERIFY(
+        QCoro::waitFor(client->post(decide, QJsonObject{{"action", "approve"}, {"unit_price", 0}, {"freight_fee", 0}}))
+            .ok());
     const QJsonArray paid = rows("/cloud-market/seller-samples", {{"status", "paid"}});
     QVERIFY(std::any_of(paid.begin(), paid.end(),
                         [free](const QJsonValue &v) { return v.toObject().value("id").toInteger() == free; }));
     const QString ship = QStringLiteral("/cloud-market/seller-samples/%1/ship").arg(free);
     QVERIFY(!QCoro::waitFor(client->post(ship, QJsonObject{{"express_company", "顺丰速运"}})).ok());
-    QVERIFY(QCoro::waitFor(client->post(ship, QJsonObject{{"express_company", "顺丰速运"}, {"express_no", "SF1"}})).ok());
+    QVERIFY(
+        QCoro::waitFor(client->post(ship, QJsonObject{{"express_company", "顺丰速运"}, {"express_no", "SF1"}})).ok());
     QVERIFY(!QCoro::waitFor(client->post(decide, QJsonObject{{"action", "reject"}})).ok());
     const QJsonObject asked = rows("/cloud-market/samples", {{"status", "pending"}}).at(0).toObject();
     QVERIFY(asked.value("can_cancel").toBool());
-    QVERIFY(QCoro::waitFor(client->post(QStringLiteral("/cloud-market/samples/%1/cancel").arg(asked.value("id").toInteger()),
-                                        QJsonObject{}))
+    QVERIFY(QCoro::waitFor(
+                client->post(QStringLiteral("/cloud-market/samples/%1/cancel").arg(asked.value("id").toInteger()),
+                             QJsonObject{}))
                 .ok());
 }
 

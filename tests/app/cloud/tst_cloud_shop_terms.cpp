@@ -3,13 +3,13 @@
 #include "app/screens/cloud/cloud_coupons_page.h"
 #include "app/screens/cloud/cloud_freight_page.h"
 #include "cloud_test_support.h"
+#include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_dialog_frame.h"
-#include "erp_ui/tokens/erp_theme.h"
-#include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
+#include "erp_ui/tokens/erp_theme.h"
 #include "fake_server.h"
 #include "sample_business.h"
 #include "session_fixture.h"
@@ -42,9 +42,9 @@ QJsonObject freightRow(int id, const QJsonObject &extra = {})
 
 QJsonObject couponRow(int id, const QJsonObject &extra = {})
 {
-    QJsonObject o{{"id", id},         {"name", QStringLiteral("优惠券%1").arg(id)},
-                  {"type", "amount"}, {"type_label", "满减券"},
-                  {"value", 10},      {"min_amount", 100},
+    QJsonObject o{{"id", id},           {"name", QStringLiteral("优惠券%1").arg(id)},
+                  {"type", "amount"},   {"type_label", "满减券"},
+                  {"value", 10},        {"min_amount", 100},
                   {"status", "active"}, {"status_label", "进行中"}};
     for (auto it = extra.begin(); it != extra.end(); ++it)
         o.insert(it.key(), it.value());
@@ -156,10 +156,10 @@ void TestCloudShopTerms::init()
     QVERIFY(m_f->signIn());
     m_freight = {freightRow(1), freightRow(2, {{"charge_type", "fixed"}, {"fixed_fee", 6}, {"is_active", false}})};
     m_mine = {couponRow(11, {{"status", "unused"}, {"status_label", "未使用"}})};
-    m_offers = {QJsonObject{{"coupon_id", 71}, {"name", "满 300 减 20"}, {"type", "amount"}, {"value", 20},
-                            {"received", false}},
-                QJsonObject{{"coupon_id", 72}, {"name", "8.5 折"}, {"type", "discount"}, {"value", 8.5},
-                            {"received", true}}};
+    m_offers = {
+        QJsonObject{
+            {"coupon_id", 71}, {"name", "满 300 减 20"}, {"type", "amount"}, {"value", 20}, {"received", false}},
+        QJsonObject{{"coupon_id", 72}, {"name", "8.5 折"}, {"type", "discount"}, {"value", 8.5}, {"received", true}}};
     m_shop = {couponRow(21), couponRow(22, {{"status", "inactive"}, {"status_label", "已停用"}})};
     m_writeStatus = 200;
     m_writeDelay = 0;
@@ -210,9 +210,8 @@ void TestCloudShopTerms::cleanup()
 
 template <typename P> P *TestCloudShopTerms::make(int expected)
 {
-    P *page = m_f->show<P>(QSize(1280, 800));
+    P *page = showWithItems<P>(*m_f, expected);
     m_page = page;
-    [&] { QTRY_COMPARE_WITH_TIMEOUT(int(page->items().size()), expected, 5000); }();
     return page;
 }
 
@@ -241,8 +240,10 @@ void TestCloudShopTerms::freightRule()
 void TestCloudShopTerms::provincesAndTheCardsLines()
 {
     const QStringList seven{"新疆", "甘肃", "青海", "宁夏", "陕西", "西藏", "内蒙古"};
-    QCOMPARE(CloudFreightPage::provincesText(seven), QStringLiteral("配送区域：新疆、甘肃、青海、宁夏、陕西、西藏 等 7 个"));
-    QCOMPARE(CloudFreightPage::provincesText(seven.mid(0, 6)), QStringLiteral("配送区域：新疆、甘肃、青海、宁夏、陕西、西藏"));
+    QCOMPARE(CloudFreightPage::provincesText(seven),
+             QStringLiteral("配送区域：新疆、甘肃、青海、宁夏、陕西、西藏 等 7 个"));
+    QCOMPARE(CloudFreightPage::provincesText(seven.mid(0, 6)),
+             QStringLiteral("配送区域：新疆、甘肃、青海、宁夏、陕西、西藏"));
     // Provinces only from an array; a free line only above 0; an inactive template has its second tag.
     CloudFreightItem plain = CloudFreightItem::fromJson(freightRow(1, {{"ship_provinces", "新疆"}}));
     QVERIFY(plain.shipProvinces.isEmpty());
@@ -267,14 +268,19 @@ void TestCloudShopTerms::couponFaces_data()
     QTest::addColumn<QString>("cap");
     QTest::newRow("discount with a cap")
         << couponRow(1, {{"type", "discount"}, {"type_label", "折扣券"}, {"value", 8.5}, {"max_discount", 20}})
-        << "8.5 折" << "满 100 可用" << "最高优惠 ¥20.00";
+        << "8.5 折"
+        << "满 100 可用"
+        << "最高优惠 ¥20.00";
     QTest::newRow("discount without a cap")
-        << couponRow(1, {{"type", "discount"}, {"type_label", "折扣券"}, {"value", 9}, {"max_discount", 0}})
-        << "9.0 折" << "满 100 可用" << "折扣券";
+        << couponRow(1, {{"type", "discount"}, {"type_label", "折扣券"}, {"value", 9}, {"max_discount", 0}}) << "9.0 折"
+        << "满 100 可用"
+        << "折扣券";
     QTest::newRow("whole amount") << couponRow(1, {{"min_amount", 200}, {"max_discount", 50}}) << "¥10"
-                                  << "满 200 可用" << "满减券";
-    QTest::newRow("fractional amount, no threshold")
-        << couponRow(1, {{"value", 5.5}, {"min_amount", 0}}) << "¥5.50" << "无门槛" << "满减券";
+                                  << "满 200 可用"
+                                  << "满减券";
+    QTest::newRow("fractional amount, no threshold") << couponRow(1, {{"value", 5.5}, {"min_amount", 0}}) << "¥5.50"
+                                                     << "无门槛"
+                                                     << "满减券";
 }
 
 void TestCloudShopTerms::couponFaces()
@@ -418,7 +424,8 @@ void TestCloudShopTerms::freightDeleteAsksFirst()
     ErpConfirmDialog *ask = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((ask = erpShownDialog<ErpConfirmDialog>()) != nullptr, 3000);
     const QList<QLabel *> texts = ask->findChildren<QLabel *>();
-    QVERIFY(std::any_of(texts.begin(), texts.end(), [](QLabel *l) { return l->text() == QStringLiteral("删除运费模板"); }));
+    QVERIFY(
+        std::any_of(texts.begin(), texts.end(), [](QLabel *l) { return l->text() == QStringLiteral("删除运费模板"); }));
     QCOMPARE(ask->messageLabel()->text(), QStringLiteral("确定删除「模板2」吗？"));
     QTest::mouseClick(ask->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!erpShownDialog<ErpConfirmDialog>(), 3000);
@@ -585,20 +592,56 @@ void TestCloudShopTerms::couponFormChecks_data()
     QTest::addColumn<QString>("error");
     const QString range = QStringLiteral("折扣需在 0.1 ~ 9.9 之间");
     const QString positive = QStringLiteral("请填写大于 0 的数值");
-    QTest::newRow("discount 8.5") << "discount" << "cloudCouponValue" << "8.5" << "";
-    QTest::newRow("discount 9.95") << "discount" << "cloudCouponValue" << "9.95" << "";
-    QTest::newRow("discount 10") << "discount" << "cloudCouponValue" << "10" << range;
-    QTest::newRow("discount 0.05") << "discount" << "cloudCouponValue" << "0.05" << range;
-    QTest::newRow("discount 0") << "discount" << "cloudCouponValue" << "0" << positive;
-    QTest::newRow("discount -1") << "discount" << "cloudCouponValue" << "-1" << positive;
-    QTest::newRow("amount 0") << "amount" << "cloudCouponValue" << "0" << positive;
-    QTest::newRow("amount 500") << "amount" << "cloudCouponValue" << "500" << "";
-    QTest::newRow("amount empty") << "amount" << "cloudCouponValue" << "" << positive;
-    QTest::newRow("min letters") << "amount" << "cloudCouponMin" << "abc" << "请输入数字";
-    QTest::newRow("min negative") << "amount" << "cloudCouponMin" << "-2" << "不能为负数";
-    QTest::newRow("total 1.5") << "amount" << "cloudCouponTotal" << "1.5" << "请输入整数";
-    QTest::newRow("limit letters") << "amount" << "cloudCouponLimit" << "两张" << "请输入整数";
-    QTest::newRow("limit -3") << "amount" << "cloudCouponLimit" << "-3" << "不能为负数";
+    QTest::newRow("discount 8.5") << "discount"
+                                  << "cloudCouponValue"
+                                  << "8.5"
+                                  << "";
+    QTest::newRow("discount 9.95") << "discount"
+                                   << "cloudCouponValue"
+                                   << "9.95"
+                                   << "";
+    QTest::newRow("discount 10") << "discount"
+                                 << "cloudCouponValue"
+                                 << "10" << range;
+    QTest::newRow("discount 0.05") << "discount"
+                                   << "cloudCouponValue"
+                                   << "0.05" << range;
+    QTest::newRow("discount 0") << "discount"
+                                << "cloudCouponValue"
+                                << "0" << positive;
+    QTest::newRow("discount -1") << "discount"
+                                 << "cloudCouponValue"
+                                 << "-1" << positive;
+    QTest::newRow("amount 0") << "amount"
+                              << "cloudCouponValue"
+                              << "0" << positive;
+    QTest::newRow("amount 500") << "amount"
+                                << "cloudCouponValue"
+                                << "500"
+                                << "";
+    QTest::newRow("amount empty") << "amount"
+                                  << "cloudCouponValue"
+                                  << "" << positive;
+    QTest::newRow("min letters") << "amount"
+                                 << "cloudCouponMin"
+                                 << "abc"
+                                 << "请输入数字";
+    QTest::newRow("min negative") << "amount"
+                                  << "cloudCouponMin"
+                                  << "-2"
+                                  << "不能为负数";
+    QTest::newRow("total 1.5") << "amount"
+                               << "cloudCouponTotal"
+                               << "1.5"
+                               << "请输入整数";
+    QTest::newRow("limit letters") << "amount"
+                                   << "cloudCouponLimit"
+                                   << "两张"
+                                   << "请输入整数";
+    QTest::newRow("limit -3") << "amount"
+                              << "cloudCouponLimit"
+                              << "-3"
+                              << "不能为负数";
 }
 
 void TestCloudShopTerms::couponFormChecks()
@@ -614,8 +657,9 @@ void TestCloudShopTerms::couponFormChecks()
     QCOMPARE(form.check().has_value(), error.isEmpty());
     QCOMPARE(fieldError(&form, field), error);
     if (field == QLatin1String("cloudCouponValue"))
-        QCOMPARE(fieldLabel(&form, field), type == QLatin1String("amount") ? QStringLiteral("减免金额（元）")
-                                                                           : QStringLiteral("折扣（如 8.5 表示 8.5 折）"));
+        QCOMPARE(fieldLabel(&form, field), type == QLatin1String("amount")
+                                               ? QStringLiteral("减免金额（元）")
+                                               : QStringLiteral("折扣（如 8.5 表示 8.5 折）"));
 }
 
 void TestCloudShopTerms::couponRefusalKeepsTheFormOpen()
@@ -644,9 +688,9 @@ void TestCloudShopTerms::sampleShopTerms()
     };
     QVERIFY(get("/cloud-market/freight-templates").value("items").toArray().size() >= 3);
     // A template made through the form's body is listed with its label.
-    const QJsonObject made{{"name", "南疆标准"}, {"charge_type", "qty"}, {"first_weight", 1.0}, {"first_fee", 8.0},
-                           {"extra_weight", 1.0}, {"extra_fee", 3.0},  {"fixed_fee", 0.0},    {"free_amount", 0.0},
-                           {"is_active", true}};
+    const QJsonObject made{{"name", "南疆标准"}, {"charge_type", "qty"}, {"first_weight", 1.0},
+                           {"first_fee", 8.0},   {"extra_weight", 1.0},  {"extra_fee", 3.0},
+                           {"fixed_fee", 0.0},   {"free_amount", 0.0},   {"is_active", true}};
     QVERIFY(QCoro::waitFor(client->post("/cloud-market/freight-templates", made)).ok());
     const QJsonArray templates = get("/cloud-market/freight-templates").value("items").toArray();
     QCOMPARE(templates.last().toObject().value("charge_type_label").toString(), QStringLiteral("按件数"));
@@ -662,9 +706,11 @@ void TestCloudShopTerms::sampleShopTerms()
     QCOMPARE(get("/cloud-market/coupons/mine").value("items").toArray().size(), before + 1);
     // The shop's coupons by state, switched and created.
     const int active = get("/cloud-market/shop-coupons", {{"status", "active"}}).value("items").toArray().size();
-    const qint64 first = get("/cloud-market/shop-coupons").value("items").toArray().at(0).toObject().value("id").toInteger();
-    QVERIFY(QCoro::waitFor(client->post(QStringLiteral("/cloud-market/shop-coupons/%1/toggle").arg(first), QJsonObject{}))
-                .ok());
+    const qint64 first =
+        get("/cloud-market/shop-coupons").value("items").toArray().at(0).toObject().value("id").toInteger();
+    QVERIFY(
+        QCoro::waitFor(client->post(QStringLiteral("/cloud-market/shop-coupons/%1/toggle").arg(first), QJsonObject{}))
+            .ok());
     QCOMPARE(get("/cloud-market/shop-coupons", {{"status", "active"}}).value("items").toArray().size(), active - 1);
     CouponFormResult r;
     r.name = QStringLiteral("会员日 9 折");

@@ -6,6 +6,7 @@
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/tokens/erp_theme.h"
+#include "fake_paged_resource.h"
 #include "sample_business.h"
 #include "session_fixture.h"
 #include "widget_finders.h"
@@ -121,14 +122,7 @@ void TestTaxes::serve()
             return FakeResponse::silent();
         if (m_listStatus != 200)
             return FakeResponse::json(QJsonObject{{"message", "发票服务繁忙"}}, m_listStatus).delayed(m_listDelayMs);
-        const int perPage = r.query.value("per_page", "20").toInt();
-        QJsonArray items;
-        for (int i = 0; i < std::min<int>(perPage, m_rows.size()); ++i)
-            items.append(m_rows[i]);
-        return FakeResponse::json(
-                   QJsonObject{
-                       {"data", QJsonObject{{"items", items}, {"total", m_total >= 0 ? m_total : int(m_rows.size())}}}})
-            .delayed(m_listDelayMs);
+        return FakeResponse::json(FakePagedResource::firstItems(r, m_rows, m_total)).delayed(m_listDelayMs);
     });
     m_f->server.on("GET", "/taxes/summary", [this](const FakeRequest &) {
         if (m_summaryStatus != 200)
