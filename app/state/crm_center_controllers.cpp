@@ -2,7 +2,6 @@
 
 #include "app/state/action_outcome.h"
 #include "app/state/row_action_guard.h"
-#include "app/state/whole_list_load.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -190,23 +189,8 @@ QCoro::Task<std::optional<QString>> OpportunityListController::updateStatus(qint
 // ---- segments ----------------------------------------------------------------------------------------------------
 
 SegmentController::SegmentController(ErpApiClient &api, QObject *parent)
-    : QObject(parent)
-    , m_api(api)
-    , m_reads(new WholeListLoad([this] { return read(); }, this))
+    : WholeListController(api, parent)
 {
-}
-
-SegmentController::~SegmentController() = default;
-
-void SegmentController::notify()
-{
-    if (!m_disposed)
-        Q_EMIT changed();
-}
-
-void SegmentController::dispose()
-{
-    m_disposed = true;
 }
 
 qint64 SegmentController::totalCustomers() const
@@ -217,43 +201,26 @@ qint64 SegmentController::totalCustomers() const
     return sum;
 }
 
-QCoro::Task<void> SegmentController::load()
+QCoro::Task<ApiResult> SegmentController::fetch()
 {
-    return m_reads->load();
+    return api().get(QStringLiteral("/crm/segments"));
 }
 
-QCoro::Task<void> SegmentController::read()
+void SegmentController::take(const QJsonObject &body)
 {
-    QPointer<SegmentController> self(this);
-    if (m_disposed)
-        co_return;
-    m_loading = true;
-    m_error.reset();
-    notify();
-    const ApiResult result = co_await m_api.get(QStringLiteral("/crm/segments"));
-    if (!self || m_disposed)
-        co_return;
-    m_loading = false;
-    if (result.ok()) {
-        m_segments = erpRecordsOf<CrmSegment>(result.value());
-        m_loaded = true;
-    } else {
-        m_error = result.userMessage();
-    }
-    notify();
-    if (m_error && !m_segments.isEmpty() && !m_disposed)
-        Q_EMIT reloadFailed(*m_error);
+    m_segments = erpRecordsOf<CrmSegment>(body);
 }
 
 QCoro::Task<std::optional<QString>> SegmentController::create(QString name)
 {
     QPointer<SegmentController> self(this);
     const QJsonObject body{{"name", name}};
-    const ApiResult result = co_await m_api.post(QStringLiteral("/crm/segments"), body);
+    const ApiResult result = co_await api().post(QStringLiteral("/crm/segments"), body);
     std::optional<QString> refusal = refusalOf(result, QStringLiteral("已刷新分群列表"));
-    if (!self || m_disposed || (refusal && !result.error->outcomeUnknown()))
+    // An answer that never came reads the list again too: the segment may have been made.
+    if (!self || isDisposed() || (refusal && !result.error->outcomeUnknown()))
         co_return refusal;
-    co_await m_reads->reloadAfterWrite();
+    co_await reloadAfterWrite();
     co_return refusal;
 }
 

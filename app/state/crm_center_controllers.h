@@ -2,6 +2,7 @@
 
 #include "app/models/crm_center.h"
 #include "app/state/paginated_list_controller.h"
+#include "app/state/whole_list_controller.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -106,44 +107,29 @@ private:
 };
 
 // The segments, read whole. A load asked while one runs does nothing; the read after a create runs once more
-// after the running one, so that the new segment is shown.
-class SegmentController : public QObject
+// after the running one, so that the new segment is shown. A read that fails while segments are held keeps them,
+// and reloadFailed says why.
+class SegmentController : public WholeListController
 {
     Q_OBJECT
 public:
     explicit SegmentController(ErpApiClient &api, QObject *parent = nullptr);
-    ~SegmentController() override;
 
     QList<CrmSegment> segments() const { return m_segments; }
-    bool loading() const { return m_loading; }
-    bool loaded() const { return m_loaded; }
-    std::optional<QString> error() const { return m_error; }
+    int heldCount() const override { return int(m_segments.size()); }
     // Customers in several segments count once for each.
     qint64 totalCustomers() const;
 
-    // GET "/crm/segments".
-    QCoro::Task<void> load();
+    // GET "/crm/segments" is load().
     // POST "/crm/segments" {"name"} with the name as given.
     QCoro::Task<std::optional<QString>> create(QString name);
 
-    void dispose();
-
-Q_SIGNALS:
-    void changed();
-    // A read failed while segments are held: they stay, and the tab says why.
-    void reloadFailed(const QString &message);
+protected:
+    QCoro::Task<ApiResult> fetch() override;
+    void take(const QJsonObject &body) override;
 
 private:
-    QCoro::Task<void> read();
-    void notify();
-
-    ErpApiClient &m_api;
-    WholeListLoad *m_reads;
     QList<CrmSegment> m_segments;
-    bool m_loading = false;
-    bool m_loaded = false;
-    std::optional<QString> m_error;
-    bool m_disposed = false;
 };
 
 // The customers a dialog picks from: one page of kPerPage, read when the dialog opens.
