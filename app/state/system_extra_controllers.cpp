@@ -2,7 +2,6 @@
 
 #include "app/models/biz_extra.h"
 #include "app/state/action_outcome.h"
-#include "app/state/whole_list_load.h"
 
 #include <QJsonArray>
 #include <QPointer>

@@ -108,6 +108,7 @@ BatchPage::BatchPage(ErpApiClient &api, ErpSession &, QWidget *parent)
                       .name = QStringLiteral("batchStatExpired"),
                       .value = [c] { return QString::number(c->expiredCount()); },
                       .suffixOf = capped}},
+         .figurePlaceholders = ListFigurePlaceholders::everyRead,
          .figuresLoaded = [] { return true; },
          .empty = {QStringLiteral("layers"), QStringLiteral("还没有批次记录"),
                    QStringLiteral("采购入库时填写生产日期与有效期，就会自动生成批次")},
@@ -148,7 +149,6 @@ void BatchPage::rebuild()
 {
     BatchController &c = *m_controller;
     m_parts->rebuild();
-    m_parts->figureRow()->setLoading(c.loading()); // on every read, not the first only
     m_table->setRows(c.filtered());
     m_capped->setText(QStringLiteral("只显示前 %1 条").arg(BatchController::kPerPage));
     m_capped->setVisible(c.capped());

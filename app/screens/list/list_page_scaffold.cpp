@@ -23,12 +23,11 @@ ListPageScaffold::ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListP
     , m_config(std::move(config))
 {
     const QString &area = m_config.area;
-    if (!m_config.refreshInToolbar)
-        m_refresh =
-            list_parts::refreshButton(area + QStringLiteral("Refresh"), page,
-                                      m_config.refreshLook.value_or(m_config.look), m_config.refresh ? nullptr : list);
-    if (m_refresh && m_config.refresh)
-        connect(m_refresh, &QPushButton::clicked, this, [this] { m_config.refresh(); });
+    if (!m_config.refreshInToolbar) {
+        m_refresh = list_parts::refreshButton(area + QStringLiteral("Refresh"), page,
+                                              m_config.refreshLook.value_or(m_config.look), nullptr);
+        connect(m_refresh, &QPushButton::clicked, this, &ListPageScaffold::readAgain);
+    }
 
     ErpFlowLayout *flow = nullptr;
     m_toolbar = list_parts::toolbar({}, area + QStringLiteral("Toolbar"), page, m_config.look, &flow);
@@ -62,7 +61,7 @@ ListPageScaffold::ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListP
     if (m_config.refreshInToolbar) {
         m_refreshIcon = erpIconButton(QStringLiteral("refresh"), QStringLiteral("刷新"), m_toolbar);
         m_refreshIcon->setObjectName(area + QStringLiteral("Refresh"));
-        connect(m_refreshIcon, &QToolButton::clicked, list, [list] { list->refresh(); });
+        connect(m_refreshIcon, &QToolButton::clicked, this, &ListPageScaffold::readAgain);
         flow->addWidget(m_refreshIcon);
     }
 
@@ -83,8 +82,16 @@ ListPageScaffold::ListPageScaffold(ErpPage *page, CappedListController *list, Li
     : ListPageScaffold(page, static_cast<PaginatedListBase *>(nullptr), std::move(config))
 {
     m_capped = list;
-    if (m_refresh && !m_config.refresh)
-        connect(m_refresh, &QPushButton::clicked, list, [list] { list->load(); });
+}
+
+void ListPageScaffold::readAgain()
+{
+    if (m_config.refresh)
+        m_config.refresh();
+    else if (m_capped)
+        m_capped->load();
+    else
+        m_list->refresh();
 }
 
 bool ListPageScaffold::listLoading() const
@@ -121,18 +128,17 @@ void ListPageScaffold::rebuild()
     if (m_clearFilters)
         m_clearFilters->setVisible(filtered);
 
-    if (m_config.figurePlaceholders)
-        m_figures->setLoading(loading && !listLoaded());
+    switch (m_config.figurePlaceholders) {
+    case ListFigurePlaceholders::firstRead: m_figures->setLoading(loading && !listLoaded()); break;
+    case ListFigurePlaceholders::everyRead: m_figures->setLoading(loading); break;
+    case ListFigurePlaceholders::none: break;
+    }
     const bool figuresLoaded = m_config.figuresLoaded ? m_config.figuresLoaded() : listLoaded();
     for (qsizetype i = 0; i < m_cards.size(); ++i) {
         const ListFigure &f = m_config.figures[i];
         m_cards[i]->setValue(list_parts::figure(figuresLoaded, f.value()));
-        if (f.accentOf) {
-            const std::optional<QColor> accent = f.accentOf();
-            m_cards[i]->setAccent(accent);
-            if (f.iconFollowsAccent)
-                m_cards[i]->setIcon(ErpIcons::icon(f.icon, accent.value_or(ErpTheme::brand()), 18));
-        }
+        if (f.accentOf)
+            m_cards[i]->setAccent(f.accentOf());
         if (f.suffixOf)
             m_cards[i]->setSuffix(f.suffixOf());
     }

@@ -36,8 +36,7 @@ struct ListFigure {
     // An accent or a suffix that follows the list, read on every rebuild (none: the fixed one above).
     std::function<std::optional<QColor>()> accentOf;
     std::function<QString()> suffixOf;
-    bool iconFollowsAccent = false; // the icon in the accent of accentOf
-    std::function<void()> onTap;    // a tappable card
+    std::function<void()> onTap; // a tappable card
 };
 
 // What the empty list says: an icon, a title, a message and, when action is not empty, a button that calls
@@ -49,6 +48,10 @@ struct ListEmptyText {
     QString action;
     std::function<void()> onAction;
 };
+
+// When the figure cards show their placeholders: while the first read runs, while any read runs, or never (their
+// dash until a first read).
+enum class ListFigurePlaceholders { firstRead, everyRead, none };
 
 // A list page declared: its search, its own filters, its figures and its two empty texts.
 struct ListPageConfig {
@@ -77,7 +80,7 @@ struct ListPageConfig {
     QList<ListFigure> figures;
     QList<std::pair<int, int>> figureSteps; // ListFigureRow::setSteps
     int figureSpacing = 12;
-    bool figurePlaceholders = true;      // the cards' placeholders while the first page loads, else their dash
+    ListFigurePlaceholders figurePlaceholders = ListFigurePlaceholders::firstRead;
     std::function<bool()> figuresLoaded; // none: the list's first page was read
     ListEmptyText empty;
     ListEmptyText emptyFiltered;
@@ -104,14 +107,12 @@ public:
     // rows or a read has settled.
     ListPageScaffold(ErpPage *page, CappedListController *list, ListPageConfig config);
 
-    QPushButton *refreshButton() const { return m_refresh; }   // none with refreshInToolbar
-    QToolButton *refreshIcon() const { return m_refreshIcon; } // none without it
-    QWidget *toolbar() const { return m_toolbar; }             // none without a search or filters of the page's own
+    QPushButton *refreshButton() const { return m_refresh; } // none with refreshInToolbar
+    QWidget *toolbar() const { return m_toolbar; }           // none without a search or filters of the page's own
     QLineEdit *searchEdit() const { return m_search; }
     QAction *searchClear() const { return m_searchClear; }
     QPushButton *clearFiltersButton() const { return m_clearFilters; }
     ListFigureRow *figureRow() const { return m_figures; }
-    ErpStatCard *figure(int index) const { return m_cards.value(index); }
 
     // The figures over the list body (the body's empty state follows the config), and a notice of the page's own
     // between them when given (12 px under the figures; the page shows and hides it).
@@ -121,7 +122,10 @@ public:
     void clearFiltersAndField();
 
 private:
+    // What "刷新" does, as a button or as the toolbar's icon.
+    void readAgain();
     void showEmpty(const ListEmptyText &text, std::function<void()> fallback);
+
     bool listLoading() const;
     bool listLoaded() const;
 

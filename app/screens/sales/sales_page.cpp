@@ -80,7 +80,7 @@ SalesPage::SalesPage(ErpApiClient &api, ErpSession &session, QWidget *parent)
                QStringLiteral("元"),
                [c] { return std::round(c->summary().debt * 100) > 0 ? ErpTheme::pending() : ErpTheme::good(); }}},
          .figureSpacing = 8,
-         .figurePlaceholders = false,
+         .figurePlaceholders = ListFigurePlaceholders::none,
          .empty = {QStringLiteral("receipt_long"), QStringLiteral("还没有销售单"),
                    QStringLiteral("收银台开单或手动新建后，单据会出现在这里"), QStringLiteral("新建销售单"),
                    [this] { openOrderEntry(); }},

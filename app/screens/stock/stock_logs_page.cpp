@@ -10,7 +10,6 @@
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_segmented_button.h"
-#include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/layout/erp_flow_layout.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
@@ -154,6 +153,14 @@ StockLogsPage::StockLogsPage(ErpApiClient &api, std::optional<qint64> productId,
                       [c] {
                           const double net = c->summary().netChange;
                           return (net >= 0 ? QStringLiteral("+") : QString()) + ErpMoney::formatNumber(net);
+                      },
+                      QString(),
+                      [c] {
+                          return std::optional<QColor>(QColor::fromRgba(c->summary().netChange >= 0 ? kGreen : kRed));
+                      },
+                      [c] {
+                          const int other = c->summary().otherCount;
+                          return other >= 1 ? QStringLiteral("另有 %1 条调拨/其他").arg(other) : QString();
                       }}},
          .empty = {QStringLiteral("history"), QStringLiteral("暂无库存流水"),
                    QStringLiteral("采购入库、销售出库、盘点调整发生后会在这里留下记录")},
@@ -222,11 +229,6 @@ void StockLogsPage::rebuild()
     m_warehouse->setChosen(c.warehouseId());
     m_type->setSelectedValue(c.type() ? QVariant(int(*c.type())) : QVariant());
     m_range->setText(c.range() ? c.range()->label() : QStringLiteral("全部日期"));
-
-    const StockLogSummary s = c.summary();
-    ErpStatCard *net = m_parts->figure(3);
-    net->setSuffix(s.otherCount >= 1 ? QStringLiteral("另有 %1 条调拨/其他").arg(s.otherCount) : QString());
-    net->setAccent(QColor::fromRgba(s.netChange >= 0 ? kGreen : kRed));
 }
 
 QCoro::Task<void> StockLogsPage::pickRange()
