@@ -94,8 +94,6 @@ InquiriesPage::InquiriesPage(ErpApiClient &api, ErpSession &, QWidget *parent)
          .searchWidth = kSearchWidth,
          .searchOptions = {.clearable = false},
          .filters = [this](ErpFlowLayout *flow, QWidget *toolbar) { addFilters(flow, toolbar); },
-         .hasFilter = [c] { return c->hasFilter(); },
-         .clearFilters = [this] { m_c->clearFilters(); },
          // The search text stays in its field: only the filters are cleared.
          .clearKeepsSearch = true,
          .figures = {{QStringLiteral("询价单总数"), QStringLiteral("request_quote"), std::nullopt,

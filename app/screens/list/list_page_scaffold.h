@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 class CappedListController;
@@ -106,6 +107,17 @@ public:
     // Over a list read whole: "刷新" loads it again (unless config.refresh), its figures are loaded once it holds
     // rows or a read has settled.
     ListPageScaffold(ErpPage *page, CappedListController *list, ListPageConfig config);
+    // Over a controller with filters of its own (hasFilter(), clearFilters()): the config's hooks default to them.
+    template <typename List>
+    requires requires(List &l)
+    {
+        l.hasFilter();
+        l.clearFilters();
+    }
+    ListPageScaffold(ErpPage *page, List *list, ListPageConfig config)
+        : ListPageScaffold(page, listOf(list), withFilterHooks(list, std::move(config)))
+    {
+    }
 
     QPushButton *refreshButton() const { return m_refresh; } // none with refreshInToolbar
     QWidget *toolbar() const { return m_toolbar; }           // none without a search or filters of the page's own
@@ -122,6 +134,22 @@ public:
     void clearFiltersAndField();
 
 private:
+    template <typename List> static auto listOf(List *list)
+    {
+        if constexpr (std::is_base_of_v<CappedListController, List>)
+            return static_cast<CappedListController *>(list);
+        else
+            return static_cast<PaginatedListBase *>(list);
+    }
+    template <typename List> static ListPageConfig withFilterHooks(List *list, ListPageConfig config)
+    {
+        if (!config.hasFilter)
+            config.hasFilter = [list] { return list->hasFilter(); };
+        if (!config.clearFilters)
+            config.clearFilters = [list] { list->clearFilters(); };
+        return config;
+    }
+
     // What "刷新" does, as a button or as the toolbar's icon.
     void readAgain();
     void showEmpty(const ListEmptyText &text, std::function<void()> fallback);

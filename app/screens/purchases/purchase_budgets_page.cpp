@@ -122,13 +122,10 @@ PurchaseBudgetsPage::PurchaseBudgetsPage(ErpApiClient &api, ErpSession &, QWidge
     setObjectName(QStringLiteral("purchaseBudgetsPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("采购管理"), QStringLiteral("采购预算")});
 
-    const PurchaseBudgetListController *c = m_controller;
     m_parts =
         new ListPageScaffold(this, m_controller,
                              {.area = QStringLiteral("budget"),
                               .filters = [this](ErpFlowLayout *flow, QWidget *toolbar) { addFilters(flow, toolbar); },
-                              .hasFilter = [c] { return c->hasFilter(); },
-                              .clearFilters = [this] { m_controller->clearFilters(); },
                               .clearFiltersOwnHeight = true,
                               .empty = {QStringLiteral("savings"), QStringLiteral("还没有设置采购预算"),
                                         QStringLiteral("按月设定采购额度，超支前就能收到提醒"),

@@ -37,8 +37,6 @@ PurchaseReturnsPage::PurchaseReturnsPage(ErpApiClient &api, ErpSession &, QWidge
         {.area = QStringLiteral("purchaseReturn"),
          .refreshLook = ListLook::plain,
          .filters = [this](ErpFlowLayout *flow, QWidget *toolbar) { addFilters(flow, toolbar); },
-         .hasFilter = [c] { return c->hasFilter(); },
-         .clearFilters = [this] { m_controller->clearFilters(); },
          .figures =
              {{QStringLiteral("退货单总数"), QStringLiteral("assignment_return"), std::nullopt,
                QStringLiteral("purchaseReturnStatTotal"), [c] { return QString::number(c->total()); }},

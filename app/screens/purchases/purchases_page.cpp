@@ -52,8 +52,6 @@ PurchasesPage::PurchasesPage(ErpApiClient &api, ErpSession &session, QWidget *pa
          .typed = [this](const QString &text) { m_controller->search(text); },
          .entered = [this](const QString &text) { m_controller->searchNow(text); },
          .filters = [this](ErpFlowLayout *flow, QWidget *toolbar) { addFilters(flow, toolbar); },
-         .hasFilter = [c] { return c->hasFilter(); },
-         .clearFilters = [this] { m_controller->clearFilters(); },
          .clearFiltersOwnHeight = true,
          .figures = {{QStringLiteral("本页单据"),
                       QStringLiteral("local_shipping"),

@@ -77,8 +77,6 @@ H5OrdersPage::H5OrdersPage(ErpApiClient &api, ErpSession &, QWidget *parent)
                                            [this](const QVariant &v) { m_controller->setStatus(v.toString()); });
                  flow->addWidget(m_status);
              },
-         .hasFilter = [c] { return c->hasFilter(); },
-         .clearFilters = [this] { m_controller->clearFilters(); },
          .figures = {{QStringLiteral("订单总数"), QStringLiteral("shopping_bag"), std::nullopt,
                       QStringLiteral("h5OrderStatTotal"), [c] { return QString::number(c->total()); }},
                      {QStringLiteral("本页待配货"), QStringLiteral("pending_actions"), QColor::fromRgba(kGreen),

@@ -64,8 +64,6 @@ SalesPage::SalesPage(ErpApiClient &api, ErpSession &session, QWidget *parent)
          .searchHint = QStringLiteral("搜索单号 / 客户 / 电话 / 会员 / 商品 / 条码"),
          .searchWidth = 320,
          .filters = [this](ErpFlowLayout *flow, QWidget *toolbar) { addFilters(flow, toolbar); },
-         .hasFilter = [c] { return c->hasFilter(); },
-         .clearFilters = [this] { m_controller->clearFilters(); },
          .clearFiltersText = QStringLiteral("清除筛选"),
          .figures =
              {{QStringLiteral("单据数"), QStringLiteral("receipt_long"), std::nullopt, QStringLiteral("saleStatCount"),

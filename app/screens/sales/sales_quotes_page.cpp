@@ -54,8 +54,6 @@ SalesQuotesPage::SalesQuotesPage(ErpApiClient &api, ErpSession &, QWidget *paren
                  });
                  flow->addWidget(m_status);
              },
-         .hasFilter = [c] { return c->hasFilter(); },
-         .clearFilters = [this] { m_controller->clearFilters(); },
          .figures = {{QStringLiteral("报价单总数"), QStringLiteral("request_quote"), std::nullopt,
                       QStringLiteral("quoteStatTotal"), [c] { return QString::number(c->total()); }},
                      {QStringLiteral("本页报价中"), QStringLiteral("timelapse"), QColor::fromRgba(kAmber),

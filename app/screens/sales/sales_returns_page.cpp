@@ -45,8 +45,6 @@ SalesReturnsPage::SalesReturnsPage(ErpApiClient &api, ErpSession &, QWidget *par
                  connect(m_dates, &QPushButton::clicked, this, [this] { pickRange(); });
                  flow->addWidget(m_dates);
              },
-         .hasFilter = [c] { return c->hasFilter(); },
-         .clearFilters = [this] { m_controller->clearFilters(); },
          .figures = {{QStringLiteral("退货单数"), QStringLiteral("assignment_return"), std::nullopt,
                       QStringLiteral("salesReturnStatCount"), [c] { return QString::number(c->stats().count); }},
                      {QStringLiteral("原单金额合计"), QStringLiteral("receipt"), std::nullopt,

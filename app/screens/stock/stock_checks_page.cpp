@@ -117,8 +117,6 @@ StockChecksPage::StockChecksPage(ErpApiClient &api, ErpSession &, QWidget *paren
         this, m_controller,
         {.area = QStringLiteral("stockCheck"),
          .filters = [this](ErpFlowLayout *flow, QWidget *toolbar) { addFilters(flow, toolbar); },
-         .hasFilter = [c] { return c->hasFilter(); },
-         .clearFilters = [this] { m_controller->clearFilters(); },
          .figures = {{.label = QStringLiteral("盘点单总数"),
                       .icon = QStringLiteral("fact_check"),
                       .name = QStringLiteral("stockCheckStatTotal"),

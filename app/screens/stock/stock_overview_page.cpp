@@ -53,8 +53,6 @@ StockOverviewPage::StockOverviewPage(ErpApiClient &api, ErpSession &session, QWi
          .typed = [this](const QString &text) { m_controller->search(text); },
          .entered = [this](const QString &text) { m_controller->searchNow(text); },
          .filters = [this](ErpFlowLayout *flow, QWidget *toolbar) { addFilters(flow, toolbar); },
-         .hasFilter = [c] { return c->hasFilter(); },
-         .clearFilters = [this] { m_controller->clearFilters(); },
          .figures =
              {{.label = QStringLiteral("本页记录数"),
                .icon = QStringLiteral("inventory_2"),

@@ -41,8 +41,6 @@ StockTransfersPage::StockTransfersPage(ErpApiClient &api, ErpSession &, QWidget 
         this, m_controller,
         {.area = QStringLiteral("stockTransfer"),
          .filters = [this](ErpFlowLayout *flow, QWidget *toolbar) { addFilters(flow, toolbar); },
-         .hasFilter = [c] { return c->hasFilter(); },
-         .clearFilters = [this] { m_controller->clearFilters(); },
          .figures = {{.label = QStringLiteral("待确认"),
                       .icon = QStringLiteral("pending_actions"),
                       .name = QStringLiteral("stockTransferStatPending"),
