@@ -186,6 +186,11 @@ QJsonValue sampleMoney(double v)
     return QString::number(v, 'f', 2);
 }
 
+double sampleCents(double v)
+{
+    return std::round(v * 100) / 100;
+}
+
 QJsonValue sampleQuantity(double v)
 {
     if (std::trunc(v) == v)

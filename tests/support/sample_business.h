@@ -166,6 +166,8 @@ FakeResponse sampleFieldError(const QString &field, const QString &message);
 // Money travels as the decimal texts the server's database gives ("18.50"); quantities as integers when whole.
 QJsonValue sampleMoney(double v);
 QJsonValue sampleQuantity(double v);
+// An amount rounded to whole cents, as the server's books keep it.
+double sampleCents(double v);
 
 // The answer to a request without a valid token.
 FakeResponse unauthorized();

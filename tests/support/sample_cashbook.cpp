@@ -16,11 +16,6 @@ namespace SampleBusiness {
 
 namespace {
 
-double round2(double v)
-{
-    return std::round(v * 100) / 100;
-}
-
 struct Entry {
     qint64 id = 0;
     QString type;
@@ -56,7 +51,7 @@ struct Salary {
     QString status = QStringLiteral("draft");
     QString paidAt;
 
-    double amount() const { return round2(basic + subsidy - deduction); }
+    double amount() const { return sampleCents(basic + subsidy - deduction); }
 };
 
 struct Cashbook {
@@ -93,7 +88,7 @@ void seedEntries(Cashbook &b)
         const qint64 id = (at.date().toJulianDay() - 2400000) * 10 + slot++;
         if (at > started)
             return;
-        b.entries.append(Entry{id, type, QString::fromUtf8(category), round2(amount), QString::fromUtf8(method), notes,
+        b.entries.append(Entry{id, type, QString::fromUtf8(category), sampleCents(amount), QString::fromUtf8(method), notes,
                                automatic, at});
     };
     const QList<SampleCustomer> &customers = sampleCustomers();
@@ -141,7 +136,7 @@ QList<QJsonObject> entryRows(const Cashbook &b)
     QList<QJsonObject> rows;
     double balance = b.opening;
     for (const Entry &e : entries) {
-        balance = round2(balance + (e.type == QLatin1String("income") ? e.amount : -e.amount));
+        balance = sampleCents(balance + (e.type == QLatin1String("income") ? e.amount : -e.amount));
         rows.append(QJsonObject{{"id", e.id},
                                 {"type", e.type},
                                 {"category", e.category},
@@ -339,7 +334,7 @@ void installCashFlows(FakeServer &server, std::weak_ptr<State> weak, std::shared
                   Entry e{book->nextEntry++,
                           type,
                           category,
-                          round2(amount.toDouble()),
+                          sampleCents(amount.toDouble()),
                           body.value("payment_method").toString(),
                           body.value("notes").toString(),
                           false,
@@ -385,7 +380,7 @@ void installClaims(FakeServer &server, std::weak_ptr<State> weak, std::shared_pt
                           employee,
                           body.value("department").toString(),
                           body.value("type").toString(QStringLiteral("other")),
-                          round2(amount.toDouble()),
+                          sampleCents(amount.toDouble()),
                           body.value("notes").toString(),
                           QStringLiteral("pending"),
                           sampleNow()};
@@ -450,8 +445,8 @@ void installSalaries(FakeServer &server, std::weak_ptr<State> weak, std::shared_
                                                         {"current_page", page},
                                                         {"last_page", lastPage},
                                                         {"count", shown.size()},
-                                                        {"total_amount", round2(total)},
-                                                        {"unpaid_amount", round2(unpaid)},
+                                                        {"total_amount", sampleCents(total)},
+                                                        {"unpaid_amount", sampleCents(unpaid)},
                                                         {"unpaid_count", unpaidCount}});
               }));
     server.on("POST", "/salaries", signedIn(weak, [book](const FakeRequest &r) {

@@ -16,11 +16,6 @@ namespace SampleBusiness {
 
 namespace {
 
-double cents(double v)
-{
-    return std::round(v * 100) / 100;
-}
-
 struct DepositRow {
     qint64 id = 0;
     QString type; // "customer", "supplier"
@@ -32,7 +27,7 @@ struct DepositRow {
     QDateTime at;
 
     // A returned deposit has gone back to whoever paid it: nothing is left to use.
-    double balance() const { return status == QLatin1String("returned") ? 0 : cents(amount - used); }
+    double balance() const { return status == QLatin1String("returned") ? 0 : sampleCents(amount - used); }
 };
 
 struct Invoice {
@@ -46,7 +41,7 @@ struct Invoice {
     QDate day;
     QString remarks;
 
-    double tax() const { return cents(amount * rate / 100); }
+    double tax() const { return sampleCents(amount * rate / 100); }
 };
 
 struct TaxBook {
@@ -181,7 +176,7 @@ QJsonObject invoiceJson(const State &s, const Invoice &i)
                        {"amount", sampleMoney(i.amount)},
                        {"tax_rate", sampleMoney(i.rate)},
                        {"tax_amount", sampleMoney(i.tax())},
-                       {"total_amount", sampleMoney(cents(i.amount + i.tax()))},
+                       {"total_amount", sampleMoney(sampleCents(i.amount + i.tax()))},
                        {"invoice_date", i.day.toString(QStringLiteral("yyyy-MM-dd"))},
                        {"status", "issued"},
                        {"remarks", i.remarks}};
@@ -207,13 +202,13 @@ QJsonObject summaryJson(const TaxBook &b)
     }
     return QJsonObject{{"year", today.year()},
                        {"month", today.month()},
-                       {"input_tax", sampleMoney(cents(inputTax))},
-                       {"output_tax", sampleMoney(cents(outputTax))},
-                       {"input_amount", sampleMoney(cents(inputAmount))},
-                       {"output_amount", sampleMoney(cents(outputAmount))},
+                       {"input_tax", sampleMoney(sampleCents(inputTax))},
+                       {"output_tax", sampleMoney(sampleCents(outputTax))},
+                       {"input_amount", sampleMoney(sampleCents(inputAmount))},
+                       {"output_amount", sampleMoney(sampleCents(outputAmount))},
                        {"input_count", inputCount},
                        {"output_count", outputCount},
-                       {"net_payable", sampleMoney(cents(outputTax - inputTax))}};
+                       {"net_payable", sampleMoney(sampleCents(outputTax - inputTax))}};
 }
 
 FakeResponse refuse(const QString &message, int status = 422)
@@ -256,11 +251,11 @@ void installDepositsAndTaxes(FakeServer &server, std::weak_ptr<State> weak)
                   if (it->status != QLatin1String("active"))
                       return refuse(QStringLiteral("该押金不能再抵扣"));
                   const QJsonValue amount = r.json().value("amount");
-                  if (!amount.isDouble() || !(cents(amount.toDouble()) > 0))
+                  if (!amount.isDouble() || !(sampleCents(amount.toDouble()) > 0))
                       return refuse(QStringLiteral("抵扣金额必须大于 0"));
-                  if (cents(amount.toDouble()) > it->balance())
+                  if (sampleCents(amount.toDouble()) > it->balance())
                       return refuse(QStringLiteral("抵扣金额超过押金余额"));
-                  it->used = cents(it->used + amount.toDouble());
+                  it->used = sampleCents(it->used + amount.toDouble());
                   if (it->balance() <= 0)
                       it->status = QStringLiteral("used");
                   const QString notes = r.json().value("notes").toString();

@@ -52,11 +52,6 @@ double wobble(const QDate &day, int salt)
     return double(std::abs(n % 1000)) / 1000.0; // 0 .. 0.999
 }
 
-double round2(double v)
-{
-    return std::round(v * 100) / 100;
-}
-
 struct Day {
     QDate date;
     QList<QJsonObject> items;
@@ -81,7 +76,7 @@ Day dayOf(const QDate &date)
     QMap<QString, double> sums;
     for (int i = 0; i < shown; ++i) {
         const Movement &m = kMovements[(i + age) % count];
-        const double amount = round2(m.amount * (0.7 + 0.6 * wobble(date, i)));
+        const double amount = sampleCents(m.amount * (0.7 + 0.6 * wobble(date, i)));
         const bool income = QLatin1String(m.type) == QLatin1String("income");
         (income ? d.income : d.expense) += amount;
         sums[QLatin1String(m.source)] += amount;
@@ -100,9 +95,9 @@ Day dayOf(const QDate &date)
         return a.value("at").toString() < b.value("at").toString();
     });
     for (auto it = sums.cbegin(); it != sums.cend(); ++it)
-        d.breakdown.insert(it.key(), sampleMoney(round2(it.value())));
-    d.income = round2(d.income);
-    d.expense = round2(d.expense);
+        d.breakdown.insert(it.key(), sampleMoney(sampleCents(it.value())));
+    d.income = sampleCents(d.income);
+    d.expense = sampleCents(d.expense);
     return d;
 }
 
@@ -115,7 +110,7 @@ double openingOf(const QDate &date)
         const Day day = dayOf(d);
         balance += day.income - day.expense;
     }
-    return round2(balance);
+    return sampleCents(balance);
 }
 
 QJsonObject ledgerOf(const QDate &date)
@@ -129,8 +124,8 @@ QJsonObject ledgerOf(const QDate &date)
                        {"opening_balance", sampleMoney(opening)},
                        {"income", sampleMoney(d.income)},
                        {"expense", sampleMoney(d.expense)},
-                       {"net", sampleMoney(round2(d.income - d.expense))},
-                       {"closing_balance", sampleMoney(round2(opening + d.income - d.expense))},
+                       {"net", sampleMoney(sampleCents(d.income - d.expense))},
+                       {"closing_balance", sampleMoney(sampleCents(opening + d.income - d.expense))},
                        {"count", int(d.items.size())},
                        {"items", items},
                        {"breakdown", d.breakdown}};
@@ -151,8 +146,8 @@ QJsonObject summaryOf(int days)
             in = day.income;
             out = day.expense;
         } else if (d.dayOfWeek() != 1) { // the shop is shut on Mondays
-            in = round2(3800 + 4200 * wobble(d, 1));
-            out = round2(1500 + 3900 * wobble(d, 2));
+            in = sampleCents(3800 + 4200 * wobble(d, 1));
+            out = sampleCents(1500 + 3900 * wobble(d, 2));
         }
         income += in;
         expense += out;
@@ -180,7 +175,7 @@ QJsonObject summaryOf(int days)
                 sums[methodOf(i.value("ref").toString())] += i.value("amount").toString().toDouble();
         for (auto it = sums.cbegin(); it != sums.cend(); ++it)
             todayMethods.append(
-                QJsonObject{{"type", type}, {"method", it.key()}, {"amount", sampleMoney(round2(it.value()))}});
+                QJsonObject{{"type", type}, {"method", it.key()}, {"amount", sampleMoney(sampleCents(it.value()))}});
     }
     const auto debt = [](int id, const char *customer, const char *supplier, double open) {
         QJsonObject o{{"id", id}, {"open_amount", sampleMoney(open)}};
@@ -194,7 +189,7 @@ QJsonObject summaryOf(int days)
                               debt(3, nullptr, "喀什丝路干果批发", 6300),  debt(19, "艾力·买买提", nullptr, 3150),
                               debt(22, "乌鲁木齐丝路大酒店", nullptr, 2860), debt(5, "古丽娜尔·吐尔逊", nullptr, 980),
                               debt(31, "库车小白杏合作社", nullptr, 460)};
-    const double net = round2(income - expense);
+    const double net = sampleCents(income - expense);
     return QJsonObject{
         {"balance", sampleMoney(openingOf(today) + now.income - now.expense)},
         {"receivable", QJsonObject{{"open_amount", sampleMoney(35820)}, {"count", 14}, {"overdue_count", 3}}},
@@ -202,8 +197,8 @@ QJsonObject summaryOf(int days)
         {"period", QJsonObject{{"days", days},
                                {"from", from.toString(Qt::ISODate)},
                                {"to", today.toString(Qt::ISODate)},
-                               {"income", sampleMoney(round2(income))},
-                               {"expense", sampleMoney(round2(expense))},
+                               {"income", sampleMoney(sampleCents(income))},
+                               {"expense", sampleMoney(sampleCents(expense))},
                                {"net", sampleMoney(net)}}},
         {"trend", trend},
         {"today_methods", todayMethods},

@@ -19,11 +19,6 @@ namespace {
 
 constexpr int kPeriodDays = 90;
 
-double roundCents(double v)
-{
-    return std::round(v * 100) / 100;
-}
-
 double number(const QJsonValue &v)
 {
     return v.isString() ? v.toString().toDouble() : v.toDouble();
@@ -93,7 +88,7 @@ double openOf(const Partner &p)
     double open = 0;
     for (const SampleDebtEntry &d : p.debts)
         open += std::max(0.0, d.amount - d.paid);
-    return roundCents(open);
+    return sampleCents(open);
 }
 
 QJsonObject partnerJson(const Partner &p)
@@ -124,11 +119,11 @@ QJsonObject statementOf(const Partner &p, bool customers)
         else
             inPeriod.append(m);
     }
-    double running = roundCents(opening);
+    double running = sampleCents(opening);
     for (const Movement &m : inPeriod) {
         debit += m.debit;
         credit += m.credit;
-        running = roundCents(running + m.debit - m.credit);
+        running = sampleCents(running + m.debit - m.credit);
         lines.append(QJsonObject{{"date", m.date.toString(QStringLiteral("yyyy-MM-dd"))},
                                  {"no", m.no},
                                  {"summary", m.summary},
@@ -142,9 +137,9 @@ QJsonObject statementOf(const Partner &p, bool customers)
         {"to", to.toString(QStringLiteral("yyyy-MM-dd"))},
         {"partner",
          QJsonObject{{"id", p.id}, {"name", p.name}, {"phone", p.phone}, {"balance", sampleMoney(openOf(p))}}},
-        {"opening", sampleMoney(roundCents(opening))},
-        {"debit_total", sampleMoney(roundCents(debit))},
-        {"credit_total", sampleMoney(roundCents(credit))},
+        {"opening", sampleMoney(sampleCents(opening))},
+        {"debit_total", sampleMoney(sampleCents(debit))},
+        {"credit_total", sampleMoney(sampleCents(credit))},
         {"closing", sampleMoney(running)},
         {"lines", lines}};
 }
@@ -192,9 +187,9 @@ double share(double part, double whole)
 QJsonObject row(const QString &name, double qty, double amount, std::optional<double> profit, double ratio)
 {
     QJsonObject o{
-        {"name", name}, {"qty", sampleQuantity(qty)}, {"amount", sampleMoney(roundCents(amount))}, {"ratio", ratio}};
+        {"name", name}, {"qty", sampleQuantity(qty)}, {"amount", sampleMoney(sampleCents(amount))}, {"ratio", ratio}};
     if (profit)
-        o.insert("profit", sampleMoney(roundCents(*profit)));
+        o.insert("profit", sampleMoney(sampleCents(*profit)));
     return o;
 }
 
@@ -218,13 +213,13 @@ QJsonObject salesReport(const State *s)
         const auto &[u, a, g] = it.value();
         rows.append(QJsonObject{{"category", it.key()},
                                 {"sales_qty", sampleQuantity(u)},
-                                {"sales_amount", sampleMoney(roundCents(a))},
-                                {"gross_profit", sampleMoney(roundCents(g))},
+                                {"sales_amount", sampleMoney(sampleCents(a))},
+                                {"gross_profit", sampleMoney(sampleCents(g))},
                                 {"share", share(a, total)}});
     }
-    return QJsonObject{{"summary", QJsonObject{{"sales_amount", sampleMoney(roundCents(total))},
+    return QJsonObject{{"summary", QJsonObject{{"sales_amount", sampleMoney(sampleCents(total))},
                                                {"quantity", sampleQuantity(units)},
-                                               {"gross_profit", sampleMoney(roundCents(profit))}}},
+                                               {"gross_profit", sampleMoney(sampleCents(profit))}}},
                        {"rows", rows}};
 }
 
@@ -254,10 +249,10 @@ QJsonObject overviewReport(const State *s)
     }
     double channelProfit = 0;
     for (const Channel &c : channels)
-        channelProfit += roundCents(profit * c.share * c.margin);
-    return QJsonObject{{"totals", QJsonObject{{"amount", sampleMoney(roundCents(total))},
+        channelProfit += sampleCents(profit * c.share * c.margin);
+    return QJsonObject{{"totals", QJsonObject{{"amount", sampleMoney(sampleCents(total))},
                                               {"qty", orders},
-                                              {"profit", sampleMoney(roundCents(channelProfit))}}},
+                                              {"profit", sampleMoney(sampleCents(channelProfit))}}},
                        {"rows", rows}};
 }
 
@@ -277,7 +272,7 @@ QJsonObject stockReport(const State *s)
     for (auto it = byCategory.cbegin(); it != byCategory.cend(); ++it)
         rows.append(row(it.key(), it.value().first, it.value().second, std::nullopt, share(it.value().second, value)));
     return QJsonObject{
-        {"totals", QJsonObject{{"amount", sampleMoney(roundCents(value))}, {"qty", sampleQuantity(units)}}},
+        {"totals", QJsonObject{{"amount", sampleMoney(sampleCents(value))}, {"qty", sampleQuantity(units)}}},
         {"rows", rows}};
 }
 
@@ -300,7 +295,7 @@ QJsonObject purchasesReport(const State *s)
     for (const auto &[o, amount] : suppliers)
         rows.append(row(o.value("name").toString(), o.value("purchase_count").toInt(), amount, std::nullopt,
                         share(amount, total)));
-    return QJsonObject{{"totals", QJsonObject{{"amount", sampleMoney(roundCents(total))}, {"qty", orders}}},
+    return QJsonObject{{"totals", QJsonObject{{"amount", sampleMoney(sampleCents(total))}, {"qty", orders}}},
                        {"rows", rows}};
 }
 
@@ -338,7 +333,7 @@ QJsonObject abcReport(const State *s)
         items.append(o);
     }
     return QJsonObject{
-        {"totals", QJsonObject{{"amount", sampleMoney(roundCents(value))}, {"qty", sampleQuantity(units)}}},
+        {"totals", QJsonObject{{"amount", sampleMoney(sampleCents(value))}, {"qty", sampleQuantity(units)}}},
         {"items", items}};
 }
 
@@ -357,10 +352,10 @@ QJsonObject deadStockReport(const State *s)
     for (const Product &p : dead)
         products.append(QJsonObject{{"product_name", p.name},
                                     {"quantity", sampleQuantity(p.stock)},
-                                    {"total", sampleMoney(roundCents(p.stock * p.cost))},
+                                    {"total", sampleMoney(sampleCents(p.stock * p.cost))},
                                     {"share", share(p.stock * p.cost, value)}});
     return QJsonObject{
-        {"totals", QJsonObject{{"amount", sampleMoney(roundCents(value))}, {"qty", sampleQuantity(units)}}},
+        {"totals", QJsonObject{{"amount", sampleMoney(sampleCents(value))}, {"qty", sampleQuantity(units)}}},
         {"products", products}};
 }
 
@@ -379,10 +374,10 @@ QJsonObject turnoverReport(const State *s)
         const double c = it.value() * yearly.value(it.key(), 2.0);
         rows.append(QJsonObject{
             {"label", QStringLiteral("%1（周转 %2 次）").arg(it.key()).arg(yearly.value(it.key(), 2.0), 0, 'f', 1)},
-            {"amount", sampleMoney(roundCents(c))},
+            {"amount", sampleMoney(sampleCents(c))},
             {"percent", share(c, cogs)}});
     }
-    return QJsonObject{{"totals", QJsonObject{{"amount", sampleMoney(roundCents(cogs))}}}, {"rows", rows}};
+    return QJsonObject{{"totals", QJsonObject{{"amount", sampleMoney(sampleCents(cogs))}}}, {"rows", rows}};
 }
 
 void report(FakeServer &server, std::weak_ptr<State> weak, const QString &path,
