@@ -1,5 +1,6 @@
 #include "statement_controller.h"
 
+#include "app/state/paginated_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
 
 #include <QPointer>
@@ -42,10 +43,7 @@ QCoro::Task<void> StatementController::loadPartners()
         co_return;
     m_partnersLoading = false;
     if (result.ok()) {
-        QList<StatementPartnerRow> rows;
-        for (const QJsonObject &o : ErpApiClient::extractList(result.value()))
-            rows.append(StatementPartnerRow::fromJson(o));
-        m_partners = rows;
+        m_partners = erpRecordsOf<StatementPartnerRow>(result.value());
     } else {
         m_error = result.userMessage();
         if (!m_partners.isEmpty())
