@@ -212,8 +212,7 @@ void ReportCenterPage::rebuild()
         s.shown = int(section.rows.size());
         s.held = s.shown;
         m_amount->setValue(amountCell(totalAmount(section)));
-        const double quantity = totalQuantity(section);
-        m_quantity->setValue(quantity != 0 ? quantityText(quantity) : QStringLiteral("—"));
+        m_quantity->setValue(quantityCell(totalQuantity(section)));
         const double profit = totalProfit(section);
         m_profit->setValue(amountCell(profit));
         const QColor tone =
