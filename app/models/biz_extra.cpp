@@ -98,6 +98,11 @@ QJsonValue _payload(const QJsonObject &answer)
     return data.isUndefined() || data.isNull() ? QJsonValue(answer) : data;
 }
 
+QJsonValue _payloadOrNull(const QJsonObject &answer)
+{
+    return answer.contains(QLatin1String("data")) ? answer.value(QLatin1String("data")) : QJsonValue(answer);
+}
+
 QJsonValue _first(const QJsonObject &map, std::initializer_list<QLatin1String> keys)
 {
     for (const QLatin1String key : keys) {

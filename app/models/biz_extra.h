@@ -35,6 +35,8 @@ QString _strOr(const QJsonValue &preferred, const QJsonValue &fallback);
 // What an answer carries: its "data" when that is present and not null, else the whole answer (servers send a
 // record wrapped in "data" or bare).
 QJsonValue _payload(const QJsonObject &answer);
+// Its "data" whenever the answer has that key, null included (a null reads as no record), else the whole answer.
+QJsonValue _payloadOrNull(const QJsonObject &answer);
 
 // The value of the first of keys that is present and not null, even when it does not read (it then reads as 0 or
 // the empty text, without trying the next key); undefined when none is.

@@ -48,6 +48,7 @@ Q_SIGNALS:
 
 protected:
     CappedListController(ErpApiClient &api, QString path, QObject *parent);
+    ErpApiClient &api() const { return m_api; }
     // The object elements of the answer's list, at most kPerPage of them.
     virtual void take(const QList<QJsonObject> &rows) = 0;
     // A second GET sent with every read at the same time (a summary of the same book); none by default. Its

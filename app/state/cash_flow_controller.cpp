@@ -5,7 +5,6 @@
 CashFlowController::CashFlowController(ErpApiClient &api, QObject *parent)
     : FinanceWholeList<CashFlowRow>(
           api, QStringLiteral("/cash-flows"), [](const CashFlowRow &r) { return r.type; }, parent)
-    , m_api(api)
 {
 }
 
@@ -40,7 +39,7 @@ QCoro::Task<FinanceWriteAnswer> CashFlowController::create(QString category, QSt
         body.insert(QStringLiteral("payment_method"), paymentMethod);
     if (!notes.trimmed().isEmpty())
         body.insert(QStringLiteral("notes"), notes.trimmed());
-    const ApiResult result = co_await m_api.post(QStringLiteral("/cash-flows"), body);
+    const ApiResult result = co_await api().post(QStringLiteral("/cash-flows"), body);
     if (!self)
         co_return result.ok() ? FinanceWriteAnswer::done() : FinanceWriteAnswer::refused(result.userMessage());
     co_return co_await financeWriteThenRead(this, result, QStringLiteral("已重新读取资金流水"));
@@ -50,9 +49,9 @@ QCoro::Task<FinanceWriteAnswer> CashFlowController::remove(CashFlowRow row)
 {
     if (row.isAuto)
         co_return FinanceWriteAnswer::refused(QStringLiteral("这笔流水由业务单据自动生成，请到对应单据处理"));
-    ErpApiClient *api = &m_api;
+    ErpApiClient *client = &api();
     const QString path = QStringLiteral("/cash-flows/") + QString::number(row.id);
-    const std::function<QCoro::Task<ApiResult>()> send = [api, path] { return api->del(path); };
+    const std::function<QCoro::Task<ApiResult>()> send = [client, path] { return client->del(path); };
     const std::optional<QString> message =
         co_await guard().run(row.id, send, QStringLiteral("这笔流水正在删除"), QStringLiteral("已重新读取资金流水"));
     if (!message)

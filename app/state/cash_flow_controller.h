@@ -24,7 +24,4 @@ public:
                                            double amount);
     // DELETE "/cash-flows/<id>" of a manual row; the row stays busy until the book is read again.
     QCoro::Task<FinanceWriteAnswer> remove(CashFlowRow row);
-
-private:
-    ErpApiClient &m_api;
 };

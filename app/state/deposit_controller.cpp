@@ -5,7 +5,6 @@
 DepositController::DepositController(ErpApiClient &api, QObject *parent)
     : FinanceWholeList<Deposit>(
           api, QStringLiteral("/deposits"), [](const Deposit &d) { return d.type; }, parent)
-    , m_api(api)
 {
 }
 
@@ -37,8 +36,8 @@ QCoro::Task<FinanceWriteAnswer> DepositController::use(Deposit deposit, QString 
     QJsonObject body{{QStringLiteral("amount"), QString::number(amount, 'f', 2).toDouble()}};
     if (!notes.trimmed().isEmpty())
         body.insert(QStringLiteral("notes"), notes.trimmed());
-    ErpApiClient *api = &m_api;
+    ErpApiClient *client = &api();
     const QString path = QStringLiteral("/deposits/%1/use").arg(deposit.id);
-    const std::function<QCoro::Task<ApiResult>()> send = [api, path, body] { return api->post(path, body); };
+    const std::function<QCoro::Task<ApiResult>()> send = [client, path, body] { return client->post(path, body); };
     co_return co_await rowWrite(deposit.id, send, QStringLiteral("这笔押金正在抵扣"), QStringLiteral("已重新读取押金"));
 }

@@ -23,7 +23,4 @@ public:
     // checks ("金额必须大于 0", "不能超过可用余额 " and the balance); sent once, the row busy until the book is read
     // again after it.
     QCoro::Task<FinanceWriteAnswer> use(Deposit deposit, QString notes, double amount);
-
-private:
-    ErpApiClient &m_api;
 };

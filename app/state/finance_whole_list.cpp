@@ -4,27 +4,14 @@
 
 #include <QPointer>
 
-#include <memory>
-
-namespace {
-QCoro::Task<ApiResult> sendNoting(std::function<QCoro::Task<ApiResult>()> send, std::shared_ptr<bool> unknown)
-{
-    const ApiResult result = co_await send();
-    *unknown = !result.ok() && result.error->outcomeUnknown();
-    co_return result;
-}
-} // namespace
-
 QCoro::Task<FinanceWriteAnswer> financeRowWrite(RowActionGuard *guard, qint64 id,
                                                 std::function<QCoro::Task<ApiResult>()> send, QString busyMessage,
                                                 QString readAgain)
 {
-    auto unknown = std::make_shared<bool>(false);
-    const std::function<QCoro::Task<ApiResult>()> noted = [send, unknown] { return sendNoting(send, unknown); };
-    const std::optional<QString> message = co_await guard->run(id, noted, busyMessage, readAgain);
-    if (!message)
+    const RowActionGuard::Answer answer = co_await guard->runAnswer(id, std::move(send), busyMessage, readAgain);
+    if (!answer.message)
         co_return FinanceWriteAnswer::done();
-    co_return FinanceWriteAnswer{*message, *unknown};
+    co_return FinanceWriteAnswer{*answer.message, answer.outcomeUnknown};
 }
 
 QCoro::Task<FinanceWriteAnswer> financeWriteThenRead(CappedListController *list, ApiResult result, QString readAgain)

@@ -20,7 +20,7 @@ struct FinanceWriteAnswer {
     static FinanceWriteAnswer refused(QString text) { return {std::move(text), false}; }
 };
 
-// A row's step of a finance book through its guard (RowActionGuard::run), answered as a write.
+// A row's step of a finance book through its guard (RowActionGuard::runAnswer), answered as a write.
 QCoro::Task<FinanceWriteAnswer> financeRowWrite(RowActionGuard *guard, qint64 id,
                                                 std::function<QCoro::Task<ApiResult>()> send, QString busyMessage,
                                                 QString readAgain);

@@ -5,7 +5,6 @@
 ReimbursementController::ReimbursementController(ErpApiClient &api, QObject *parent)
     : FinanceWholeList<Reimbursement>(
           api, QStringLiteral("/reimbursements"), [](const Reimbursement &r) { return r.status; }, parent)
-    , m_api(api)
 {
 }
 
@@ -48,7 +47,7 @@ QCoro::Task<FinanceWriteAnswer> ReimbursementController::create(QString departme
         body.insert(QStringLiteral("department"), department.trimmed());
     if (!notes.trimmed().isEmpty())
         body.insert(QStringLiteral("notes"), notes.trimmed());
-    const ApiResult result = co_await m_api.post(QStringLiteral("/reimbursements"), body);
+    const ApiResult result = co_await api().post(QStringLiteral("/reimbursements"), body);
     if (!self)
         co_return result.ok() ? FinanceWriteAnswer::done() : FinanceWriteAnswer::refused(result.userMessage());
     co_return co_await financeWriteThenRead(this, result, QStringLiteral("已重新读取报销单"));
@@ -72,9 +71,9 @@ QCoro::Task<FinanceWriteAnswer> ReimbursementController::reject(Reimbursement cl
 
 QCoro::Task<FinanceWriteAnswer> ReimbursementController::step(qint64 id, QString action, QJsonObject body)
 {
-    ErpApiClient *api = &m_api;
+    ErpApiClient *client = &api();
     const QString path = QStringLiteral("/reimbursements/%1/%2").arg(id).arg(action);
-    const std::function<QCoro::Task<ApiResult>()> send = [api, path, body] { return api->post(path, body); };
+    const std::function<QCoro::Task<ApiResult>()> send = [client, path, body] { return client->post(path, body); };
     // An answer that never came keeps saying so: the reason dialog then offers no second press.
     co_return co_await rowWrite(id, send, QStringLiteral("这张报销单正在处理"), QStringLiteral("已重新读取报销单"));
 }

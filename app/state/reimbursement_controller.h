@@ -26,6 +26,4 @@ public:
 
 private:
     QCoro::Task<FinanceWriteAnswer> step(qint64 id, QString action, QJsonObject body);
-
-    ErpApiClient &m_api;
 };

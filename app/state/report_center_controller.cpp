@@ -1,5 +1,6 @@
 #include "report_center_controller.h"
 
+#include "app/models/biz_extra.h"
 #include "erp_core/api/erp_api_client.h"
 
 #include <QPointer>
@@ -102,10 +103,8 @@ QCoro::Task<void> ReportCenterController::read()
             continue;
         m_loading = false;
         if (result.ok()) {
-            // "data" when the answer has it (null included: a report without rows), else the answer itself.
-            const QJsonObject answer = result.value();
-            const QJsonValue data =
-                answer.contains(QLatin1String("data")) ? answer.value(QLatin1String("data")) : answer;
+            // A null "data" is a report without rows.
+            const QJsonValue data = lenient::_payloadOrNull(result.value());
             m_section = data.isObject() ? ReportSection::fromJson(data.toObject()) : ReportSection{};
         } else {
             m_error = result.userMessage();

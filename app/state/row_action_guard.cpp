@@ -38,22 +38,23 @@ void RowActionGuard::notify()
         m_whole->notify();
 }
 
-QCoro::Task<std::optional<QString>> RowActionGuard::run(qint64 id, std::function<QCoro::Task<ApiResult>()> send,
-                                                        QString busyMessage, QString readAgain)
+QCoro::Task<RowActionGuard::Answer> RowActionGuard::runAnswer(qint64 id, std::function<QCoro::Task<ApiResult>()> send,
+                                                              QString busyMessage, QString readAgain)
 {
     QPointer<RowActionGuard> self(this);
     if (m_busy.contains(id))
-        co_return busyMessage;
+        co_return Answer{busyMessage};
     m_busy.insert(id);
     notify();
     const ApiResult result = co_await send();
+    const bool unknown = !result.ok() && result.error->outcomeUnknown();
     if (!self || (m_list && m_list->isDisposed()))
-        co_return result.ok() ? std::nullopt : std::optional<QString>(result.userMessage());
-    if (!result.ok() && !result.error->outcomeUnknown()) {
+        co_return result.ok() ? Answer{} : Answer{result.userMessage(), unknown};
+    if (!result.ok() && !unknown) {
         // Refused: nothing changed on the server, so the list stays and the row may be tried again.
         m_busy.remove(id);
         notify();
-        co_return result.userMessage();
+        co_return Answer{result.userMessage()};
     }
     if (m_list) {
         m_settling.insert(id);
@@ -69,6 +70,12 @@ QCoro::Task<std::optional<QString>> RowActionGuard::run(qint64 id, std::function
         }
     }
     if (result.ok())
-        co_return std::nullopt;
-    co_return outcomeUnknownMessage(*result.error, readAgain);
+        co_return Answer{};
+    co_return Answer{outcomeUnknownMessage(*result.error, readAgain), true};
+}
+
+QCoro::Task<std::optional<QString>> RowActionGuard::run(qint64 id, std::function<QCoro::Task<ApiResult>()> send,
+                                                        QString busyMessage, QString readAgain)
+{
+    co_return (co_await runAnswer(id, std::move(send), std::move(busyMessage), std::move(readAgain))).message;
 }

@@ -28,8 +28,18 @@ public:
 
     bool isBusy(qint64 id) const { return m_busy.contains(id); }
 
+    // What a step answers: none on success, else the message to show. outcomeUnknown: the request was sent and
+    // went without a clear answer.
+    struct Answer {
+        std::optional<QString> message;
+        bool outcomeUnknown = false;
+    };
+
     // send() makes the request. None on success, after the list has been read again; else the message to show:
     // busyMessage while the row is busy, the refusal's user message, or the unknown outcome naming readAgain.
+    QCoro::Task<Answer> runAnswer(qint64 id, std::function<QCoro::Task<ApiResult>()> send, QString busyMessage,
+                                  QString readAgain);
+    // runAnswer's message alone.
     QCoro::Task<std::optional<QString>> run(qint64 id, std::function<QCoro::Task<ApiResult>()> send,
                                             QString busyMessage, QString readAgain);
 

@@ -1,5 +1,7 @@
 #include "statement_controller.h"
 
+#include "app/models/biz_extra.h"
+#include "app/state/paginated_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
 
 #include <QPointer>
@@ -42,10 +44,7 @@ QCoro::Task<void> StatementController::loadPartners()
         co_return;
     m_partnersLoading = false;
     if (result.ok()) {
-        QList<StatementPartnerRow> rows;
-        for (const QJsonObject &o : ErpApiClient::extractList(result.value()))
-            rows.append(StatementPartnerRow::fromJson(o));
-        m_partners = rows;
+        m_partners = erpRecordsOf<StatementPartnerRow>(result.value());
     } else {
         m_error = result.userMessage();
         if (!m_partners.isEmpty())
@@ -91,9 +90,8 @@ QCoro::Task<void> StatementController::openDetail(StatementPartnerRow partner)
         co_return;
     m_statementLoading = false;
     if (result.ok()) {
-        // "data" when the answer has it (null included: no statement), else the answer itself.
-        const QJsonObject answer = result.value();
-        const QJsonValue data = answer.contains(QLatin1String("data")) ? answer.value(QLatin1String("data")) : answer;
+        // A null "data" is no statement.
+        const QJsonValue data = lenient::_payloadOrNull(result.value());
         if (data.isObject())
             m_statement = CustomerStatement::fromJson(data.toObject());
     } else {

@@ -1,6 +1,5 @@
 #include "cash_flow_page.h"
 
-#include "app/screens/list/list_page_parts.h"
 #include "app/screens/finance/cash_flow_dialog.h"
 #include "app/screens/finance/finance_colors.h"
 #include "app/state/cash_flow_controller.h"
@@ -132,11 +131,9 @@ void CashFlowPage::rebuild()
     const double income = c.incomeTotal();
     const double expense = c.expenseTotal();
     const double net = income - expense;
-    // A dash until a first read: a failed one is not a book of zeros.
-    const bool read = c.readOnce();
-    card(0)->setValue(list_parts::figure(read, ErpMoney::formatNumber(income)));
-    card(1)->setValue(list_parts::figure(read, ErpMoney::formatNumber(expense)));
-    card(2)->setValue(list_parts::figure(read, ErpMoney::formatNumber(net)));
+    setFigure(0, ErpMoney::formatNumber(income));
+    setFigure(1, ErpMoney::formatNumber(expense));
+    setFigure(2, ErpMoney::formatNumber(net));
     // In whole cents: a net of -0.001 is 0 and stays green.
     card(2)->setAccent(
         finance_colors::tone(std::llround(net * 100) >= 0 ? finance_colors::kIncome : finance_colors::kExpense));

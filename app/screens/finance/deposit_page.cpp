@@ -2,7 +2,6 @@
 
 #include "app/screens/finance/deposit_use_dialog.h"
 #include "app/screens/finance/finance_colors.h"
-#include "app/screens/list/list_page_parts.h"
 #include "app/state/deposit_controller.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_money.h"
@@ -103,11 +102,9 @@ void DepositPage::rebuild()
     const QList<Deposit> rows = c.filtered();
     m_table->setRows(rows);
     syncFrame(c.typeFilter(), int(rows.size()));
-    // Over every deposit held, whatever the chips show; a dash until a first read.
-    const bool read = c.readOnce();
-    card(0)->setValue(list_parts::figure(read, ErpMoney::formatNumber(c.activeBalance())));
-    card(0)->setSuffix(read ? QStringLiteral("%1 笔有效").arg(c.activeCount()) : QString());
-    card(1)->setValue(list_parts::figure(read, QString::number(c.items().size())));
+    // Over every deposit held, whatever the chips show.
+    setFigure(0, ErpMoney::formatNumber(c.activeBalance()), QStringLiteral("%1 笔有效").arg(c.activeCount()));
+    setFigure(1, QString::number(c.items().size()));
     setEmptyTexts(!c.items().isEmpty(), QStringLiteral("没有符合条件的押金"), QStringLiteral("换个类型看看"),
                   QStringLiteral("还没有押金记录"),
                   QStringLiteral("桶装水押金、设备押金这类可以先收进来，后续抵扣货款"));

@@ -147,6 +147,14 @@ void FinanceBookPage::syncFrame(const QString &filter, int shown)
     }
 }
 
+void FinanceBookPage::setFigure(int i, const QString &value, const QString &suffix)
+{
+    const bool read = m_list->readOnce();
+    ErpStatCard *target = m_cards.at(i);
+    target->setValue(list_parts::figure(read, value));
+    target->setSuffix(read ? suffix : QString());
+}
+
 void FinanceBookPage::setEmptyTexts(bool anyHeld, const QString &filteredTitle, const QString &filteredMessage,
                                     const QString &emptyTitle, const QString &emptyMessage)
 {

@@ -86,6 +86,9 @@ protected:
     // Empty state: nothing held at all (with the add action) or nothing that the filter passes.
     void setEmptyTexts(bool anyHeld, const QString &filteredTitle, const QString &filteredMessage,
                        const QString &emptyTitle, const QString &emptyMessage);
+    // Card i's figure and its suffix, both a dash (no suffix) until a first read: a failed one is not a book of
+    // zeros.
+    void setFigure(int i, const QString &value, const QString &suffix = {});
     virtual void rebuild() = 0;
 
     bool eventFilter(QObject *watched, QEvent *event) override;

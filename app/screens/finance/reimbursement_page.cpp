@@ -1,6 +1,5 @@
 #include "reimbursement_page.h"
 
-#include "app/screens/list/list_page_parts.h"
 #include "app/screens/finance/finance_colors.h"
 #include "app/screens/finance/reimburse_dialog.h"
 #include "app/state/reimbursement_controller.h"
@@ -109,12 +108,9 @@ void ReimbursementPage::rebuild()
     const QList<Reimbursement> rows = c.filtered();
     m_table->setRows(rows);
     syncFrame(c.status(), int(rows.size()));
-    // A dash until a first read: a failed one is not "no claims".
-    const bool read = c.readOnce();
-    card(0)->setValue(list_parts::figure(read, QString::number(c.pendingCount())));
-    card(0)->setSuffix(read ? ErpMoney::formatNumber(c.pendingAmount()) : QString());
-    card(1)->setValue(list_parts::figure(read, ErpMoney::formatNumber(c.approvedAmount())));
-    card(2)->setValue(list_parts::figure(read, QString::number(c.items().size())));
+    setFigure(0, QString::number(c.pendingCount()), ErpMoney::formatNumber(c.pendingAmount()));
+    setFigure(1, ErpMoney::formatNumber(c.approvedAmount()));
+    setFigure(2, QString::number(c.items().size()));
     setEmptyTexts(!c.items().isEmpty(), QStringLiteral("没有符合条件的报销"), QStringLiteral("换个状态看看"),
                   QStringLiteral("还没有报销单"), QStringLiteral("员工加油、出差、买办公用品的开销都可以在这里报销"));
 }

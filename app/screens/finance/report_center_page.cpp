@@ -1,5 +1,6 @@
 #include "report_center_page.h"
 
+#include "app/screens/finance/finance_amounts.h"
 #include "app/screens/finance/finance_card_row.h"
 #include "app/screens/finance/finance_colors.h"
 #include "app/screens/list/erp_data_table.h"
@@ -9,7 +10,6 @@
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_empty_state.h"
-#include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/layout/erp_layout_util.h"
@@ -22,14 +22,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace {
-// Amounts are told apart in whole cents.
-long long cents(double amount)
-{
-    return std::llround(amount * 100);
-}
+using finance_amounts::cents;
 
 double orElse(double first, double second)
 {
@@ -79,7 +73,7 @@ QString ReportCenterPage::quantityCell(double quantity)
 
 QString ReportCenterPage::amountCell(double amount)
 {
-    return cents(amount) != 0 ? ErpMoney::formatNumber(amount) : QStringLiteral("—");
+    return finance_amounts::amountOrDash(amount);
 }
 
 QString ReportCenterPage::ratioCell(double ratio)
@@ -212,8 +206,7 @@ void ReportCenterPage::rebuild()
         s.shown = int(section.rows.size());
         s.held = s.shown;
         m_amount->setValue(amountCell(totalAmount(section)));
-        const double quantity = totalQuantity(section);
-        m_quantity->setValue(quantity != 0 ? quantityText(quantity) : QStringLiteral("—"));
+        m_quantity->setValue(quantityCell(totalQuantity(section)));
         const double profit = totalProfit(section);
         m_profit->setValue(amountCell(profit));
         const QColor tone =

@@ -1,5 +1,6 @@
 #include "statement_page.h"
 
+#include "app/screens/finance/finance_amounts.h"
 #include "app/screens/finance/finance_card_row.h"
 #include "app/screens/finance/finance_colors.h"
 #include "app/screens/list/card_list_view.h"
@@ -28,25 +29,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace {
+using finance_amounts::cents;
+
 constexpr int kEntryInsetX = 12;
 constexpr int kEntryInsetY = 9;
 constexpr int kNameLine = 20;
 constexpr int kPhoneLine = 16;
 constexpr int kFiguresStackBelow = 420;
-
-// Amounts are told apart in whole cents.
-bool aboveZero(double amount)
-{
-    return std::llround(amount * 100) > 0;
-}
-
-bool notZero(double amount)
-{
-    return std::llround(amount * 100) != 0;
-}
 
 QString titleOf(const QString &kind)
 {
@@ -69,7 +59,7 @@ void paintEntry(QPainter &p, const QRect &card, const StatementPartnerRow &row, 
     const QString balance = ErpMoney::formatNumber(row.balance);
     const int balanceW = QFontMetrics(moneyFont).horizontalAdvance(balance) + 2;
     p.setFont(moneyFont);
-    p.setPen(aboveZero(row.balance) ? sem.dangerColor : sem.textFaint);
+    p.setPen(cents(row.balance) > 0 ? sem.dangerColor : sem.textFaint);
     p.drawText(QRect(right - balanceW + 1, card.top(), balanceW, card.height()), Qt::AlignRight | Qt::AlignVCenter,
                balance);
 
@@ -93,7 +83,7 @@ QList<ErpColumn<StatementLine>> lineColumns()
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     const auto figure = [](double amount, const QColor &color) {
-        return ErpCell::mono(notZero(amount) ? ErpMoney::formatNumber(amount) : QStringLiteral("—"), color);
+        return ErpCell::mono(finance_amounts::amountOrDash(amount), color);
     };
     QList<ErpColumn<StatementLine>> cols;
     cols.append({QStringLiteral("日期"), 110,
@@ -374,7 +364,7 @@ void StatementPage::rebuildDetail()
         m_debit->setValue(ErpMoney::formatNumber(st.debitTotal));
         m_debit->setSuffix(QStringLiteral("已结 ") + ErpMoney::formatNumber(st.creditTotal));
         const QColor closingTone =
-            finance_colors::tone(aboveZero(st.closing) ? finance_colors::kExpense : finance_colors::kIncome);
+            finance_colors::tone(cents(st.closing) > 0 ? finance_colors::kExpense : finance_colors::kIncome);
         m_closing->setValue(ErpMoney::formatNumber(st.closing));
         m_closing->setAccent(closingTone);
         m_closing->setIcon(ErpIcons::icon(QStringLiteral("savings"), closingTone, 18));
