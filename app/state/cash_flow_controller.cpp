@@ -52,9 +52,5 @@ QCoro::Task<FinanceWriteAnswer> CashFlowController::remove(CashFlowRow row)
     ErpApiClient *client = &api();
     const QString path = QStringLiteral("/cash-flows/") + QString::number(row.id);
     const std::function<QCoro::Task<ApiResult>()> send = [client, path] { return client->del(path); };
-    const std::optional<QString> message =
-        co_await guard().run(row.id, send, QStringLiteral("这笔流水正在删除"), QStringLiteral("已重新读取资金流水"));
-    if (!message)
-        co_return FinanceWriteAnswer::done();
-    co_return FinanceWriteAnswer::refused(*message);
+    co_return co_await rowWrite(row.id, send, QStringLiteral("这笔流水正在删除"), QStringLiteral("已重新读取资金流水"));
 }

@@ -71,11 +71,8 @@ QCoro::Task<FinanceWriteAnswer> SalaryListController::step(qint64 id, QString ac
     ErpApiClient *client = &api();
     const QString path = QStringLiteral("/salaries/%1/%2").arg(id).arg(action);
     const std::function<QCoro::Task<ApiResult>()> send = [client, path] { return client->post(path); };
-    const std::optional<QString> message =
-        co_await m_guard->run(id, send, QStringLiteral("这张工资条正在处理"), QStringLiteral("已重新读取工资条"));
-    if (!message)
-        co_return FinanceWriteAnswer::done();
-    co_return FinanceWriteAnswer::refused(*message);
+    co_return co_await financeRowWrite(m_guard, id, send, QStringLiteral("这张工资条正在处理"),
+                                       QStringLiteral("已重新读取工资条"));
 }
 
 QCoro::Task<FinanceWriteAnswer> SalaryListController::create(QJsonObject body)
