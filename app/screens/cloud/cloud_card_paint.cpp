@@ -145,19 +145,19 @@ QList<QRect> buttonRow(const QStringList &labels, int right, int top, int height
         right -= w + gap;
     }
     if (left)
-        *left = right + gap;
+        *left = right;
     return rects;
 }
 
-CardFoot cardFoot(const QRect &card, const QStringList &labels, int x, int y, int gap, int leftGap)
+CardFoot cardFoot(const QRect &card, const QStringList &labels, int x, int y, int gap, int bareEnd)
 {
     constexpr int row = 28;
     const int right = card.right() - kInset + 1;
     CardFoot foot;
     int left = right;
-    if (!labels.isEmpty())
-        foot.buttons = buttonRow(labels, right, y + 2, row, gap, &left);
-    foot.left = QRect(x, y + 2, qMax(0, left - leftGap - x), row);
+    foot.buttons = buttonRow(labels, right, y + 2, row, gap, &left);
+    const int end = labels.isEmpty() ? right - bareEnd : left - 8;
+    foot.left = QRect(x, y + 2, qMax(0, end - x), row);
     foot.bottom = y + 2 + row;
     return foot;
 }

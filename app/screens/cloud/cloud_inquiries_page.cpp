@@ -48,8 +48,8 @@ CloudInquiryReplyDialog::CloudInquiryReplyDialog(const CloudInquiryItem &inquiry
     product->setWordWrap(true);
     col->addWidget(product);
     col->addSpacing(4);
-    col->addWidget(erpLabel(QStringLiteral("数量：") + quantityText(inquiry.quantity) +
-                                QStringLiteral("　买家：") + (has(inquiry.buyer) ? *inquiry.buyer : QStringLiteral("-")),
+    col->addWidget(erpLabel(QStringLiteral("数量：") + quantityText(inquiry.quantity) + QStringLiteral("　买家：") +
+                                (has(inquiry.buyer) ? *inquiry.buyer : QStringLiteral("-")),
                             ErpText::caption(), th.semantic.textMuted, this));
     if (has(inquiry.message)) {
         col->addSpacing(10);
@@ -77,7 +77,8 @@ CloudInquiriesPage::Config CloudInquiriesPage::config(CloudInquiriesPage *self, 
     c.area = seller ? QStringLiteral("cloudSellerInquiry") : QStringLiteral("cloudInquiry");
     c.title = seller ? QStringLiteral("询价管理") : QStringLiteral("我的询价单");
     c.breadcrumbs = {QStringLiteral("首页"), QStringLiteral("采购管理"), c.title};
-    const QString path = seller ? QStringLiteral("/cloud-market/seller-inquiries") : QStringLiteral("/cloud-market/inquiries");
+    const QString path =
+        seller ? QStringLiteral("/cloud-market/seller-inquiries") : QStringLiteral("/cloud-market/inquiries");
     c.fetch = cloudPagedFetch(api, path, kPerPage);
     c.filters = {{QStringLiteral("all"), QStringLiteral("全部")},
                  {QStringLiteral("pending"), QStringLiteral("待处理")},
@@ -99,7 +100,8 @@ CloudInquiriesPage::Config CloudInquiriesPage::config(CloudInquiriesPage *self, 
 QString CloudInquiriesPage::partyText(const CloudInquiryItem &i) const
 {
     const std::optional<QString> &party = m_seller ? i.buyer : i.seller;
-    return (m_seller ? QStringLiteral("买家：") : QStringLiteral("卖家：")) + (has(party) ? *party : QStringLiteral("-"));
+    return (m_seller ? QStringLiteral("买家：") : QStringLiteral("卖家：")) +
+           (has(party) ? *party : QStringLiteral("-"));
 }
 
 CloudInquiriesPage::CardLayout CloudInquiriesPage::layoutOf(const CloudInquiryItem &i, const QRect &rect)
@@ -137,7 +139,7 @@ CloudInquiriesPage::CardLayout CloudInquiriesPage::layoutOf(const CloudInquiryIt
         labels << kReply;
     if (i.canClose)
         labels << kClose;
-    const CardFoot foot = cardFoot(rect, labels, x, y, 6, 14);
+    const CardFoot foot = cardFoot(rect, labels, x, y, 6);
     if (i.canReply)
         l.reply = foot.buttons.first();
     if (i.canClose)
@@ -156,8 +158,7 @@ void CloudInquiriesPage::paintCard(QPainter &p, const QRect &rect, const CloudIn
     card(p, rect, sem.borderColor);
     drawLine(p, l.name, i.productName, nameFont(), th.text);
     CloudStatusTag::paint(p, l.tag.topLeft(), i.statusLabel, cloudStatusColor(i.status));
-    drawLine(p, l.quantity, QStringLiteral("数量 ") + quantityText(i.quantity),
-             ErpText::bodySmall().font(), th.text);
+    drawLine(p, l.quantity, QStringLiteral("数量 ") + quantityText(i.quantity), ErpText::bodySmall().font(), th.text);
     drawLine(p, l.party, partyText(i), smallFont(), sem.textMuted);
     const QFont body = ErpText::bodySmall().font();
     p.save();

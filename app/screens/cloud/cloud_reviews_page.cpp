@@ -151,6 +151,7 @@ CloudReviewsPage::CardLayout CloudReviewsPage::layoutOf(const CloudReviewItem &r
         l.replyBox = QRect(x, y, w, h);
         y += h + 6;
     }
+    // With no reply the date stops as far short of the card's edge as it does of the reply.
     const CardFoot foot = cardFoot(rect, r.canReply ? QStringList{kReply} : QStringList{}, x, y, 6, 14);
     if (r.canReply)
         l.reply = foot.buttons.first();
