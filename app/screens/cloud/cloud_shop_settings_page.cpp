@@ -5,6 +5,7 @@
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_error_card.h"
+#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/components/erp_view_stack.h"
@@ -129,25 +130,17 @@ QWidget *CloudShopSettingsPage::buildContent()
     };
     connect(m_intro, &QPlainTextEdit::textChanged, this, [this, touched] {
         // Typed or pasted text beyond the limit is refused.
-        const QString text = m_intro->toPlainText();
-        if (text.size() > kIntroLimit) {
-            const QSignalBlocker block(m_intro);
-            QTextCursor cursor = m_intro->textCursor();
-            const int at = cursor.position();
-            m_intro->setPlainText(text.left(kIntroLimit));
-            cursor = m_intro->textCursor();
-            cursor.setPosition(qMin(at, kIntroLimit));
-            m_intro->setTextCursor(cursor);
-        }
+        erpLimitLength(m_intro, kIntroLimit);
         m_count->setText(QStringLiteral("%1 / %2").arg(m_intro->toPlainText().size()).arg(kIntroLimit));
         touched();
     });
     connect(m_intro, &QPlainTextEdit::cursorPositionChanged, this, touched);
 
     auto *note = new ErpBanner(content);
-    note->showMessage(QStringLiteral("Banner 图片请在「商品管理」上传后，由 PC 端店铺设置里选择。App 端暂不支持直接上传图片；"
-                                     "如需更换请联系管理员在 Web 端操作。"),
-                      ErpBannerTone::info, QStringLiteral("info"));
+    note->showMessage(
+        QStringLiteral("Banner 图片请在「商品管理」上传后，由 PC 端店铺设置里选择。App 端暂不支持直接上传图片；"
+                       "如需更换请联系管理员在 Web 端操作。"),
+        ErpBannerTone::info, QStringLiteral("info"));
     col->addWidget(note);
     col->addStretch(1);
 
