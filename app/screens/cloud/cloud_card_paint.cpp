@@ -131,6 +131,31 @@ void priceLine(QPainter &p, const QRect &rect, double price, const QString &unit
                  QStringLiteral(" / ") + unit, smallFont(), sem.textMuted);
 }
 
+int labelledBoxHeight(int lineCount)
+{
+    return QFontMetrics(smallFont()).height() + 2 +
+           lineCount * QFontMetrics(ErpText::bodySmall().font()).lineSpacing() + 2 * kBoxPad;
+}
+
+void labelledBox(QPainter &p, const QRect &rect, const QColor &fill, const QString &caption, const QColor &captionColor,
+                 const QStringList &lines)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(rect), 8, 8);
+    p.restore();
+    const int lx = rect.left() + kBoxPad;
+    const int captionH = QFontMetrics(smallFont()).height();
+    QFont captionFont = smallFont();
+    captionFont.setWeight(QFont::DemiBold);
+    drawLine(p, QRect(lx, rect.top() + kBoxPad, rect.width() - 2 * kBoxPad, captionH), caption, captionFont,
+             captionColor);
+    drawLines(p, lines, ErpText::bodySmall().font(), ErpTheme::current().text, lx, rect.top() + kBoxPad + captionH + 2,
+              rect.width() - 2 * kBoxPad);
+}
+
 int buttonWidth(const QString &label, bool withIcon)
 {
     return QFontMetrics(buttonFont()).horizontalAdvance(label) + 24 + (withIcon ? 20 : 0);

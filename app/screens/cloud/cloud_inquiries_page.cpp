@@ -29,7 +29,6 @@ const QString kReply = QStringLiteral("回复");
 const QString kClose = QStringLiteral("关闭");
 const QString kBusy = QStringLiteral("该询价单正在处理");
 const QString kReadAgain = QStringLiteral("已刷新询价列表");
-constexpr int kBoxPad = 8;
 constexpr int kBoxLines = 6;
 
 bool has(const std::optional<QString> &t)
@@ -110,7 +109,6 @@ CloudInquiriesPage::CardLayout CloudInquiriesPage::layoutOf(const CloudInquiryIt
     const int x = rect.left() + kInset;
     const int w = rect.width() - 2 * kInset;
     const QFontMetrics name(nameFont());
-    const QFontMetrics small(smallFont());
     const QFontMetrics body(ErpText::bodySmall().font());
     int y = rect.top() + kInset;
     const QSize tag = CloudStatusTag::sizeOf(i.statusLabel);
@@ -130,7 +128,7 @@ CloudInquiriesPage::CardLayout CloudInquiriesPage::layoutOf(const CloudInquiryIt
     }
     if (has(i.replyContent)) {
         l.replyLines = lines(*i.replyContent, ErpText::bodySmall().font(), w - 2 * kBoxPad, kBoxLines);
-        const int h = small.height() + 2 + int(l.replyLines.size()) * body.lineSpacing() + 2 * kBoxPad;
+        const int h = labelledBoxHeight(int(l.replyLines.size()));
         l.replyBox = QRect(x, y, w, h);
         y += h + 6;
     }
@@ -161,31 +159,18 @@ void CloudInquiriesPage::paintCard(QPainter &p, const QRect &rect, const CloudIn
     drawLine(p, l.quantity, QStringLiteral("数量 ") + quantityText(i.quantity), ErpText::bodySmall().font(), th.text);
     drawLine(p, l.party, partyText(i), smallFont(), sem.textMuted);
     const QFont body = ErpText::bodySmall().font();
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
     if (l.messageBox.isValid()) {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
         p.setBrush(th.surfaceContainerHigh);
         p.drawRoundedRect(QRectF(l.messageBox), 8, 8);
-    }
-    if (l.replyBox.isValid()) {
-        p.setBrush(kReplyFill);
-        p.drawRoundedRect(QRectF(l.replyBox), 8, 8);
-    }
-    p.restore();
-    if (l.messageBox.isValid())
+        p.restore();
         drawLines(p, l.messageLines, body, th.text, l.messageBox.left() + kBoxPad, l.messageBox.top() + kBoxPad,
                   l.messageBox.width() - 2 * kBoxPad);
-    if (l.replyBox.isValid()) {
-        const int lx = l.replyBox.left() + kBoxPad;
-        const QFontMetrics small(smallFont());
-        QFont label = smallFont();
-        label.setWeight(QFont::DemiBold);
-        drawLine(p, QRect(lx, l.replyBox.top() + kBoxPad, l.replyBox.width() - 2 * kBoxPad, small.height()),
-                 QStringLiteral("卖家回复"), label, kReplyInk);
-        drawLines(p, l.replyLines, body, th.text, lx, l.replyBox.top() + kBoxPad + small.height() + 2,
-                  l.replyBox.width() - 2 * kBoxPad);
     }
+    if (l.replyBox.isValid())
+        labelledBox(p, l.replyBox, kReplyFill, QStringLiteral("卖家回复"), kReplyInk, l.replyLines);
     drawLine(p, l.created, i.createdAt.value_or(QString()), smallFont(), sem.textFaint);
     const bool free = !m_guard.isBusy(i.id);
     int at = 0;

@@ -38,7 +38,6 @@ const QString kReply = QStringLiteral("回复");
 const QString kHidden = QStringLiteral("已隐藏");
 const QString kBusy = QStringLiteral("该评价正在回复");
 const QString kReadAgain = QStringLiteral("已刷新评价列表");
-constexpr int kBoxPad = 8;
 constexpr int kContentLines = 8;
 constexpr int kPictureGap = 6;
 
@@ -113,7 +112,6 @@ CloudReviewsPage::CardLayout CloudReviewsPage::layoutOf(const CloudReviewItem &r
     const int x = rect.left() + kInset;
     const int w = qMax(0, rect.width() - 2 * kInset);
     const QFontMetrics name(nameFont());
-    const QFontMetrics small(smallFont());
     const QFont bodyFont = ErpText::bodySmall().font();
     const QFontMetrics body(bodyFont);
     int y = rect.top() + kInset;
@@ -147,7 +145,7 @@ CloudReviewsPage::CardLayout CloudReviewsPage::layoutOf(const CloudReviewItem &r
     }
     if (has(r.replyContent)) {
         l.replyLines = lines(*r.replyContent, bodyFont, w - 2 * kBoxPad, kContentLines);
-        const int h = small.height() + 2 + int(l.replyLines.size()) * body.lineSpacing() + 2 * kBoxPad;
+        const int h = labelledBoxHeight(int(l.replyLines.size()));
         l.replyBox = QRect(x, y, w, h);
         y += h + 6;
     }
@@ -176,22 +174,8 @@ void CloudReviewsPage::paintCard(QPainter &p, const QRect &rect, const CloudRevi
         drawLines(p, l.contentLines, body, th.text, l.content.left(), l.content.top(), l.content.width());
     for (int i = 0; i < l.pictures.size(); ++i)
         picture(p, l.pictures.at(i), m_images, r.images.at(i), QStringLiteral("image"), QStringLiteral("image"));
-    if (l.replyBox.isValid()) {
-        p.save();
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(th.surfaceContainerHigh);
-        p.drawRoundedRect(QRectF(l.replyBox), 8, 8);
-        p.restore();
-        const int lx = l.replyBox.left() + kBoxPad;
-        const QFontMetrics small(smallFont());
-        QFont caption = smallFont();
-        caption.setWeight(QFont::DemiBold);
-        drawLine(p, QRect(lx, l.replyBox.top() + kBoxPad, l.replyBox.width() - 2 * kBoxPad, small.height()),
-                 QStringLiteral("商家回复"), caption, sem.textMuted);
-        drawLines(p, l.replyLines, body, th.text, lx, l.replyBox.top() + kBoxPad + small.height() + 2,
-                  l.replyBox.width() - 2 * kBoxPad);
-    }
+    if (l.replyBox.isValid())
+        labelledBox(p, l.replyBox, th.surfaceContainerHigh, QStringLiteral("商家回复"), sem.textMuted, l.replyLines);
     drawLine(p, l.created, r.createdAt.value_or(QString()), smallFont(), sem.textFaint);
     if (l.reply.isValid())
         button(p, l.reply, kReply, ButtonKind::tonal, !m_guard.isBusy(r.id), hovered == 0);
