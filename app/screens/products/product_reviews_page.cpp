@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using product_reviews::ReviewRow;
@@ -244,8 +243,6 @@ ProductReviewsPage::ProductReviewsPage(ErpApiClient &api, ErpSession &, QWidget 
         return {CardButton{t.button, [this, r] { toggle(r); }, !m_toggling.contains(r.id)}};
     };
     m_list->setSource(source);
-    connect(m_controller, &PaginatedListBase::rowsReset, m_list, &CardListView::resetCards);
-    connect(m_controller, &PaginatedListBase::rowsAppended, m_list, &CardListView::cardsAppended);
     // A page too short to scroll, or a taller window, brings the end near without a movement.
     connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
         const QScrollBar *bar = m_list->verticalScrollBar();
@@ -262,10 +259,7 @@ ProductReviewsPage::ProductReviewsPage(ErpApiClient &api, ErpSession &, QWidget 
     col->addWidget(m_body, 1);
     setBody(body);
 
-    connect(m_controller, &PaginatedListBase::changed, this, &ProductReviewsPage::rebuild);
-    bindPagedList(m_body, m_controller);
-    rebuild();
-    QTimer::singleShot(0, this, [this] { m_controller->load(); });
+    bindPagedCards(this, m_controller, m_list, m_body, [this] { rebuild(); });
 }
 
 ProductReviewsPage::~ProductReviewsPage()
