@@ -3,6 +3,8 @@
 #include "app/screens/list/card_list_view.h"
 #include "app/state/capped_list_controller.h"
 
+#include <QScrollBar>
+
 ErpPagedState pagedStateOf(const PaginatedListBase &list, int shownRows)
 {
     ErpPagedState s;
@@ -43,6 +45,14 @@ void bindPagedCards(QObject *page, PaginatedListBase *list, CardListView *view, 
     bindPagedList(body, list);
     rebuild();
     QTimer::singleShot(0, page, [list] { list->load(); });
+}
+
+void loadMoreWhenShort(QObject *page, QScrollBar *bar, PaginatedListBase *list, int distance)
+{
+    QObject::connect(bar, &QScrollBar::rangeChanged, page, [bar, list, distance] {
+        if (list->count() > 0 && bar->maximum() - bar->value() < distance)
+            list->loadMore();
+    });
 }
 
 ErpPagedState cappedStateOf(const CappedListController &list, int shownRows)

@@ -243,12 +243,7 @@ ProductReviewsPage::ProductReviewsPage(ErpApiClient &api, ErpSession &, QWidget 
         return {CardButton{t.button, [this, r] { toggle(r); }, !m_toggling.contains(r.id)}};
     };
     m_list->setSource(source);
-    // A page too short to scroll, or a taller window, brings the end near without a movement.
-    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
-        const QScrollBar *bar = m_list->verticalScrollBar();
-        if (m_controller->count() > 0 && bar->maximum() - bar->value() < kLoadMoreDistance)
-            m_controller->loadMore();
-    });
+    loadMoreWhenShort(this, m_list->verticalScrollBar(), m_controller, kLoadMoreDistance);
 
     ErpPagedListOptions options = list_parts::cardListOptions(QStringLiteral("review"), 8, 44, kLoadMoreDistance);
     options.errorCard = true;
