@@ -67,7 +67,5 @@ int ProductReviewListController::takeNextPage(const QJsonObject &body)
 
 void ProductReviewListController::takeFigures(const QJsonObject &body)
 {
-    const ReviewPage page = ReviewPage::fromBody(body);
-    m_average = page.avgRating;
-    m_count = page.reviewCount;
+    m_average = ReviewPage::fromBody(body).avgRating;
 }

@@ -17,7 +17,7 @@ public:
 
     // The server's figures of the newest page read (0 until one was).
     double averageRating() const { return m_average; }
-    qint64 reviewCount() const { return m_count; }
+    qint64 reviewCount() const { return total(); }
 
     // "" for every status; another value reloads at once, the same one answers false and does nothing.
     QString status() const { return m_status; }
@@ -39,5 +39,4 @@ private:
     QString m_status;
     std::optional<int> m_rating;
     double m_average = 0;
-    qint64 m_count = 0;
 };
