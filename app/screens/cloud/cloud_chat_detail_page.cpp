@@ -289,10 +289,8 @@ void CloudChatDetailPage::sync()
 
 void CloudChatDetailPage::send()
 {
-    const QString text = m_input->toPlainText().trimmed();
-    if (text.isEmpty() || m_c->sending())
-        return;
-    m_c->send(text);
+    // The conversation sends nothing blank and nothing while a message is on its way.
+    m_c->send(m_input->toPlainText());
 }
 
 void CloudChatDetailPage::scrollToNewest()
