@@ -1,5 +1,6 @@
 #include "cloud_inquiries_page.h"
 
+#include "app/models/cloud_readers.h"
 #include "app/screens/cloud/cloud_card_paint.h"
 #include "app/screens/cloud/cloud_status_tag.h"
 #include "app/screens/cloud/cloud_steps.h"
@@ -30,12 +31,6 @@ const QString kClose = QStringLiteral("关闭");
 const QString kBusy = QStringLiteral("该询价单正在处理");
 const QString kReadAgain = QStringLiteral("已刷新询价列表");
 constexpr int kBoxLines = 6;
-
-bool has(const std::optional<QString> &t)
-{
-    return t && !t->isEmpty();
-}
-
 } // namespace
 
 CloudInquiryReplyDialog::CloudInquiryReplyDialog(const CloudInquiryItem &inquiry, QWidget *parent)
@@ -48,9 +43,9 @@ CloudInquiryReplyDialog::CloudInquiryReplyDialog(const CloudInquiryItem &inquiry
     col->addWidget(product);
     col->addSpacing(4);
     col->addWidget(erpLabel(QStringLiteral("数量：") + quantityText(inquiry.quantity) + QStringLiteral("　买家：") +
-                                (has(inquiry.buyer) ? *inquiry.buyer : QStringLiteral("-")),
+                                (cloud::hasText(inquiry.buyer) ? *inquiry.buyer : QStringLiteral("-")),
                             ErpText::caption(), th.semantic.textMuted, this));
-    if (has(inquiry.message)) {
+    if (cloud::hasText(inquiry.message)) {
         col->addSpacing(10);
         QLabel *message = shadedBox(*inquiry.message, this);
         message->setObjectName(QStringLiteral("cloudInquiryReplyMessage"));
@@ -100,7 +95,7 @@ QString CloudInquiriesPage::partyText(const CloudInquiryItem &i) const
 {
     const std::optional<QString> &party = m_seller ? i.buyer : i.seller;
     return (m_seller ? QStringLiteral("买家：") : QStringLiteral("卖家：")) +
-           (has(party) ? *party : QStringLiteral("-"));
+           (cloud::hasText(party) ? *party : QStringLiteral("-"));
 }
 
 CloudInquiriesPage::CardLayout CloudInquiriesPage::layoutOf(const CloudInquiryItem &i, const QRect &rect)
@@ -120,13 +115,13 @@ CloudInquiriesPage::CardLayout CloudInquiriesPage::layoutOf(const CloudInquiryIt
     l.quantity = QRect(x, y, qw, body.height());
     l.party = QRect(x + qw + 12, y, qMax(0, w - qw - 12), body.height());
     y += body.height() + 6;
-    if (has(i.message)) {
+    if (cloud::hasText(i.message)) {
         l.messageLines = lines(*i.message, ErpText::bodySmall().font(), w - 2 * kBoxPad, kBoxLines);
         const int h = int(l.messageLines.size()) * body.lineSpacing() + 2 * kBoxPad;
         l.messageBox = QRect(x, y, w, h);
         y += h + 6;
     }
-    if (has(i.replyContent)) {
+    if (cloud::hasText(i.replyContent)) {
         l.replyLines = lines(*i.replyContent, ErpText::bodySmall().font(), w - 2 * kBoxPad, kBoxLines);
         const int h = labelledBoxHeight(int(l.replyLines.size()));
         l.replyBox = QRect(x, y, w, h);

@@ -40,11 +40,6 @@ const QString kBusy = QStringLiteral("该评价正在回复");
 const QString kReadAgain = QStringLiteral("已刷新评价列表");
 constexpr int kContentLines = 8;
 constexpr int kPictureGap = 6;
-
-bool has(const std::optional<QString> &t)
-{
-    return t && !t->isEmpty();
-}
 } // namespace
 
 CloudReviewsPage::CloudReviewsPage(bool sellerView, ErpApiClient &api, ErpSession &, QWidget *parent)
@@ -126,7 +121,7 @@ CloudReviewsPage::CardLayout CloudReviewsPage::layoutOf(const CloudReviewItem &r
     const int partyLeft = x + Stars::widthOf(Stars::kSize) + 10;
     l.party = QRect(partyLeft, y, qMax(0, right - partyLeft), rowH);
     y += rowH + 6;
-    if (has(r.content)) {
+    if (cloud::hasText(r.content)) {
         l.contentLines = lines(*r.content, bodyFont, w, kContentLines);
         l.content = QRect(x, y, w, int(l.contentLines.size()) * body.lineSpacing());
         y += l.content.height() + 6;
@@ -143,7 +138,7 @@ CloudReviewsPage::CardLayout CloudReviewsPage::layoutOf(const CloudReviewItem &r
         }
         y += kPicture + 6;
     }
-    if (has(r.replyContent)) {
+    if (cloud::hasText(r.replyContent)) {
         l.replyLines = lines(*r.replyContent, bodyFont, w - 2 * kBoxPad, kContentLines);
         const int h = labelledBoxHeight(int(l.replyLines.size()));
         l.replyBox = QRect(x, y, w, h);

@@ -1,5 +1,6 @@
 #include "cloud_samples_page.h"
 
+#include "app/models/cloud_readers.h"
 #include "app/screens/cloud/cloud_card_paint.h"
 #include "app/screens/cloud/cloud_status_tag.h"
 #include "app/screens/cloud/cloud_steps.h"
@@ -28,11 +29,6 @@ namespace {
 const QColor kAmountInk = QColor::fromRgba(0xFFC62828);
 const QString kBusy = QStringLiteral("该样品单正在处理");
 const QString kReadAgain = QStringLiteral("已刷新样品单");
-
-bool has(const std::optional<QString> &t)
-{
-    return t && !t->isEmpty();
-}
 
 QString label(CloudSamplesPage::Step s)
 {
@@ -80,7 +76,7 @@ CloudSampleDecideDialog::CloudSampleDecideDialog(const CloudSampleItem &s, bool 
         erpLabel(s.productName + QStringLiteral("　数量 ") + quantityText(s.quantity), ErpText::body(), th.text, this);
     what->setWordWrap(true);
     col->addWidget(what);
-    col->addWidget(erpLabel(QStringLiteral("买家：") + (has(s.buyer) ? *s.buyer : QStringLiteral("-")),
+    col->addWidget(erpLabel(QStringLiteral("买家：") + (cloud::hasText(s.buyer) ? *s.buyer : QStringLiteral("-")),
                             ErpText::caption(), th.semantic.textMuted, this));
     col->addSpacing(12);
     if (approve) {
@@ -218,11 +214,11 @@ CloudSamplesPage::CardLayout CloudSamplesPage::layoutOf(const CloudSampleItem &s
         l.amount = QRect(x, y, w, body.height());
         y += body.height() + 4;
     }
-    if (has(s.expressNo)) {
+    if (cloud::hasText(s.expressNo)) {
         l.express = QRect(x, y, w, small.height());
         y += small.height() + 4;
     }
-    if (has(s.receiverAddress)) {
+    if (cloud::hasText(s.receiverAddress)) {
         l.receiver = QRect(x, y, w, 2 * small.lineSpacing());
         y += 2 * small.lineSpacing() + 4;
     }
