@@ -334,8 +334,8 @@ QCoro::Task<FormOutcome> CloudReviewsPage::sendReview(cloud_review::ReviewFormRe
         co_return FormSubmitError{answer.userMessage()};
     // Accepted, or perhaps: the order stays off until the pending orders are read again.
     m_settling.insert(result.orderId);
-    const QString said = answer.ok() ? QStringLiteral("评价已提交，感谢反馈")
-                                     : outcomeUnknownMessage(*answer.error, QStringLiteral("已刷新评价列表"));
+    const QString said =
+        answer.ok() ? QStringLiteral("评价已提交，感谢反馈") : outcomeUnknownMessage(*answer.error, kReadAgain);
     reload();
     co_await loadPending();
     if (self)
