@@ -1,8 +1,8 @@
 #include "cloud_shop_settings_page.h"
 
+#include "app/screens/cloud/cloud_busy_view.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_banner.h"
-#include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_error_card.h"
 #include "erp_ui/components/erp_field.h"
@@ -53,14 +53,7 @@ CloudShopSettingsPage::CloudShopSettingsPage(ErpApiClient &api, ErpSession &, QW
     setActions({m_save});
 
     m_stack = new ErpViewStack(this);
-    m_stack->addView([] {
-        auto *w = new QWidget;
-        auto *col = new QVBoxLayout(w);
-        col->addStretch(1);
-        col->addWidget(new ErpBusyRing(28, 3, ErpTheme::brand()), 0, Qt::AlignHCenter);
-        col->addStretch(1);
-        return w;
-    });
+    m_stack->addView(&cloudBusyView);
     m_error = new ErpErrorCard;
     m_error->setObjectName(QStringLiteral("cloudShopError"));
     connect(m_error, &ErpErrorCard::retry, this, [this] { load(); });
