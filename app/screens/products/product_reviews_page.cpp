@@ -322,11 +322,6 @@ QString ProductReviewsPage::statusFilter() const
     return m_controller->status();
 }
 
-std::optional<int> ProductReviewsPage::ratingFilter() const
-{
-    return m_controller->rating();
-}
-
 QString ProductReviewsPage::areaState() const
 {
     switch (m_body->view()) {
@@ -336,11 +331,6 @@ QString ProductReviewsPage::areaState() const
     case ErpPagedView::empty: break;
     }
     return QStringLiteral("empty");
-}
-
-QCoro::Task<void> ProductReviewsPage::reload()
-{
-    return m_controller->refresh();
 }
 
 void ProductReviewsPage::rebuild()
