@@ -24,6 +24,11 @@ double _dbl(const QJsonValue &v, double fallback = 0);
 std::optional<QString> textOrNone(const QJsonValue &v);
 // A JSON text, else fallback (a missing key, null or another type).
 QString textOr(const QJsonValue &v, const QString &fallback);
+// Some text: a value that is there and not empty.
+inline bool hasText(const std::optional<QString> &t)
+{
+    return t && !t->isEmpty();
+}
 // Exactly the JSON true (the records' "can_" and state flags).
 inline bool isTrue(const QJsonValue &v)
 {

@@ -1,6 +1,7 @@
 #include "cloud_reviews.h"
 
 #include "app/models/biz_extra.h"
+#include "app/models/cloud_market.h"
 #include "app/models/cloud_readers.h"
 
 #include <QJsonArray>
@@ -36,7 +37,7 @@ QString CloudPendingReview::productLine() const
 
 QString CloudPendingReview::sellerLine() const
 {
-    return seller.value_or(QString()) + QStringLiteral("\u3000¥") + QString::number(amount, 'f', 2);
+    return seller.value_or(QString()) + QStringLiteral("\u3000") + cloud::priceText(amount);
 }
 
 CloudPendingReview CloudPendingReview::fromJson(const QJsonObject &map)

@@ -38,14 +38,24 @@ QCoro::Task<ApiResult> ProductReviewListController::fetchPage(int page)
     return api().get(QStringLiteral("/product-reviews"), query);
 }
 
+const ReviewPage &ProductReviewListController::read(const QJsonObject &body) const
+{
+    // The same answer shares its data, so the comparison costs nothing while one answer is taken.
+    if (!m_read || body != m_readBody) {
+        m_read = ReviewPage::fromBody(body);
+        m_readBody = body;
+    }
+    return *m_read;
+}
+
 QList<ReviewRow> ProductReviewListController::parseItem(const QJsonObject &body) const
 {
-    return ReviewPage::fromBody(body).items;
+    return read(body).items;
 }
 
 ApiPagination ProductReviewListController::parsePagination(const QJsonObject &body) const
 {
-    const ReviewPage page = ReviewPage::fromBody(body);
+    const ReviewPage &page = read(body);
     ApiPagination paging;
     paging.lastPage = int(page.lastPage);
     paging.total = int(page.reviewCount);
@@ -55,19 +65,12 @@ ApiPagination ProductReviewListController::parsePagination(const QJsonObject &bo
 void ProductReviewListController::takeFirstPage(const QJsonObject &body)
 {
     PaginatedListController::takeFirstPage(body);
-    takeFigures(body);
+    m_average = read(body).avgRating;
 }
 
 int ProductReviewListController::takeNextPage(const QJsonObject &body)
 {
     const int added = PaginatedListController::takeNextPage(body);
-    takeFigures(body);
+    m_average = read(body).avgRating;
     return added;
-}
-
-void ProductReviewListController::takeFigures(const QJsonObject &body)
-{
-    const ReviewPage page = ReviewPage::fromBody(body);
-    m_average = page.avgRating;
-    m_count = page.reviewCount;
 }

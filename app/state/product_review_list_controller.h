@@ -17,7 +17,7 @@ public:
 
     // The server's figures of the newest page read (0 until one was).
     double averageRating() const { return m_average; }
-    qint64 reviewCount() const { return m_count; }
+    qint64 reviewCount() const { return total(); }
 
     // "" for every status; another value reloads at once, the same one answers false and does nothing.
     QString status() const { return m_status; }
@@ -34,10 +34,12 @@ protected:
     int takeNextPage(const QJsonObject &body) override;
 
 private:
-    void takeFigures(const QJsonObject &body);
+    // The answer as read: the base asks for its records and for its pages apart, and each is read off this once.
+    const product_reviews::ReviewPage &read(const QJsonObject &body) const;
 
     QString m_status;
     std::optional<int> m_rating;
     double m_average = 0;
-    qint64 m_count = 0;
+    mutable QJsonObject m_readBody;
+    mutable std::optional<product_reviews::ReviewPage> m_read;
 };

@@ -131,6 +131,31 @@ void priceLine(QPainter &p, const QRect &rect, double price, const QString &unit
                  QStringLiteral(" / ") + unit, smallFont(), sem.textMuted);
 }
 
+int labelledBoxHeight(int lineCount)
+{
+    return QFontMetrics(smallFont()).height() + 2 +
+           lineCount * QFontMetrics(ErpText::bodySmall().font()).lineSpacing() + 2 * kBoxPad;
+}
+
+void labelledBox(QPainter &p, const QRect &rect, const QColor &fill, const QString &caption, const QColor &captionColor,
+                 const QStringList &lines)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(rect), 8, 8);
+    p.restore();
+    const int lx = rect.left() + kBoxPad;
+    const int captionH = QFontMetrics(smallFont()).height();
+    QFont captionFont = smallFont();
+    captionFont.setWeight(QFont::DemiBold);
+    drawLine(p, QRect(lx, rect.top() + kBoxPad, rect.width() - 2 * kBoxPad, captionH), caption, captionFont,
+             captionColor);
+    drawLines(p, lines, ErpText::bodySmall().font(), ErpTheme::current().text, lx, rect.top() + kBoxPad + captionH + 2,
+              rect.width() - 2 * kBoxPad);
+}
+
 int buttonWidth(const QString &label, bool withIcon)
 {
     return QFontMetrics(buttonFont()).horizontalAdvance(label) + 24 + (withIcon ? 20 : 0);
@@ -145,19 +170,19 @@ QList<QRect> buttonRow(const QStringList &labels, int right, int top, int height
         right -= w + gap;
     }
     if (left)
-        *left = right + gap;
+        *left = right;
     return rects;
 }
 
-CardFoot cardFoot(const QRect &card, const QStringList &labels, int x, int y, int gap, int leftGap)
+CardFoot cardFoot(const QRect &card, const QStringList &labels, int x, int y, int gap, int bareEnd)
 {
     constexpr int row = 28;
     const int right = card.right() - kInset + 1;
     CardFoot foot;
     int left = right;
-    if (!labels.isEmpty())
-        foot.buttons = buttonRow(labels, right, y + 2, row, gap, &left);
-    foot.left = QRect(x, y + 2, qMax(0, left - leftGap - x), row);
+    foot.buttons = buttonRow(labels, right, y + 2, row, gap, &left);
+    const int end = labels.isEmpty() ? right - bareEnd : left - 8;
+    foot.left = QRect(x, y + 2, qMax(0, end - x), row);
     foot.bottom = y + 2 + row;
     return foot;
 }

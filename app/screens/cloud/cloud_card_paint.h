@@ -13,6 +13,7 @@ class RemoteImageCache;
 namespace cloud_paint {
 
 inline constexpr int kInset = 12;
+inline constexpr int kBoxPad = 8; // inside a card's shaded box
 
 QFont nameFont();  // 14, 600
 QFont smallFont(); // 12
@@ -48,18 +49,25 @@ ProductHead productHead(const QRect &rect, int thumb, const QString &name);
 // and "起订 " with the minimum order quantity at the right.
 void priceLine(QPainter &p, const QRect &rect, double price, const QString &unit, double minQty);
 
+// A shaded box of body-small lines under a small bold caption (the reply under a review or an inquiry): its height
+// for lineCount lines (broken kBoxPad short of the box's sides), and its painting.
+int labelledBoxHeight(int lineCount);
+void labelledBox(QPainter &p, const QRect &rect, const QColor &fill, const QString &caption, const QColor &captionColor,
+                 const QStringList &lines);
+
 enum class ButtonKind { tonal, filled, text, outlined };
-// A card's row of small buttons, right-aligned at right, in the order of labels, gap apart; *left is where the row
-// starts (the room before it is the row's text).
+// A card's row of small buttons, right-aligned at right, in the order of labels, gap apart; *left is where the room
+// before the row ends: a gap short of its first button, or right when there are none.
 QList<QRect> buttonRow(const QStringList &labels, int right, int top, int height, int gap, int *left);
-// A card's last line at y inside card: its steps at the right (28 high, gap apart), the room left of them, less
-// leftGap, from x (the card's date), and the line's bottom.
+// A card's last line at y inside card: its steps at the right (28 high, gap apart), the room from x (the card's date)
+// to 8 short of where the room before them ends (bareEnd short of the card's inner edge when there are none), and the
+// line's bottom.
 struct CardFoot {
     QList<QRect> buttons;
     QRect left;
     int bottom = 0;
 };
-CardFoot cardFoot(const QRect &card, const QStringList &labels, int x, int y, int gap, int leftGap);
+CardFoot cardFoot(const QRect &card, const QStringList &labels, int x, int y, int gap, int bareEnd = 8);
 // A small button's width for its label (and an icon before it).
 int buttonWidth(const QString &label, bool withIcon);
 void button(QPainter &p, const QRect &rect, const QString &label, ButtonKind kind, bool enabled, bool hovered,

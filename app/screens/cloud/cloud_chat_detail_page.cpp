@@ -1,5 +1,6 @@
 #include "cloud_chat_detail_page.h"
 
+#include "app/screens/cloud/cloud_busy_view.h"
 #include "app/screens/list/card_list_view.h"
 #include "app/state/cloud_chat_controller.h"
 #include "erp_ui/components/erp_busy_ring.h"
@@ -175,14 +176,7 @@ CloudChatDetailPage::CloudChatDetailPage(ErpApiClient &api, qint64 chatId, QStri
     col->setSpacing(8);
 
     m_stack = new ErpViewStack(body);
-    m_stack->addView([] {
-        auto *w = new QWidget;
-        auto *c = new QVBoxLayout(w);
-        c->addStretch(1);
-        c->addWidget(new ErpBusyRing(28, 3, ErpTheme::brand()), 0, Qt::AlignHCenter);
-        c->addStretch(1);
-        return w;
-    });
+    m_stack->addView(&cloudBusyView);
     m_error = new ErpErrorCard;
     m_error->setObjectName(QStringLiteral("cloudChatError"));
     connect(m_error, &ErpErrorCard::retry, this, [this] { m_c->load(false); });
@@ -289,10 +283,8 @@ void CloudChatDetailPage::sync()
 
 void CloudChatDetailPage::send()
 {
-    const QString text = m_input->toPlainText().trimmed();
-    if (text.isEmpty() || m_c->sending())
-        return;
-    m_c->send(text);
+    // The conversation sends nothing blank and nothing while a message is on its way.
+    m_c->send(m_input->toPlainText());
 }
 
 void CloudChatDetailPage::scrollToNewest()

@@ -1,5 +1,6 @@
 #include "cloud_chats_page.h"
 
+#include "app/models/cloud_readers.h"
 #include "app/screens/cloud/cloud_card_paint.h"
 #include "app/screens/cloud/cloud_chat_detail_page.h"
 #include "app/screens/cloud/cloud_status_tag.h"
@@ -92,7 +93,7 @@ CloudChatsPage::CardLayout CloudChatsPage::layoutOf(const CloudChatItem &i, cons
     const QSize tag = CloudStatusTag::sizeOf(t.role);
     const int row2 = qMax(tag.height(), small.height());
     l.role = QRect(QPoint(x, y + (row2 - tag.height()) / 2), tag);
-    if (i.productName && !i.productName->isEmpty())
+    if (cloud::hasText(i.productName))
         l.product = QRect(l.role.right() + 1 + 8, y, qMax(0, right - l.role.right() - 1 - 8), row2);
     y += row2 + 4;
 

@@ -1,6 +1,7 @@
 #include "cloud_favorites_page.h"
 
 #include "app/models/cloud_market.h"
+#include "app/models/cloud_readers.h"
 #include "app/screens/cloud/cloud_card_paint.h"
 #include "app/screens/cloud/cloud_status_tag.h"
 #include "app/screens/list/remote_image_cache.h"
@@ -21,10 +22,6 @@ namespace {
 QString unavailableText(const CloudFavoriteItem &f)
 {
     return f.unavailableReason && !f.unavailableReason->isEmpty() ? *f.unavailableReason : QStringLiteral("不可购买");
-}
-bool has(const std::optional<QString> &t)
-{
-    return t && !t->isEmpty();
 }
 const QString kAddLabel = QStringLiteral("加入购物车");
 const QString kRemoveLabel = QStringLiteral("取消收藏");
@@ -69,13 +66,13 @@ CloudFavoritesPage::CardLayout CloudFavoritesPage::layoutOf(const CloudFavoriteI
     const QFontMetrics small(smallFont());
     const QFontMetrics price(priceFont());
     int y = l.head.name.bottom() + 1 + 4;
-    if (has(f.spec)) {
+    if (cloud::hasText(f.spec)) {
         l.spec = QRect(x, y, w, small.height());
         y += small.height() + 4;
     }
     l.price = QRect(x, y, w, price.height());
     y += price.height() + 4;
-    if (has(f.seller)) {
+    if (cloud::hasText(f.seller)) {
         l.seller = QRect(x, y, w, small.height());
         y += small.height() + 4;
     }

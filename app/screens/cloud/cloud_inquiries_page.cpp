@@ -1,5 +1,6 @@
 #include "cloud_inquiries_page.h"
 
+#include "app/models/cloud_readers.h"
 #include "app/screens/cloud/cloud_card_paint.h"
 #include "app/screens/cloud/cloud_status_tag.h"
 #include "app/screens/cloud/cloud_steps.h"
@@ -29,14 +30,7 @@ const QString kReply = QStringLiteral("回复");
 const QString kClose = QStringLiteral("关闭");
 const QString kBusy = QStringLiteral("该询价单正在处理");
 const QString kReadAgain = QStringLiteral("已刷新询价列表");
-constexpr int kBoxPad = 8;
 constexpr int kBoxLines = 6;
-
-bool has(const std::optional<QString> &t)
-{
-    return t && !t->isEmpty();
-}
-
 } // namespace
 
 CloudInquiryReplyDialog::CloudInquiryReplyDialog(const CloudInquiryItem &inquiry, QWidget *parent)
@@ -48,10 +42,10 @@ CloudInquiryReplyDialog::CloudInquiryReplyDialog(const CloudInquiryItem &inquiry
     product->setWordWrap(true);
     col->addWidget(product);
     col->addSpacing(4);
-    col->addWidget(erpLabel(QStringLiteral("数量：") + quantityText(inquiry.quantity) +
-                                QStringLiteral("　买家：") + (has(inquiry.buyer) ? *inquiry.buyer : QStringLiteral("-")),
+    col->addWidget(erpLabel(QStringLiteral("数量：") + quantityText(inquiry.quantity) + QStringLiteral("　买家：") +
+                                (cloud::hasText(inquiry.buyer) ? *inquiry.buyer : QStringLiteral("-")),
                             ErpText::caption(), th.semantic.textMuted, this));
-    if (has(inquiry.message)) {
+    if (cloud::hasText(inquiry.message)) {
         col->addSpacing(10);
         QLabel *message = shadedBox(*inquiry.message, this);
         message->setObjectName(QStringLiteral("cloudInquiryReplyMessage"));
@@ -77,7 +71,8 @@ CloudInquiriesPage::Config CloudInquiriesPage::config(CloudInquiriesPage *self, 
     c.area = seller ? QStringLiteral("cloudSellerInquiry") : QStringLiteral("cloudInquiry");
     c.title = seller ? QStringLiteral("询价管理") : QStringLiteral("我的询价单");
     c.breadcrumbs = {QStringLiteral("首页"), QStringLiteral("采购管理"), c.title};
-    const QString path = seller ? QStringLiteral("/cloud-market/seller-inquiries") : QStringLiteral("/cloud-market/inquiries");
+    const QString path =
+        seller ? QStringLiteral("/cloud-market/seller-inquiries") : QStringLiteral("/cloud-market/inquiries");
     c.fetch = cloudPagedFetch(api, path, kPerPage);
     c.filters = {{QStringLiteral("all"), QStringLiteral("全部")},
                  {QStringLiteral("pending"), QStringLiteral("待处理")},
@@ -99,7 +94,8 @@ CloudInquiriesPage::Config CloudInquiriesPage::config(CloudInquiriesPage *self, 
 QString CloudInquiriesPage::partyText(const CloudInquiryItem &i) const
 {
     const std::optional<QString> &party = m_seller ? i.buyer : i.seller;
-    return (m_seller ? QStringLiteral("买家：") : QStringLiteral("卖家：")) + (has(party) ? *party : QStringLiteral("-"));
+    return (m_seller ? QStringLiteral("买家：") : QStringLiteral("卖家：")) +
+           (cloud::hasText(party) ? *party : QStringLiteral("-"));
 }
 
 CloudInquiriesPage::CardLayout CloudInquiriesPage::layoutOf(const CloudInquiryItem &i, const QRect &rect)
@@ -108,7 +104,6 @@ CloudInquiriesPage::CardLayout CloudInquiriesPage::layoutOf(const CloudInquiryIt
     const int x = rect.left() + kInset;
     const int w = rect.width() - 2 * kInset;
     const QFontMetrics name(nameFont());
-    const QFontMetrics small(smallFont());
     const QFontMetrics body(ErpText::bodySmall().font());
     int y = rect.top() + kInset;
     const QSize tag = CloudStatusTag::sizeOf(i.statusLabel);
@@ -120,15 +115,15 @@ CloudInquiriesPage::CardLayout CloudInquiriesPage::layoutOf(const CloudInquiryIt
     l.quantity = QRect(x, y, qw, body.height());
     l.party = QRect(x + qw + 12, y, qMax(0, w - qw - 12), body.height());
     y += body.height() + 6;
-    if (has(i.message)) {
+    if (cloud::hasText(i.message)) {
         l.messageLines = lines(*i.message, ErpText::bodySmall().font(), w - 2 * kBoxPad, kBoxLines);
         const int h = int(l.messageLines.size()) * body.lineSpacing() + 2 * kBoxPad;
         l.messageBox = QRect(x, y, w, h);
         y += h + 6;
     }
-    if (has(i.replyContent)) {
+    if (cloud::hasText(i.replyContent)) {
         l.replyLines = lines(*i.replyContent, ErpText::bodySmall().font(), w - 2 * kBoxPad, kBoxLines);
-        const int h = small.height() + 2 + int(l.replyLines.size()) * body.lineSpacing() + 2 * kBoxPad;
+        const int h = labelledBoxHeight(int(l.replyLines.size()));
         l.replyBox = QRect(x, y, w, h);
         y += h + 6;
     }
@@ -137,7 +132,7 @@ CloudInquiriesPage::CardLayout CloudInquiriesPage::layoutOf(const CloudInquiryIt
         labels << kReply;
     if (i.canClose)
         labels << kClose;
-    const CardFoot foot = cardFoot(rect, labels, x, y, 6, 14);
+    const CardFoot foot = cardFoot(rect, labels, x, y, 6);
     if (i.canReply)
         l.reply = foot.buttons.first();
     if (i.canClose)
@@ -156,35 +151,21 @@ void CloudInquiriesPage::paintCard(QPainter &p, const QRect &rect, const CloudIn
     card(p, rect, sem.borderColor);
     drawLine(p, l.name, i.productName, nameFont(), th.text);
     CloudStatusTag::paint(p, l.tag.topLeft(), i.statusLabel, cloudStatusColor(i.status));
-    drawLine(p, l.quantity, QStringLiteral("数量 ") + quantityText(i.quantity),
-             ErpText::bodySmall().font(), th.text);
+    drawLine(p, l.quantity, QStringLiteral("数量 ") + quantityText(i.quantity), ErpText::bodySmall().font(), th.text);
     drawLine(p, l.party, partyText(i), smallFont(), sem.textMuted);
     const QFont body = ErpText::bodySmall().font();
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
     if (l.messageBox.isValid()) {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
         p.setBrush(th.surfaceContainerHigh);
         p.drawRoundedRect(QRectF(l.messageBox), 8, 8);
-    }
-    if (l.replyBox.isValid()) {
-        p.setBrush(kReplyFill);
-        p.drawRoundedRect(QRectF(l.replyBox), 8, 8);
-    }
-    p.restore();
-    if (l.messageBox.isValid())
+        p.restore();
         drawLines(p, l.messageLines, body, th.text, l.messageBox.left() + kBoxPad, l.messageBox.top() + kBoxPad,
                   l.messageBox.width() - 2 * kBoxPad);
-    if (l.replyBox.isValid()) {
-        const int lx = l.replyBox.left() + kBoxPad;
-        const QFontMetrics small(smallFont());
-        QFont label = smallFont();
-        label.setWeight(QFont::DemiBold);
-        drawLine(p, QRect(lx, l.replyBox.top() + kBoxPad, l.replyBox.width() - 2 * kBoxPad, small.height()),
-                 QStringLiteral("卖家回复"), label, kReplyInk);
-        drawLines(p, l.replyLines, body, th.text, lx, l.replyBox.top() + kBoxPad + small.height() + 2,
-                  l.replyBox.width() - 2 * kBoxPad);
     }
+    if (l.replyBox.isValid())
+        labelledBox(p, l.replyBox, kReplyFill, QStringLiteral("卖家回复"), kReplyInk, l.replyLines);
     drawLine(p, l.created, i.createdAt.value_or(QString()), smallFont(), sem.textFaint);
     const bool free = !m_guard.isBusy(i.id);
     int at = 0;

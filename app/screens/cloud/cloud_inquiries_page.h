@@ -4,15 +4,11 @@
 #include "app/screens/cloud/cloud_list_scaffold.h"
 #include "app/screens/cloud/cloud_reply_dialog.h"
 #include "app/state/row_action_guard.h"
-#include "erp_ui/components/erp_dialog_frame.h"
 
 #include <QCoroTask>
 
-#include <functional>
-
 class ErpApiClient;
 class ErpSession;
-class QPlainTextEdit;
 
 // "回复询价": the inquiry, and the quotation or reply typed under it. "发送" sends through the page while the dialog
 // stays open (busy, closing refused) and closes once the server accepts; a refusal shows inside with the text kept.

@@ -38,14 +38,8 @@ const QString kReply = QStringLiteral("回复");
 const QString kHidden = QStringLiteral("已隐藏");
 const QString kBusy = QStringLiteral("该评价正在回复");
 const QString kReadAgain = QStringLiteral("已刷新评价列表");
-constexpr int kBoxPad = 8;
 constexpr int kContentLines = 8;
 constexpr int kPictureGap = 6;
-
-bool has(const std::optional<QString> &t)
-{
-    return t && !t->isEmpty();
-}
 } // namespace
 
 CloudReviewsPage::CloudReviewsPage(bool sellerView, ErpApiClient &api, ErpSession &, QWidget *parent)
@@ -113,7 +107,6 @@ CloudReviewsPage::CardLayout CloudReviewsPage::layoutOf(const CloudReviewItem &r
     const int x = rect.left() + kInset;
     const int w = qMax(0, rect.width() - 2 * kInset);
     const QFontMetrics name(nameFont());
-    const QFontMetrics small(smallFont());
     const QFont bodyFont = ErpText::bodySmall().font();
     const QFontMetrics body(bodyFont);
     int y = rect.top() + kInset;
@@ -128,7 +121,7 @@ CloudReviewsPage::CardLayout CloudReviewsPage::layoutOf(const CloudReviewItem &r
     const int partyLeft = x + Stars::widthOf(Stars::kSize) + 10;
     l.party = QRect(partyLeft, y, qMax(0, right - partyLeft), rowH);
     y += rowH + 6;
-    if (has(r.content)) {
+    if (cloud::hasText(r.content)) {
         l.contentLines = lines(*r.content, bodyFont, w, kContentLines);
         l.content = QRect(x, y, w, int(l.contentLines.size()) * body.lineSpacing());
         y += l.content.height() + 6;
@@ -145,12 +138,13 @@ CloudReviewsPage::CardLayout CloudReviewsPage::layoutOf(const CloudReviewItem &r
         }
         y += kPicture + 6;
     }
-    if (has(r.replyContent)) {
+    if (cloud::hasText(r.replyContent)) {
         l.replyLines = lines(*r.replyContent, bodyFont, w - 2 * kBoxPad, kContentLines);
-        const int h = small.height() + 2 + int(l.replyLines.size()) * body.lineSpacing() + 2 * kBoxPad;
+        const int h = labelledBoxHeight(int(l.replyLines.size()));
         l.replyBox = QRect(x, y, w, h);
         y += h + 6;
     }
+    // With no reply the date stops as far short of the card's edge as it does of the reply.
     const CardFoot foot = cardFoot(rect, r.canReply ? QStringList{kReply} : QStringList{}, x, y, 6, 14);
     if (r.canReply)
         l.reply = foot.buttons.first();
@@ -175,22 +169,8 @@ void CloudReviewsPage::paintCard(QPainter &p, const QRect &rect, const CloudRevi
         drawLines(p, l.contentLines, body, th.text, l.content.left(), l.content.top(), l.content.width());
     for (int i = 0; i < l.pictures.size(); ++i)
         picture(p, l.pictures.at(i), m_images, r.images.at(i), QStringLiteral("image"), QStringLiteral("image"));
-    if (l.replyBox.isValid()) {
-        p.save();
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(th.surfaceContainerHigh);
-        p.drawRoundedRect(QRectF(l.replyBox), 8, 8);
-        p.restore();
-        const int lx = l.replyBox.left() + kBoxPad;
-        const QFontMetrics small(smallFont());
-        QFont caption = smallFont();
-        caption.setWeight(QFont::DemiBold);
-        drawLine(p, QRect(lx, l.replyBox.top() + kBoxPad, l.replyBox.width() - 2 * kBoxPad, small.height()),
-                 QStringLiteral("商家回复"), caption, sem.textMuted);
-        drawLines(p, l.replyLines, body, th.text, lx, l.replyBox.top() + kBoxPad + small.height() + 2,
-                  l.replyBox.width() - 2 * kBoxPad);
-    }
+    if (l.replyBox.isValid())
+        labelledBox(p, l.replyBox, th.surfaceContainerHigh, QStringLiteral("商家回复"), sem.textMuted, l.replyLines);
     drawLine(p, l.created, r.createdAt.value_or(QString()), smallFont(), sem.textFaint);
     if (l.reply.isValid())
         button(p, l.reply, kReply, ButtonKind::tonal, !m_guard.isBusy(r.id), hovered == 0);
@@ -354,8 +334,8 @@ QCoro::Task<FormOutcome> CloudReviewsPage::sendReview(cloud_review::ReviewFormRe
         co_return FormSubmitError{answer.userMessage()};
     // Accepted, or perhaps: the order stays off until the pending orders are read again.
     m_settling.insert(result.orderId);
-    const QString said = answer.ok() ? QStringLiteral("评价已提交，感谢反馈")
-                                     : outcomeUnknownMessage(*answer.error, QStringLiteral("已刷新评价列表"));
+    const QString said =
+        answer.ok() ? QStringLiteral("评价已提交，感谢反馈") : outcomeUnknownMessage(*answer.error, kReadAgain);
     reload();
     co_await loadPending();
     if (self)

@@ -31,8 +31,7 @@ QString lineText(const CloudSalesOrder::Line &l)
 
 QString lineFigures(const CloudSalesOrder::Line &l)
 {
-    return QStringLiteral("×") + quantityText(l.quantity) + QStringLiteral("　¥") +
-           QString::number(l.subtotal, 'f', 2);
+    return QStringLiteral("×") + quantityText(l.quantity) + QStringLiteral("　¥") + QString::number(l.subtotal, 'f', 2);
 }
 
 QSize pillSize(const QString &label)
@@ -153,7 +152,7 @@ CloudSalesOrdersPage::CardLayout CloudSalesOrdersPage::layoutOf(const CloudSales
         labels << kAccept;
     if (o.canShip)
         labels << kShip;
-    const CardFoot foot = cardFoot(rect, labels, x, y, 8, 16);
+    const CardFoot foot = cardFoot(rect, labels, x, y, 8);
     if (o.canAccept)
         l.accept = foot.buttons.first();
     if (o.canShip)
@@ -198,8 +197,9 @@ void CloudSalesOrdersPage::paintCard(QPainter &p, const QRect &rect, const Cloud
         const QStringList rows = o.receiverText().split(QLatin1Char('\n'));
         const QFontMetrics small(smallFont());
         for (int k = 0; k < rows.size(); ++k)
-            drawLine(p, QRect(l.receiver.left() + 8, l.receiver.top() + 6 + k * small.lineSpacing(),
-                              l.receiver.width() - 16, small.lineSpacing()),
+            drawLine(p,
+                     QRect(l.receiver.left() + 8, l.receiver.top() + 6 + k * small.lineSpacing(),
+                           l.receiver.width() - 16, small.lineSpacing()),
                      rows.at(k), smallFont(), th.text);
     }
     if (l.express.isValid())

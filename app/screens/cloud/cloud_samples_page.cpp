@@ -1,9 +1,10 @@
 #include "cloud_samples_page.h"
 
-#include "app/utils/number_checks.h"
+#include "app/models/cloud_readers.h"
 #include "app/screens/cloud/cloud_card_paint.h"
 #include "app/screens/cloud/cloud_status_tag.h"
 #include "app/screens/cloud/cloud_steps.h"
+#include "app/utils/number_checks.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_core/util/number_text.h"
@@ -28,11 +29,6 @@ namespace {
 const QColor kAmountInk = QColor::fromRgba(0xFFC62828);
 const QString kBusy = QStringLiteral("该样品单正在处理");
 const QString kReadAgain = QStringLiteral("已刷新样品单");
-
-bool has(const std::optional<QString> &t)
-{
-    return t && !t->isEmpty();
-}
 
 QString label(CloudSamplesPage::Step s)
 {
@@ -76,11 +72,11 @@ CloudSampleDecideDialog::CloudSampleDecideDialog(const CloudSampleItem &s, bool 
     const ErpThemeData &th = ErpTheme::current();
     addHeader(nullptr, approve ? QStringLiteral("同意样品申请") : QStringLiteral("拒绝样品申请"));
     QVBoxLayout *col = addBody(QMargins(20, 12, 20, 12), true);
-    QLabel *what = erpLabel(s.productName + QStringLiteral("　数量 ") + quantityText(s.quantity),
-                            ErpText::body(), th.text, this);
+    QLabel *what =
+        erpLabel(s.productName + QStringLiteral("　数量 ") + quantityText(s.quantity), ErpText::body(), th.text, this);
     what->setWordWrap(true);
     col->addWidget(what);
-    col->addWidget(erpLabel(QStringLiteral("买家：") + (has(s.buyer) ? *s.buyer : QStringLiteral("-")),
+    col->addWidget(erpLabel(QStringLiteral("买家：") + (cloud::hasText(s.buyer) ? *s.buyer : QStringLiteral("-")),
                             ErpText::caption(), th.semantic.textMuted, this));
     col->addSpacing(12);
     if (approve) {
@@ -112,8 +108,9 @@ std::optional<QJsonObject> CloudSampleDecideDialog::body()
 {
     if (!m_approve) {
         const QString reason = m_reason->text().trimmed();
-        return QJsonObject{{QStringLiteral("action"), QStringLiteral("reject")},
-                           {QStringLiteral("reject_reason"), reason.isEmpty() ? QStringLiteral("卖家暂不提供样品") : reason}};
+        return QJsonObject{
+            {QStringLiteral("action"), QStringLiteral("reject")},
+            {QStringLiteral("reject_reason"), reason.isEmpty() ? QStringLiteral("卖家暂不提供样品") : reason}};
     }
     const std::optional<QString> priceError = amountError(m_price);
     const std::optional<QString> freightError = amountError(m_freight);
@@ -154,7 +151,8 @@ CloudSamplesPage::Config CloudSamplesPage::config(CloudSamplesPage *self, bool s
     c.area = seller ? QStringLiteral("cloudSellerSample") : QStringLiteral("cloudSample");
     c.title = seller ? QStringLiteral("样品单管理") : QStringLiteral("我的样品申请");
     c.breadcrumbs = {QStringLiteral("首页"), QStringLiteral("采购管理"), c.title};
-    const QString path = seller ? QStringLiteral("/cloud-market/seller-samples") : QStringLiteral("/cloud-market/samples");
+    const QString path =
+        seller ? QStringLiteral("/cloud-market/seller-samples") : QStringLiteral("/cloud-market/samples");
     c.fetch = cloudPagedFetch(api, path, kPerPage);
     if (seller)
         c.filters = {{QStringLiteral("all"), QStringLiteral("全部")},
@@ -173,7 +171,9 @@ CloudSamplesPage::Config CloudSamplesPage::config(CloudSamplesPage *self, bool s
                          : QStringLiteral("在云市场商品详情点击「申请样品」即可发起");
     c.emptyIcon = QStringLiteral("science");
     c.parse = &CloudSampleItem::fromJson;
-    c.card.height = [self](const CloudSampleItem &s, int width) { return self->layoutOf(s, QRect(0, 0, width, 0)).height; };
+    c.card.height = [self](const CloudSampleItem &s, int width) {
+        return self->layoutOf(s, QRect(0, 0, width, 0)).height;
+    };
     c.card.paint = [self](QPainter &p, const QRect &rect, const CloudSampleItem &s, const CloudPage &, int hovered) {
         self->paintCard(p, rect, s, hovered);
     };
@@ -214,18 +214,18 @@ CloudSamplesPage::CardLayout CloudSamplesPage::layoutOf(const CloudSampleItem &s
         l.amount = QRect(x, y, w, body.height());
         y += body.height() + 4;
     }
-    if (has(s.expressNo)) {
+    if (cloud::hasText(s.expressNo)) {
         l.express = QRect(x, y, w, small.height());
         y += small.height() + 4;
     }
-    if (has(s.receiverAddress)) {
+    if (cloud::hasText(s.receiverAddress)) {
         l.receiver = QRect(x, y, w, 2 * small.lineSpacing());
         y += 2 * small.lineSpacing() + 4;
     }
     QStringList labels;
     for (const Step step : stepsOf(s))
         labels << label(step);
-    const CardFoot foot = cardFoot(rect, labels, x, y, 6, 14);
+    const CardFoot foot = cardFoot(rect, labels, x, y, 6);
     l.buttons = foot.buttons;
     l.created = foot.left;
     y = foot.bottom;
@@ -241,8 +241,8 @@ void CloudSamplesPage::paintCard(QPainter &p, const QRect &rect, const CloudSamp
     card(p, rect, sem.borderColor);
     drawLine(p, l.name, s.productName, nameFont(), th.text);
     CloudStatusTag::paint(p, l.tag.topLeft(), s.statusLabel, cloudStatusColor(s.status));
-    drawLine(p, l.number, s.sampleNo + QStringLiteral("　× ") + quantityText(s.quantity),
-             ErpText::bodySmall().font(), th.text);
+    drawLine(p, l.number, s.sampleNo + QStringLiteral("　× ") + quantityText(s.quantity), ErpText::bodySmall().font(),
+             th.text);
     if (l.amount.isValid()) {
         QFont f = ErpText::bodySmall().font();
         f.setWeight(QFont::DemiBold);
@@ -263,8 +263,8 @@ void CloudSamplesPage::paintCard(QPainter &p, const QRect &rect, const CloudSamp
     const bool free = !m_guard.isBusy(s.id);
     const QList<Step> steps = stepsOf(s);
     for (qsizetype k = 0; k < steps.size(); ++k)
-        button(p, l.buttons.at(k), label(steps.at(k)), tonal(steps.at(k)) ? ButtonKind::tonal : ButtonKind::text,
-               free, hovered == int(k));
+        button(p, l.buttons.at(k), label(steps.at(k)), tonal(steps.at(k)) ? ButtonKind::tonal : ButtonKind::text, free,
+               hovered == int(k));
 }
 
 QList<CardButton> CloudSamplesPage::buttonsOf(const CloudSampleItem &s, const QRect &rect)

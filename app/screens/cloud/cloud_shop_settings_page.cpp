@@ -1,10 +1,11 @@
 #include "cloud_shop_settings_page.h"
 
+#include "app/screens/cloud/cloud_busy_view.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_banner.h"
-#include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_error_card.h"
+#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/components/erp_view_stack.h"
@@ -52,14 +53,7 @@ CloudShopSettingsPage::CloudShopSettingsPage(ErpApiClient &api, ErpSession &, QW
     setActions({m_save});
 
     m_stack = new ErpViewStack(this);
-    m_stack->addView([] {
-        auto *w = new QWidget;
-        auto *col = new QVBoxLayout(w);
-        col->addStretch(1);
-        col->addWidget(new ErpBusyRing(28, 3, ErpTheme::brand()), 0, Qt::AlignHCenter);
-        col->addStretch(1);
-        return w;
-    });
+    m_stack->addView(&cloudBusyView);
     m_error = new ErpErrorCard;
     m_error->setObjectName(QStringLiteral("cloudShopError"));
     connect(m_error, &ErpErrorCard::retry, this, [this] { load(); });
@@ -129,25 +123,17 @@ QWidget *CloudShopSettingsPage::buildContent()
     };
     connect(m_intro, &QPlainTextEdit::textChanged, this, [this, touched] {
         // Typed or pasted text beyond the limit is refused.
-        const QString text = m_intro->toPlainText();
-        if (text.size() > kIntroLimit) {
-            const QSignalBlocker block(m_intro);
-            QTextCursor cursor = m_intro->textCursor();
-            const int at = cursor.position();
-            m_intro->setPlainText(text.left(kIntroLimit));
-            cursor = m_intro->textCursor();
-            cursor.setPosition(qMin(at, kIntroLimit));
-            m_intro->setTextCursor(cursor);
-        }
+        erpLimitLength(m_intro, kIntroLimit);
         m_count->setText(QStringLiteral("%1 / %2").arg(m_intro->toPlainText().size()).arg(kIntroLimit));
         touched();
     });
     connect(m_intro, &QPlainTextEdit::cursorPositionChanged, this, touched);
 
     auto *note = new ErpBanner(content);
-    note->showMessage(QStringLiteral("Banner 图片请在「商品管理」上传后，由 PC 端店铺设置里选择。App 端暂不支持直接上传图片；"
-                                     "如需更换请联系管理员在 Web 端操作。"),
-                      ErpBannerTone::info, QStringLiteral("info"));
+    note->showMessage(
+        QStringLiteral("Banner 图片请在「商品管理」上传后，由 PC 端店铺设置里选择。App 端暂不支持直接上传图片；"
+                       "如需更换请联系管理员在 Web 端操作。"),
+        ErpBannerTone::info, QStringLiteral("info"));
     col->addWidget(note);
     col->addStretch(1);
 

@@ -267,12 +267,7 @@ SalaryPage::SalaryPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     setBody(content);
     setBodyScrollsWhenShort(true);
 
-    connect(m_controller, &PaginatedListBase::rowsReset, m_list, &CardListView::resetCards);
-    connect(m_controller, &PaginatedListBase::rowsAppended, m_list, &CardListView::cardsAppended);
-    connect(m_controller, &PaginatedListBase::changed, this, [this] { rebuild(); });
-    bindPagedList(m_body, m_controller);
-    rebuild();
-    QTimer::singleShot(0, this, [this] { m_controller->load(); });
+    bindPagedCards(this, m_controller, m_list, m_body, [this] { rebuild(); });
 }
 
 SalaryPage::~SalaryPage()

@@ -1,6 +1,9 @@
 #include "paged_list_binding.h"
 
+#include "app/screens/list/card_list_view.h"
 #include "app/state/capped_list_controller.h"
+
+#include <QScrollBar>
 
 ErpPagedState pagedStateOf(const PaginatedListBase &list, int shownRows)
 {
@@ -31,6 +34,25 @@ void bindPagedList(ErpPagedListBody *body, PaginatedListBase *list, std::functio
     QObject::connect(body, &ErpPagedListBody::retryRequested, list, [list] { list->refresh(); });
     QObject::connect(body, &ErpPagedListBody::loadMoreRequested, list, [list] { list->loadMore(); });
     sync();
+}
+
+void bindPagedCards(QObject *page, PaginatedListBase *list, CardListView *view, ErpPagedListBody *body,
+                    std::function<void()> rebuild)
+{
+    QObject::connect(list, &PaginatedListBase::rowsReset, view, &CardListView::resetCards);
+    QObject::connect(list, &PaginatedListBase::rowsAppended, view, &CardListView::cardsAppended);
+    QObject::connect(list, &PaginatedListBase::changed, page, rebuild);
+    bindPagedList(body, list);
+    rebuild();
+    QTimer::singleShot(0, page, [list] { list->load(); });
+}
+
+void loadMoreWhenShort(QObject *page, QScrollBar *bar, PaginatedListBase *list, int distance)
+{
+    QObject::connect(bar, &QScrollBar::rangeChanged, page, [bar, list, distance] {
+        if (list->count() > 0 && bar->maximum() - bar->value() < distance)
+            list->loadMore();
+    });
 }
 
 ErpPagedState cappedStateOf(const CappedListController &list, int shownRows)

@@ -7,6 +7,8 @@
 #include <functional>
 
 class CappedListController;
+class CardListView;
+class QScrollBar;
 
 // What a list body shows of a controller; shownRows is the number of rows its view shows (the records held
 // unless the page rearranges or filters them).
@@ -43,6 +45,17 @@ void bindPagedTable(QObject *page, PaginatedListController<T, Base> *list, ErpDa
     rebuild();
     QTimer::singleShot(0, page, [list] { list->load(); });
 }
+
+// The same for a list of painted cards: the view's cards reset by a first page and extended by a next one, the
+// body's state, the page's rebuild on every change and once now, and the first load after the first turn of the
+// event loop.
+//   bindPagedCards(this, m_controller, m_list, m_body, [this] { rebuild(); });
+void bindPagedCards(QObject *page, PaginatedListBase *list, CardListView *view, ErpPagedListBody *body,
+                    std::function<void()> rebuild);
+
+// A next page whenever the scroll range changes with the end nearer than distance: a page too short to scroll, or a
+// taller window, brings the end near without a movement.
+void loadMoreWhenShort(QObject *page, QScrollBar *bar, PaginatedListBase *list, int distance);
 
 // The same for a list read whole (CappedListController), of which the view shows `shownRows` after a local
 // search: the skeleton until a load has settled (a reload of an empty list included), the failure while no row

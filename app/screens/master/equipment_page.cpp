@@ -2,10 +2,10 @@
 
 #include "app/models/barcode_combo.h"
 #include "app/models/equipment.h"
-#include "app/screens/master/equipment_form_dialog.h"
 #include "app/screens/list/card_list_view.h"
 #include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/paged_list_binding.h"
+#include "app/screens/master/equipment_form_dialog.h"
 #include "app/state/equipment_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/util/json_readers.h"
@@ -296,8 +296,8 @@ EquipmentPage::EquipmentPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     m_list->setSource(source);
     connect(m_controller, &PaginatedListBase::rowsReset, m_list, &CardListView::resetCards);
     connect(m_controller, &PaginatedListBase::rowsAppended, m_list, &CardListView::cardsAppended);
-    // A page too short to scroll, or a taller window, brings the end near without a movement.
-    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, &EquipmentPage::onRangeChanged);
+    // The end at the distance itself counts as near.
+    loadMoreWhenShort(this, m_list->verticalScrollBar(), m_controller, ErpMetrics::loadMoreDistance + 1);
 
     ErpPagedListOptions options = list_parts::cardListOptions(QStringLiteral("equipment"), 6, 96);
     options.carded = false;
@@ -394,13 +394,6 @@ void EquipmentPage::rebuild()
                                 : QStringLiteral("设备管理"));
     m_searchClear->setVisible(!m_search->text().isEmpty());
     m_list->setTail(m_controller->hasMore(), 48);
-}
-
-void EquipmentPage::onRangeChanged()
-{
-    const QScrollBar *bar = m_list->verticalScrollBar();
-    if (m_controller->count() > 0 && bar->value() >= bar->maximum() - ErpMetrics::loadMoreDistance)
-        m_controller->loadMore();
 }
 
 QCoro::Task<void> EquipmentPage::edit(std::optional<QJsonObject> record)

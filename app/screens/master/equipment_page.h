@@ -47,7 +47,6 @@ public:
 private:
     QCoro::Task<void> edit(std::optional<QJsonObject> record);
     QCoro::Task<void> remove(QJsonObject record);
-    void onRangeChanged();
     void rebuild();
     QWidget *buildSearch();
 

@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using product_reviews::ReviewRow;
@@ -244,14 +243,7 @@ ProductReviewsPage::ProductReviewsPage(ErpApiClient &api, ErpSession &, QWidget 
         return {CardButton{t.button, [this, r] { toggle(r); }, !m_toggling.contains(r.id)}};
     };
     m_list->setSource(source);
-    connect(m_controller, &PaginatedListBase::rowsReset, m_list, &CardListView::resetCards);
-    connect(m_controller, &PaginatedListBase::rowsAppended, m_list, &CardListView::cardsAppended);
-    // A page too short to scroll, or a taller window, brings the end near without a movement.
-    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
-        const QScrollBar *bar = m_list->verticalScrollBar();
-        if (m_controller->count() > 0 && bar->maximum() - bar->value() < kLoadMoreDistance)
-            m_controller->loadMore();
-    });
+    loadMoreWhenShort(this, m_list->verticalScrollBar(), m_controller, kLoadMoreDistance);
 
     ErpPagedListOptions options = list_parts::cardListOptions(QStringLiteral("review"), 8, 44, kLoadMoreDistance);
     options.errorCard = true;
@@ -262,10 +254,7 @@ ProductReviewsPage::ProductReviewsPage(ErpApiClient &api, ErpSession &, QWidget 
     col->addWidget(m_body, 1);
     setBody(body);
 
-    connect(m_controller, &PaginatedListBase::changed, this, &ProductReviewsPage::rebuild);
-    bindPagedList(m_body, m_controller);
-    rebuild();
-    QTimer::singleShot(0, this, [this] { m_controller->load(); });
+    bindPagedCards(this, m_controller, m_list, m_body, [this] { rebuild(); });
 }
 
 ProductReviewsPage::~ProductReviewsPage()
@@ -333,11 +322,6 @@ QString ProductReviewsPage::statusFilter() const
     return m_controller->status();
 }
 
-std::optional<int> ProductReviewsPage::ratingFilter() const
-{
-    return m_controller->rating();
-}
-
 QString ProductReviewsPage::areaState() const
 {
     switch (m_body->view()) {
@@ -347,11 +331,6 @@ QString ProductReviewsPage::areaState() const
     case ErpPagedView::empty: break;
     }
     return QStringLiteral("empty");
-}
-
-QCoro::Task<void> ProductReviewsPage::reload()
-{
-    return m_controller->refresh();
 }
 
 void ProductReviewsPage::rebuild()

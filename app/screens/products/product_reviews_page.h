@@ -7,8 +7,6 @@
 #include <QList>
 #include <QSet>
 
-#include <optional>
-
 class CardListView;
 class ErpApiClient;
 class ErpPagedListBody;
@@ -39,15 +37,10 @@ public:
     int nextPage() const;
     qint64 lastPage() const;
     QString statusFilter() const;
-    std::optional<int> ratingFilter() const;
     bool isToggling(qint64 id) const { return m_toggling.contains(id); }
     CardListView *list() const { return m_list; }
-    ProductReviewListController *controller() const { return m_controller; }
     // The face the list area shows: "skeleton", "error", "list" or "empty".
     QString areaState() const;
-
-    // A new page 1 with the current filters; a load still running is superseded.
-    QCoro::Task<void> reload();
 
 private:
     QCoro::Task<void> toggle(product_reviews::ReviewRow row);

@@ -23,7 +23,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -189,17 +188,7 @@ void StockAdjustDialog::buildUi()
     m_reasonCounter->setObjectName(QStringLiteral("stockAdjustReasonCounter"));
     m_reasonCounter->setAlignment(Qt::AlignRight);
     connect(m_reason, &QPlainTextEdit::textChanged, this, [this] {
-        QString text = m_reason->toPlainText();
-        if (text.size() > kReasonLimit) {
-            QTextCursor cursor = m_reason->textCursor();
-            const int pos = std::min(cursor.position(), kReasonLimit);
-            text.truncate(kReasonLimit);
-            const QSignalBlocker block(m_reason);
-            m_reason->setPlainText(text);
-            cursor = m_reason->textCursor();
-            cursor.setPosition(pos);
-            m_reason->setTextCursor(cursor);
-        }
+        const QString text = erpLimitLength(m_reason, kReasonLimit);
         m_reasonCounter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(kReasonLimit));
     });
     reasonLayout->addWidget(m_reasonCounter);

@@ -10,7 +10,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,9 +53,9 @@ private:
         QString text = typed;
         int pos = m_edit->cursorPosition();
         if (prefix) {
-            text = prefix->match(typed, 0, QRegularExpression::NormalMatch,
-                                 QRegularExpression::AnchorAtOffsetMatchOption)
-                       .captured(0);
+            text =
+                prefix->match(typed, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
+                    .captured(0);
             pos = std::min(pos, int(text.size()));
         }
         if (keep) {
@@ -128,6 +130,21 @@ void erpLimitLength(QLineEdit *edit, int maxLength)
 {
     if (edit && maxLength > 0)
         InputRules::of(edit)->maxLength = maxLength;
+}
+
+QString erpLimitLength(QPlainTextEdit *edit, int maxLength)
+{
+    QString text = edit->toPlainText();
+    if (text.size() <= maxLength)
+        return text;
+    const QSignalBlocker block(edit);
+    const int at = qMin(edit->textCursor().position(), maxLength);
+    text.truncate(maxLength);
+    edit->setPlainText(text);
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(at);
+    edit->setTextCursor(cursor);
+    return text;
 }
 
 void erpFilterInput(QLineEdit *edit, std::function<bool(QChar)> keep)

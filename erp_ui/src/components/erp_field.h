@@ -13,6 +13,7 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QRegularExpression;
 
 // How a field's label is drawn: small and bold above editor inputs (11 px, 600, 4 px gap), or in body type
@@ -61,6 +62,9 @@ private:
 // Holds a line edit to maxLength characters for typing and pasting alike. A text set from code that is
 // already longer (a stored record) stays as it is, so that a save check can name it; it can only shrink.
 void erpLimitLength(QLineEdit *edit, int maxLength);
+// Cuts a plain text edit's text to maxLength characters, for its textChanged handler: no signal of the cut goes out,
+// and the cursor stays where it was (at the end when that is cut off). Answers the text as it stands.
+QString erpLimitLength(QPlainTextEdit *edit, int maxLength);
 
 // Keeps only the characters keep() accepts, in typed and pasted text alike; the cursor stays where it was.
 void erpFilterInput(QLineEdit *edit, std::function<bool(QChar)> keep);

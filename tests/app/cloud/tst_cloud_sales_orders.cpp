@@ -1,4 +1,5 @@
 #include "app/models/cloud_market_extra.h"
+#include "app/screens/cloud/cloud_card_paint.h"
 #include "app/screens/cloud/cloud_sales_orders_page.h"
 #include "app/screens/cloud/cloud_ship_dialog.h"
 #include "cloud_test_support.h"
@@ -46,6 +47,7 @@ private slots:
 
     void records();
     void cardLines();
+    void cardDateRoom();
     void waitingPillAndChips();
     void chipDuringALoadSupersedesIt();
     void acceptAsksAndIsSentOnce();
@@ -136,6 +138,21 @@ void TestCloudSalesOrders::cardLines()
     QVERIFY(!layout(1).receiver.isValid());
     const CloudSalesOrder pickup = CloudSalesOrder::fromJson(order(1, {{"delivery_method", "pickup"}}));
     QVERIFY(CloudSalesOrdersPage::layoutOf(pickup, rect).receiver.isValid());
+}
+
+void TestCloudSalesOrders::cardDateRoom()
+{
+    // The date runs to 8 short of the card's inner edge, or to 16 short of the first step.
+    const QRect rect(0, 0, 700, 0);
+    const CloudSalesOrdersPage::CardLayout bare =
+        CloudSalesOrdersPage::layoutOf(CloudSalesOrder::fromJson(order(1)), rect);
+    QVERIFY(!bare.accept.isValid() && !bare.ship.isValid());
+    QCOMPARE(bare.created.left(), cloud_paint::kInset);
+    QCOMPARE(bare.created.width(), rect.width() - 2 * cloud_paint::kInset - 8);
+    const CloudSalesOrdersPage::CardLayout stepped =
+        CloudSalesOrdersPage::layoutOf(CloudSalesOrder::fromJson(order(1, {{"can_accept", true}})), rect);
+    QVERIFY(stepped.accept.isValid());
+    QCOMPARE(stepped.accept.left() - (stepped.created.right() + 1), 16);
 }
 
 void TestCloudSalesOrders::waitingPillAndChips()
