@@ -38,24 +38,14 @@ QCoro::Task<ApiResult> ProductReviewListController::fetchPage(int page)
     return api().get(QStringLiteral("/product-reviews"), query);
 }
 
-const ReviewPage &ProductReviewListController::read(const QJsonObject &body) const
-{
-    // The same answer shares its data, so the comparison costs nothing while one answer is taken.
-    if (!m_read || body != m_readBody) {
-        m_read = ReviewPage::fromBody(body);
-        m_readBody = body;
-    }
-    return *m_read;
-}
-
 QList<ReviewRow> ProductReviewListController::parseItem(const QJsonObject &body) const
 {
-    return read(body).items;
+    return ReviewPage::fromBody(body).items;
 }
 
 ApiPagination ProductReviewListController::parsePagination(const QJsonObject &body) const
 {
-    const ReviewPage &page = read(body);
+    const ReviewPage page = ReviewPage::fromBody(body);
     ApiPagination paging;
     paging.lastPage = int(page.lastPage);
     paging.total = int(page.reviewCount);
@@ -65,12 +55,17 @@ ApiPagination ProductReviewListController::parsePagination(const QJsonObject &bo
 void ProductReviewListController::takeFirstPage(const QJsonObject &body)
 {
     PaginatedListController::takeFirstPage(body);
-    m_average = read(body).avgRating;
+    takeFigures(body);
 }
 
 int ProductReviewListController::takeNextPage(const QJsonObject &body)
 {
     const int added = PaginatedListController::takeNextPage(body);
-    m_average = read(body).avgRating;
+    takeFigures(body);
     return added;
+}
+
+void ProductReviewListController::takeFigures(const QJsonObject &body)
+{
+    m_average = ReviewPage::fromBody(body).avgRating;
 }

@@ -34,12 +34,9 @@ protected:
     int takeNextPage(const QJsonObject &body) override;
 
 private:
-    // The answer as read: the base asks for its records and for its pages apart, and each is read off this once.
-    const product_reviews::ReviewPage &read(const QJsonObject &body) const;
+    void takeFigures(const QJsonObject &body);
 
     QString m_status;
     std::optional<int> m_rating;
     double m_average = 0;
-    mutable QJsonObject m_readBody;
-    mutable std::optional<product_reviews::ReviewPage> m_read;
 };
