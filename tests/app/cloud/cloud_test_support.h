@@ -2,6 +2,7 @@
 
 #include "app/screens/list/card_list_view.h"
 #include "session_fixture.h"
+#include "widget_finders.h"
 
 #include <QAbstractItemModel>
 #include <QBuffer>
@@ -18,6 +19,16 @@ inline bool clickCard(CardListView *cards, int row, int button)
         return false;
     QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, buttons.at(button).rect.center());
     return true;
+}
+
+// Clicks button `button` of card `row` and answers the dialog of type D it opens (none when none opens: the wait
+// fails the test).
+template <typename D> D *openCardDialog(CardListView *cards, int row, int button)
+{
+    clickCard(cards, row, button);
+    D *d = nullptr;
+    [&] { QTRY_VERIFY_WITH_TIMEOUT((d = erpShownDialog<D>()) != nullptr, 3000); }();
+    return d;
 }
 
 inline void scrollToEnd(CardListView *cards)

@@ -178,10 +178,7 @@ void TestCloudInquiries::closeAsksAndIsSentOnce()
 
 CloudInquiryReplyDialog *TestCloudInquiries::openReply(CloudInquiriesPage *page, int row)
 {
-    clickCard(page->cards(), row, 0);
-    CloudInquiryReplyDialog *d = nullptr;
-    [&] { QTRY_VERIFY_WITH_TIMEOUT((d = erpShownDialog<CloudInquiryReplyDialog>()) != nullptr, 3000); }();
-    return d;
+    return openCardDialog<CloudInquiryReplyDialog>(page->cards(), row, 0);
 }
 
 void TestCloudInquiries::blankReplySendsNothing()

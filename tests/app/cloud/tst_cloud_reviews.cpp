@@ -495,10 +495,7 @@ void TestCloudReviews::failedPendingReadIsSaid()
 
 ReplyDialog *TestCloudReviews::openReply(CloudReviewsPage *page, int row)
 {
-    clickCard(page->cards(), row, 0);
-    ReplyDialog *d = nullptr;
-    [&] { QTRY_VERIFY_WITH_TIMEOUT((d = erpShownDialog<ReplyDialog>()) != nullptr, 3000); }();
-    return d;
+    return openCardDialog<ReplyDialog>(page->cards(), row, 0);
 }
 
 void TestCloudReviews::blankReplySendsNothing()

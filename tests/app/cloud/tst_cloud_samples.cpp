@@ -119,10 +119,7 @@ void TestCloudSamples::cleanup()
 
 template <typename D> D *TestCloudSamples::open(CloudSamplesPage *page, int row, int button)
 {
-    clickCard(page->cards(), row, button);
-    D *d = nullptr;
-    [&] { QTRY_VERIFY_WITH_TIMEOUT((d = erpShownDialog<D>()) != nullptr, 3000); }();
-    return d;
+    return openCardDialog<D>(page->cards(), row, button);
 }
 
 void TestCloudSamples::amountLine_data()
