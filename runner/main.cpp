@@ -29,9 +29,10 @@ bool displayMissing(int argc, char **argv)
 int main(int argc, char **argv)
 {
     if (displayMissing(argc, argv)) {
-        std::fputs("栖禾台需要图形界面（未找到显示器），请在桌面会话中运行；无显示器时用 QT_QPA_PLATFORM=offscreen 或 "
-                   "xvfb-run 运行 / The console needs a graphical session (no display found): run it on a desktop, "
-                   "or headless with QT_QPA_PLATFORM=offscreen or xvfb-run\n",
+        // Only what a machine set up by the run command has: no virtual X server is installed there.
+        std::fputs("栖禾台需要图形界面（未找到显示器），请在桌面会话中运行；无显示器时可用 QT_QPA_PLATFORM=offscreen "
+                   "运行（不显示窗口） / The console needs a graphical session (no display found): run it on a "
+                   "desktop, or headless (nothing shown) with QT_QPA_PLATFORM=offscreen\n",
                    stderr);
         return 2;
     }

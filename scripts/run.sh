@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 case "${QT_QPA_PLATFORM:-}" in
   "" | xcb* | wayland*)
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-      echo "栖禾台需要图形界面（未找到显示器），请在桌面会话中运行；无显示器时用 QT_QPA_PLATFORM=offscreen 或 xvfb-run 运行 / The console needs a graphical session (no display found): run it on a desktop, or headless with QT_QPA_PLATFORM=offscreen or xvfb-run" >&2
+      echo "栖禾台需要图形界面（未找到显示器），请在桌面会话中运行；无显示器时可用 QT_QPA_PLATFORM=offscreen 运行（不显示窗口） / The console needs a graphical session (no display found): run it on a desktop, or headless (nothing shown) with QT_QPA_PLATFORM=offscreen bash scripts/run.sh" >&2
       exit 2
     fi
     ;;
@@ -22,7 +22,11 @@ if [ "${ERP_REAL_SERVER:-0}" = "1" ] || [ ! -x "$BUILD/tests/tarvic_sample_serve
   exec "$BUILD/runner/tarvic_quarn" "$@"
 fi
 
-PROFILE="$PWD/$BUILD/sample-profile"
+# The build folder may be given relative to the checkout or as an absolute path.
+case "$BUILD" in
+  /*) PROFILE="$BUILD/sample-profile" ;;
+  *) PROFILE="$PWD/$BUILD/sample-profile" ;;
+esac
 mkdir -p "$PROFILE"
 export XDG_CONFIG_HOME="$PROFILE/config"
 mkdir -p "$XDG_CONFIG_HOME/tarvic"

@@ -50,7 +50,16 @@
 #include <functional>
 
 #include <time.h>
+// The callgrind markers come with valgrind's headers; where they are missing the benchmark builds without them and
+// the callgrind run says so instead of counting.
+#if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
+#define ERP_HAS_CALLGRIND 1
+#else
+#define ERP_HAS_CALLGRIND 0
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
 
 namespace {
 
@@ -711,6 +720,11 @@ int runChildren(const QString &self, const QString &mode, int runs, Figures *fig
 // shown, and on until every page is built and loaded (valgrind --tool=callgrind must be installed).
 int callgrindSignIn(const QString &self)
 {
+    if (!ERP_HAS_CALLGRIND) {
+        QTextStream(stderr) << "callgrind: this benchmark was built without valgrind's headers (install valgrind and "
+                               "build again)\n";
+        return 4;
+    }
     QTemporaryDir out;
     QProcess vg;
     vg.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -144,7 +144,9 @@ void TestRunner::withoutADisplayItSaysSoAndEnds()
     const QString said = QString::fromUtf8(p.readAllStandardError()).trimmed();
     QCOMPARE(said.count(QLatin1Char('\n')), 0); // one line
     QVERIFY2(said.startsWith(QStringLiteral("栖禾台需要图形界面")), qPrintable(said));
-    QVERIFY(said.contains(QStringLiteral("QT_QPA_PLATFORM=offscreen")) && said.contains(QStringLiteral("xvfb-run")));
+    QVERIFY(said.contains(QStringLiteral("QT_QPA_PLATFORM=offscreen")));
+    // A fresh machine set up by the run command has no virtual X server: the message offers none.
+    QVERIFY2(!said.contains(QStringLiteral("xvfb")), qPrintable(said));
     QVERIFY(said.contains(QStringLiteral("The console needs a graphical session")));
 }
 
