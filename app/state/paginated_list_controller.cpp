@@ -1,5 +1,7 @@
 #include "paginated_list_controller.h"
 
+#include "erp_core/util/erp_log.h"
+
 #include <QPointer>
 
 namespace {
@@ -96,6 +98,8 @@ QCoro::Task<void> PaginatedListBase::refresh()
     if (!self || m_disposed || seq != m_seq)
         co_return;
     const ApiResult result = pageShaped(co_await fetchPage(1));
+    if (self && !m_disposed && seq != m_seq)
+        qCDebug(lcErpLoads) << metaObject()->className() << "dropped a superseded first page";
     if (!self || m_disposed || seq != m_seq)
         co_return;
 
@@ -132,6 +136,8 @@ QCoro::Task<void> PaginatedListBase::loadMore()
     const int from = m_page;
 
     const ApiResult result = pageShaped(co_await fetchPage(from + 1));
+    if (self && !m_disposed && seq != m_seq)
+        qCDebug(lcErpLoads) << metaObject()->className() << "dropped a superseded next page";
     if (!self || m_disposed || seq != m_seq)
         co_return;
 
