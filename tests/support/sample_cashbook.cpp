@@ -1,8 +1,8 @@
 // The sample business's cash book and the money it pays its people: the cash-flow entries of the last weeks
 // (sales collected and purchases paid booked by themselves, transfers between the till and the bank, rent and
 // the like entered by hand; more than one request of 200 holds), the employees' expense claims in every status
-// (one in a status this version does not know), and the salary records of both stores over several months.
-// Paying a salary books its cash expense.
+// the console knows, and the salary records of both stores over several months. Paying a salary books its cash
+// expense; a debt settled on the debt pages books its money through State::bookCash.
 #include "fake_server.h"
 #include "sample_business.h"
 
@@ -73,8 +73,8 @@ double wobble(const QDate &day, int salt)
 
 void seedEntries(Cashbook &b)
 {
-    const QDate today = QDate::currentDate();
-    const QDateTime started = QDateTime::currentDateTime();
+    const QDate today = sampleNow().date();
+    const QDateTime started = sampleNow();
     int slot = 0;
     QDate slotDay;
     // A seeded entry's id follows from its day and its place in the day, so that a kept write names the same
@@ -153,7 +153,7 @@ QList<QJsonObject> entryRows(const Cashbook &b)
 
 void seedClaims(Cashbook &b)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = sampleNow().date();
     struct Row {
         const char *employee;
         const char *department;
@@ -178,7 +178,7 @@ void seedClaims(Cashbook &b)
         {"艾尔肯", "配送部", "fuel", 420, "没有发票", "rejected", 8},
         {"迪力夏提", "财务部", "tax", 96, "印花税", "rejected", 20},
         {"古丽扎尔", "门店", "garbage", 150, "", "paid", 25},
-        {"努尔兰", "", "maintenance", 680, "送货车保养", "on_hold", 4},
+        {"努尔兰", "", "maintenance", 680, "送货车保养", "pending", 4},
     };
     // clang-format on
     for (qsizetype i = qsizetype(std::size(rows)) - 1; i >= 0; --i) {
@@ -205,7 +205,7 @@ QJsonObject claimJson(const Claim &c)
 
 void seedSalaries(Cashbook &b)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = sampleNow().date();
     struct Person {
         qint64 store;
         const char *name;
@@ -511,6 +511,14 @@ void installCashbook(FakeServer &server, std::weak_ptr<State> weak)
     seedEntries(*book);
     seedClaims(*book);
     seedSalaries(*book);
+    if (auto state = weak.lock())
+        state->bookCash = [w = std::weak_ptr<Cashbook>(book)](const QString &type, const QString &category,
+                                                              double amount, const QString &method,
+                                                              const QString &notes) {
+            if (auto b = w.lock())
+                b->entries.append(
+                    Entry{b->nextEntry++, type, category, sampleCents(amount), method, notes, true, sampleNow()});
+        };
     installCashFlows(server, weak, book);
     installClaims(server, weak, book);
     installSalaries(server, weak, book);
