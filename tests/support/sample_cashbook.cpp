@@ -128,6 +128,31 @@ void seedEntries(Cashbook &b)
     std::stable_sort(b.entries.begin(), b.entries.end(), [](const Entry &x, const Entry &y) { return x.at < y.at; });
 }
 
+// The payments the debt book holds from before (a customer's settlement, a supplier paid) within the book's ten
+// weeks, booked by themselves as the debt pages' payments are, so that a statement's payment is one of the book's.
+void seedDebtPayments(Cashbook &b, const State &state)
+{
+    if (!state.debts)
+        return;
+    const QDateTime started = sampleNow();
+    const QDate first = started.date().addDays(-69);
+    qint64 id = 8000001; // below the book's next entry, above every day's own
+    for (const bool receivable : {true, false})
+        for (const SampleDebtEntry &d : state.debts(receivable))
+            for (const SampleDebtPayment &p : d.payments) {
+                if (p.at.date() < first || p.at > started)
+                    continue;
+                b.entries.append(
+                    Entry{id++, receivable ? QStringLiteral("income") : QStringLiteral("expense"),
+                          receivable ? QStringLiteral("销售收款") : QStringLiteral("采购付款"), p.amount,
+                          QStringLiteral("银行转账"),
+                          QStringLiteral("%1 %2 %3")
+                              .arg(d.party, d.docNo, receivable ? QStringLiteral("回款") : QStringLiteral("付款")),
+                          true, p.at});
+            }
+    std::stable_sort(b.entries.begin(), b.entries.end(), [](const Entry &x, const Entry &y) { return x.at < y.at; });
+}
+
 QList<QJsonObject> entryRows(const Cashbook &b)
 {
     // The balance as the server computes it, oldest first; transfers leave the till for the bank.
@@ -509,6 +534,8 @@ void installCashbook(FakeServer &server, std::weak_ptr<State> weak)
 {
     auto book = std::make_shared<Cashbook>();
     seedEntries(*book);
+    if (auto state = weak.lock())
+        seedDebtPayments(*book, *state);
     seedClaims(*book);
     seedSalaries(*book);
     if (auto state = weak.lock())

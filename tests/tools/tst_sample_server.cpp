@@ -628,6 +628,17 @@ void TestSampleServer::aSettledDebtReachesTheCashBookAndTheStatementToday()
         if (money(v.toObject().value("remain_amount")) > 0)
             debt = v.toObject();
     QCOMPARE(money(debt.value("remain_amount")), 1800.0);
+    // What it paid before is in the cash book too, on the day the statement gives it.
+    const auto bookedFor = [&client, &debt](double amount) {
+        QStringList days;
+        for (const QJsonValue &v : dataOf(*client, "/cash-flows", {{"per_page", "200"}}).value("items").toArray())
+            if (v.toObject().value("notes").toString().contains(debt.value("sale_no").toString()) &&
+                money(v.toObject().value("amount")) == amount)
+                days << v.toObject().value("created_at").toString().left(10);
+        return days;
+    };
+    const QStringList paidBefore = bookedFor(20000);
+    QCOMPARE(paidBefore.size(), 1);
     const double owed = money(dataOf(*client, "/dashboard").value("receivable_amount"));
     const QJsonObject statementBefore = dataOf(*client, "/statement/customer", {{"customer_id", "14"}});
 
@@ -655,6 +666,12 @@ void TestSampleServer::aSettledDebtReachesTheCashBookAndTheStatementToday()
     QCOMPARE(money(statement.value("closing")), money(statementBefore.value("closing")) - 800);
     for (const QJsonValue &v : statementBefore.value("lines").toArray())
         QVERIFY(lines.contains(v)); // the lines of before stand as they were
+    bool paidLine = false;
+    for (const QJsonValue &v : lines)
+        paidLine = paidLine || (v.toObject().value("date").toString() == paidBefore.first() &&
+                                money(v.toObject().value("credit")) == 20000);
+    QVERIFY(paidLine);
+    QCOMPARE(bookedFor(800), QStringList{today});
 }
 
 void TestSampleServer::segmentsCountTheCustomerList()
