@@ -265,6 +265,14 @@ const SegmentRule kSegmentRules[] = {
          const double limit = number(c.value("credit_limit"));
          return limit > 0 && debt > limit;
      }},
+    {"普通会员", "#65A30D", [](const QJsonObject &c, double) { return enabled(c) && c.value("member_level_id").toInt() == 1; }},
+    {"黄金会员", "#CA8A04", [](const QJsonObject &c, double) { return enabled(c) && c.value("member_level_id").toInt() == 2; }},
+    {"钻石会员", "#4F46E5", [](const QJsonObject &c, double) { return enabled(c) && c.value("member_level_id").toInt() == 3; }},
+    {"可赊账客户", "#0891B2", [](const QJsonObject &c, double) { return enabled(c) && number(c.value("credit_limit")) > 0; }},
+    {"A 级信用", "#059669", [](const QJsonObject &c, double) { return enabled(c) && c.value("credit_level").toString() == QLatin1String("A"); }},
+    {"专享折扣", "#BE185D", [](const QJsonObject &c, double) { return enabled(c) && number(c.value("discount_rate")) < 100; }},
+    {"天山区客户", "#475569", [](const QJsonObject &c, double) { return enabled(c) && c.value("address").toString().contains(QStringLiteral("天山区")); }},
+    {"维吾尔语客户", "#DB2777", [](const QJsonObject &c, double) { return enabled(c) && !c.value("name_ug").toString().isEmpty(); }},
     {"已停用", "#6B7480", [](const QJsonObject &c, double) { return !enabled(c); }},
 };
 // clang-format on
