@@ -268,9 +268,8 @@ void PointAdjustDialog::showLookup()
     case MemberLookup::Status::none: break;
     case MemberLookup::Status::looking: text = QStringLiteral("正在查找会员…"); break;
     case MemberLookup::Status::found:
-        text = QStringLiteral("调整 ") + (a.name.isEmpty() ? QStringLiteral("（未填姓名）") : a.name) +
-               (a.memberNo.isEmpty() ? QString() : QStringLiteral("（会员号 ") + a.memberNo + QStringLiteral("）")) +
-               QStringLiteral(" 的积分");
+        text = QStringLiteral("会员：") + (a.name.isEmpty() ? QStringLiteral("（未填姓名）") : a.name) +
+               (a.memberNo.isEmpty() ? QString() : QStringLiteral("（会员号 ") + a.memberNo + QStringLiteral("）"));
         color = c.successColor;
         break;
     case MemberLookup::Status::missing: m_memberField->setError(QStringLiteral("未找到该会员")); break;

@@ -338,7 +338,7 @@ void TestPointLedger::adjustSendsAndStaysBusyUntilTheReloadLands()
     m_logs.delayFirstMs = 1500; // the reload after the adjustment
     // The first "确认" names the member; the second sends.
     erpChild<QPushButton>(dialog, "pointAdjustConfirm")->click();
-    QTRY_COMPARE(dialog->memberName()->text(), QStringLiteral("调整 王建国（会员号 VIP0047） 的积分"));
+    QTRY_COMPARE(dialog->memberName()->text(), QStringLiteral("会员：王建国（会员号 VIP0047）"));
     QTRY_VERIFY(!dialog->isBusy());
     QCOMPARE(m_f->server.count("/member-center/point-logs/adjust"), 0);
     erpChild<QPushButton>(dialog, "pointAdjustConfirm")->click();
@@ -372,7 +372,7 @@ void TestPointLedger::adjustFailureStaysOpen()
     QTest::keyClicks(dialog->remarkInput(), QString(300, QLatin1Char('x')));
     QCOMPARE(dialog->remarkInput()->text().size(), 255);
     erpChild<QPushButton>(dialog, "pointAdjustConfirm")->click();
-    QTRY_COMPARE(dialog->memberName()->text(), QStringLiteral("调整 热娜古丽 的积分"));
+    QTRY_COMPARE(dialog->memberName()->text(), QStringLiteral("会员：热娜古丽"));
     QTRY_VERIFY(!dialog->isBusy());
     erpChild<QPushButton>(dialog, "pointAdjustConfirm")->click();
     QTRY_COMPARE(dialog->banner()->text(), QStringLiteral("会员不存在"));
@@ -400,7 +400,7 @@ void TestPointLedger::adjustNamesTheMemberBeforeItSends()
     QTRY_VERIFY(dialog->memberInput()->hasFocus());
     QTest::keyClicks(dialog->memberInput(), "150");
     QTest::keyClick(dialog->memberInput(), Qt::Key_Tab);
-    QTRY_COMPARE(dialog->memberName()->text(), QStringLiteral("调整 客户150 的积分"));
+    QTRY_COMPARE(dialog->memberName()->text(), QStringLiteral("会员：客户150"));
     QCOMPARE(m_f->server.count("/master/customers"), 2);
     QCOMPARE(m_f->server.requestsTo("/master/customers").last().query.value("page"), QStringLiteral("2"));
     QTest::keyClicks(dialog->pointsInput(), "30");
@@ -412,7 +412,7 @@ void TestPointLedger::adjustNamesTheMemberBeforeItSends()
     QVERIFY(dialog->memberName()->isHidden());
     // Named once more, then sent for that member.
     erpChild<QPushButton>(dialog, "pointAdjustConfirm")->click();
-    QTRY_COMPARE(dialog->memberName()->text(), QStringLiteral("调整 客户150 的积分"));
+    QTRY_COMPARE(dialog->memberName()->text(), QStringLiteral("会员：客户150"));
     QTRY_VERIFY(!dialog->isBusy());
     QCOMPARE(m_f->server.count("/member-center/point-logs/adjust"), 0);
     erpChild<QPushButton>(dialog, "pointAdjustConfirm")->click();
