@@ -259,6 +259,7 @@ QList<QJsonObject> itemsOf(const QJsonObject &payload)
 
 PointLogController::PointLogController(ErpApiClient &api, QObject *parent)
     : MemberCenterListBase(api, QStringLiteral("/member-center/point-logs"), QStringLiteral("type"), parent)
+    , m_lookup(new MemberLookup(api, this))
 {
 }
 

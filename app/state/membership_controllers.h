@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/models/membership.h"
+#include "app/state/member_lookup.h"
 #include "app/state/paginated_list_controller.h"
 #include "app/state/whole_list_controller.h"
 
@@ -175,6 +176,9 @@ public:
     static QJsonObject adjustBody(qint64 memberId, qint64 points, const QString &remark);
     // POST "/member-center/point-logs/adjust", sent once; on success page 1 is read anew before it answers.
     QCoro::Task<std::optional<QString>> adjust(qint64 memberId, qint64 points, QString remark);
+    // Who a member number names, for the adjustment to show before it is sent (an adjustment dialog clears it
+    // when it opens).
+    MemberLookup &memberLookup() const { return *m_lookup; }
 
 protected:
     void clearRows() override { m_rows.clear(); }
@@ -184,6 +188,7 @@ private:
     QList<PointLogRow> m_rows;
     qint64 m_circulation = 0;
     qint64 m_members = 0;
+    MemberLookup *m_lookup;
 };
 
 // The exchanges of points for goods, by status, with the number found.

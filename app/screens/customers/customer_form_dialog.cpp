@@ -1,10 +1,11 @@
 #include "customer_form_dialog.h"
 
-#include "app/utils/number_checks.h"
 #include "app/screens/list/master_cells.h"
 #include "app/state/customer_list_controller.h"
+#include "app/utils/number_checks.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
 #include <QComboBox>
@@ -129,6 +130,15 @@ CustomerFormDialog::CustomerFormDialog(std::optional<Customer> customer, Custome
     m_creditLimitField = field(QStringLiteral("信用额度"), m_creditLimit, QStringLiteral("customerCreditLimitField"),
                                QStringLiteral("赊账上限，留空表示不限制"));
 
+    if (m_customer) {
+        // The record's number, which the points adjustment asks for and no list column but "编号" shows.
+        auto *number = new QLabel(QString::number(c.id));
+        number->setObjectName(QStringLiteral("customerNumber"));
+        number->setFont(ErpText::mono(13).font());
+        number->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        addField(field(QStringLiteral("客户编号"), number, QStringLiteral("customerNumberField"),
+                       QStringLiteral("调整会员积分时填这个编号")));
+    }
     addField(masterFieldPair(m_nameField,
                              field(QStringLiteral("维吾尔语名"), m_nameUg, QStringLiteral("customerNameUgField"))));
     addField(masterFieldPair(m_phoneField,

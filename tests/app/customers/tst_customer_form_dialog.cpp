@@ -107,6 +107,7 @@ void TestCustomerFormDialog::newCustomerLayoutAndBody()
     QCOMPARE(t.dialog->submitButton()->text(), QStringLiteral("创建客户"));
     QVERIFY(t.dialog->width() <= 620);
     QVERIFY(t.dialog->findChildren<QLabel *>("customerLock").isEmpty());
+    QVERIFY(t.dialog->findChildren<QLabel *>("customerNumber").isEmpty()); // no number before it is made
     QCOMPARE(itemsOf(t.part<QComboBox>("customerType")), (QStringList{"零售", "批发", "回购", "VIP回购", "线上"}));
     QCOMPARE(itemsOf(t.part<QComboBox>("customerMemberLevel")), (QStringList{"不设置", "普通会员", "黄金会员"}));
     QCOMPARE(t.part<QComboBox>("customerCreditLevel")->currentIndex(), -1);
@@ -158,6 +159,10 @@ void TestCustomerFormDialog::editedCustomerBody()
     QVERIFY(t.open(kMember));
     QCOMPARE(t.dialog->titleLabel()->text(), QStringLiteral("编辑客户"));
     QCOMPARE(t.dialog->submitButton()->text(), QStringLiteral("保存修改"));
+    // The record's number, which the points adjustment asks for.
+    QCOMPARE(t.part<QLabel>("customerNumber")->text(), QStringLiteral("2"));
+    QCOMPARE(t.field("customerNumberField")->findChild<QLabel *>("fieldHint")->text(),
+             QStringLiteral("调整会员积分时填这个编号"));
     QCOMPARE(t.edit("customerCreditLimit")->text(), QStringLiteral("150.50"));
     QCOMPARE(t.part<QComboBox>("customerMemberLevel")->currentText(), QStringLiteral("黄金会员"));
     QCOMPARE(t.part<QComboBox>("customerCreditLevel")->currentText(), QStringLiteral("B 级（良好）"));

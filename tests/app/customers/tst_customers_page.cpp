@@ -27,7 +27,21 @@
 
 namespace {
 
-enum Column { cNumber, cCustomer, cPhone, cType, cLevel, cDiscount, cDebt, cLimit, cAmount, cCount, cStatus, cActions };
+enum Column {
+    cNumber,
+    cId,
+    cCustomer,
+    cPhone,
+    cType,
+    cLevel,
+    cDiscount,
+    cDebt,
+    cLimit,
+    cAmount,
+    cCount,
+    cStatus,
+    cActions
+};
 
 QJsonObject customer(qint64 id, const QString &name, QJsonObject more = {})
 {
@@ -186,6 +200,9 @@ void TestCustomersPage::cells()
 
     // The walk-in customer: a lock after the name, one line, delete greyed; edit and toggle stay.
     QCOMPARE(t->cellAt(0, cNumber).text, QStringLiteral("1"));
+    // The record's number beside the row's place: the number the points adjustment asks for.
+    QCOMPARE(t->cellAt(1, cNumber).text, QStringLiteral("2"));
+    QCOMPARE(t->cellAt(1, cId).text, QString::number(p.customers.rows.at(1).value("id").toInteger()));
     QCOMPARE(t->cellAt(0, cCustomer).trailingIcon, QStringLiteral("lock"));
     QCOMPARE(t->cellAt(0, cCustomer).second, QString());
     QCOMPARE(t->cellAt(0, cPhone).text, QStringLiteral("—"));
@@ -254,15 +271,15 @@ void TestCustomersPage::tableWidth()
     Page p;
     p.customers.rows = {customer(1, "甲")};
     QVERIFY(p.open(QSize(1000, 800)));
-    // Narrower than its columns: 1170 wide, scrolling sideways.
-    QCOMPARE(p.table()->tableWidth(), 1170);
+    // Narrower than its columns: 1230 wide, scrolling sideways.
+    QCOMPARE(p.table()->tableWidth(), 1230);
     QCOMPARE(p.table()->columnWidth(cCustomer), 170);
     QCOMPARE(p.table()->columnWidth(cActions), 90);
 
     p.f.window->resize(1800, 800);
-    QTRY_VERIFY_WITH_TIMEOUT(p.table()->tableWidth() > 1170, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(p.table()->tableWidth() > 1230, 2000);
     // The spare width goes to the customer column alone.
-    QCOMPARE(p.table()->columnWidth(cCustomer), 170 + p.table()->tableWidth() - 1170);
+    QCOMPARE(p.table()->columnWidth(cCustomer), 170 + p.table()->tableWidth() - 1230);
     QCOMPARE(p.table()->columnWidth(cPhone), 124);
 }
 

@@ -509,7 +509,11 @@ void TestDailyLedger::sampleBusinessMoney()
     QCOMPARE(o.trend.last().date, iso(QDate::currentDate()));
     QCOMPARE(o.topDebts.size(), 7); // one more than the card shows
     QVERIFY(!o.todayMethods.isEmpty() && o.todayIncome() > 0 && o.todayExpense() > 0);
-    QVERIFY(o.receivableOverdue > 0 && o.payableOverdue == 0);
+    // The debts are the debt book's, overdue ones on both sides.
+    const QJsonObject payables =
+        ERP_AWAIT(client->get("/supplier-debts")).value().value("data").toObject().value("summary").toObject();
+    QVERIFY(o.receivableOverdue > 0 && o.payableOverdue > 0);
+    QCOMPARE(o.payableOverdue, payables.value("overdue_count").toInt());
     ERP_AWAIT(overview.setDays(90));
     QCOMPARE(overview.data()->trend.size(), 90);
 

@@ -412,7 +412,7 @@ void TestReimbursements::sampleBusinessClaims()
         statuses.insert(r.status);
     for (const auto &[code, label] : reimbursement::statuses())
         QVERIFY2(statuses.contains(code), qPrintable(code));
-    QVERIFY(statuses.size() > 4); // one the console does not know
+    QCOMPARE(statuses.size(), qsizetype(reimbursement::statuses().size())); // only the codes the console knows
     const auto pending =
         std::find_if(c.items().begin(), c.items().end(), [](const Reimbursement &r) { return r.isPending(); });
     QVERIFY(pending != c.items().end());

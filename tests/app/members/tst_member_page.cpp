@@ -610,6 +610,10 @@ void TestMemberPage::productDialogChoiceHintAndSave()
     QCOMPARE(selector->itemText(1), QStringLiteral("皮牙子"));
     QCOMPARE(selector->currentIndex(), -1);
     QVERIFY(dialog->capNote()->isHidden());
+    // A new point product starts with nothing to exchange, and its field says beside it what 0 means.
+    QCOMPARE(dialog->stockInput()->text(), QStringLiteral("0"));
+    QCOMPARE(erpChild<QLabel>(dialog->stockInput()->parentWidget(), "fieldHint")->text(),
+             QStringLiteral("0 表示已兑完，会员无法再兑换"));
 
     erpChild<QPushButton>(dialog, "pointProductSave")->click();
     QTRY_COMPARE(dialog->banner()->text(), QStringLiteral("请选择商品"));

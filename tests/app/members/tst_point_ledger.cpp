@@ -8,6 +8,7 @@
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_segmented_button.h"
 #include "erp_ui/components/erp_stat_card.h"
+#include "fake_paged_resource.h"
 #include "session_fixture.h"
 #include "toast_probe.h"
 #include "widget_finders.h"
@@ -71,6 +72,8 @@ private slots:
     void adjustChecksItsFields();
     void adjustSendsAndStaysBusyUntilTheReloadLands();
     void adjustFailureStaysOpen();
+    void adjustNamesTheMemberBeforeItSends();
+    void adjustSendsNothingForANumberNobodyHas();
     void exchangesTilesTotalAndFilter();
     void exchangesPageByScrollingAndOldAnswersDropped();
 
@@ -82,6 +85,9 @@ private:
     CentreList m_logs;
     CentreList m_exchanges;
     int m_adjustStatus = 200;
+    // The customer list the dialog looks numbers up in: 150 records (two pages of 100), without number 42.
+    QList<QJsonObject> m_customers;
+    int m_customersStatus = 200;
 };
 
 void TestPointLedger::addLogs(int count, const QString &type)
@@ -114,6 +120,18 @@ void TestPointLedger::init()
     m_exchanges = CentreList{};
     m_exchanges.filterKey = "status";
     m_adjustStatus = 200;
+    m_customersStatus = 200;
+    m_customers.clear();
+    for (int id = 1; id <= 151; ++id)
+        if (id != 42)
+            m_customers.append(QJsonObject{{"id", id}, {"name", QStringLiteral("客户%1").arg(id)}});
+    m_customers[6] = QJsonObject{{"id", 7}, {"name", "王建国"}, {"member_no", "VIP0047"}};
+    m_customers.append(QJsonObject{{"id", 999}, {"name", "热娜古丽"}});
+    m_f->server.on("GET", "/master/customers", [this](const FakeRequest &r) {
+        if (m_customersStatus != 200)
+            return FakeResponse::json(QJsonObject{{"message", "客户服务暂停"}}, m_customersStatus);
+        return FakeResponse::json(FakePagedResource::page(r, m_customers));
+    });
     m_f->server.on("GET", "/member-center/point-logs", [this](const FakeRequest &r) { return m_logs.answer(r); });
     m_f->server.on("GET", "/member-center/point-exchanges",
                    [this](const FakeRequest &r) { return m_exchanges.answer(r); });
@@ -318,6 +336,11 @@ void TestPointLedger::adjustSendsAndStaysBusyUntilTheReloadLands()
     dialog->remarkInput()->setText("   ");
     QCOMPARE(dialog->remarkCounter()->text(), QStringLiteral("3/255"));
     m_logs.delayFirstMs = 1500; // the reload after the adjustment
+    // The first "确认" names the member; the second sends.
+    erpChild<QPushButton>(dialog, "pointAdjustConfirm")->click();
+    QTRY_COMPARE(dialog->memberName()->text(), QStringLiteral("会员：王建国（会员号 VIP0047）"));
+    QTRY_VERIFY(!dialog->isBusy());
+    QCOMPARE(m_f->server.count("/member-center/point-logs/adjust"), 0);
     erpChild<QPushButton>(dialog, "pointAdjustConfirm")->click();
     QTRY_COMPARE(m_f->server.count("/member-center/point-logs/adjust"), 1);
     const QJsonObject body = m_f->server.requestsTo("/member-center/point-logs/adjust").first().json();
@@ -327,6 +350,7 @@ void TestPointLedger::adjustSendsAndStaysBusyUntilTheReloadLands()
     // Busy until the first page has been read again.
     QTRY_COMPARE(m_f->server.count("/member-center/point-logs"), 1);
     QVERIFY(dialog->isBusy());
+    QCOMPARE(m_f->server.count("/master/customers"), 1); // the member was read once
     QVERIFY(dialog->isVisible());
     QTRY_VERIFY(!erpShownDialog<PointAdjustDialog>());
     QCOMPARE(c->count(), 4);
@@ -348,6 +372,9 @@ void TestPointLedger::adjustFailureStaysOpen()
     QTest::keyClicks(dialog->remarkInput(), QString(300, QLatin1Char('x')));
     QCOMPARE(dialog->remarkInput()->text().size(), 255);
     erpChild<QPushButton>(dialog, "pointAdjustConfirm")->click();
+    QTRY_COMPARE(dialog->memberName()->text(), QStringLiteral("会员：热娜古丽"));
+    QTRY_VERIFY(!dialog->isBusy());
+    erpChild<QPushButton>(dialog, "pointAdjustConfirm")->click();
     QTRY_COMPARE(dialog->banner()->text(), QStringLiteral("会员不存在"));
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->memberInput()->text(), QStringLiteral("999"));
@@ -356,6 +383,74 @@ void TestPointLedger::adjustFailureStaysOpen()
         m_f->server.requestsTo("/member-center/point-logs/adjust").first().json().value("remark").toString().size(),
         255);
     QCOMPARE(m_f->server.count("/member-center/point-logs"), 0);
+    dialog->reject();
+}
+
+void TestPointLedger::adjustNamesTheMemberBeforeItSends()
+{
+    auto *page = m_f->show<PointLedgerPage>();
+    QTRY_VERIFY(page->controller()->settled());
+    m_f->server.clearLog();
+    page->openAdjust();
+    PointAdjustDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = erpShownDialog<PointAdjustDialog>()) != nullptr);
+    // Typed and left: the member is named from the second page of the list, before anything is sent.
+    dialog->activateWindow();
+    dialog->memberInput()->setFocus();
+    QTRY_VERIFY(dialog->memberInput()->hasFocus());
+    QTest::keyClicks(dialog->memberInput(), "150");
+    QTest::keyClick(dialog->memberInput(), Qt::Key_Tab);
+    QTRY_COMPARE(dialog->memberName()->text(), QStringLiteral("会员：客户150"));
+    QCOMPARE(m_f->server.count("/master/customers"), 2);
+    QCOMPARE(m_f->server.requestsTo("/master/customers").last().query.value("page"), QStringLiteral("2"));
+    QTest::keyClicks(dialog->pointsInput(), "30");
+    // Another number: the name goes; the read of before no longer names anyone.
+    dialog->memberInput()->setText("7");
+    QVERIFY(dialog->memberName()->isHidden());
+    QVERIFY(!page->controller()->memberLookup().names(150));
+    dialog->memberInput()->setText("150");
+    QVERIFY(dialog->memberName()->isHidden());
+    // Named once more, then sent for that member.
+    erpChild<QPushButton>(dialog, "pointAdjustConfirm")->click();
+    QTRY_COMPARE(dialog->memberName()->text(), QStringLiteral("会员：客户150"));
+    QTRY_VERIFY(!dialog->isBusy());
+    QCOMPARE(m_f->server.count("/member-center/point-logs/adjust"), 0);
+    erpChild<QPushButton>(dialog, "pointAdjustConfirm")->click();
+    QTRY_VERIFY(!erpShownDialog<PointAdjustDialog>());
+    const QList<FakeRequest> sent = m_f->server.requestsTo("/member-center/point-logs/adjust");
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().json().value("member_id").toInteger(), 150);
+    QCOMPARE(sent.first().json().value("points").toInteger(), 30);
+}
+
+void TestPointLedger::adjustSendsNothingForANumberNobodyHas()
+{
+    auto *page = m_f->show<PointLedgerPage>();
+    QTRY_VERIFY(page->controller()->settled());
+    m_f->server.clearLog();
+    page->openAdjust();
+    PointAdjustDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = erpShownDialog<PointAdjustDialog>()) != nullptr);
+    dialog->memberInput()->setText("42");
+    dialog->pointsInput()->setText("10");
+    for (int i = 0; i < 2; ++i) {
+        erpChild<QPushButton>(dialog, "pointAdjustConfirm")->click();
+        QTRY_COMPARE(dialog->memberField()->error(), std::optional<QString>(QStringLiteral("未找到该会员")));
+        QTRY_VERIFY(!dialog->isBusy());
+    }
+    QCOMPARE(m_f->server.count("/master/customers"), 2); // read once, to its last page
+    QCOMPARE(m_f->server.count("/member-center/point-logs/adjust"), 0);
+    QVERIFY(dialog->isVisible());
+
+    // A list that cannot be read: said in the banner, nothing sent, the number kept.
+    m_customersStatus = 503;
+    dialog->memberInput()->setText("43");
+    erpChild<QPushButton>(dialog, "pointAdjustConfirm")->click();
+    QTRY_VERIFY(!dialog->banner()->text().isEmpty());
+    QTRY_VERIFY(!dialog->isBusy());
+    QCOMPARE(dialog->memberName()->text(), QStringLiteral("未能核对会员：") + dialog->banner()->text());
+    QCOMPARE(m_f->server.count("/member-center/point-logs/adjust"), 0);
+    QCOMPARE(dialog->memberInput()->text(), QStringLiteral("43"));
     dialog->reject();
 }
 

@@ -1,5 +1,6 @@
 // The administration pages' lists against the sample business, as they run when photographed.
 #include "app/models/erp_option.h"
+#include "app/screens/shared/nav_registry.h"
 #include "app/state/system_controllers.h"
 #include "app/state/system_extra_controllers.h"
 #include "erp_core/api/erp_api_client.h"
@@ -15,6 +16,7 @@ private slots:
     void initTestCase();
     void usersOverTwoPagesWithOptions();
     void rolesOfBothKindsAndTheirTree();
+    void theTreeGrantsWhatTheMenusAsk();
     void settingsOfEveryKind();
     void writes();
     void operationsOfTheBusiness();
@@ -89,6 +91,43 @@ void TestSystemSample::rolesOfBothKindsAndTheirTree()
     for (const PermissionItem &p : tree->items)
         checked += p.checked ? 1 : 0;
     QVERIFY(checked > 0 && checked < tree->items.size());
+}
+
+void TestSystemSample::theTreeGrantsWhatTheMenusAsk()
+{
+    QSet<QString> asked;
+    for (const ErpNavGroup &g : quarnMenuRegistry()) {
+        if (g.permission)
+            asked.insert(*g.permission);
+        for (const ErpNavItem &i : g.items)
+            if (i.permission)
+                asked.insert(*i.permission);
+    }
+    QVERIFY(asked.size() > 10);
+    const ApiResult tree = ERP_AWAIT(m_client->get("/system/permissions"));
+    QVERIFY(tree.ok());
+    QSet<QString> granted;
+    QSet<qint64> ids;
+    for (const QJsonValue &v : tree.value().value("data").toObject().value("items").toArray()) {
+        granted.insert(v.toObject().value("name").toString());
+        ids.insert(v.toObject().value("id").toInteger());
+    }
+    QCOMPARE(granted, asked); // every permission a menu asks for, and no other
+    QCOMPARE(ids.size(), granted.size());
+
+    // The seeded roles hold only ids of the tree, and a role made without a code shows none.
+    RoleController roles(*m_client);
+    ERP_AWAIT(roles.load());
+    for (const SystemRole &r : roles.roles()) {
+        ERP_AWAIT(roles.loadPermissions(r.id));
+        const QList<PermissionItem> items = roles.permissions()->items;
+        for (const PermissionItem &p : items)
+            QVERIFY(ids.contains(p.id));
+    }
+    QVERIFY(!ERP_AWAIT(roles.saveRole(std::nullopt, "理货员", "", {31})));
+    QCOMPARE(roles.roles().last().displayName, QStringLiteral("理货员"));
+    QCOMPARE(roles.roles().last().name, QString());
+    QVERIFY(!ERP_AWAIT(roles.removeRole(roles.roles().last().id)));
 }
 
 void TestSystemSample::settingsOfEveryKind()
