@@ -1,8 +1,8 @@
 #include "customer_form_dialog.h"
 
-#include "app/utils/number_checks.h"
 #include "app/screens/list/master_cells.h"
 #include "app/state/customer_list_controller.h"
+#include "app/utils/number_checks.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_theme.h"
@@ -104,7 +104,8 @@ CustomerFormDialog::CustomerFormDialog(std::optional<Customer> customer, Custome
         m_creditLevelBox->addItem(o.label, o.value);
     if (!m_creditLevel.isEmpty() && m_creditLevelBox->findData(m_creditLevel) < 0)
         m_creditLevelBox->addItem(m_creditLevel, m_creditLevel);
-    // Nothing shown while none is set; no entry clears one.
+    // "不设置" while none is set, as the member level beside it says; no entry clears one.
+    m_creditLevelBox->setPlaceholderText(QStringLiteral("不设置"));
     m_creditLevelBox->setCurrentIndex(m_creditLevel.isEmpty() ? -1 : m_creditLevelBox->findData(m_creditLevel));
     connect(m_creditLevelBox, &QComboBox::activated, this,
             [this](int index) { m_creditLevel = m_creditLevelBox->itemData(index).toString(); });
