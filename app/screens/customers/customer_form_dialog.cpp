@@ -141,7 +141,6 @@ CustomerFormDialog::CustomerFormDialog(std::optional<Customer> customer, Custome
     addField(field(QStringLiteral("备注"), m_remark, QStringLiteral("customerRemarkField")));
     addField(m_enabled);
     followType();
-    QTimer::singleShot(0, this, [this] { (m_locked ? static_cast<QWidget *>(m_nameUg) : m_name)->setFocus(); });
 }
 
 void CustomerFormDialog::chooseType(int index)
