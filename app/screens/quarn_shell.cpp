@@ -803,6 +803,11 @@ void QuarnShell::select(const QString &key)
 {
     m_selected = key;
     syncSelection();
+    // A menu entry that is one tab of its page shows that tab, whichever the page was left on.
+    if (const qsizetype tab = quarnTabKeys(key).indexOf(key); tab >= 0)
+        if (QWidget *page = m_pages.value(key).data())
+            if (auto *tabs = page->findChild<ErpTabView *>())
+                tabs->setCurrentIndex(int(tab));
     syncChrome();
 }
 

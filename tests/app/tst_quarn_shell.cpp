@@ -441,11 +441,18 @@ void TestQuarnShell::menuMarksTheTabShown()
     QCOMPARE(shell->sideNav()->activeKey(), QStringLiteral("system.roles"));
     QCOMPARE(shell->highlighted(), QStringLiteral("system.roles"));
     QCOMPARE(shell->currentPage(), users);
-    // Back on the page later, its tab is marked again.
+    // The entry chosen in the menu again shows its own tab, as it does coming back from elsewhere.
+    shell->select("system.users");
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(shell->sideNav()->activeKey(), QStringLiteral("system.users"));
+    tabs->tabBar()->setCurrentIndex(2);
+    QCOMPARE(shell->sideNav()->activeKey(), QStringLiteral("system.settings"));
     shell->select("dashboard.home");
     QCOMPARE(shell->sideNav()->activeKey(), QStringLiteral("dashboard.home"));
     shell->select("system.users");
-    QCOMPARE(shell->sideNav()->activeKey(), QStringLiteral("system.roles"));
+    QCOMPARE(shell->currentPage(), users);
+    QCOMPARE(shell->sideNav()->activeKey(), QStringLiteral("system.users"));
+    tabs->tabBar()->setCurrentIndex(1);
     // A tab no entry opens (the market's cart) leaves the page's own entry marked.
     shell->select("purchases.cloud");
     auto *market = shell->currentPage()->findChild<ErpTabView *>();
