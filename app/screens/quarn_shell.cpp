@@ -9,12 +9,13 @@
 #include "erp_ui/layout/erp_page_route.h"
 
 #include "app/screens/placeholder_page.h"
+#include "app/screens/shared/erp_nav_events.h"
 #include "app/screens/shared/nav_registry.h"
 #include "app/utils/initial_text.h"
 #include "erp_core/state/erp_session.h"
-#include "app/screens/shared/erp_nav_events.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
+#include "erp_ui/components/erp_tab_view.h"
 #include "erp_ui/layout/erp_side_nav.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
@@ -620,11 +621,22 @@ std::optional<QString> QuarnShell::groupLabelOf(const QString &key) const
 
 std::optional<QString> QuarnShell::currentLabel() const
 {
+    const QString key = highlighted();
     for (const ErpNavGroup &g : m_menus)
         for (const ErpNavItem &i : g.items)
-            if (i.key == m_selected)
+            if (i.key == key)
                 return i.label;
     return std::nullopt;
+}
+
+QString QuarnShell::highlighted() const
+{
+    // A page of several menu entries shows one of them at a time: the menu marks the one its tab shows.
+    const QStringList tabKeys = quarnTabKeys(m_selected);
+    QWidget *page = tabKeys.isEmpty() ? nullptr : m_pages.value(m_selected).data();
+    const auto *tabs = page ? page->findChild<ErpTabView *>() : nullptr;
+    const QString shown = tabs ? tabKeys.value(tabs->currentIndex()) : QString();
+    return !shown.isEmpty() && groupLabelOf(shown) ? shown : m_selected;
 }
 
 int QuarnShell::stackIndex() const
@@ -706,6 +718,12 @@ QWidget *QuarnShell::ensurePage(const QString &key)
                 m_toBuild.removeOne(key);
                 QWidget *page = createPage(i, g.label);
                 page->setProperty("navKey", i.key);
+                if (!quarnTabKeys(i.key).isEmpty())
+                    if (auto *tabs = page->findChild<ErpTabView *>())
+                        connect(tabs, &ErpTabView::currentChanged, this, [this, page] {
+                            if (currentPage() == page)
+                                syncChrome();
+                        });
                 m_pages.insert(i.key, page);
                 m_content->addPage(page);
                 return page;
@@ -772,12 +790,12 @@ void QuarnShell::syncChrome()
         m_brand->setSubtitle(storeName.value_or(QStringLiteral("鸢衡版")));
         m_brand->setCollapsed(!m_expanded);
         m_footer->sync(m_expanded);
-        m_sideNav->setState(m_menus, m_selected, m_expanded);
+        m_sideNav->setState(m_menus, highlighted(), m_expanded);
         closeDrawer();
     } else {
         const std::optional<QString> sub = currentLabel() ? currentLabel() : storeName;
         m_appBar->sync(headerTitle(), sub, width() < 600, m_selected != QLatin1String("dashboard.home"));
-        m_drawer->sync(m_menus, m_selected, m_openGroups, headerTitle(), storeName, userName);
+        m_drawer->sync(m_menus, highlighted(), m_openGroups, headerTitle(), storeName, userName);
     }
 }
 
@@ -785,6 +803,11 @@ void QuarnShell::select(const QString &key)
 {
     m_selected = key;
     syncSelection();
+    // A menu entry that is one tab of its page shows that tab, whichever the page was left on.
+    if (const qsizetype tab = quarnTabKeys(key).indexOf(key); tab >= 0)
+        if (QWidget *page = m_pages.value(key).data())
+            if (auto *tabs = page->findChild<ErpTabView *>())
+                tabs->setCurrentIndex(int(tab));
     syncChrome();
 }
 

@@ -39,6 +39,9 @@ public:
     static int drawerWidth(int availableWidth);
 
     QString selected() const { return m_selected; }
+    // The menu entry marked as shown: the selected one, or the entry of the tab its page shows where the page's
+    // tabs are menu entries.
+    QString highlighted() const;
     bool isNarrow() const { return m_narrow; }
     bool isExpanded() const { return m_expanded; }
     QSet<QString> openGroups() const { return m_openGroups; }

@@ -1,8 +1,8 @@
 #include "cloud_list_scaffold.h"
 
 #include "app/screens/list/list_page_parts.h"
-#include "erp_core/api/erp_api_client.h"
 #include "app/screens/list/paged_list_binding.h"
+#include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"
@@ -69,9 +69,8 @@ void CloudListScaffoldBase::build(CardListView::Source source, std::function<voi
         for (const CloudFilterChip &f : m_texts.filters) {
             ErpChip *chip = m_chips->addChip(f.label, f.value);
             chip->setObjectName(area + QStringLiteral("Chip_") + f.value);
+            // The kit's chip, chosen filled in the brand teal; the market's others stand on the surface colour.
             chip->setColors(th.surface, th.semantic.textMuted, th.semantic.borderColor);
-            chip->setSelectedColors(ErpTheme::brand(), Qt::white);
-            chip->setLabelWeight(600);
         }
         m_chips->setValue(m_list->status());
         connect(m_chips, &ErpChipGroup::chosen, this,

@@ -105,7 +105,8 @@ CustomerFormDialog::CustomerFormDialog(std::optional<Customer> customer, Custome
         m_creditLevelBox->addItem(o.label, o.value);
     if (!m_creditLevel.isEmpty() && m_creditLevelBox->findData(m_creditLevel) < 0)
         m_creditLevelBox->addItem(m_creditLevel, m_creditLevel);
-    // Nothing shown while none is set; no entry clears one.
+    // "不设置" while none is set, as the member level beside it says; no entry clears one.
+    m_creditLevelBox->setPlaceholderText(QStringLiteral("不设置"));
     m_creditLevelBox->setCurrentIndex(m_creditLevel.isEmpty() ? -1 : m_creditLevelBox->findData(m_creditLevel));
     connect(m_creditLevelBox, &QComboBox::activated, this,
             [this](int index) { m_creditLevel = m_creditLevelBox->itemData(index).toString(); });
@@ -150,7 +151,6 @@ CustomerFormDialog::CustomerFormDialog(std::optional<Customer> customer, Custome
     addField(field(QStringLiteral("备注"), m_remark, QStringLiteral("customerRemarkField")));
     addField(m_enabled);
     followType();
-    QTimer::singleShot(0, this, [this] { (m_locked ? static_cast<QWidget *>(m_nameUg) : m_name)->setFocus(); });
 }
 
 void CustomerFormDialog::chooseType(int index)

@@ -96,7 +96,6 @@ CashFlowDialog::CashFlowDialog(CashFlowController *controller, QWidget *parent)
     connect(foot.submit, &QPushButton::clicked, this, [this] { submit(); });
 
     setType(m_type);
-    QTimer::singleShot(0, m_amount, [this] { m_amount->setFocus(); });
 }
 
 void CashFlowDialog::setType(const QString &type)

@@ -72,7 +72,6 @@ ReimburseDialog::ReimburseDialog(ReimbursementController *controller, QWidget *p
     foot.cancel->setObjectName(QStringLiteral("reimburseCancel"));
     erpSetButtonKind(foot.cancel, ErpButtonKind::text);
     connect(foot.submit, &QPushButton::clicked, this, [this] { submit(); });
-    QTimer::singleShot(0, m_name, [this] { m_name->setFocus(); });
 }
 
 std::variant<ReimburseDraft, QString> ReimburseDialog::draft() const

@@ -180,7 +180,8 @@ QWidget *SettingsGroupPage::buildRow(const SystemSetting &s, QWidget *parent)
     auto *input = new QLineEdit(s.value, row);
     input->setObjectName(QStringLiteral("settingsInput:") + s.key);
     input->setAccessibleName(s.label);
-    input->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Figures line up at the right; a text reads from the left as every other field's.
+    input->setAlignment((kind == SettingKind::number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     input->setFont(ErpText::mono(12).font());
     input->setFixedHeight(ErpMetrics::fieldHeight);
     if (kind == SettingKind::number) {

@@ -90,6 +90,14 @@ public:
 
     void reject() override;
 
+    // The widgets Tab stops at, in the order the dialog shows them (its layouts' order, whenever they were
+    // made): a chip row filled after the dialog opened is reached where it stands, not after the buttons.
+    QList<QWidget *> tabStops() const;
+    // The first input a user types into or picks from (a line edit, a drop-down, a notes box, a spin box) that is
+    // shown and enabled; nullptr when the dialog has none. A dialog opens with it focused unless the dialog has
+    // focused a field of its own.
+    QWidget *firstField() const;
+
 Q_SIGNALS:
     void busyChanged(bool busy);
 
@@ -99,6 +107,7 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void paintEvent(QPaintEvent *) override;
     void showEvent(QShowEvent *e) override;
+    bool focusNextPrevChild(bool next) override;
     void done(int result) override;
     // Fits the frame to its opener and its content; grows only once shown.
     void fitToContent();

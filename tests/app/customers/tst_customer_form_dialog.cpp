@@ -112,6 +112,9 @@ void TestCustomerFormDialog::newCustomerLayoutAndBody()
     QCOMPARE(itemsOf(t.part<QComboBox>("customerMemberLevel")), (QStringList{"不设置", "普通会员", "黄金会员"}));
     QCOMPARE(t.part<QComboBox>("customerCreditLevel")->currentIndex(), -1);
     QCOMPARE(itemsOf(t.part<QComboBox>("customerCreditLevel")), (QStringList{"A 级（优质）", "B 级（良好）"}));
+    // None set reads as the member level beside it does, though no entry clears a credit level.
+    QCOMPARE(t.part<QComboBox>("customerCreditLevel")->placeholderText(), QStringLiteral("不设置"));
+    QCOMPARE(t.part<QComboBox>("customerCreditLevel")->height(), t.edit("customerName")->height());
     QVERIFY(t.field("customerNameField")->findChild<QLabel *>("requiredMark"));
     QCOMPARE(t.edit("customerName")->placeholderText(), QStringLiteral("例如：张三 / 某某商贸"));
     // Held to their limits, typed or pasted.

@@ -3,11 +3,13 @@
 #include "app/screens/members/point_ledger_page.h"
 #include "app/state/membership_controllers.h"
 #include "erp_ui/components/erp_banner.h"
+#include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_segmented_button.h"
 #include "erp_ui/components/erp_stat_card.h"
+#include "erp_ui/tokens/erp_theme.h"
 #include "fake_paged_resource.h"
 #include "session_fixture.h"
 #include "toast_probe.h"
@@ -197,15 +199,18 @@ void TestPointLedger::ledgerFilterButtons()
     QVERIFY(!m_f->server.requests().first().query.contains("type"));
     m_f->server.clearLog();
     // The type already chosen sends nothing.
-    erpChild<QPushButton>(page, "pointLedgerFilter_all")->click();
+    erpChild<ErpChip>(page, "pointLedgerFilter_all")->click();
     QTest::qWait(50);
     QCOMPARE(m_f->server.count("/member-center/point-logs"), 0);
-    erpChild<QPushButton>(page, "pointLedgerFilter_adjust")->click();
+    erpChild<ErpChip>(page, "pointLedgerFilter_adjust")->click();
     QTRY_VERIFY(c->settled());
     QCOMPARE(m_f->server.requests().first().query.value("type"), QStringLiteral("adjust"));
     QCOMPARE(c->count(), 2);
-    QCOMPARE(erpButtonKind(page->filter()->button("adjust")), ErpButtonKind::filled);
-    QCOMPARE(erpButtonKind(page->filter()->button(QString())), ErpButtonKind::outlined);
+    // The kit's chips: the chosen one filled in the primary colour, the others outlined on the chip colour.
+    QVERIFY(page->filter()->button("adjust")->isChecked());
+    QVERIFY(!page->filter()->button(QString())->isChecked());
+    QCOMPARE(page->filter()->button("adjust")->backgroundColor(), ErpTheme::current().primary);
+    QCOMPARE(page->filter()->button(QString())->backgroundColor(), ErpTheme::current().chipBg);
 }
 
 void TestPointLedger::aNewerLoadSupersedesTheRunningOne()
@@ -480,7 +485,7 @@ void TestPointLedger::exchangesTilesTotalAndFilter()
     QCOMPARE(PointExchangePage::statusColor("refunded"), QColor::fromRgba(0xFF15803D));
 
     m_f->server.clearLog();
-    erpChild<QPushButton>(page, "pointExchangeFilter_pending")->click();
+    erpChild<ErpChip>(page, "pointExchangeFilter_pending")->click();
     QTRY_VERIFY(c->settled());
     QCOMPARE(m_f->server.requests().first().query.value("status"), QStringLiteral("pending"));
     QCOMPARE(c->count(), 1);
@@ -488,7 +493,7 @@ void TestPointLedger::exchangesTilesTotalAndFilter()
     QCOMPARE(page->totalLabel()->text(), QStringLiteral("共 3 笔"));
     m_exchanges.extra = QJsonObject{};
     m_f->server.clearLog();
-    erpChild<QPushButton>(page, "pointExchangeFilter_all")->click();
+    erpChild<ErpChip>(page, "pointExchangeFilter_all")->click();
     QTRY_VERIFY(c->settled());
     QVERIFY(!m_f->server.requests().first().query.contains("status"));
     QCOMPARE(page->totalLabel()->text(), QStringLiteral("共 0 笔"));

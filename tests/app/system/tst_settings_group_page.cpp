@@ -112,6 +112,9 @@ void TestSettingsGroupPage::rowKindsAndMarks()
     QVERIFY(m_page->inputOf("receipt_copies"));
     QVERIFY(m_page->inputOf("receipt_footer"));
     QVERIFY(m_page->inputOf("is_vip")); // "yes" is text, whatever the key
+    // Figures line up at the right, texts read from the left.
+    QCOMPARE(m_page->inputOf("receipt_copies")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    QCOMPARE(m_page->inputOf("receipt_footer")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
     QVERIFY(erpShownIn(erpChild<ErpStatusBadge>(m_page, "settingsOverridden:enable_scale"), m_page));
     QVERIFY(!m_page->findChild<ErpStatusBadge *>("settingsOverridden:is_open"));
     QVERIFY(!erpShownIn(m_page->changedBadgeOf("enable_scale"), m_page));
