@@ -1,12 +1,15 @@
 // The shell's live pages over the sample business: every menu entry's page answers F5 with a read, and a page shown
 // again after a write elsewhere in the console reads again quietly, while the page on screen is left alone.
+#include "app/screens/cloud/cloud_list_scaffold.h"
 #include "app/screens/customers/customers_page.h"
 #include "app/screens/finance/debt_settle_dialog.h"
 #include "app/screens/finance/debts_page.h"
 #include "app/screens/list/erp_data_table.h"
+#include "app/screens/members/point_ledger_page.h"
 #include "app/screens/page_table.h"
 #include "app/state/customer_list_controller.h"
 #include "app/state/debt_list_controller.h"
+#include "app/state/membership_controllers.h"
 #include "app/state/pos_ops_controllers.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_test_await.h"
@@ -33,6 +36,7 @@ private slots:
     void everyMenuEntryAnswersF5();
     void pageShownAgainAfterAWriteReadsAgainQuietly();
     void failedReadAgainIsSaidAndKeepsTheRows();
+    void listsThatEmptyOnRefreshKeepTheirRowsWhenReadAgain();
 };
 
 namespace {
@@ -107,9 +111,8 @@ void TestShellPages::everyMenuEntryAnswersF5()
         QWidget *page = c.shell()->currentPage();
         QVERIFY2(page && page == c.shell()->builtPageFor(key), qPrintable(key));
         // The page's refresh action is free once its reads have been answered.
-        const bool ready =
-            QTest::qWaitFor([&] { return c.idle() && ErpDesktopKeys::refreshActionOf(page) != nullptr; }, 20000);
-        if (!ready) {
+        QVERIFY2(QTest::qWaitFor([&] { return c.idle(); }, 20000), qPrintable(key));
+        if (!QTest::qWaitFor([&] { return ErpDesktopKeys::refreshActionOf(page) != nullptr; }, 2000)) {
             silent << key + QStringLiteral(" (no refresh action)");
             continue;
         }
@@ -119,7 +122,7 @@ void TestShellPages::everyMenuEntryAnswersF5()
         QVERIFY2(focus && page->isAncestorOf(focus), qPrintable(key));
         const int before = c.reads();
         QTest::keyClick(focus, Qt::Key_F5);
-        if (!QTest::qWaitFor([&] { return c.reads() > before; }, 10000))
+        if (!QTest::qWaitFor([&] { return c.reads() > before; }, 5000))
             silent << key + QStringLiteral(" (F5 read nothing)");
         QVERIFY(QTest::qWaitFor([&] { return c.idle(); }, 20000));
     }
@@ -228,6 +231,43 @@ void TestShellPages::failedReadAgainIsSaidAndKeepsTheRows()
     QTRY_COMPARE(ToastProbe::lastText(c.f.host.get()), QStringLiteral("服务器维护中"));
     QCOMPARE(customers->tableView()->model()->rowCount(), rows);
     QCOMPARE(customers->listBody()->view(), ErpPagedView::rows);
+}
+
+void TestShellPages::listsThatEmptyOnRefreshKeepTheirRowsWhenReadAgain()
+{
+    SampleConsole c;
+    QVERIFY(c.start());
+    // The market's lists and the member centre's empty themselves on "刷新"; read again after a write they do not.
+    auto *favorites = dynamic_cast<CloudListScaffoldBase *>(c.shell()->builtPageFor(QStringLiteral("cloud.favorites")));
+    auto *ledger = dynamic_cast<PointLedgerPage *>(c.shell()->builtPageFor(QStringLiteral("basic.pointLedger")));
+    QVERIFY(favorites && ledger);
+    const int cards = favorites->listBase().count();
+    const int logs = ledger->controller()->count();
+    QVERIFY(cards > 0 && logs > 0);
+    auto *debts = dynamic_cast<DebtsPage *>(c.shell()->builtPageFor(QStringLiteral("finance.receivables")));
+    QVERIFY(debts);
+    const std::optional<DebtRow> owed = debtOf(*debts->controller(), QStringLiteral("红山宾馆"));
+    QVERIFY(owed);
+    QVERIFY(ERP_AWAIT(c.api()->post(QStringLiteral("/customer-debts/%1/payment").arg(owed->id),
+                                    QJsonObject{{"amount", 10}, {"method", "cash"}}))
+                .ok());
+
+    const int favoriteReads = c.f.server.count("/cloud-market/favorites", "GET");
+    c.shell()->select(QStringLiteral("cloud.favorites"));
+    QVERIFY(favorites->listBase().loading());
+    QCOMPARE(favorites->listBase().count(), cards);
+    QTRY_COMPARE(c.f.server.count("/cloud-market/favorites", "GET"), favoriteReads + 1);
+    QTRY_VERIFY(!favorites->listBase().loading());
+    QCOMPARE(favorites->listBase().count(), cards);
+
+    const int logReads = c.f.server.count("/member-center/point-logs", "GET");
+    c.shell()->select(QStringLiteral("basic.pointLedger"));
+    QVERIFY(ledger->controller()->loading());
+    QCOMPARE(ledger->controller()->count(), logs);
+    QTRY_COMPARE(c.f.server.count("/member-center/point-logs", "GET"), logReads + 1);
+    QTRY_VERIFY(!ledger->controller()->loading());
+    QVERIFY(ledger->controller()->count() > 0);
+    QCOMPARE(ledger->controller()->page(), 2); // the first page read again, the next one to ask for after it
 }
 
 QTEST_MAIN(TestShellPages)
