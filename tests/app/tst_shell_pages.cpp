@@ -37,6 +37,7 @@ private slots:
     void pageShownAgainAfterAWriteReadsAgainQuietly();
     void failedReadAgainIsSaidAndKeepsTheRows();
     void listsThatEmptyOnRefreshKeepTheirRowsWhenReadAgain();
+    void pageShownWhileAnOlderReadRunsReadsAgainAfterIt();
 };
 
 namespace {
@@ -268,6 +269,41 @@ void TestShellPages::listsThatEmptyOnRefreshKeepTheirRowsWhenReadAgain()
     QTRY_VERIFY(!ledger->controller()->loading());
     QVERIFY(ledger->controller()->count() > 0);
     QCOMPARE(ledger->controller()->page(), 2); // the first page read again, the next one to ask for after it
+}
+
+void TestShellPages::pageShownWhileAnOlderReadRunsReadsAgainAfterIt()
+{
+    SampleConsole c;
+    QVERIFY(c.start());
+    auto *customers = dynamic_cast<CustomersPage *>(c.shell()->builtPageFor(QStringLiteral("basic.customers")));
+    QVERIFY(customers);
+    // The customers' answer, held until the gate opens.
+    const ApiResult list =
+        ERP_AWAIT(c.api()->get(QStringLiteral("/master/customers"), ApiQuery{{"page", "1"}, {"per_page", "20"}}));
+    QVERIFY(list.ok());
+    FakeGate gate;
+    c.f.server.on("GET", "/master/customers",
+                  [&gate, body = list.value()](const FakeRequest &) { return FakeResponse::json(body).heldBy(&gate); });
+    const int reads = c.f.server.count("/master/customers", "GET");
+    // A read of the hidden page starts, then a write is accepted elsewhere: the answer on its way may be older.
+    customers->controller().refresh();
+    QTRY_COMPARE(c.f.server.count("/master/customers", "GET"), reads + 1);
+    auto *debts = dynamic_cast<DebtsPage *>(c.shell()->builtPageFor(QStringLiteral("finance.receivables")));
+    const std::optional<DebtRow> owed = debts ? debtOf(*debts->controller(), QStringLiteral("红山宾馆")) : std::nullopt;
+    QVERIFY(owed);
+    QVERIFY(ERP_AWAIT(c.api()->post(QStringLiteral("/customer-debts/%1/payment").arg(owed->id),
+                                    QJsonObject{{"amount", 10}, {"method", "cash"}}))
+                .ok());
+    // Shown while that read runs, the page sends nothing more (its refresh action is busy) ...
+    c.shell()->select(QStringLiteral("basic.customers"));
+    QTest::qWait(100);
+    QCOMPARE(c.f.server.count("/master/customers", "GET"), reads + 1);
+    // ... and reads again, once, when the older read has ended.
+    gate.open();
+    QTRY_COMPARE(c.f.server.count("/master/customers", "GET"), reads + 2);
+    QTRY_VERIFY(c.idle() && !customers->controller().loading());
+    QTest::qWait(100);
+    QCOMPARE(c.f.server.count("/master/customers", "GET"), reads + 2);
 }
 
 QTEST_MAIN(TestShellPages)
