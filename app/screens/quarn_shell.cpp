@@ -8,6 +8,7 @@
 #include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/layout/erp_page_route.h"
 
+#include "app/screens/page_freshness.h"
 #include "app/screens/placeholder_page.h"
 #include "app/screens/shared/erp_nav_events.h"
 #include "app/screens/shared/nav_registry.h"
@@ -513,6 +514,7 @@ QuarnShell::QuarnShell(ErpApiClient &api, ErpSession &session, QWidget *parent)
     setObjectName(QStringLiteral("quarn_shell"));
     // Full pages pushed from a page (order entry, a product's ledger) cover the whole shell.
     setProperty("erpRouteRoot", true);
+    m_freshness = new PageFreshness(api, this);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -724,6 +726,7 @@ QWidget *QuarnShell::ensurePage(const QString &key)
                             if (currentPage() == page)
                                 syncChrome();
                         });
+                m_freshness->made(page);
                 m_pages.insert(i.key, page);
                 m_content->addPage(page);
                 return page;
@@ -772,8 +775,11 @@ void QuarnShell::syncSelection()
         }
     }
     if (shownPage) {
+        const bool cameOnScreen = shownPage != m_content->current();
         m_content->setCurrent(shownPage);
         m_api.setShownLane(shownPage->property("navKey").toString());
+        if (cameOnScreen)
+            m_freshness->shown(shownPage);
     }
 }
 

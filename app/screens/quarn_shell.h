@@ -14,6 +14,7 @@ class ErpApiClient;
 class ErpBrandHeader;
 class ErpSession;
 class ErpSideNav;
+class PageFreshness;
 class QShortcut;
 
 namespace erp_detail {
@@ -95,6 +96,7 @@ private:
     bool m_sliceScheduled = false;
     bool m_painted = false; // the slices start after the first paint
     std::optional<qint64> m_builtForStore;
+    PageFreshness *m_freshness = nullptr; // pages shown again after a write read again
 
     ErpSideNav *m_sideNav = nullptr;
     ErpBrandHeader *m_brand = nullptr;

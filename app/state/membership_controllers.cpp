@@ -209,15 +209,29 @@ void MemberCenterListBase::setFilter(const QString &code)
 
 QCoro::Task<void> MemberCenterListBase::load(bool reset)
 {
+    return read(reset, false);
+}
+
+QCoro::Task<void> MemberCenterListBase::reloadKeepingRows()
+{
+    return read(true, true);
+}
+
+QCoro::Task<void> MemberCenterListBase::read(bool reset, bool keepRows)
+{
     QPointer<MemberCenterListBase> self(this);
     if (m_disposed || (m_loading && !reset))
         co_return;
+    // A read that keeps the rows and fails leaves the paging where the rows are.
+    const int pageOfRows = m_page;
     if (reset) {
         m_page = 1;
-        m_settled = false;
-        clearRows();
-        if (!m_disposed)
-            Q_EMIT rowsReset();
+        if (!keepRows) {
+            m_settled = false;
+            clearRows();
+            if (!m_disposed)
+                Q_EMIT rowsReset();
+        }
     }
     const quint64 seq = ++m_seq;
     m_loading = true;
@@ -231,6 +245,10 @@ QCoro::Task<void> MemberCenterListBase::load(bool reset)
     m_settled = true;
     if (result.ok()) {
         const QJsonObject payload = memberCenterPayload(result.value());
+        if (keepRows) {
+            clearRows();
+            Q_EMIT rowsReset();
+        }
         const int first = count();
         const int added = takePage(payload);
         m_lastPage = int(memberCenterInt(payload.value(QStringLiteral("last_page")), 1));
@@ -239,6 +257,8 @@ QCoro::Task<void> MemberCenterListBase::load(bool reset)
             Q_EMIT rowsAppended(first, added);
         notify();
     } else {
+        if (keepRows)
+            m_page = pageOfRows;
         m_error = result.userMessage();
         notify();
         if (!m_disposed)

@@ -124,6 +124,9 @@ public:
 
     // The next page; with reset, page 1 anew (the rows emptied first), superseding any load that runs.
     QCoro::Task<void> load(bool reset = false);
+    // Page 1 anew, superseding any load that runs, the rows held replaced only by the answer: the read of a page
+    // shown again after a write elsewhere.
+    QCoro::Task<void> reloadKeepingRows();
     ApiQuery queryOf(int page) const;
     void dispose();
     bool isDisposed() const { return m_disposed; }
@@ -145,6 +148,8 @@ protected:
     virtual int takePage(const QJsonObject &payload) = 0;
 
 private:
+    QCoro::Task<void> read(bool reset, bool keepRows);
+
     ErpApiClient &m_api;
     QString m_path;
     QString m_filterKey;

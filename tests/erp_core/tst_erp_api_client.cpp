@@ -69,6 +69,7 @@ private slots:
     void exceptionTexts();
     void outcomeUnknownOnlyWithoutARefusal_data();
     void outcomeUnknownOnlyWithoutARefusal();
+    void acceptedWritesCountWhatTheServerMayHaveTaken();
 };
 
 void TestErpApiClient::baseUrlTrailingSlash_data()
@@ -1082,6 +1083,36 @@ void TestErpApiClient::outcomeUnknownOnlyWithoutARefusal()
     const ApiException e{ApiErrorKind(kind), QString(), status ? std::optional<int>(status) : std::nullopt,
                          std::nullopt};
     QCOMPARE(e.outcomeUnknown(), unknown);
+}
+
+void TestErpApiClient::acceptedWritesCountWhatTheServerMayHaveTaken()
+{
+    FakeServer server;
+    server.onJson("GET", "/items", QJsonObject{{"data", QJsonArray{}}});
+    server.onJson("POST", "/items", QJsonObject{{"id", 1}});
+    server.onJson("PUT", "/items/1", QJsonObject{});
+    server.onJson("DELETE", "/items/1", QJsonObject{});
+    server.onJson("POST", "/refused", QJsonObject{{"message", "名称已存在"}}, 422);
+    server.onJson("POST", "/broken", QJsonObject{{"message", "内部错误"}}, 500);
+    server.onJson("POST", "/refresh", QJsonObject{{"token", "t2"}});
+    auto client = server.makeClient(2000, 10);
+    ErpApiClient lane(*client, QStringLiteral("basic.customers"));
+    QCOMPARE(client->acceptedWrites(), quint64(0));
+    // Reads, the token renewal and a refusal change nothing on the server.
+    QVERIFY(QCoro::waitFor(client->get("/items")).ok());
+    QVERIFY(QCoro::waitFor(client->post("/refresh")).ok());
+    QVERIFY(!QCoro::waitFor(client->post("/refused")).ok());
+    QCOMPARE(client->acceptedWrites(), quint64(0));
+    // Every write taken counts once, on whichever lane it went, and every lane sees the one count.
+    QVERIFY(QCoro::waitFor(lane.post("/items", QJsonObject{{"name", "a"}})).ok());
+    QVERIFY(QCoro::waitFor(client->put("/items/1", QJsonObject{{"name", "b"}})).ok());
+    QVERIFY(QCoro::waitFor(lane.del("/items/1")).ok());
+    QCOMPARE(client->acceptedWrites(), quint64(3));
+    QCOMPARE(lane.acceptedWrites(), quint64(3));
+    // A write whose outcome is unknown (a 5xx, sent once) may have been taken: it counts too.
+    QVERIFY(!QCoro::waitFor(client->post("/broken")).ok());
+    QCOMPARE(client->acceptedWrites(), quint64(4));
+    QCOMPARE(server.count("/broken"), 1);
 }
 
 QTEST_MAIN(TestErpApiClient)

@@ -7,6 +7,7 @@
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/layout/erp_layout_util.h"
+#include "erp_ui/layout/erp_quiet_read.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_theme.h"
 
@@ -53,6 +54,7 @@ void CloudListScaffoldBase::build(CardListView::Source source, std::function<voi
     // The desktop's stand-in for pulling the list down.
     m_refresh = list_parts::refreshButton(area + QStringLiteral("Refresh"), this);
     connect(m_refresh, &QPushButton::clicked, this, [this] { reload(); });
+    new ErpQuietRead(this, [this] { m_list->refreshKeepingRows(); });
     setActions({m_refresh});
     new QShortcut(
         QKeySequence::Refresh, this, this, [this] { reload(); }, Qt::WidgetWithChildrenShortcut);

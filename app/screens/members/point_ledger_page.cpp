@@ -13,6 +13,7 @@
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_status_badge.h"
 #include "erp_ui/components/erp_text_label.h"
+#include "erp_ui/layout/erp_quiet_read.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
@@ -108,6 +109,7 @@ PointLedgerPage::PointLedgerPage(ErpApiClient &api, ErpSession &, QWidget *paren
     // The desktop's stand-in for pulling the list down.
     m_refresh = list_parts::refreshButton(QStringLiteral("pointLedgerRefresh"), this);
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_log->load(true); });
+    new ErpQuietRead(this, [this] { m_log->reloadKeepingRows(); });
     new QShortcut(
         QKeySequence::Refresh, this, this, [this] { m_log->load(true); }, Qt::WidgetWithChildrenShortcut);
     m_adjust = erpButton(QStringLiteral("调整积分"), QStringLiteral("add"), ErpButtonKind::filled, this);

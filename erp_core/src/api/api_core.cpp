@@ -239,8 +239,10 @@ QCoro::Task<ApiResult> ApiCore::execute(Send send, bool retry)
             renewed = true;
             continue;
         }
-        if (result.ok() || !retry)
+        if (result.ok() || !retry) {
+            noteWrite(send, outcome);
             co_return result;
+        }
         if (outcome.retryable && attempt < 2) {
             const auto wait = timing.retryBase * (1 << attempt);
             ++attempt;
@@ -249,8 +251,16 @@ QCoro::Task<ApiResult> ApiCore::execute(Send send, bool retry)
                 co_return result;
             continue;
         }
+        noteWrite(send, outcome);
         co_return result;
     }
+}
+
+void ApiCore::noteWrite(const Send &send, const SendOutcome &outcome)
+{
+    if (send.method == Method::Get || send.isRefresh || !(outcome.result.ok() || outcome.retryable))
+        return;
+    ++m_acceptedWrites;
 }
 
 QCoro::Task<std::optional<QString>> ApiCore::awaitRenewal()

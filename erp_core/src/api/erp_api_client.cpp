@@ -189,6 +189,11 @@ int ErpApiClient::waiting() const
     return m_core->waiting();
 }
 
+quint64 ErpApiClient::acceptedWrites() const
+{
+    return m_core->acceptedWrites();
+}
+
 QString ErpApiClient::encodePathSegment(const QString &segment)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(segment, "!~*'()"));

@@ -94,6 +94,9 @@ public:
     // Requests sent and not yet answered, and requests waiting to be sent.
     int inFlight() const;
     int waiting() const;
+    // Writes (POST, PUT, DELETE; the token renewal aside) that the server took, or whose outcome is unknown, since
+    // the start: one count for the shared client and all its lanes.
+    quint64 acceptedWrites() const;
 
     // The address a request for path and query goes to (the query form-encoded, empty values left out).
     QUrl buildUrl(const QString &path, const ApiQuery &query = {}) const;

@@ -341,13 +341,17 @@ ErpSession::ProfileRead ErpSession::readProfile(const QJsonObject &answer) const
     return ProfileRead{std::move(next), QString()};
 }
 
-QCoro::Task<void> ErpSession::loadBootstrap()
+QCoro::Task<std::optional<QString>> ErpSession::loadBootstrap()
 {
-    co_await runBootstrap(std::nullopt);
+    QString failure;
+    const BootstrapOutcome outcome = co_await runBootstrap(std::nullopt, true, &failure);
+    if (outcome == BootstrapOutcome::applied)
+        co_return std::nullopt;
+    co_return failure;
 }
 
 QCoro::Task<ErpSession::BootstrapOutcome> ErpSession::runBootstrap(std::optional<std::chrono::milliseconds> limit,
-                                                                   bool announce)
+                                                                   bool announce, QString *failure)
 {
     QPointer<ErpSession> self(this);
     // Two plain awaits: GCC 12 mishandles co_await inside a conditional expression.
@@ -356,11 +360,19 @@ QCoro::Task<ErpSession::BootstrapOutcome> ErpSession::runBootstrap(std::optional
         r = co_await withinLimit(m_api.get(kBootstrapPath), *limit, QStringLiteral("恢复登录态超时"));
     else
         r = co_await m_api.get(kBootstrapPath);
-    if (!self || !r.ok())
+    if (!self)
         co_return BootstrapOutcome::unchanged;
+    if (!r.ok()) {
+        if (failure)
+            *failure = r.userMessage();
+        co_return BootstrapOutcome::unchanged;
+    }
     const QJsonValue dataValue = r.value().value(QLatin1String("data"));
-    if (!dataValue.isObject())
+    if (!dataValue.isObject()) {
+        if (failure)
+            *failure = QStringLiteral("数据格式错误：data 不是对象");
         co_return BootstrapOutcome::unchanged;
+    }
     const QJsonObject d = dataValue.toObject();
     Profile next = m_state;
 
@@ -379,8 +391,11 @@ QCoro::Task<ErpSession::BootstrapOutcome> ErpSession::runBootstrap(std::optional
     if (stores.isArray() && !stores.toArray().isEmpty()) {
         QList<ErpStore> list;
         QString error;
-        if (!readStores(stores.toArray(), &list, &error))
+        if (!readStores(stores.toArray(), &list, &error)) {
+            if (failure)
+                *failure = error;
             co_return BootstrapOutcome::unreadable;
+        }
         if (!list.isEmpty()) {
             const std::optional<qint64> previous =
                 m_state.currentStore ? std::optional(m_state.currentStore->id) : std::nullopt;
