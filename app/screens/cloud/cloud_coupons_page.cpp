@@ -12,6 +12,7 @@
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
@@ -188,22 +189,18 @@ CloudCouponsPage::CloudCouponsPage(bool sellerView, ErpApiClient &api, ErpSessio
     , m_api(api)
 {
     setObjectName(sellerView ? QStringLiteral("cloudShopCouponsPage") : QStringLiteral("cloudCouponsPage"));
-    auto *action = new QToolButton;
-    action->setAutoRaise(true);
     if (m_seller) {
-        action->setObjectName(QStringLiteral("cloudShopCouponAdd"));
-        action->setToolTip(QStringLiteral("新建优惠券"));
-        action->setIcon(ErpIcons::icon(QStringLiteral("add"), ErpTheme::current().primary, 20));
-        connect(action, &QToolButton::clicked, this, [this] { create(); });
+        // A create action is the kit's named filled button, as on every other list page.
+        auto *add = erpButton(QStringLiteral("新建优惠券"), QStringLiteral("add"), ErpButtonKind::filled,
+                              QStringLiteral("cloudShopCouponAdd"), nullptr);
+        connect(add, &QPushButton::clicked, this, [this] { create(); });
+        setPageActions({add});
     } else {
-        action->setObjectName(QStringLiteral("cloudCouponRefreshOffers"));
-        action->setToolTip(QStringLiteral("刷新可领取"));
-        action->setIcon(ErpIcons::icon(QStringLiteral("refresh"), ErpTheme::current().primary, 20));
-        connect(action, &QToolButton::clicked, this, [this] { loadOffers(); });
+        // One "刷新" (and F5) reads both halves of the page: the buyer's coupons and those to receive.
+        setAlsoOnRefresh([this] { loadOffers(); });
         buildOffers();
         loadOffers();
     }
-    setPageActions({action});
 }
 
 CloudCouponsPage::Config CloudCouponsPage::config(CloudCouponsPage *self, bool seller, ErpApiClient &api)

@@ -7,6 +7,7 @@
 #include "erp_core/util/number_text.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_text_label.h"
+#include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
@@ -79,7 +80,8 @@ CloudSalesOrdersPage::CloudSalesOrdersPage(ErpApiClient &api, ErpSession &, QWid
     m_pill->setStyleSheet(QStringLiteral("background: #C62828; border-radius: 9px; padding: 0 7px;"));
     m_pill->setFixedHeight(18);
     m_pill->hide();
-    setPageActions({m_pill});
+    // The count belongs to the title ("云市场销售订单 ②"), not among the actions.
+    setTitleTrailing(m_pill);
 }
 
 CloudSalesOrdersPage::Config CloudSalesOrdersPage::config(CloudSalesOrdersPage *self, ErpApiClient &api)
@@ -105,7 +107,7 @@ CloudSalesOrdersPage::Config CloudSalesOrdersPage::config(CloudSalesOrdersPage *
         const QJsonValue todo = page.raw.value(QStringLiteral("todo_count"));
         self->m_waiting = todo.isDouble() ? int(todo.toDouble()) : 0;
         self->m_pill->setText(QString::number(self->m_waiting));
-        self->m_pill->setVisible(self->m_waiting > 0);
+        erpSetShown(self->m_pill, self->m_waiting > 0);
     };
     return c;
 }

@@ -5,6 +5,7 @@
 #include "app/screens/list/card_list_view.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/state/salary_list_controller.h"
+#include "erp_core/util/number_text.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_empty_state.h"
@@ -165,8 +166,7 @@ QString SalaryPage::periodLine(const SalaryRow &row)
 QString SalaryPage::partsLine(const SalaryRow &row)
 {
     return QStringLiteral("基本 %1%2补贴 %3%2扣款 %4")
-        .arg(QString::number(row.basic, 'f', 2), kIdeographicSpace, QString::number(row.subsidy, 'f', 2),
-             QString::number(row.deduction, 'f', 2));
+        .arg(fixedText(row.basic), kIdeographicSpace, fixedText(row.subsidy), fixedText(row.deduction));
 }
 
 int SalaryPage::cardHeight(const SalaryRow &row)

@@ -22,6 +22,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <tuple>
 
 // The salaries: the records and figures read from the answer's top level, the status filter on the wire (a new
 // status supersedes the read on its way), the two questions and their steps sent once, and the salary form: its
@@ -433,6 +434,17 @@ void TestSalaries::formTotalAndBody()
     d.deductionEdit()->setText("4000");
     QCOMPARE(d.totalLabel()->text(), QStringLiteral("¥0.00"));
     QVERIFY(d.warningLabel()->isHidden());
+    // Parts that cancel to the cent leave binary noise below zero: the total is 0.00, never "¥-0.00".
+    for (const auto &[basic, subsidy, deduction] :
+         {std::tuple{"0.7", "0.1", "0.8"}, std::tuple{"3800.7", "200.1", "4000.8"}}) {
+        d.basicEdit()->setText(basic);
+        d.subsidyEdit()->setText(subsidy);
+        d.deductionEdit()->setText(deduction);
+        QCOMPARE(d.totalLabel()->text(), QStringLiteral("¥0.00"));
+        QVERIFY(d.warningLabel()->isHidden());
+    }
+    d.basicEdit()->setText("3800");
+    d.subsidyEdit()->setText("200");
     d.subsidyEdit()->clear();
     d.deductionEdit()->setText("100");
     d.methodBox()->setCurrentIndex(1);
