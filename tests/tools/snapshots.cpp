@@ -36,6 +36,7 @@
 #include "app/screens/cloud/cloud_review_parts.h"
 #include "app/screens/cloud/cloud_reviews_page.h"
 #include "app/screens/cloud/cloud_samples_page.h"
+#include "app/screens/cloud/cloud_ship_dialog.h"
 #include "app/screens/crm/crm_page.h"
 #include "app/screens/crm/crm_performance_page.h"
 #include "app/screens/crm/follow_up_dialog.h"
@@ -58,7 +59,16 @@
 #include "app/screens/finance/salary_form_dialog.h"
 #include "app/screens/finance/salary_page.h"
 #include "app/screens/finance/statement_page.h"
+#include "app/screens/inquiries/inquiries_page.h"
+#include "app/screens/inquiries/inquiry_create_dialog.h"
 #include "app/screens/list/master_page_scaffold.h"
+#include "app/screens/master/categories_page.h"
+#include "app/screens/master/category_form_dialog.h"
+#include "app/screens/master/equipment_form_dialog.h"
+#include "app/screens/master/supplier_form_dialog.h"
+#include "app/screens/master/suppliers_page.h"
+#include "app/screens/master/warehouse_form_dialog.h"
+#include "app/screens/master/warehouses_page.h"
 #include "app/screens/members/member_level_dialog.h"
 #include "app/screens/members/member_page.h"
 #include "app/screens/members/point_ledger_page.h"
@@ -69,14 +79,31 @@
 #include "app/screens/page_table.h"
 #include "app/screens/pos/pos_shift_dialogs.h"
 #include "app/screens/pos/pos_shift_page.h"
+#include "app/screens/products/barcode_codes_dialog.h"
+#include "app/screens/products/barcode_page.h"
+#include "app/screens/products/product_detail_dialog.h"
+#include "app/screens/products/product_form_dialog.h"
+#include "app/screens/products/products_page.h"
+#include "app/screens/purchases/budget_editor_dialog.h"
+#include "app/screens/purchases/purchase_budgets_page.h"
 #include "app/screens/purchases/purchase_picker_dialog.h"
 #include "app/screens/purchases/purchase_return_create_page.h"
 #include "app/screens/quarn_shell.h"
+#include "app/screens/sales/quarn_print_receipt_dialog.h"
 #include "app/screens/sales/quote_create_page.h"
+#include "app/screens/sales/sale_detail_dialog.h"
+#include "app/screens/sales/sale_return_dialog.h"
+#include "app/screens/sales/sales_page.h"
 #include "app/screens/sales/sales_quotes_page.h"
 #include "app/screens/shared/nav_registry.h"
+#include "app/screens/shared/stock_adjust_dialog.h"
 #include "app/screens/stock/alert_rule_dialog.h"
 #include "app/screens/stock/stock_alerts_page.h"
+#include "app/screens/stock/stock_check_create_dialog.h"
+#include "app/screens/stock/stock_check_detail_dialog.h"
+#include "app/screens/stock/stock_checks_page.h"
+#include "app/screens/stock/stock_transfers_page.h"
+#include "app/screens/stock/transfer_create_dialog.h"
 #include "app/screens/system/announcement_dialog.h"
 #include "app/screens/system/announcement_page.h"
 #include "app/screens/system/department_dialog.h"
@@ -87,15 +114,24 @@
 #include "app/screens/system/system_extra_page.h"
 #include "app/screens/system/user_editor_dialog.h"
 #include "app/state/alert_rule_list_controller.h"
+#include "app/state/barcode_list_controller.h"
 #include "app/state/debt_list_controller.h"
 #include "app/state/deposit_controller.h"
+#include "app/state/inquiry_controllers.h"
+#include "app/state/master_list_controllers.h"
 #include "app/state/membership_controllers.h"
 #include "app/state/pos_ops_controllers.h"
+#include "app/state/product_list_controller.h"
+#include "app/state/purchase_budget_list_controller.h"
+#include "app/state/reimbursement_controller.h"
 #include "app/state/report_center_controller.h"
+#include "app/state/sales_list_controller.h"
 #include "app/state/sales_quote_list_controller.h"
 #include "app/state/statement_controller.h"
+#include "app/state/stock_check_controller.h"
 #include "app/state/system_controllers.h"
 #include "app/state/system_extra_controllers.h"
+#include "app/state/transfer_list_controller.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_ui/components/erp_tab_view.h"
 #include "erp_ui/components/erp_toast.h"
@@ -849,6 +885,129 @@ int main(int argc, char **argv)
                 300);
         }
     }
+    // The dialogs of the other lists, each over its page with the page's first row where it needs one.
+    const auto wanted = [&](const QString &key) {
+        return prefix.isEmpty() || key.startsWith(prefix) || prefix.startsWith(key);
+    };
+    const auto over = [&](const QString &key) -> QWidget * {
+        if (!wanted(key))
+            return nullptr;
+        QWidget *page = shell->pageFor(key);
+        if (page) {
+            shell->select(key);
+            pump(450);
+        }
+        return page;
+    };
+    if (auto *sales = qobject_cast<SalesPage *>(over(QStringLiteral("sales.orders")))) {
+        SaleListController *list = sales->controller();
+        waitFor([&] { return !list->loading() && list->count() > 0; }, 5000);
+        if (list->count() > 0) {
+            const Sale sale = list->at(0);
+            shootDialog(
+                QStringLiteral("sales.orders.detail"),
+                [&] { return new SaleDetailDialog(*host.api(), sale, list, sales); }, 600);
+            shootDialog(QStringLiteral("sales.orders.return"), [&] { return new SaleReturnDialog(sale, sales); });
+            shootDialog(QStringLiteral("sales.orders.cancel"),
+                        [&] { return new SaleCancelDialog(SaleDetailDialog::cancelWarning(sale.status), sales); });
+            shootDialog(
+                QStringLiteral("sales.orders.receipt"),
+                [&] { return new QuarnPrintReceiptDialog(*host.api(), sale.id, sales); }, 600);
+        }
+    }
+    if (QWidget *stock = over(QStringLiteral("stock.overview")))
+        shootDialog(
+            QStringLiteral("stock.overview.adjust"),
+            [&] { return new StockAdjustDialog(*host.api(), std::nullopt, false, stock); }, 600);
+    if (auto *transfers = qobject_cast<StockTransfersPage *>(over(QStringLiteral("stock.transfers"))))
+        shootDialog(
+            QStringLiteral("stock.transfers.new"),
+            [&] { return new TransferCreateDialog(*host.api(), *transfers->controller(), transfers); }, 600);
+    if (auto *checks = qobject_cast<StockChecksPage *>(over(QStringLiteral("stock.checks")))) {
+        StockCheckController *list = checks->controller();
+        shootDialog(
+            QStringLiteral("stock.checks.new"), [&] { return new StockCheckCreateDialog(*host.api(), list, checks); },
+            600);
+        waitFor([&] { return !list->loading() && list->count() > 0; }, 5000);
+        if (list->count() > 0)
+            shootDialog(
+                QStringLiteral("stock.checks.detail"),
+                [&] { return new StockCheckDetailDialog(list->at(0), list, checks); }, 600);
+    }
+    if (auto *barcodes = qobject_cast<BarcodePage *>(over(QStringLiteral("stock.barcodes")))) {
+        BarcodeListController *list = barcodes->controller();
+        waitFor([&] { return !list->loading() && list->count() > 0; }, 5000);
+        if (list->count() > 0)
+            shootDialog(QStringLiteral("stock.barcodes.codes"),
+                        [&] { return new BarcodeCodesDialog(list->at(0), barcodes); });
+    }
+    if (auto *products = qobject_cast<ProductsPage *>(over(QStringLiteral("basic.products")))) {
+        ProductListController *list = products->controller();
+        waitFor([&] { return !list->loading() && list->count() > 0; }, 5000);
+        const qint64 store = host.session()->currentStore() ? host.session()->currentStore()->id : 1;
+        shootDialog(
+            QStringLiteral("basic.products.new"),
+            [&] { return new ProductFormDialog(list, std::nullopt, store, products); }, 600);
+        if (list->count() > 0) {
+            shootDialog(
+                QStringLiteral("basic.products.edit"),
+                [&] { return new ProductFormDialog(list, list->at(0), store, products); }, 600);
+            shootDialog(
+                QStringLiteral("basic.products.detail"), [&] { return new ProductDetailDialog(list->at(0), products); },
+                600);
+        }
+    }
+    if (auto *suppliers = qobject_cast<SuppliersPage *>(over(QStringLiteral("basic.suppliers")))) {
+        SupplierListController &list = suppliers->controller();
+        std::optional<Supplier> first;
+        if (!list.items().isEmpty())
+            first = list.items().first();
+        shootDialog(QStringLiteral("basic.suppliers.edit"),
+                    [&] { return new SupplierFormDialog(first, list, suppliers); });
+    }
+    if (auto *warehouses = qobject_cast<WarehousesPage *>(over(QStringLiteral("basic.warehouses")))) {
+        WarehouseListController &list = warehouses->controller();
+        std::optional<Warehouse> first;
+        if (!list.items().isEmpty())
+            first = list.items().first();
+        shootDialog(QStringLiteral("basic.warehouses.edit"),
+                    [&] { return new WarehouseFormDialog(first, list, warehouses); });
+    }
+    if (auto *categories = qobject_cast<CategoriesPage *>(over(QStringLiteral("basic.categories")))) {
+        CategoryListController &list = categories->controller();
+        std::optional<Category> first;
+        if (!list.items().isEmpty())
+            first = list.items().first();
+        shootDialog(QStringLiteral("basic.categories.edit"),
+                    [&] { return new CategoryFormDialog(first, list, categories); });
+    }
+    if (QWidget *equipment = over(QStringLiteral("basic.equipment")))
+        shootDialog(
+            QStringLiteral("basic.equipment.new"),
+            [&] { return new EquipmentFormDialog(*host.api(), std::nullopt, equipment); }, 600);
+    if (auto *budgets = qobject_cast<PurchaseBudgetsPage *>(over(QStringLiteral("purchases.budgets")))) {
+        const QDate today = QDate::currentDate();
+        shootDialog(QStringLiteral("purchases.budgets.new"), [&] {
+            return new BudgetEditorDialog(budgets->controller(), std::nullopt, today.year(), today.month(), budgets);
+        });
+    }
+    if (auto *inquiries = qobject_cast<InquiriesPage *>(over(QStringLiteral("purchases.inquiries"))))
+        shootDialog(
+            QStringLiteral("purchases.inquiries.new"),
+            [&] { return new InquiryCreateDialog(*host.api(), *inquiries->controller(), inquiries); }, 600);
+    if (auto *claims = qobject_cast<ReimbursementPage *>(over(QStringLiteral("finance.reimbursements")))) {
+        const QList<Reimbursement> held = claims->controller()->items();
+        const auto pending =
+            std::find_if(held.begin(), held.end(), [](const Reimbursement &r) { return r.isPending(); });
+        if (pending != held.end())
+            shootDialog(QStringLiteral("finance.reimbursements.reject"),
+                        [&] { return new RejectReasonDialog(*pending, claims->controller(), claims); });
+    }
+    if (QWidget *orders = over(QStringLiteral("cloud.salesOrders")))
+        shootDialog(QStringLiteral("cloud.salesOrders.ship"), [&] {
+            return new CloudShipDialog(QStringLiteral("发货 · CS20261226001"),
+                                       QStringLiteral("单号填错买家将无法追踪物流，请核对后再提交"), orders);
+        });
     for (const QString &key : {QStringLiteral("finance.receivables"), QStringLiteral("finance.payables")}) {
         // The settlement dialog over each side's list: a debt within its term and an overdue one.
         if (!prefix.isEmpty() && !key.startsWith(prefix) && !prefix.startsWith(key))

@@ -6,6 +6,7 @@
 #include "app/screens/cloud/cloud_status_tag.h"
 #include "app/screens/list/list_page_parts.h"
 #include "erp_core/api/erp_api_client.h"
+#include "erp_core/util/number_text.h"
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_text_label.h"
@@ -81,7 +82,7 @@ QString thresholdText(const CloudCouponItem &c)
 QString capText(const CloudCouponItem &c)
 {
     if (c.isDiscount() && c.maxDiscount > 0)
-        return QStringLiteral("最高优惠 ¥") + QString::number(c.maxDiscount, 'f', 2);
+        return QStringLiteral("最高优惠 ¥") + fixedText(c.maxDiscount, 2);
     return c.typeLabel;
 }
 

@@ -311,8 +311,8 @@ void CloudFreightPage::paintCard(QPainter &p, const QRect &rect, const CloudFrei
         CloudStatusTag::paint(p, l.tags.at(1).topLeft(), QStringLiteral("已停用"), kGrey);
     drawLine(p, l.rule, f.ruleText(), smallFont(), sem.textMuted);
     if (l.free.isValid())
-        drawLine(p, l.free, QStringLiteral("满 ¥") + QString::number(f.freeAmount, 'f', 2) + QStringLiteral(" 包邮"),
-                 smallFont(), sem.successColor);
+        drawLine(p, l.free, QStringLiteral("满 ¥") + fixedText(f.freeAmount, 2) + QStringLiteral(" 包邮"), smallFont(),
+                 sem.successColor);
     if (l.provinces.isValid())
         drawLine(p, l.provinces, provincesText(f.shipProvinces), smallFont(), sem.textMuted);
     const bool free = !m_deleting.contains(f.id);

@@ -32,7 +32,7 @@ QString lineText(const CloudSalesOrder::Line &l)
 
 QString lineFigures(const CloudSalesOrder::Line &l)
 {
-    return QStringLiteral("×") + quantityText(l.quantity) + QStringLiteral("　¥") + QString::number(l.subtotal, 'f', 2);
+    return QStringLiteral("×") + quantityText(l.quantity) + QStringLiteral("　¥") + fixedText(l.subtotal, 2);
 }
 
 QSize pillSize(const QString &label)
@@ -126,7 +126,7 @@ CloudSalesOrdersPage::CardLayout CloudSalesOrdersPage::layoutOf(const CloudSales
     l.tag = QRect(QPoint(rect.right() - kInset - tag.width() + 1, y + (name.height() - tag.height()) / 2), tag);
     l.number = QRect(x, y, qMax(0, l.tag.left() - 8 - x), name.height());
     y += name.height() + 6;
-    const int amountW = price.horizontalAdvance(QStringLiteral("¥") + QString::number(o.amount, 'f', 2)) + 4;
+    const int amountW = price.horizontalAdvance(QStringLiteral("¥") + fixedText(o.amount, 2)) + 4;
     l.amount = QRect(rect.right() - kInset - amountW + 1, y, amountW, price.height());
     l.buyer = QRect(x + 20, y, qMax(0, l.amount.left() - 8 - x - 20), price.height());
     y += price.height() + 6;
@@ -176,8 +176,7 @@ void CloudSalesOrdersPage::paintCard(QPainter &p, const QRect &rect, const Cloud
     ErpIcons::paint(p, QRectF(l.buyer.left() - 20, l.buyer.center().y() - 8, 16, 16), QStringLiteral("store"),
                     sem.textMuted);
     drawLine(p, l.buyer, o.buyer, ErpText::bodySmall().font(), th.text);
-    drawLine(p, l.amount, QStringLiteral("¥") + QString::number(o.amount, 'f', 2), priceFont(), kAmount,
-             Qt::AlignRight);
+    drawLine(p, l.amount, QStringLiteral("¥") + fixedText(o.amount, 2), priceFont(), kAmount, Qt::AlignRight);
     const QFont body = ErpText::bodySmall().font();
     for (int k = 0; k < l.lines.size(); ++k) {
         const CloudSalesOrder::Line &line = o.lines.at(k);
