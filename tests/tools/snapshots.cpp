@@ -5,7 +5,8 @@
 // "stock.alertRules.edit"), the customer form ("basic.customers.new", "basic.customers.edit",
 // "basic.customers.walkIn"), the market's cart, orders and dialogs ("purchases.cloud.*"), the freight and coupon
 // forms ("cloud.freight.new", "cloud.freight.edit", "cloud.shopCoupons.new"), the inquiry reply
-// ("cloud.sellerInquiries.reply"), the sample's approval ("cloud.sellerSamples.approve"), the review and the reply
+// ("cloud.sellerInquiries.reply"), the sample's approval and refusal ("cloud.sellerSamples.approve",
+// "cloud.sellerSamples.reject"), the review and the reply
 // to one ("cloud.reviews.write", "cloud.customerReviews.reply"), a market conversation ("cloud.chats.conversation",
 // "cloud.chats.empty"), the administration's editors ("system.roles.edit", "system.users.edit",
 // "system.settings.pos", "system.departments.edit", "system.print.edit", "system.announcements.edit"), the
@@ -18,7 +19,10 @@
 // "finance.payables.settle", "finance.payables.settle.overdue"), a customer's and a supplier's statement
 // ("finance.statements.open", "finance.statements.supplier"), the report centre's ABC report
 // ("finance.reportCenter.abc"), the shift dialogs ("pos.shift.close", "pos.shift.open"), the WeChat Pay dialog
-// ("orders.wechat.scan", "orders.wechat.qr"), and the keys of the page table that no menu item carries
+// ("orders.wechat.scan", "orders.wechat.qr"), the lists' dialogs (a sale's detail, return, cancellation and receipt,
+// the stock adjustment, a new transfer and count, a count's detail, a product's codes, form and detail, a combo's
+// detail, the supplier, warehouse, category and equipment forms, a budget, a new inquiry, a claim's refusal, the
+// market's shipping), and the keys of the page table that no menu item carries
 // ("finance.overview", with its day-closing ledger "finance.overview.ledger").
 //   tarvic_snapshots <output-dir> [key-prefix] [WIDTHxHEIGHT ...]
 #include "app/models/biz_extra.h"
@@ -81,6 +85,8 @@
 #include "app/screens/pos/pos_shift_page.h"
 #include "app/screens/products/barcode_codes_dialog.h"
 #include "app/screens/products/barcode_page.h"
+#include "app/screens/products/product_combo_detail_dialog.h"
+#include "app/screens/products/product_combo_page.h"
 #include "app/screens/products/product_detail_dialog.h"
 #include "app/screens/products/product_form_dialog.h"
 #include "app/screens/products/products_page.h"
@@ -121,6 +127,7 @@
 #include "app/state/master_list_controllers.h"
 #include "app/state/membership_controllers.h"
 #include "app/state/pos_ops_controllers.h"
+#include "app/state/product_combo_list_controller.h"
 #include "app/state/product_list_controller.h"
 #include "app/state/purchase_budget_list_controller.h"
 #include "app/state/reimbursement_controller.h"
@@ -712,6 +719,9 @@ int main(int argc, char **argv)
                 shootDialog(
                     QStringLiteral("cloud.sellerSamples.approve"),
                     [&] { return new CloudSampleDecideDialog(page->items().at(0), true, page); }, 400);
+                shootDialog(
+                    QStringLiteral("cloud.sellerSamples.reject"),
+                    [&] { return new CloudSampleDecideDialog(page->items().at(0), false, page); }, 400);
             }
         }
         shell->select(QStringLiteral("cloud.reviews"));
@@ -956,6 +966,13 @@ int main(int argc, char **argv)
                 QStringLiteral("basic.products.detail"), [&] { return new ProductDetailDialog(list->at(0), products); },
                 600);
         }
+    }
+    if (auto *combos = qobject_cast<ProductComboPage *>(over(QStringLiteral("basic.combos")))) {
+        ProductComboListController *list = combos->controller();
+        waitFor([&] { return !list->loading() && list->count() > 0; }, 5000);
+        if (list->count() > 0)
+            shootDialog(QStringLiteral("basic.combos.detail"),
+                        [&] { return new ProductComboDetailDialog(list->at(0), combos); });
     }
     if (auto *suppliers = qobject_cast<SuppliersPage *>(over(QStringLiteral("basic.suppliers")))) {
         SupplierListController &list = suppliers->controller();
