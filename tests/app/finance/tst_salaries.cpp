@@ -9,6 +9,7 @@
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_toast.h"
+#include "erp_ui/tokens/erp_style.h"
 #include "sample_business.h"
 #include "session_fixture.h"
 #include "widget_finders.h"
@@ -44,6 +45,7 @@ private slots:
 
     void formStores_data();
     void formStores();
+    void actionsAreTheNamedCreateAndRefresh();
     void failedStoreListIsSaidWithRetry();
     void formChecksEachField();
     void formTotalAndBody();
@@ -166,7 +168,7 @@ SalaryPage *TestSalaries::makePage()
 
 SalaryFormDialog *TestSalaries::openForm(SalaryPage *page)
 {
-    QTest::mouseClick(erpChild<QToolButton>(page, "salaryAdd"), Qt::LeftButton);
+    QTest::mouseClick(erpChild<QPushButton>(page, "salaryAdd"), Qt::LeftButton);
     SalaryFormDialog *d = nullptr;
     [&] { QTRY_VERIFY((d = erpShownDialog<SalaryFormDialog>())); }();
     return d;
@@ -376,6 +378,22 @@ void TestSalaries::formStores()
     QCOMPARE(d.chosenStore().value_or(0), chosen);
     QVERIFY(!d.storeErrorLabel()->isVisible());
     c.dispose();
+}
+
+void TestSalaries::actionsAreTheNamedCreateAndRefresh()
+{
+    SalaryPage *page = makePage();
+    auto *add = erpChild<QPushButton>(page, "salaryAdd");
+    auto *refresh = erpChild<QPushButton>(page, "salaryRefresh");
+    QCOMPARE(add->text(), QStringLiteral("新增工资条"));
+    QCOMPARE(erpButtonKind(add), ErpButtonKind::filled);
+    QCOMPARE(refresh->text(), QStringLiteral("刷新"));
+    QCOMPARE(page->actions(), (QList<QWidget *>{add, refresh}));
+    QTRY_VERIFY(page->controller()->loaded() && !page->controller()->loading());
+    QVERIFY(refresh->isEnabled());
+    const int reads = m_f->server.count("/salaries");
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    QTRY_COMPARE(m_f->server.count("/salaries"), reads + 1);
 }
 
 void TestSalaries::failedStoreListIsSaidWithRetry()
