@@ -2,6 +2,7 @@
 
 #include "app/models/biz_extra.h"
 #include "app/models/cloud_readers.h"
+#include "erp_core/util/number_text.h"
 
 #include <cmath>
 
@@ -27,7 +28,7 @@ CloudFavoriteItem CloudFavoriteItem::fromJson(const QJsonObject &map)
 namespace {
 QString money2(double v)
 {
-    return QString::number(v, 'f', 2);
+    return fixedText(v, 2);
 }
 } // namespace
 

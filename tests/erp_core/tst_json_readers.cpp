@@ -21,6 +21,8 @@ private slots:
     void numberText();
     void quantityText_data();
     void quantityText();
+    void fixedText_data();
+    void fixedText();
 };
 
 namespace {
@@ -151,6 +153,33 @@ void TestJsonReaders::quantityText_data()
     QTest::newRow("near whole is not whole") << 2.0000001 << "2.00";
     QTest::newRow("beyond the integer range") << 1e20 << "100000000000000000000.00";
     QTest::newRow("below a hundredth") << 0.001 << "0.00";
+    QTest::newRow("below a hundredth negative") << -0.001 << "0.00";
+    QTest::newRow("sum noise") << 0.3 - 0.1 - 0.2 << "0.00";
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "—";
+}
+
+void TestJsonReaders::fixedText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("thousands ungrouped") << 126150.0 << 2 << "126150.00";
+    QTest::newRow("negative") << -1234.5 << 2 << "-1234.50";
+    QTest::newRow("deduction to the cent") << 3800.7 + 200.1 - 4000.8 << 2 << "0.00";
+    QTest::newRow("small parts to the cent") << 0.7 + 0.1 - 0.8 << 2 << "0.00";
+    QTest::newRow("half a cent keeps its sign") << -0.005 << 2 << "-0.01";
+    QTest::newRow("no decimals") << -0.4 << 0 << "0";
+    QTest::newRow("tie away from zero") << 0.125 << 2 << "0.13";
+    QTest::newRow("decimals clamp") << 0.5 << 25 << "0.50000000000000000000";
+    QTest::newRow("infinity") << -std::numeric_limits<double>::infinity() << 2 << "—";
+}
+
+void TestJsonReaders::fixedText()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(::fixedText(value, decimals), text);
 }
 
 void TestJsonReaders::quantityText()

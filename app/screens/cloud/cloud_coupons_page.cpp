@@ -6,12 +6,14 @@
 #include "app/screens/cloud/cloud_status_tag.h"
 #include "app/screens/list/list_page_parts.h"
 #include "erp_core/api/erp_api_client.h"
+#include "erp_core/util/number_text.h"
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
@@ -80,7 +82,7 @@ QString thresholdText(const CloudCouponItem &c)
 QString capText(const CloudCouponItem &c)
 {
     if (c.isDiscount() && c.maxDiscount > 0)
-        return QStringLiteral("最高优惠 ¥") + QString::number(c.maxDiscount, 'f', 2);
+        return QStringLiteral("最高优惠 ¥") + fixedText(c.maxDiscount, 2);
     return c.typeLabel;
 }
 
@@ -188,22 +190,18 @@ CloudCouponsPage::CloudCouponsPage(bool sellerView, ErpApiClient &api, ErpSessio
     , m_api(api)
 {
     setObjectName(sellerView ? QStringLiteral("cloudShopCouponsPage") : QStringLiteral("cloudCouponsPage"));
-    auto *action = new QToolButton;
-    action->setAutoRaise(true);
     if (m_seller) {
-        action->setObjectName(QStringLiteral("cloudShopCouponAdd"));
-        action->setToolTip(QStringLiteral("新建优惠券"));
-        action->setIcon(ErpIcons::icon(QStringLiteral("add"), ErpTheme::current().primary, 20));
-        connect(action, &QToolButton::clicked, this, [this] { create(); });
+        // A create action is the kit's named filled button, as on every other list page.
+        auto *add = erpButton(QStringLiteral("新建优惠券"), QStringLiteral("add"), ErpButtonKind::filled,
+                              QStringLiteral("cloudShopCouponAdd"), nullptr);
+        connect(add, &QPushButton::clicked, this, [this] { create(); });
+        setPageActions({add});
     } else {
-        action->setObjectName(QStringLiteral("cloudCouponRefreshOffers"));
-        action->setToolTip(QStringLiteral("刷新可领取"));
-        action->setIcon(ErpIcons::icon(QStringLiteral("refresh"), ErpTheme::current().primary, 20));
-        connect(action, &QToolButton::clicked, this, [this] { loadOffers(); });
+        // One "刷新" (and F5) reads both halves of the page: the buyer's coupons and those to receive.
+        setAlsoOnRefresh([this] { loadOffers(); });
         buildOffers();
         loadOffers();
     }
-    setPageActions({action});
 }
 
 CloudCouponsPage::Config CloudCouponsPage::config(CloudCouponsPage *self, bool seller, ErpApiClient &api)

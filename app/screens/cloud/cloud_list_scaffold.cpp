@@ -53,11 +53,15 @@ void CloudListScaffoldBase::build(CardListView::Source source, std::function<voi
         setBreadcrumbs(m_texts.breadcrumbs);
     // The desktop's stand-in for pulling the list down.
     m_refresh = list_parts::refreshButton(area + QStringLiteral("Refresh"), this);
-    connect(m_refresh, &QPushButton::clicked, this, [this] { reload(); });
-    new ErpQuietRead(this, [this] { m_list->refreshKeepingRows(); });
+    connect(m_refresh, &QPushButton::clicked, this, [this] { refreshAll(); });
+    new ErpQuietRead(this, [this] {
+        m_list->refreshKeepingRows();
+        if (m_alsoOnRefresh)
+            m_alsoOnRefresh();
+    });
     setActions({m_refresh});
     new QShortcut(
-        QKeySequence::Refresh, this, this, [this] { reload(); }, Qt::WidgetWithChildrenShortcut);
+        QKeySequence::Refresh, this, this, [this] { refreshAll(); }, Qt::WidgetWithChildrenShortcut);
 
     auto *body = new QWidget(this);
     auto *col = new QVBoxLayout(body);
@@ -184,6 +188,18 @@ void CloudListScaffoldBase::setPageActions(QList<QWidget *> actions)
     // "刷新" stays last; the page's own actions go before it.
     actions.append(m_refresh);
     setActions(actions);
+}
+
+void CloudListScaffoldBase::setAlsoOnRefresh(std::function<void()> read)
+{
+    m_alsoOnRefresh = std::move(read);
+}
+
+void CloudListScaffoldBase::refreshAll()
+{
+    reload();
+    if (m_alsoOnRefresh)
+        m_alsoOnRefresh();
 }
 
 QCoro::Task<void> CloudListScaffoldBase::reload()

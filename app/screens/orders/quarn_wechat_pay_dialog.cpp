@@ -5,6 +5,7 @@
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/util/coro_util.h"
 #include "erp_core/util/erp_log.h"
+#include "erp_core/util/number_text.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/components/erp_dialog_await.h"
@@ -46,7 +47,7 @@ const QString kUnsettled = QStringLiteral("上一笔扣款的结果还未核实�
 
 QString amountText(double amount)
 {
-    return QStringLiteral("¥") + QString::number(amount, 'f', 2);
+    return QStringLiteral("¥") + fixedText(amount, 2);
 }
 } // namespace
 

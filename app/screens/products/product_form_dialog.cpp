@@ -60,7 +60,8 @@ QString ProductFormDialog::marginText(double cost, double retail)
     // From the numbers as read, like the detail card: rounding each price to cents first would shift the
     // rate (0.125 / 0.3) and hide a loss of less than a cent.
     const double margin = retail - cost;
-    const QString rate = QString::number(margin / retail * 100, 'f', 1);
+    // Signs as shown: a loss under a cent reads 0.00 (0.0%), and the warning still says the price is below cost.
+    const QString rate = ErpMoney::formatNumber(margin / retail * 100, 1);
     const QString amount = ErpMoney::formatNumber(margin, 2);
     if (margin < 0)
         return QStringLiteral("毛利 ") + amount + QStringLiteral("（") + rate +

@@ -163,6 +163,15 @@ void TestCloudSalesOrders::waitingPillAndChips()
     QVERIFY(!m_f->server.requestsTo("/cloud-market/sales-orders").first().query.contains("status"));
     QCOMPARE(page->waitingPill()->text(), QStringLiteral("2"));
     QVERIFY(!page->waitingPill()->isHidden());
+    // The pill follows the title on its line; the only action is "刷新".
+    QTRY_VERIFY(page->waitingPill()->isVisible());
+    const QWidget *title = erpChild<QWidget>(page, "erpPageTitle");
+    const QRect pill(page->waitingPill()->mapTo(page, QPoint(0, 0)), page->waitingPill()->size());
+    const QRect titleRect(title->mapTo(page, QPoint(0, 0)), title->size());
+    QVERIFY2(pill.left() > titleRect.right() && pill.left() - titleRect.right() <= 16,
+             qPrintable(QStringLiteral("pill %1, title right %2").arg(pill.left()).arg(titleRect.right())));
+    QVERIFY(pill.center().y() >= titleRect.top() && pill.center().y() <= titleRect.bottom());
+    QCOMPARE(page->actions(), (QList<QWidget *>{page->refreshButton()}));
     m_todo = -1; // none: no pill
     m_rows.clear();
     QTest::mouseClick(erpChild<QWidget>(page, "cloudSalesOrderChip_completed"), Qt::LeftButton);

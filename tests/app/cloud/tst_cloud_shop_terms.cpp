@@ -122,6 +122,7 @@ private slots:
     void buyerNeverSendsAStatusAndHidesAnEmptySection();
     void buyerWithoutCouponsSeesTheOffersAndReceives();
     void receiveIsOneRequestUntilTheOffersAreReadAgain();
+    void oneRefreshAndNamedCreateActions();
     void failedOffersLoadIsSaidWithRetry();
 
     void sellerChipsSendTheirStatus();
@@ -312,7 +313,7 @@ FreightFormDialog *TestCloudShopTerms::openFreightForm(int row)
 {
     auto *page = static_cast<CloudFreightPage *>(m_page);
     if (row < 0)
-        QTest::mouseClick(erpChild<QToolButton>(page, "cloudFreightAdd"), Qt::LeftButton);
+        QTest::mouseClick(erpChild<QPushButton>(page, "cloudFreightAdd"), Qt::LeftButton);
     else
         clickCard(page->cards(), row, 0);
     FreightFormDialog *form = nullptr;
@@ -491,7 +492,7 @@ void TestCloudShopTerms::receiveIsOneRequestUntilTheOffersAreReadAgain()
     m_writeStatus = 422;
     m_writeDelay = 0;
     m_offers[0].insert("received", false);
-    QTest::mouseClick(erpChild<QToolButton>(page, "cloudCouponRefreshOffers"), Qt::LeftButton);
+    QTest::mouseClick(erpChild<QPushButton>(page, "cloudCouponRefresh"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(page->findChild<QPushButton *>("cloudCouponReceive_71") != nullptr, 3000);
     QTest::mouseClick(erpChild<QPushButton>(page, "cloudCouponReceive_71"), Qt::LeftButton);
     // The refusal's toast follows the one of the first receive.
@@ -500,12 +501,42 @@ void TestCloudShopTerms::receiveIsOneRequestUntilTheOffersAreReadAgain()
     QVERIFY(erpChild<QPushButton>(page, "cloudCouponReceive_71")->isEnabled());
 }
 
+void TestCloudShopTerms::oneRefreshAndNamedCreateActions()
+{
+    // The buyer's page: one "刷新", which reads both halves of what it shows.
+    auto *buyer = make<BuyerCoupons>(1);
+    QTRY_COMPARE_WITH_TIMEOUT(buyer->offerCards().size(), qsizetype(2), 3000);
+    QCOMPARE(buyer->actions(), (QList<QWidget *>{buyer->refreshButton()}));
+    const int mine = m_f->server.count("/cloud-market/coupons/mine");
+    const int offers = m_f->server.count("/cloud-market/coupons/available");
+    QTest::mouseClick(buyer->refreshButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/cloud-market/coupons/mine"), mine + 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/cloud-market/coupons/available"), offers + 1, 3000);
+
+    // The seller's pages: a named, filled create button before "刷新".
+    const std::pair<QString, QString> creates[] = {{"cloudShopCouponAdd", "新建优惠券"},
+                                                   {"cloudFreightAdd", "新建模板"}};
+    for (const auto &[name, text] : creates) {
+        CloudListScaffoldBase *page = nullptr;
+        if (name == QLatin1String("cloudFreightAdd"))
+            page = make<CloudFreightPage>(2);
+        else
+            page = make<SellerCoupons>(2);
+        auto *add = erpChild<QPushButton>(page, name);
+        QCOMPARE(add->text(), text);
+        QCOMPARE(erpButtonKind(add), ErpButtonKind::filled);
+        QCOMPARE(page->actions(), (QList<QWidget *>{add, page->refreshButton()}));
+        QCOMPARE(add->height(), page->refreshButton()->height());
+        QCOMPARE(add->mapTo(page, QPoint(0, 0)).y(), page->refreshButton()->mapTo(page, QPoint(0, 0)).y());
+    }
+}
+
 void TestCloudShopTerms::failedOffersLoadIsSaidWithRetry()
 {
     auto *page = make<BuyerCoupons>(1);
     QTRY_COMPARE_WITH_TIMEOUT(page->offerCards().size(), qsizetype(2), 3000);
     m_offersStatus = 500;
-    QTest::mouseClick(erpChild<QToolButton>(page, "cloudCouponRefreshOffers"), Qt::LeftButton);
+    QTest::mouseClick(erpChild<QPushButton>(page, "cloudCouponRefresh"), Qt::LeftButton);
     QWidget *error = erpChild<QWidget>(page, "cloudCouponOffersError");
     QTRY_VERIFY_WITH_TIMEOUT(error->isVisible(), 3000);
     QVERIFY(!error->findChild<QLabel *>()->text().isEmpty());
@@ -548,7 +579,7 @@ void TestCloudShopTerms::switchActsOnceUntilTheReload()
 
 CouponFormDialog *TestCloudShopTerms::openCouponForm()
 {
-    QTest::mouseClick(erpChild<QToolButton>(m_page, "cloudShopCouponAdd"), Qt::LeftButton);
+    QTest::mouseClick(erpChild<QPushButton>(m_page, "cloudShopCouponAdd"), Qt::LeftButton);
     CouponFormDialog *form = nullptr;
     [&] { QTRY_VERIFY_WITH_TIMEOUT((form = erpShownDialog<CouponFormDialog>()) != nullptr, 3000); }();
     return form;

@@ -38,6 +38,7 @@ private slots:
     void rowsAreReadLeniently();
     void totalsFollowTheTypeFilter_data();
     void totalsFollowTheTypeFilter();
+    void netOfCancellingAmountsIsZero();
     void sameFilterChangesNothing();
     void tableShowsTypesSourcesAndAmounts();
     void capIsSaid();
@@ -217,6 +218,18 @@ void TestCashFlow::totalsFollowTheTypeFilter()
     // The net's colour: green at 0 or more.
     QCOMPARE(page->card(2)->accent(), QColor::fromRgba(income - expense >= 0 ? 0xFF15803D : 0xFFC62828));
     QCOMPARE(m_f->server.count("/cash-flows", "GET"), reads); // the filter never reads
+}
+
+void TestCashFlow::netOfCancellingAmountsIsZero()
+{
+    // 0.3 − (0.1 + 0.2) is −5.6e-17 in binary: summed in whole cents it is 0, shown as 0.00 and green.
+    m_rows = {entry(1, "income", 0.3, false), entry(2, "expense", 0.1, false), entry(3, "expense", 0.2, false)};
+    CashFlowPage *page = makePage();
+    QTRY_COMPARE(page->listBody()->view(), ErpPagedView::rows);
+    QVERIFY(page->controller()->incomeTotal() - page->controller()->expenseTotal() == 0.0);
+    QCOMPARE(page->card(1)->value(), QStringLiteral("0.30"));
+    QCOMPARE(page->card(2)->value(), QStringLiteral("0.00"));
+    QCOMPARE(page->card(2)->accent(), QColor::fromRgba(0xFF15803D));
 }
 
 void TestCashFlow::sameFilterChangesNothing()

@@ -287,6 +287,8 @@ void TestDailyLedger::summaryCardsAndClosingSuffix_data()
     QTest::newRow("0") << 0.0 << "";
     QTest::newRow("50") << 50.0 << "+50.00";
     QTest::newRow("-20") << -20.0 << "-20.00";
+    QTest::newRow("below a cent is none") << -0.004 << "";
+    QTest::newRow("a thousandth is none") << 0.001 << "";
     QTest::newRow("thousands") << 1234.5 << "+1,234.50";
 }
 

@@ -293,6 +293,13 @@ void TestSystemExtraPage::logTabFiltersAndColumns()
     QTRY_COMPARE(tab->listBody()->view(), ErpPagedView::rows);
     QCOMPARE(tab->totalLabel()->text(), QStringLiteral("共 25 条"));
     QCOMPARE(tab->table()->rowCount(), 20);
+    // The count sits on the middle line of the controls beside it, within a pixel.
+    const auto middle = [tab](const QWidget *w) { return w->mapTo(tab, w->rect().center()).y(); };
+    QVERIFY(tab->totalLabel()->isVisible());
+    QVERIFY2(qAbs(middle(tab->totalLabel()) - middle(tab->searchField())) <= 1,
+             qPrintable(
+                 QStringLiteral("count %1, search %2").arg(middle(tab->totalLabel())).arg(middle(tab->searchField()))));
+    QVERIFY(qAbs(middle(tab->moduleBox()) - middle(tab->searchField())) <= 1);
     QCOMPARE(tab->table()->model()->index(0, 2).data().toString(), QStringLiteral("sales.create"));
     QCOMPARE(tab->table()->model()->index(1, 1).data().toString(), QStringLiteral("系统"));
     QCOMPARE(tab->table()->model()->index(1, 4).data().toString(), QStringLiteral("—"));
