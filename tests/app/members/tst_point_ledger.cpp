@@ -73,6 +73,7 @@ private slots:
     void adjustFailureStaysOpen();
     void exchangesTilesTotalAndFilter();
     void exchangesPageByScrollingAndOldAnswersDropped();
+    void numbersBeyondAnIntegerReadAsNone();
 
 private:
     void addLogs(int count, const QString &type = QStringLiteral("earn"));
@@ -432,6 +433,29 @@ void TestPointLedger::exchangesPageByScrollingAndOldAnswersDropped()
     QVERIFY(c->count() >= 20);
     for (int i = 0; i < c->count(); ++i)
         QCOMPARE(c->at(i).id, i + 1);
+}
+
+void TestPointLedger::numbersBeyondAnIntegerReadAsNone()
+{
+    // 1e308 has no integer: converting it would be undefined behaviour (the sanitizer build stops on it).
+    addLogs(1);
+    m_logs.rows[0].insert("points", 1e308);
+    m_logs.rows[0].insert("balance_after", -1e308);
+    m_logs.rows[0].insert("member_id", 1e308);
+    m_logs.extra = QJsonObject{{"points_in_circulation", 1e308}, {"members_with_points", -1e300}};
+    auto *ledger = m_f->show<PointLedgerPage>(QSize(1280, 800));
+    QTRY_COMPARE(ledger->listView().body->view(), ErpPagedView::rows);
+    QCOMPARE(ledger->controller()->at(0).points, 0);
+    QCOMPARE(ledger->controller()->at(0).balanceAfter, 0);
+    QCOMPARE(ledger->controller()->at(0).memberName.value_or(QString()), QStringLiteral("会员1"));
+
+    m_exchanges.extra = QJsonObject{{"total", 1e308}};
+    m_exchanges.rows = {
+        QJsonObject{{"id", 1e308}, {"quantity", 1e308}, {"points_spent", -1e308}, {"status", "pending"}}};
+    auto *exchanges = m_f->show<PointExchangePage>();
+    QTRY_COMPARE(exchanges->listView().body->view(), ErpPagedView::rows);
+    QCOMPARE(exchanges->controller()->at(0).quantity, 0);
+    QCOMPARE(exchanges->controller()->at(0).pointsSpent, 0);
 }
 
 QTEST_MAIN(TestPointLedger)
