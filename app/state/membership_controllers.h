@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/models/membership.h"
+#include "app/state/action_outcome.h"
 #include "app/state/paginated_list_controller.h"
 #include "app/state/whole_list_controller.h"
 
@@ -37,7 +38,7 @@ public:
     };
     static QJsonObject levelBody(const LevelInput &input);
     // POST "/member-levels" or PUT "/member-levels/{id}": the failure's message, or none once read again.
-    QCoro::Task<std::optional<QString>> save(LevelInput input);
+    QCoro::Task<WriteAnswer> save(LevelInput input);
 
 protected:
     QCoro::Task<ApiResult> fetch() override;
@@ -80,9 +81,9 @@ public:
     static QJsonObject productBody(const ProductInput &input);
     // POST "/point-products" or PUT "/point-products/{id}": the failure's message, or none once page 1 is read
     // again.
-    QCoro::Task<std::optional<QString>> save(ProductInput input);
+    QCoro::Task<WriteAnswer> save(ProductInput input);
     // DELETE "/point-products/{id}", then as a save.
-    QCoro::Task<std::optional<QString>> remove(qint64 id);
+    QCoro::Task<WriteAnswer> remove(qint64 id);
 
 protected:
     QCoro::Task<ApiResult> fetchPage(int page) override;
@@ -90,7 +91,7 @@ protected:
     qint64 idOf(const PointProduct &item) const override { return item.id; }
 
 private:
-    QCoro::Task<std::optional<QString>> afterWrite(ApiResult result);
+    QCoro::Task<WriteAnswer> afterWrite(ApiResult result);
 
     QString m_keyword;
     std::optional<bool> m_status;

@@ -183,7 +183,7 @@ bool FinanceBookPage::eventFilter(QObject *watched, QEvent *event)
     return ErpPage::eventFilter(watched, event);
 }
 
-FormOutcome financeFormOutcome(ErpDialogFrame *dialog, const FinanceWriteAnswer &answer)
+FormOutcome financeFormOutcome(ErpDialogFrame *dialog, const WriteAnswer &answer)
 {
     if (answer.ok())
         return FormOutcome::saved();

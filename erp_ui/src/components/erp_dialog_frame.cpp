@@ -191,6 +191,8 @@ QCoro::Task<bool> ErpDialogFrame::runSave(SaveStep step)
         co_return true;
     }
     setBusy(false);
+    if (outcome->kind() == FormOutcome::Kind::unknown)
+        setSubmitBlocked(true);
     showRefusal(outcome->bannerText());
     co_return false;
 }

@@ -35,7 +35,8 @@ class QVBoxLayout;
 //
 // runSave sets the busy state (close, "取消", Esc and the window's close are refused; the submit button shows
 // its ring), clears the banner, awaits the step, and closes with Accepted only when it answers saved; any
-// refusal is shown in the banner and the dialog stays with everything typed. Open the dialog with erpAsk().
+// refusal is shown in the banner and the dialog stays with everything typed. An unknown outcome is shown the same
+// way and keeps the submit button off for good: a second press must not write twice. Open the dialog with erpAsk().
 class ErpDialogFrame : public QDialog
 {
     Q_OBJECT

@@ -124,9 +124,9 @@ void TestMembersSample::writesAreKeptAcrossARestart()
     MemberLevelController levels(*m_client);
     ERP_AWAIT(levels.load());
     MemberLevelController::LevelInput taken{std::nullopt, "重复", 2, 0, 100, false, true};
-    QVERIFY(ERP_AWAIT(levels.save(taken)).has_value());
+    QVERIFY(!ERP_AWAIT(levels.save(taken)).ok());
     MemberLevelController::LevelInput fresh{std::nullopt, "至尊会员", 7, 50000, 87.5, false, true};
-    QCOMPARE(ERP_AWAIT(levels.save(fresh)), std::nullopt);
+    QCOMPARE(ERP_AWAIT(levels.save(fresh)).message, std::nullopt);
 
     // A second start over the same file makes the writes again.
     m_client.reset();
