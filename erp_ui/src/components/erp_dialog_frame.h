@@ -74,6 +74,9 @@ public:
     bool isClosed() const { return m_closed; }
     // The submit button also waits for this (options still loading); it does not block dismissal.
     void setSubmitBlocked(bool blocked);
+    // A save answered an unknown outcome: no save runs again in this dialog (a dialog with a second sending
+    // button of its own keeps that one off too).
+    bool outcomeLeftOpen() const { return m_outcomeOpen; }
 
     // A refusal in the banner, scrolled into view: the banner heads a body the user may have scrolled down.
     void showRefusal(const QString &message);
@@ -117,6 +120,7 @@ private:
     bool m_busy = false;
     bool m_closed = false;
     bool m_submitBlocked = false;
+    bool m_outcomeOpen = false;
     bool m_placed = false;
     QString m_submitLabel;
     QVBoxLayout *m_root;
