@@ -279,16 +279,17 @@ QJsonObject PointLogController::adjustBody(qint64 memberId, qint64 points, const
     return body;
 }
 
-QCoro::Task<std::optional<QString>> PointLogController::adjust(qint64 memberId, qint64 points, QString remark)
+QCoro::Task<WriteAnswer> PointLogController::adjust(qint64 memberId, qint64 points, QString remark)
 {
     QPointer<PointLogController> self(this);
-    const ApiResult result =
+    ApiResult result =
         co_await api().post(QStringLiteral("/member-center/point-logs/adjust"), adjustBody(memberId, points, remark));
-    std::optional<QString> failure = failureOf(result);
-    if (!self || failure || isDisposed())
-        co_return failure;
-    co_await load(true);
-    co_return std::nullopt;
+    // A second adjustment after one whose answer never came would move the points twice.
+    std::function<QCoro::Task<void>()> read;
+    if (self && !isDisposed())
+        read = [this] { return load(true); };
+    WriteAnswer answer = co_await readAfterWrite(std::move(result), std::move(read), QStringLiteral("已刷新积分流水"));
+    co_return answer;
 }
 
 PointExchangeController::PointExchangeController(ErpApiClient &api, QObject *parent)

@@ -174,8 +174,9 @@ public:
     void setType(const QString &code) { setFilter(code); }
 
     static QJsonObject adjustBody(qint64 memberId, qint64 points, const QString &remark);
-    // POST "/member-center/point-logs/adjust", sent once; on success page 1 is read anew before it answers.
-    QCoro::Task<std::optional<QString>> adjust(qint64 memberId, qint64 points, QString remark);
+    // POST "/member-center/point-logs/adjust", sent once; on success or an unknown outcome page 1 is read anew before
+    // it answers.
+    QCoro::Task<WriteAnswer> adjust(qint64 memberId, qint64 points, QString remark);
 
 protected:
     void clearRows() override { m_rows.clear(); }

@@ -262,8 +262,6 @@ QCoro::Task<void> PointAdjustDialog::submit()
 
 QCoro::Task<FormOutcome> PointAdjustDialog::send(qint64 memberId, qint64 points, QString remark)
 {
-    const std::optional<QString> message = co_await m_log.adjust(memberId, points, std::move(remark));
-    if (message)
-        co_return FormOutcome(FormSubmitError{*message});
-    co_return FormOutcome::saved();
+    const WriteAnswer answer = co_await m_log.adjust(memberId, points, std::move(remark));
+    co_return FormOutcome::ofWrite(answer);
 }

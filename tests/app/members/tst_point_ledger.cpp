@@ -71,6 +71,7 @@ private slots:
     void adjustChecksItsFields();
     void adjustSendsAndStaysBusyUntilTheReloadLands();
     void adjustFailureStaysOpen();
+    void adjustWithoutAClearAnswerIsNotOfferedAgain();
     void exchangesTilesTotalAndFilter();
     void exchangesPageByScrollingAndOldAnswersDropped();
     void numbersBeyondAnIntegerReadAsNone();
@@ -83,6 +84,7 @@ private:
     CentreList m_logs;
     CentreList m_exchanges;
     int m_adjustStatus = 200;
+    bool m_adjustStoredThenFails = false;
 };
 
 void TestPointLedger::addLogs(int count, const QString &type)
@@ -115,6 +117,7 @@ void TestPointLedger::init()
     m_exchanges = CentreList{};
     m_exchanges.filterKey = "status";
     m_adjustStatus = 200;
+    m_adjustStoredThenFails = false;
     m_f->server.on("GET", "/member-center/point-logs", [this](const FakeRequest &r) { return m_logs.answer(r); });
     m_f->server.on("GET", "/member-center/point-exchanges",
                    [this](const FakeRequest &r) { return m_exchanges.answer(r); });
@@ -128,6 +131,8 @@ void TestPointLedger::init()
                                         {"type_label", "手工调整"},
                                         {"points", b.value("points")},
                                         {"balance_after", 50}});
+        if (m_adjustStoredThenFails)
+            return FakeResponse::json(QJsonObject{{"message", "Server Error"}}, 500);
         return FakeResponse::json(QJsonObject{{"message", "ok"}});
     });
     QVERIFY(m_f->signIn());
@@ -333,6 +338,31 @@ void TestPointLedger::adjustSendsAndStaysBusyUntilTheReloadLands()
     QCOMPARE(c->count(), 4);
     QCOMPARE(c->at(0).points, -50);
     QCOMPARE(m_f->server.requestsTo("/member-center/point-logs").first().query.value("page"), QStringLiteral("1"));
+}
+
+void TestPointLedger::adjustWithoutAClearAnswerIsNotOfferedAgain()
+{
+    // Stored, then answered 500: a second press would move the points twice.
+    m_adjustStoredThenFails = true;
+    addLogs(2);
+    auto *page = m_f->show<PointLedgerPage>();
+    PointLogController *c = page->controller();
+    QTRY_VERIFY(c->settled());
+    m_f->server.clearLog();
+    page->openAdjust();
+    PointAdjustDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = erpShownDialog<PointAdjustDialog>()) != nullptr);
+    dialog->memberInput()->setText("7");
+    dialog->pointsInput()->setText("30");
+    erpChild<QPushButton>(dialog, "pointAdjustConfirm")->click();
+    QTRY_VERIFY(dialog->banner()->text().contains(QStringLiteral("不确定操作是否成功，已刷新积分流水")));
+    QCOMPARE(m_f->server.count("/member-center/point-logs"), 1); // read again: the movement is there
+    QCOMPARE(c->count(), 3);
+    QVERIFY(!erpChild<QPushButton>(dialog, "pointAdjustConfirm")->isEnabled());
+    erpChild<QPushButton>(dialog, "pointAdjustConfirm")->click();
+    QTest::qWait(100);
+    QCOMPARE(m_f->server.count("/member-center/point-logs/adjust"), 1);
+    dialog->reject();
 }
 
 void TestPointLedger::adjustFailureStaysOpen()
