@@ -87,6 +87,13 @@ QCoro::Task<FormOutcome> MasterFormDialog::saveRecord(MasterListBase &list, std:
         result = co_await list.update(*id, body);
     else
         result = co_await list.create(body);
+    FormOutcome outcome = co_await outcomeOver(std::move(result), guard.data());
+    co_return outcome;
+}
+
+QCoro::Task<FormOutcome> MasterFormDialog::outcomeOver(ApiResult result, PaginatedListBase *list)
+{
+    QPointer<PaginatedListBase> guard(list);
     if (result.ok() || !result.error->outcomeUnknown() || !guard)
         co_return FormOutcome::of(result);
     // The record may have been written: the list shows what the server holds, and the form offers no second save.
