@@ -61,7 +61,7 @@ QJsonObject MemberLevelController::levelBody(const LevelInput &in)
                        {QStringLiteral("status"), in.status}};
 }
 
-QCoro::Task<std::optional<QString>> MemberLevelController::save(LevelInput input)
+QCoro::Task<WriteAnswer> MemberLevelController::save(LevelInput input)
 {
     QPointer<MemberLevelController> self(this);
     const QJsonObject body = levelBody(input);
@@ -71,9 +71,9 @@ QCoro::Task<std::optional<QString>> MemberLevelController::save(LevelInput input
     else
         result = co_await api().post(QStringLiteral("/member-levels"), body);
     if (!self)
-        co_return failureOf(result);
-    std::optional<QString> message = co_await afterWrite(std::move(result));
-    co_return message;
+        co_return writeAnswerOf(result, QStringLiteral("已刷新会员等级"));
+    WriteAnswer answer = co_await afterWrite(std::move(result), QStringLiteral("已刷新会员等级"));
+    co_return answer;
 }
 
 // ---- point products ----------------------------------------------------------------------------------------------
@@ -135,7 +135,7 @@ QJsonObject PointProductListController::productBody(const ProductInput &in)
                        {QStringLiteral("status"), in.status}};
 }
 
-QCoro::Task<std::optional<QString>> PointProductListController::save(ProductInput input)
+QCoro::Task<WriteAnswer> PointProductListController::save(ProductInput input)
 {
     QPointer<PointProductListController> self(this);
     const QJsonObject body = productBody(input);
@@ -145,28 +145,27 @@ QCoro::Task<std::optional<QString>> PointProductListController::save(ProductInpu
     else
         result = co_await api().post(QStringLiteral("/point-products"), body);
     if (!self)
-        co_return failureOf(result);
-    std::optional<QString> message = co_await afterWrite(std::move(result));
-    co_return message;
+        co_return writeAnswerOf(result, QStringLiteral("已刷新积分商品"));
+    WriteAnswer answer = co_await afterWrite(std::move(result));
+    co_return answer;
 }
 
-QCoro::Task<std::optional<QString>> PointProductListController::remove(qint64 id)
+QCoro::Task<WriteAnswer> PointProductListController::remove(qint64 id)
 {
     QPointer<PointProductListController> self(this);
     ApiResult result = co_await api().del(idPath(QStringLiteral("/point-products/"), id));
     if (!self)
-        co_return failureOf(result);
-    std::optional<QString> message = co_await afterWrite(std::move(result));
-    co_return message;
+        co_return writeAnswerOf(result, QStringLiteral("已刷新积分商品"));
+    WriteAnswer answer = co_await afterWrite(std::move(result));
+    co_return answer;
 }
 
-QCoro::Task<std::optional<QString>> PointProductListController::afterWrite(ApiResult result)
+QCoro::Task<WriteAnswer> PointProductListController::afterWrite(ApiResult result)
 {
-    std::optional<QString> failure = failureOf(result);
-    if (failure || isDisposed())
-        co_return failure;
-    co_await refresh();
-    co_return std::nullopt;
+    std::function<QCoro::Task<void>()> read;
+    if (!isDisposed())
+        read = [this] { return refresh(); };
+    return readAfterWrite(std::move(result), std::move(read), QStringLiteral("已刷新积分商品"));
 }
 
 // ---- member centre lists -----------------------------------------------------------------------------------------
@@ -301,16 +300,17 @@ QJsonObject PointLogController::adjustBody(qint64 memberId, qint64 points, const
     return body;
 }
 
-QCoro::Task<std::optional<QString>> PointLogController::adjust(qint64 memberId, qint64 points, QString remark)
+QCoro::Task<WriteAnswer> PointLogController::adjust(qint64 memberId, qint64 points, QString remark)
 {
     QPointer<PointLogController> self(this);
-    const ApiResult result =
+    ApiResult result =
         co_await api().post(QStringLiteral("/member-center/point-logs/adjust"), adjustBody(memberId, points, remark));
-    std::optional<QString> failure = failureOf(result);
-    if (!self || failure || isDisposed())
-        co_return failure;
-    co_await load(true);
-    co_return std::nullopt;
+    // A second adjustment after one whose answer never came would move the points twice.
+    std::function<QCoro::Task<void>()> read;
+    if (self && !isDisposed())
+        read = [this] { return load(true); };
+    WriteAnswer answer = co_await readAfterWrite(std::move(result), std::move(read), QStringLiteral("已刷新积分流水"));
+    co_return answer;
 }
 
 PointExchangeController::PointExchangeController(ErpApiClient &api, QObject *parent)

@@ -17,6 +17,8 @@ private slots:
     void jsonIntOrNull_data();
     void jsonIntOrNull();
     void jsonDoubleAndMap();
+    void wholeNumber_data();
+    void wholeNumber();
     void numberText_data();
     void numberText();
     void quantityText_data();
@@ -95,6 +97,32 @@ void TestJsonReaders::jsonIntOrNull()
     QFETCH(bool, present);
     QFETCH(qint64, value);
     const auto n = ::jsonIntOrNull(parse(json));
+    QCOMPARE(n.has_value(), present);
+    if (present)
+        QCOMPARE(*n, value);
+}
+
+void TestJsonReaders::wholeNumber_data()
+{
+    QTest::addColumn<double>("number");
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<qint64>("value");
+    QTest::newRow("7.9") << 7.9 << true << qint64(7);
+    QTest::newRow("-7.9") << -7.9 << true << qint64(-7);
+    QTest::newRow("-2^63 fits") << -9223372036854775808.0 << true << std::numeric_limits<qint64>::min();
+    QTest::newRow("2^63 does not") << 9223372036854775808.0 << false << qint64(0);
+    QTest::newRow("1e308") << 1e308 << false << qint64(0);
+    QTest::newRow("-1e308") << -1e308 << false << qint64(0);
+    QTest::newRow("inf") << std::numeric_limits<double>::infinity() << false << qint64(0);
+    QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << false << qint64(0);
+}
+
+void TestJsonReaders::wholeNumber()
+{
+    QFETCH(double, number);
+    QFETCH(bool, present);
+    QFETCH(qint64, value);
+    const std::optional<qint64> n = ::wholeNumber(number);
     QCOMPARE(n.has_value(), present);
     if (present)
         QCOMPARE(*n, value);

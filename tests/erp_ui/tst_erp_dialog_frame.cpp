@@ -28,6 +28,11 @@
 
 namespace {
 // A dialog whose save step answers what the test says, after a while.
+QCoro::Task<FormOutcome> savedAtOnce()
+{
+    co_return FormOutcome::saved();
+}
+
 class Form : public ErpDialogFrame
 {
 public:
@@ -76,6 +81,7 @@ private slots:
     void busyRefusesEveryDismissal();
     void outcomes_data();
     void outcomes();
+    void unknownOutcomeOffersNoSecondSave();
     void closedWhileSavingIgnoresTheAnswer();
     void refusalComesIntoView();
     void footLeadsWithItsWidget();
@@ -162,6 +168,32 @@ void TestErpDialogFrame::outcomes()
     click(form.submitButton());
     QVERIFY(!form.banner()->isShowing());
     QTRY_COMPARE_WITH_TIMEOUT(form.result(), int(QDialog::Accepted), 2000);
+}
+
+void TestErpDialogFrame::unknownOutcomeOffersNoSecondSave()
+{
+    Form form;
+    form.show();
+    form.name->setText(QStringLiteral("饮料"));
+    form.answer = FormOutcome::unknown(QStringLiteral("请求超时，不确定操作是否成功，已刷新分类列表，请核对后再操作"));
+    click(form.submitButton());
+    QTRY_VERIFY_WITH_TIMEOUT(!form.isBusy(), 2000);
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.banner()->text(), QStringLiteral("请求超时，不确定操作是否成功，已刷新分类列表，请核对后再操作"));
+    QVERIFY(form.outcomeLeftOpen());
+    // Off for good: neither a dialog's own unblocking nor a second press runs the step again.
+    form.setSubmitBlocked(false);
+    QVERIFY(!form.submitButton()->isEnabled());
+    form.answer = FormOutcome::saved();
+    QMetaObject::invokeMethod(form.submitButton(), "click");
+    QVERIFY(!ERP_AWAIT(form.runSave(savedAtOnce)));
+    QTest::qWait(200);
+    QCOMPARE(form.steps, 1);
+    QVERIFY(form.isVisible());
+    // Leaving stays possible.
+    QVERIFY(form.cancelButton()->isEnabled());
+    click(form.cancelButton());
+    QCOMPARE(form.result(), int(QDialog::Rejected));
 }
 
 void TestErpDialogFrame::closedWhileSavingIgnoresTheAnswer()

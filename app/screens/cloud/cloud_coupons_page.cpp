@@ -5,6 +5,7 @@
 #include "app/screens/cloud/cloud_coupon_form_dialog.h"
 #include "app/screens/cloud/cloud_status_tag.h"
 #include "app/screens/list/list_page_parts.h"
+#include "app/state/action_outcome.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/util/number_text.h"
 #include "erp_ui/components/erp_busy_ring.h"
@@ -378,14 +379,16 @@ QCoro::Task<void> CloudCouponsPage::receive(CloudCouponItem coupon)
     const ApiResult result = co_await m_api.post(QStringLiteral("/cloud-market/coupons/receive"), body);
     if (!self)
         co_return;
-    if (!result.ok()) {
+    if (!result.ok() && !result.error->outcomeUnknown()) {
         m_receiving.remove(coupon.couponId);
         syncOffers();
         ErpToast::snack(this, result.userMessage());
         co_return;
     }
-    ErpToast::snack(this, QStringLiteral("领取成功"));
-    // The button stays off until the offers are read again and show the coupon as taken.
+    // Taken, or perhaps taken (no clear answer): the button stays off until the offers are read again and show
+    // what the server holds, so that a second press never takes the coupon twice.
+    ErpToast::snack(this, result.ok() ? QStringLiteral("领取成功")
+                                      : outcomeUnknownMessage(*result.error, QStringLiteral("已刷新可领优惠券")));
     reload();
     co_await loadOffers();
     if (!self)
@@ -405,14 +408,17 @@ QCoro::Task<void> CloudCouponsPage::toggle(CloudCouponItem coupon)
     const ApiResult result = co_await m_api.post(path, QJsonObject{});
     if (!self)
         co_return;
-    if (!result.ok()) {
+    if (!result.ok() && !result.error->outcomeUnknown()) {
         m_toggling.remove(coupon.id);
         cards()->viewport()->update();
         ErpToast::snack(this, result.userMessage());
         co_return;
     }
-    ErpToast::snack(this, coupon.status == QLatin1String("active") ? QStringLiteral("已停用")
-                                                                   : QStringLiteral("已启用"));
+    if (!result.ok())
+        ErpToast::snack(this, outcomeUnknownMessage(*result.error, QStringLiteral("已刷新优惠券列表")));
+    else
+        ErpToast::snack(this,
+                        coupon.status == QLatin1String("active") ? QStringLiteral("已停用") : QStringLiteral("已启用"));
     // The switch shows the new state only from the list read again; until then it cannot be flipped back.
     co_await reload();
     if (!self)
@@ -423,8 +429,13 @@ QCoro::Task<void> CloudCouponsPage::toggle(CloudCouponItem coupon)
 
 QCoro::Task<FormOutcome> CloudCouponsPage::send(CouponFormResult result)
 {
+    QPointer<CloudCouponsPage> self(this);
     const ApiResult answer = co_await m_api.post(QStringLiteral("/cloud-market/shop-coupons"), result.toJson());
-    co_return FormOutcome::of(answer);
+    if (!self || answer.ok() || !answer.error->outcomeUnknown())
+        co_return FormOutcome::of(answer);
+    // The coupon may exist: the list shows what the server holds, and the form offers no second create.
+    co_await reload();
+    co_return FormOutcome::unknown(outcomeUnknownMessage(*answer.error, QStringLiteral("已刷新优惠券列表")));
 }
 
 QCoro::Task<void> CloudCouponsPage::create()

@@ -1,5 +1,6 @@
 #include "cloud_sales_orders_page.h"
 
+#include "app/models/cloud_readers.h"
 #include "app/screens/cloud/cloud_card_paint.h"
 #include "app/screens/cloud/cloud_ship_dialog.h"
 #include "app/screens/cloud/cloud_steps.h"
@@ -15,6 +16,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+
+#include <limits>
 
 using namespace cloud_paint;
 
@@ -105,7 +108,9 @@ CloudSalesOrdersPage::Config CloudSalesOrdersPage::config(CloudSalesOrdersPage *
     // The waiting count of the newest answer; none shows no pill.
     c.onLoaded = [self](const CloudPage &page) {
         const QJsonValue todo = page.raw.value(QStringLiteral("todo_count"));
-        self->m_waiting = todo.isDouble() ? int(todo.toDouble()) : 0;
+        // A count no int holds (1e308) is no count: no pill rather than an undefined conversion.
+        const qint64 waiting = todo.isDouble() ? cloud::_i(todo) : 0;
+        self->m_waiting = waiting > 0 && waiting <= std::numeric_limits<int>::max() ? int(waiting) : 0;
         self->m_pill->setText(QString::number(self->m_waiting));
         erpSetShown(self->m_pill, self->m_waiting > 0);
     };

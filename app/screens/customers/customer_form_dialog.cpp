@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -244,10 +245,12 @@ QJsonObject CustomerFormDialog::body() const
 QCoro::Task<FormOutcome> CustomerFormDialog::onSubmit()
 {
     const QJsonObject b = body();
+    QPointer<CustomerListController> list(&m_controller);
     ApiResult result;
     if (m_customer)
         result = co_await m_controller.update(m_customer->id, b);
     else
         result = co_await m_controller.create(b);
-    co_return FormOutcome::of(result);
+    FormOutcome outcome = co_await outcomeOver(std::move(result), list.data());
+    co_return outcome;
 }

@@ -165,5 +165,5 @@ QCoro::Task<FormOutcome> CashFlowDialog::send(CashFlowDraft draft)
         co_await controller->create(draft.category, draft.notes, draft.paymentMethod, draft.type, draft.amount);
     if (!self)
         co_return FormOutcome::stay();
-    co_return financeFormOutcome(this, answer);
+    co_return FormOutcome::ofWrite(answer);
 }

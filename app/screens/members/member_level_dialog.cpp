@@ -213,8 +213,6 @@ QCoro::Task<FormOutcome> MemberLevelDialog::send(qint64 level, qint64 minPoints,
     in.discountRate = rate;
     in.isDefault = m_defaultRow->isOn();
     in.status = m_statusRow->isOn();
-    const std::optional<QString> message = co_await m_levels.save(std::move(in));
-    if (message)
-        co_return FormOutcome(FormSubmitError{*message});
-    co_return FormOutcome::saved();
+    const WriteAnswer answer = co_await m_levels.save(std::move(in));
+    co_return FormOutcome::ofWrite(answer);
 }

@@ -326,8 +326,6 @@ QCoro::Task<FormOutcome> PointAdjustDialog::send(qint64 memberId, qint64 points,
             co_return FormOutcome(FormSubmitError{answer.error});
         co_return FormOutcome::stay();
     }
-    const std::optional<QString> message = co_await m_log.adjust(memberId, points, std::move(remark));
-    if (message)
-        co_return FormOutcome(FormSubmitError{*message});
-    co_return FormOutcome::saved();
+    const WriteAnswer answer = co_await m_log.adjust(memberId, points, std::move(remark));
+    co_return FormOutcome::ofWrite(answer);
 }

@@ -226,8 +226,6 @@ QCoro::Task<void> PointProductDialog::submit()
 
 QCoro::Task<FormOutcome> PointProductDialog::send(PointProductListController::ProductInput input)
 {
-    const std::optional<QString> message = co_await m_list.save(std::move(input));
-    if (message)
-        co_return FormOutcome(FormSubmitError{*message});
-    co_return FormOutcome::saved();
+    const WriteAnswer answer = co_await m_list.save(std::move(input));
+    co_return FormOutcome::ofWrite(answer);
 }

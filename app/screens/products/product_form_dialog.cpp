@@ -1,5 +1,6 @@
 #include "product_form_dialog.h"
 
+#include "app/screens/list/master_form_dialog.h"
 #include "app/state/product_list_controller.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_ui/components/erp_dialog_await.h"
@@ -360,6 +361,7 @@ QCoro::Task<FormOutcome> ProductFormDialog::send()
 {
     const QJsonObject payload = body();
     ProductListController *controller = m_controller.data();
+    const QPointer<ProductListController> list = m_controller;
     const bool editing = isEdit();
     const qint64 id = editing ? m_product->id : 0;
     // One co_await per branch: GCC 12 destroys a conditional's task too early inside a co_await.
@@ -368,7 +370,8 @@ QCoro::Task<FormOutcome> ProductFormDialog::send()
         result = co_await controller->update(id, payload);
     else
         result = co_await controller->create(payload);
-    co_return FormOutcome::of(result);
+    FormOutcome outcome = co_await MasterFormDialog::outcomeOver(std::move(result), list.data());
+    co_return outcome;
 }
 
 QCoro::Task<bool> ProductFormDialog::ask(QWidget *parent, ProductListController *controller,

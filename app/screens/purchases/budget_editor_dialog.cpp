@@ -129,10 +129,8 @@ QCoro::Task<FormOutcome> BudgetEditorDialog::send(int year, int month, double am
     QPointer<PurchaseBudgetListController> controller = m_controller;
     if (!controller)
         co_return FormOutcome::stay();
-    const std::optional<QString> message = co_await controller->saveBudget(year, month, amount);
-    if (message)
-        co_return FormOutcome(FormSubmitError{*message});
-    co_return FormOutcome::saved();
+    const WriteAnswer answer = co_await controller->saveBudget(year, month, amount);
+    co_return FormOutcome::ofWrite(answer);
 }
 
 QCoro::Task<bool> BudgetEditorDialog::ask(QWidget *parent, PurchaseBudgetListController *controller,

@@ -246,7 +246,7 @@ QCoro::Task<ApiResult> ErpApiClient::del(QString path)
 {
     return m_core->execute(
         makeSend(Core::Method::Delete, std::move(path), {}, std::nullopt, m_core->timing.sendLimit, m_lane, this),
-        true);
+        false);
 }
 
 ApiResult ErpApiClient::decodeAnswer(int status, const QByteArray &contentType, const QByteArray &body, bool read)

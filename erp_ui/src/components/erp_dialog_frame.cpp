@@ -216,7 +216,7 @@ void ErpDialogFrame::syncButtons()
     if (m_foot.cancel)
         m_foot.cancel->setEnabled(!m_busy);
     if (m_foot.submit) {
-        m_foot.submit->setEnabled(!m_busy && !m_submitBlocked);
+        m_foot.submit->setEnabled(!m_busy && !m_submitBlocked && !m_outcomeOpen);
         m_foot.submit->setText(m_busy ? QString() : m_submitLabel);
     }
     if (m_foot.ring)
@@ -226,7 +226,7 @@ void ErpDialogFrame::syncButtons()
 QCoro::Task<bool> ErpDialogFrame::runSave(SaveStep step)
 {
     QPointer<ErpDialogFrame> self(this);
-    if (m_busy || m_closed || !step)
+    if (m_busy || m_closed || m_outcomeOpen || !step)
         co_return false;
     setBusy(true);
     m_banner->clear();
@@ -249,6 +249,8 @@ QCoro::Task<bool> ErpDialogFrame::runSave(SaveStep step)
         accept();
         co_return true;
     }
+    if (outcome->kind() == FormOutcome::Kind::unknown)
+        m_outcomeOpen = true;
     setBusy(false);
     showRefusal(outcome->bannerText());
     co_return false;

@@ -35,7 +35,8 @@ class QVBoxLayout;
 //
 // runSave sets the busy state (close, "取消", Esc and the window's close are refused; the submit button shows
 // its ring), clears the banner, awaits the step, and closes with Accepted only when it answers saved; any
-// refusal is shown in the banner and the dialog stays with everything typed. Open the dialog with erpAsk().
+// refusal is shown in the banner and the dialog stays with everything typed. An unknown outcome is shown the same
+// way and keeps the submit button off for good: a second press must not write twice. Open the dialog with erpAsk().
 class ErpDialogFrame : public QDialog
 {
     Q_OBJECT
@@ -73,6 +74,9 @@ public:
     bool isClosed() const { return m_closed; }
     // The submit button also waits for this (options still loading); it does not block dismissal.
     void setSubmitBlocked(bool blocked);
+    // A save answered an unknown outcome: no save runs again in this dialog (a dialog with a second sending
+    // button of its own keeps that one off too).
+    bool outcomeLeftOpen() const { return m_outcomeOpen; }
 
     // A refusal in the banner, scrolled into view: the banner heads a body the user may have scrolled down.
     void showRefusal(const QString &message);
@@ -125,6 +129,7 @@ private:
     bool m_busy = false;
     bool m_closed = false;
     bool m_submitBlocked = false;
+    bool m_outcomeOpen = false;
     bool m_placed = false;
     QString m_submitLabel;
     QVBoxLayout *m_root;

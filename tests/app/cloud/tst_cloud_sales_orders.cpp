@@ -53,11 +53,12 @@ private slots:
     void acceptAsksAndIsSentOnce();
     void shipNeedsBothAndKeepsARefusal();
     void sampleSalesOrders();
+    void numbersBeyondAnIntegerReadAsNone();
 
 private:
     std::unique_ptr<SessionFixture> m_f;
     QList<QJsonObject> m_rows;
-    int m_todo = 2;
+    double m_todo = 2; // below 0: none sent
     int m_listDelay = 0;
     int m_writeStatus = 200;
     int m_writeDelay = 0;
@@ -262,6 +263,17 @@ void TestCloudSalesOrders::sampleSalesOrders()
     QVERIFY(
         QCoro::waitFor(client->post(ship, QJsonObject{{"express_company", "顺丰速运"}, {"express_no", "SF7"}})).ok());
     QCOMPARE(get().value("todo_count").toInt(), todo - 1);
+}
+
+void TestCloudSalesOrders::numbersBeyondAnIntegerReadAsNone()
+{
+    // No integer holds 1e308: the count shows no pill and the id names no order, without an undefined conversion.
+    m_todo = 1e308;
+    m_rows = {order(1, {{"id", 1e308}, {"can_accept", true}}), order(2)};
+    auto *page = showWithItems<CloudSalesOrdersPage>(*m_f, 2);
+    QCOMPARE(page->items().at(0).id, 0);
+    QCOMPARE(page->items().at(1).id, 2);
+    QVERIFY(page->waitingPill()->isHidden());
 }
 
 QTEST_MAIN(TestCloudSalesOrders)

@@ -96,6 +96,7 @@ private slots:
     void walkInLocked();
     void optionsNoLongerOffered();
     void refusalKeepsInputs();
+    void saveWithoutAClearAnswerIsNotOfferedAgain();
     void cannotCloseWhileSaving();
 };
 
@@ -379,6 +380,22 @@ void TestCustomerFormDialog::optionsNoLongerOffered()
     QCOMPARE(t.dialog->body().value("credit_level"), QJsonValue("A"));
     erpChoose(level, 1);
     QCOMPARE(t.dialog->body().value("member_level_id"), QJsonValue(1));
+}
+
+void TestCustomerFormDialog::saveWithoutAClearAnswerIsNotOfferedAgain()
+{
+    Form t;
+    QVERIFY(t.open(kMember));
+    t.customers.writeAnswer = FakeResponse::json(QJsonObject{{"message", "Server Error"}}, 500);
+    t.edit("customerPhone")->setText("13900000000");
+    t.save();
+    QTRY_VERIFY_WITH_TIMEOUT(t.dialog->errorText().contains(QStringLiteral("不确定操作是否成功，已刷新列表")), 3000);
+    QCOMPARE(t.f.server.count("/master/customers", "GET"), 1); // read again before it answered
+    QVERIFY(!t.dialog->submitButton()->isEnabled());
+    t.save();
+    QTest::qWait(100);
+    QCOMPARE(t.f.server.count("/master/customers/" + QString::number(kMember.value("id").toInt()), "PUT"), 1);
+    QCOMPARE(t.edit("customerPhone")->text(), QStringLiteral("13900000000")); // kept as typed
 }
 
 void TestCustomerFormDialog::refusalKeepsInputs()

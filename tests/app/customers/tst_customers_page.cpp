@@ -99,6 +99,8 @@ private slots:
     void toggleRunsOnce();
     void deleteAsksFirst();
     void failedWritesToast();
+    void writeWithoutAClearAnswerReadsTheListAgain();
+    void customerWithoutAnIdOffersNoWrite();
     void failedFirstLoad();
     void failedReloadIsShown();
     void shortWindowScrolls();
@@ -485,6 +487,42 @@ void TestCustomersPage::failedWritesToast()
     QTRY_COMPARE_WITH_TIMEOUT(p.toast(), QStringLiteral("该客户有未结清欠款"), 3000);
     QCOMPARE(p.gets(), 1);
     QCOMPARE(p.table()->model()->rowCount(), 2);
+}
+
+void TestCustomersPage::writeWithoutAClearAnswerReadsTheListAgain()
+{
+    // The switch may have been turned (a 500 after the write): said as unknown, and the row is offered again only
+    // over the list read again, so that a second press does not turn it back unseen.
+    Page p;
+    p.customers.rows = {customer(7, "甲"), customer(8, "乙")};
+    p.customers.writeAnswer = FakeResponse::json(QJsonObject{{"message", "Server Error"}}, 500);
+    QVERIFY(p.open());
+    clickAction(p.table(), 0, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(p.toast().contains(QStringLiteral("不确定操作是否成功，已刷新列表")), 3000);
+    QCOMPARE(p.gets(), 2);
+    QVERIFY(actionEnabled(p.table(), 0, 1));
+    QCOMPARE(p.f.server.count("/master/customers/7", "PUT"), 1);
+}
+
+void TestCustomersPage::customerWithoutAnIdOffersNoWrite()
+{
+    // A record the console cannot name: edit, switch and delete would all name no customer.
+    Page p;
+    p.customers.rows = {QJsonObject{{"name", "无编号"}}, customer(8, "乙")};
+    QVERIFY(p.open());
+    for (int action : {0, 1, 2}) {
+        QVERIFY(!actionEnabled(p.table(), 0, action));
+        QVERIFY(actionEnabled(p.table(), 1, action));
+        clickAction(p.table(), 0, action);
+    }
+    // Nor does a click on the row open its editor.
+    const QRect cell = p.table()->visualRect(p.table()->model()->index(0, cPhone));
+    QTest::mouseClick(p.table()->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::qWait(100);
+    QVERIFY(!erpShownDialog<CustomerFormDialog>());
+    QVERIFY(!erpShownDialog<ErpConfirmDialog>());
+    QCOMPARE(p.f.server.count("/master/customers/0"), 0);
+    QCOMPARE(p.gets(), 1);
 }
 
 void TestCustomersPage::failedFirstLoad()

@@ -54,6 +54,7 @@ private slots:
     void unknownOutcomeIsNotOfferedAgain();
     void cancelledDialogCreatesNothing();
     void removalAsksAndRunsOnce();
+    void rowWithoutAnIdOffersNoRemoval();
     void failuresAreSaid();
     void sampleBusinessBook();
 
@@ -522,6 +523,22 @@ void TestCashFlow::cancelledDialogCreatesNothing()
     QTRY_VERIFY(!erpShownDialog<CashFlowDialog>());
     QCOMPARE(m_f->server.count("/cash-flows", "POST"), 0);
     QVERIFY(!m_f->toasts()->isShowing());
+}
+
+void TestCashFlow::rowWithoutAnIdOffersNoRemoval()
+{
+    QJsonObject unnamed = entry(0, "expense", 20, false);
+    unnamed.remove("id");
+    m_rows = {unnamed, entry(2, "income", 80, false)};
+    CashFlowPage *page = makePage();
+    QTRY_COMPARE(page->listBody()->view(), ErpPagedView::rows);
+    ErpDataTable<CashFlowRow> *t = page->table();
+    QVERIFY(!t->cellAt(0, CashFlowPage::kActionColumn).actions.at(0).enabled);
+    QVERIFY(t->cellAt(1, CashFlowPage::kActionColumn).actions.at(0).enabled);
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->actionRect(0, CashFlowPage::kActionColumn, 0).center());
+    QTest::qWait(100);
+    QVERIFY(!erpShownDialog<ErpConfirmDialog>()); // nothing asked, nothing sent
+    QCOMPARE(m_f->server.count("/cash-flows/0", "DELETE"), 0);
 }
 
 void TestCashFlow::removalAsksAndRunsOnce()

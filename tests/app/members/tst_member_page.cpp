@@ -319,7 +319,7 @@ void TestMemberPage::aSaveDuringALoadReadsAgainAfterIt()
     MemberLevelController::LevelInput in;
     in.name = "至尊会员";
     in.level = 7;
-    QCOMPARE(ERP_AWAIT(c->save(in)), std::nullopt);
+    QCOMPARE(ERP_AWAIT(c->save(in)).message, std::nullopt);
     QCOMPARE(m_f->server.count("/member-levels", "GET"), 2);
     QCOMPARE(c->levels().size(), 4);
     QCOMPARE(c->levels().last().name, QStringLiteral("至尊会员"));

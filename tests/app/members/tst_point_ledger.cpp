@@ -76,8 +76,10 @@ private slots:
     void adjustFailureStaysOpen();
     void adjustNamesTheMemberBeforeItSends();
     void adjustSendsNothingForANumberNobodyHas();
+    void adjustWithoutAClearAnswerIsNotOfferedAgain();
     void exchangesTilesTotalAndFilter();
     void exchangesPageByScrollingAndOldAnswersDropped();
+    void numbersBeyondAnIntegerReadAsNone();
 
 private:
     void addLogs(int count, const QString &type = QStringLiteral("earn"));
@@ -90,6 +92,7 @@ private:
     // The customer list the dialog looks numbers up in: 150 records (two pages of 100), without number 42.
     QList<QJsonObject> m_customers;
     int m_customersStatus = 200;
+    bool m_adjustStoredThenFails = false;
 };
 
 void TestPointLedger::addLogs(int count, const QString &type)
@@ -134,6 +137,7 @@ void TestPointLedger::init()
             return FakeResponse::json(QJsonObject{{"message", "客户服务暂停"}}, m_customersStatus);
         return FakeResponse::json(FakePagedResource::page(r, m_customers));
     });
+    m_adjustStoredThenFails = false;
     m_f->server.on("GET", "/member-center/point-logs", [this](const FakeRequest &r) { return m_logs.answer(r); });
     m_f->server.on("GET", "/member-center/point-exchanges",
                    [this](const FakeRequest &r) { return m_exchanges.answer(r); });
@@ -147,6 +151,8 @@ void TestPointLedger::init()
                                         {"type_label", "手工调整"},
                                         {"points", b.value("points")},
                                         {"balance_after", 50}});
+        if (m_adjustStoredThenFails)
+            return FakeResponse::json(QJsonObject{{"message", "Server Error"}}, 500);
         return FakeResponse::json(QJsonObject{{"message", "ok"}});
     });
     QVERIFY(m_f->signIn());
@@ -363,6 +369,31 @@ void TestPointLedger::adjustSendsAndStaysBusyUntilTheReloadLands()
     QCOMPARE(m_f->server.requestsTo("/member-center/point-logs").first().query.value("page"), QStringLiteral("1"));
 }
 
+void TestPointLedger::adjustWithoutAClearAnswerIsNotOfferedAgain()
+{
+    // Stored, then answered 500: a second press would move the points twice.
+    m_adjustStoredThenFails = true;
+    addLogs(2);
+    auto *page = m_f->show<PointLedgerPage>();
+    PointLogController *c = page->controller();
+    QTRY_VERIFY(c->settled());
+    m_f->server.clearLog();
+    page->openAdjust();
+    PointAdjustDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = erpShownDialog<PointAdjustDialog>()) != nullptr);
+    dialog->memberInput()->setText("7");
+    dialog->pointsInput()->setText("30");
+    erpChild<QPushButton>(dialog, "pointAdjustConfirm")->click();
+    QTRY_VERIFY(dialog->banner()->text().contains(QStringLiteral("不确定操作是否成功，已刷新积分流水")));
+    QCOMPARE(m_f->server.count("/member-center/point-logs"), 1); // read again: the movement is there
+    QCOMPARE(c->count(), 3);
+    QVERIFY(!erpChild<QPushButton>(dialog, "pointAdjustConfirm")->isEnabled());
+    erpChild<QPushButton>(dialog, "pointAdjustConfirm")->click();
+    QTest::qWait(100);
+    QCOMPARE(m_f->server.count("/member-center/point-logs/adjust"), 1);
+    dialog->reject();
+}
+
 void TestPointLedger::adjustFailureStaysOpen()
 {
     m_adjustStatus = 422;
@@ -532,6 +563,29 @@ void TestPointLedger::exchangesPageByScrollingAndOldAnswersDropped()
     QVERIFY(c->count() >= 20);
     for (int i = 0; i < c->count(); ++i)
         QCOMPARE(c->at(i).id, i + 1);
+}
+
+void TestPointLedger::numbersBeyondAnIntegerReadAsNone()
+{
+    // 1e308 has no integer: converting it would be undefined behaviour (the sanitizer build stops on it).
+    addLogs(1);
+    m_logs.rows[0].insert("points", 1e308);
+    m_logs.rows[0].insert("balance_after", -1e308);
+    m_logs.rows[0].insert("member_id", 1e308);
+    m_logs.extra = QJsonObject{{"points_in_circulation", 1e308}, {"members_with_points", -1e300}};
+    auto *ledger = m_f->show<PointLedgerPage>(QSize(1280, 800));
+    QTRY_COMPARE(ledger->listView().body->view(), ErpPagedView::rows);
+    QCOMPARE(ledger->controller()->at(0).points, 0);
+    QCOMPARE(ledger->controller()->at(0).balanceAfter, 0);
+    QCOMPARE(ledger->controller()->at(0).memberName.value_or(QString()), QStringLiteral("会员1"));
+
+    m_exchanges.extra = QJsonObject{{"total", 1e308}};
+    m_exchanges.rows = {
+        QJsonObject{{"id", 1e308}, {"quantity", 1e308}, {"points_spent", -1e308}, {"status", "pending"}}};
+    auto *exchanges = m_f->show<PointExchangePage>();
+    QTRY_COMPARE(exchanges->listView().body->view(), ErpPagedView::rows);
+    QCOMPARE(exchanges->controller()->at(0).quantity, 0);
+    QCOMPARE(exchanges->controller()->at(0).pointsSpent, 0);
 }
 
 QTEST_MAIN(TestPointLedger)
