@@ -9,6 +9,7 @@
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -217,6 +218,9 @@ void ErpDialogFrame::done(int result)
 {
     m_closed = true;
     QDialog::done(result);
+    // Back to where the user was, not to whatever the window would focus next.
+    if (m_opener && m_opener->isVisible() && m_opener->isEnabled())
+        m_opener->setFocus(Qt::PopupFocusReason);
 }
 
 void ErpDialogFrame::closeEvent(QCloseEvent *e)
@@ -243,8 +247,19 @@ void ErpDialogFrame::setClosesOnClickOutside(bool on)
     setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | (on ? Qt::Popup : Qt::Dialog));
 }
 
+bool ErpDialogFrame::onOpener(const QPointF &globalPos) const
+{
+    if (!m_opener || !m_opener->isVisible())
+        return false;
+    return m_opener->rect().contains(m_opener->mapFromGlobal(globalPos.toPoint()));
+}
+
 void ErpDialogFrame::mousePressEvent(QMouseEvent *e)
 {
+    if (closesOnClickOutside() && !rect().contains(e->position().toPoint()) && onOpener(e->globalPosition())) {
+        e->accept(); // meant for the button that opened the dialog: it must not close what it just opened
+        return;
+    }
     if (closesOnClickOutside() && !rect().contains(e->position().toPoint())) {
         e->accept();
         reject();
@@ -273,6 +288,8 @@ void ErpDialogFrame::paintEvent(QPaintEvent *)
 
 void ErpDialogFrame::showEvent(QShowEvent *e)
 {
+    if (QWidget *focus = QApplication::focusWidget(); focus && focus->window() != this)
+        m_opener = focus;
     m_placed = false;
     fitToContent();
     QDialog::showEvent(e);
