@@ -729,8 +729,7 @@ int main(int argc, char **argv)
         if (auto *page = qobject_cast<SystemAdminPage *>(shell->pageFor(QStringLiteral("system.users")))) {
             SystemUserListController *users = page->usersController();
             if (users->count() > 0) {
-                auto *dialog =
-                    new UserEditorDialog(*host.api(), *users, page->rolesController()->roles(), users->at(0), page);
+                auto *dialog = new UserEditorDialog(*host.api(), *users, *page->rolesController(), users->at(0), page);
                 dialog->open();
                 pump(600);
                 save(dialog, QStringLiteral("%1/system.users.edit.png").arg(out));
