@@ -7,7 +7,6 @@
 
 #include <algorithm>
 
-
 // ---- member levels -----------------------------------------------------------------------------------------------
 
 MemberLevelController::MemberLevelController(ErpApiClient &api, QObject *parent)
@@ -233,6 +232,7 @@ QCoro::Task<void> MemberCenterListBase::load(bool reset)
         const QJsonObject payload = memberCenterPayload(result.value());
         const int first = count();
         const int added = takePage(payload);
+        m_readOnce = true;
         m_lastPage = int(memberCenterInt(payload.value(QStringLiteral("last_page")), 1));
         ++m_page;
         if (added > 0)
