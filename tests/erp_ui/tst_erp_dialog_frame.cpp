@@ -323,7 +323,7 @@ void TestErpDialogFrame::openersClickNeverClosesAndFocusReturns()
     QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, QPoint(400, 680));
     QTRY_VERIFY(!form || !form->isVisible());
     QCOMPARE(form->result(), int(QDialog::Rejected));
-    QCOMPARE(QApplication::focusWidget(), opener);
+    QTRY_COMPARE(QApplication::focusWidget(), opener);
     delete form;
 
     // The same for a dialog closed by Esc or its buttons.
@@ -334,7 +334,7 @@ void TestErpDialogFrame::openersClickNeverClosesAndFocusReturns()
     QTRY_VERIFY(form && form->isVisible());
     form->reject();
     QTRY_VERIFY(!form->isVisible());
-    QCOMPARE(QApplication::focusWidget(), opener);
+    QTRY_COMPARE(QApplication::focusWidget(), opener);
     delete form;
 }
 

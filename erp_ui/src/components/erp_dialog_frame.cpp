@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -218,9 +219,13 @@ void ErpDialogFrame::done(int result)
 {
     m_closed = true;
     QDialog::done(result);
-    // Back to where the user was, not to whatever the window would focus next.
-    if (m_opener && m_opener->isVisible() && m_opener->isEnabled())
-        m_opener->setFocus(Qt::PopupFocusReason);
+    // Back to where the user was, not to whatever the window would focus next; once the opener has taken the
+    // answer (a button busy while its dialog was open is enabled again by then).
+    if (QPointer<QWidget> opener = m_opener)
+        QTimer::singleShot(0, opener, [opener] {
+            if (opener->isVisible() && opener->isEnabled())
+                opener->setFocus(Qt::PopupFocusReason);
+        });
 }
 
 void ErpDialogFrame::closeEvent(QCloseEvent *e)
@@ -288,7 +293,7 @@ void ErpDialogFrame::paintEvent(QPaintEvent *)
 
 void ErpDialogFrame::showEvent(QShowEvent *e)
 {
-    if (QWidget *focus = QApplication::focusWidget(); focus && focus->window() != this)
+    if (QWidget *focus = QApplication::focusWidget(); !m_opener && focus && focus->window() != this)
         m_opener = focus;
     m_placed = false;
     fitToContent();
