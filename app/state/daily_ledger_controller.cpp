@@ -41,19 +41,16 @@ QCoro::Task<void> DailyLedgerController::load()
     const int mine = ++m_seq;
     const QString path = QStringLiteral("/finance/daily-ledger");
     const ApiQuery query{{QStringLiteral("date"), day}};
-    const ApiResult result = co_await m_api.get(path, query);
+    const ApiResult answer = co_await m_api.get(path, query);
     if (!self || m_disposed || mine != m_seq)
         co_return;
     m_loading = false;
-    if (result.ok()) {
-        const QJsonValue payload = lenient::_payload(result.value());
-        if (payload.isObject())
-            m_data = day_book::DailyLedger::fromJson(payload.toObject());
-        else
-            m_error = QStringLiteral("数据格式异常");
-    } else {
+    // A day without its record (an empty answer) is not a day of zeros.
+    const ApiResult result = apiRecord(answer);
+    if (result.ok())
+        m_data = day_book::DailyLedger::fromJson(result.value());
+    else
         m_error = result.userMessage();
-    }
     notify();
 }
 

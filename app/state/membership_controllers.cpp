@@ -7,7 +7,6 @@
 
 #include <algorithm>
 
-
 // ---- member levels -----------------------------------------------------------------------------------------------
 
 MemberLevelController::MemberLevelController(ErpApiClient &api, QObject *parent)
@@ -250,6 +249,7 @@ QCoro::Task<void> MemberCenterListBase::read(bool reset, bool keepRows)
         }
         const int first = count();
         const int added = takePage(payload);
+        m_readOnce = true;
         m_lastPage = int(memberCenterInt(payload.value(QStringLiteral("last_page")), 1));
         ++m_page;
         if (added > 0)

@@ -120,6 +120,8 @@ public:
     bool isFirstLoad() const { return m_loading && count() == 0; }
     // A load has ended since the rows were last emptied.
     bool settled() const { return m_settled; }
+    // A page has been read once: the figures it carries are the server's (a failed first load has none).
+    bool readOnce() const { return m_readOnce; }
     bool hasMore() const { return !m_loading && m_page <= m_lastPage; }
     QString filter() const { return m_filter; }
 
@@ -157,6 +159,7 @@ private:
     QString m_filter;
     bool m_loading = false;
     bool m_settled = false;
+    bool m_readOnce = false;
     bool m_disposed = false;
     std::optional<QString> m_error;
     int m_page = 1;

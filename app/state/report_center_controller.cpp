@@ -102,13 +102,17 @@ QCoro::Task<void> ReportCenterController::read()
         if (m_again)
             continue;
         m_loading = false;
-        if (result.ok()) {
-            // A null "data" is a report without rows.
-            const QJsonValue data = lenient::_payloadOrNull(result.value());
-            m_section = data.isObject() ? ReportSection::fromJson(data.toObject()) : ReportSection{};
-        } else {
-            m_error = result.userMessage();
-        }
+        // A null "data" is a report without rows; any other answer holds the report's one record, or is no
+        // report at all (an empty answer, a list): never "暂无数据".
+        const bool none = result.ok() && result.value().contains(QLatin1String("data")) &&
+                          result.value().value(QLatin1String("data")).isNull();
+        const ApiResult record = none ? result : apiRecord(result);
+        if (none)
+            m_section = ReportSection{};
+        else if (record.ok())
+            m_section = ReportSection::fromJson(record.value());
+        else
+            m_error = record.userMessage();
         notify();
         co_return;
     }

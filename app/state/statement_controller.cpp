@@ -45,6 +45,7 @@ QCoro::Task<void> StatementController::loadPartners()
     m_partnersLoading = false;
     if (result.ok()) {
         m_partners = erpRecordsOf<StatementPartnerRow>(result.value());
+        m_partnersRead = true;
     } else {
         m_error = result.userMessage();
         if (!m_partners.isEmpty())
@@ -59,6 +60,7 @@ QCoro::Task<void> StatementController::setKind(QString kind)
         co_return;
     m_kind = kind;
     m_partners.clear();
+    m_partnersRead = false;
     m_selected.reset();
     m_statement.reset();
     // A statement on its way belongs to the kind before.

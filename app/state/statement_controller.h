@@ -29,6 +29,8 @@ public:
     const std::optional<StatementPartnerRow> &selected() const { return m_selected; }
     const std::optional<CustomerStatement> &statement() const { return m_statement; }
     bool partnersLoading() const { return m_partnersLoading; }
+    // The partners of this kind have been read once (a failed first read is no "0 家").
+    bool partnersRead() const { return m_partnersRead; }
     bool statementLoading() const { return m_statementLoading; }
     // One text for both requests: the newest failure's message, cleared when either starts.
     const std::optional<QString> &error() const { return m_error; }
@@ -57,6 +59,7 @@ private:
     std::optional<StatementPartnerRow> m_selected;
     std::optional<CustomerStatement> m_statement;
     bool m_partnersLoading = false;
+    bool m_partnersRead = false;
     bool m_statementLoading = false;
     std::optional<QString> m_error;
     QString m_keyword;

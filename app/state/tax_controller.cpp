@@ -16,18 +16,14 @@ void TaxController::search(const QString &text)
 
 void TaxController::takeCompanion(const ApiResult &result)
 {
-    std::optional<QString> failure;
-    if (result.ok()) {
-        const QJsonValue payload = lenient::_payload(result.value());
-        if (payload.isObject()) {
-            m_summary = TaxSummary::fromJson(payload.toObject());
-            m_summaryError.reset();
-            return;
-        }
-        failure = QStringLiteral("税额汇总无法识别");
-    } else {
-        failure = result.userMessage();
+    // A summary without its record (an empty answer, a list) is not read: never every figure 0.00.
+    const ApiResult summary = apiRecord(result);
+    if (summary.ok()) {
+        m_summary = TaxSummary::fromJson(summary.value());
+        m_summaryError.reset();
+        return;
     }
+    const std::optional<QString> failure = summary.userMessage();
     m_summaryError = failure;
     if (!error())
         Q_EMIT summaryFailed(*failure);

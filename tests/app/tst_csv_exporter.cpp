@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -98,6 +99,10 @@ void TestCsvExporter::cell_data()
     QTest::newRow("negative double") << QVariant(-5.5) << "-5.5";
     QTest::newRow("formula sign inside") << QVariant(QStringLiteral("a=b")) << "a=b";
     QTest::newRow("blank first") << QVariant(QStringLiteral(" =1")) << " =1";
+    // A NUL is dropped, wherever it stands (also before a formula sign).
+    QTest::newRow("nul") << QVariant(QStringLiteral("a") + QChar(0) + QStringLiteral("b")) << "ab";
+    QTest::newRow("nul first") << QVariant(QChar(0) + QStringLiteral("=1")) << "'=1";
+    QTest::newRow("json nul") << QVariant(QJsonValue(QStringLiteral("x") + QChar(0))) << "x";
 }
 
 void TestCsvExporter::cell()
@@ -131,12 +136,24 @@ void TestCsvExporter::saveWritesIntoDownloads()
     QCOMPARE(f.readAll(), content.toUtf8());
     f.close();
 
-    // The same name again (two exports in one second): the second replaces the first.
+    // The same name again (two exports in one second): the first stays as it was, the second takes the next free
+    // name, and so on.
     const QString second = CsvExporter::build({QStringLiteral("名称")}, {{QStringLiteral("雪碧")}});
-    QCOMPARE(ERP_AWAIT(CsvExporter::save(QStringLiteral("商品列表_20250307_091502.csv"), second)), path);
+    QCOMPARE(ERP_AWAIT(CsvExporter::save(QStringLiteral("商品列表_20250307_091502.csv"), second)),
+             std::optional<QString>(downloads() + QStringLiteral("/商品列表_20250307_091502 (2).csv")));
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), second.toUtf8());
-    QCOMPARE(QDir(downloads()).entryList(QDir::Files), QStringList{"商品列表_20250307_091502.csv"});
+    QCOMPARE(f.readAll(), content.toUtf8());
+    f.close();
+    QFile s2(downloads() + QStringLiteral("/商品列表_20250307_091502 (2).csv"));
+    QVERIFY(s2.open(QIODevice::ReadOnly));
+    QCOMPARE(s2.readAll(), second.toUtf8());
+    QCOMPARE(ERP_AWAIT(CsvExporter::save(QStringLiteral("商品列表_20250307_091502.csv"), second)),
+             std::optional<QString>(downloads() + QStringLiteral("/商品列表_20250307_091502 (3).csv")));
+    QCOMPARE(QDir(downloads()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{"商品列表_20250307_091502 (2).csv", "商品列表_20250307_091502 (3).csv",
+                          "商品列表_20250307_091502.csv"}));
+    QCOMPARE(CsvExporter::freeName(QStringLiteral("报表"), 2), QStringLiteral("报表 (2)"));
+    QCOMPARE(CsvExporter::freeName(QStringLiteral("a.b.csv"), 12), QStringLiteral("a.b (12).csv"));
 }
 
 void TestCsvExporter::saveFailureAnswersNone()
@@ -147,10 +164,12 @@ void TestCsvExporter::saveFailureAnswersNone()
     blocker.close();
     QCOMPARE(ERP_AWAIT(CsvExporter::save(QStringLiteral("a.csv"), QStringLiteral("x"))), std::optional<QString>());
 
-    // The name is taken by a folder.
+    // The name is taken by a folder: the next free name, the folder left alone.
     QVERIFY(blocker.remove());
     QVERIFY(QDir().mkpath(downloads() + "/a.csv"));
-    QCOMPARE(CsvExporter::saveNow(QStringLiteral("a.csv"), QStringLiteral("x")), std::optional<QString>());
+    QCOMPARE(CsvExporter::saveNow(QStringLiteral("a.csv"), QStringLiteral("x")),
+             std::optional<QString>(downloads() + "/a (2).csv"));
+    QVERIFY(QFileInfo(downloads() + "/a.csv").isDir());
 }
 
 void TestCsvExporter::failedWriteLeavesNoPartialFile()
@@ -203,7 +222,10 @@ void TestCsvExporter::runReportsInToasts()
     f.close();
 
     // A failed write is said, and answered as such so that the page adds nothing over it.
-    QVERIFY(QDir().mkpath(downloads() + QStringLiteral("/blocked.csv")));
+    QVERIFY(QDir(downloads()).removeRecursively());
+    QFile blocker(downloads());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
     QVERIFY(!ERP_AWAIT(CsvExporter::run(page, QStringLiteral("blocked.csv"), headers, QStringLiteral("商品"), rows)));
     QCOMPARE(host->currentText(), QStringLiteral("导出失败：无法写入文件"));
     QCOMPARE(host->currentKind(), std::optional(ErpToastKind::error));

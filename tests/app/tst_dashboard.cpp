@@ -30,6 +30,7 @@ private slots:
     void failureIsNeverShownAsZero_data();
     void failureIsNeverShownAsZero();
     void failedRefreshKeepsFiguresAndSaysSo();
+    void figuresNeverReadAreDashes();
     void emptyTrendEndsInEmptyState();
     void trendTooltipOnlyOnTheLine();
 };
@@ -255,6 +256,39 @@ void TestDashboard::failureIsNeverShownAsZero()
     QTest::mouseClick(err->actionButton(), Qt::LeftButton);
     QTRY_VERIFY(!page.error().has_value() && !page.isLoading());
     QCOMPARE(cardValue(&page, "dashboard_card_sales"), QStringLiteral("100.00"));
+}
+
+void TestDashboard::figuresNeverReadAreDashes()
+{
+    Env e;
+    e.standard();
+    FakeGate gate;
+    const QJsonObject answer = QJsonObject{
+        {"data", QJsonObject{{"today_sales", 100}, {"today_trend", 12.5}, {"today_orders", 3}, {"month_sales", 9000}}}};
+    e.server.on("GET", "/dashboard",
+                [&gate, answer](const FakeRequest &) { return FakeResponse::json(answer).heldBy(&gate); });
+    DashboardPage page(*e.api, e.session);
+    page.resize(1300, 900);
+    page.show();
+    // While the first load runs: no "0.00", no "+0.0% 较昨日".
+    QTRY_COMPARE(e.server.count("/dashboard"), 1);
+    QVERIFY(page.isLoading());
+    for (const char *name : {"dashboard_month_0", "dashboard_month_1", "dashboard_month_2"})
+        QCOMPARE(page.findChild<QLabel *>(name)->text(), QStringLiteral("—"));
+    QCOMPARE(cardValue(&page, "dashboard_card_sales"), QStringLiteral("—"));
+    QCOMPARE(page.findChild<ErpStatCard *>("dashboard_card_sales")->deltaText(), QStringLiteral("—"));
+    gate.open();
+    QTRY_VERIFY(!page.isLoading());
+    QCOMPARE(page.findChild<QLabel *>("dashboard_month_0")->text(), QStringLiteral("9,000.00"));
+    QCOMPARE(page.findChild<ErpStatCard *>("dashboard_card_sales")->deltaText(), QStringLiteral("+12.5%"));
+
+    // An answer without the day's record (an empty 204) is a failure, never a day of zeros.
+    e.server.on("GET", "/dashboard", [](const FakeRequest &) { return FakeResponse::empty(204); });
+    DashboardPage empty(*e.api, e.session);
+    empty.show();
+    QTRY_VERIFY(!empty.isLoading());
+    QVERIFY(empty.error().has_value());
+    QCOMPARE(*empty.error(), QStringLiteral("数据格式错误：响应中没有记录"));
 }
 
 void TestDashboard::failedRefreshKeepsFiguresAndSaysSo()

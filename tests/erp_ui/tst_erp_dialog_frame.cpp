@@ -91,6 +91,7 @@ private slots:
     void confirmAnswers();
     void confirmTakesContentUnderItsMessage();
     void clickOutside();
+    void openersClickNeverClosesAndFocusReturns();
     void fieldParts();
     void decimalInput_data();
     void decimalInput();
@@ -323,6 +324,55 @@ void TestErpDialogFrame::confirmTakesContentUnderItsMessage()
     QCOMPARE(reason->text(), QStringLiteral("缺货")); // read after the answer, before the deletion
     QCOMPARE(dialog->messageLabel()->text(), QStringLiteral("确定取消「<b>PO-1</b>」吗？"));
     dialog->deleteLater();
+}
+
+void TestErpDialogFrame::openersClickNeverClosesAndFocusReturns()
+{
+    QWidget window;
+    window.resize(900, 700);
+    auto *other = new QPushButton(QStringLiteral("折叠"), &window);
+    other->setGeometry(10, 10, 80, 30);
+    auto *opener = new QPushButton(QStringLiteral("去下单"), &window);
+    opener->setGeometry(780, 640, 100, 40);
+    QPointer<Form> form;
+    QObject::connect(opener, &QPushButton::clicked, &window, [&] {
+        form = new Form(&window);
+        form->setClosesOnClickOutside(true);
+        form->open();
+    });
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+
+    // A double-click on the opener: the first click opens the dialog; the second press, which the popup sees
+    // first, was meant for the opener and leaves the dialog open.
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, opener->geometry().center());
+    QTRY_VERIFY(form && form->isVisible());
+    QVERIFY(!form->geometry().contains(opener->mapToGlobal(opener->rect().center())));
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, opener->geometry().center());
+    QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, opener->geometry().center());
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, opener->geometry().center());
+    QVERIFY(form && form->isVisible());
+    QCOMPARE(form->result(), 0);
+
+    // A click anywhere else outside still dismisses, and the focus goes back to the button that opened it.
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, QPoint(400, 680));
+    QTRY_VERIFY(!form || !form->isVisible());
+    QCOMPARE(form->result(), int(QDialog::Rejected));
+    QTRY_COMPARE(QApplication::focusWidget(), opener);
+    delete form;
+
+    // The same for a dialog closed by Esc or its buttons.
+    other->setFocus();
+    QCOMPARE(QApplication::focusWidget(), other);
+    opener->setFocus();
+    QMetaObject::invokeMethod(opener, "click");
+    QTRY_VERIFY(form && form->isVisible());
+    form->reject();
+    QTRY_VERIFY(!form->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), opener);
+    delete form;
 }
 
 void TestErpDialogFrame::clickOutside()

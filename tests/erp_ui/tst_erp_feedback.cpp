@@ -26,12 +26,14 @@ private slots:
     void skeletonPulseOnlyWhileShown();
     void skeletonRows();
     void errorCardRetry();
+    void errorCardFitsItsWrappedText();
     void secondToastReplacesFirst();
     void toastWithoutHostIsDropped();
     void dialogUsesOpenersHost();
     void snackBarsQueueBehindEachOther();
     void toastClearsQueuedSnackBars();
     void hostFollowsWindowWidth();
+    void toastHoldsEveryLine();
 };
 
 void TestErpFeedback::initTestCase()
@@ -184,6 +186,26 @@ void TestErpFeedback::errorCardRetry()
     QCOMPARE(card.findChild<QLabel *>(QStringLiteral("erpErrorMessage"))->textFormat(), Qt::PlainText);
 }
 
+void TestErpFeedback::errorCardFitsItsWrappedText()
+{
+    // The administration's cards say a failure at most 380 wide inside a card far wider: the message is as tall
+    // as its lines at the width it is drawn at, not at the card's.
+    ErpErrorCard card;
+    card.setMessageMaxWidth(380);
+    card.setMessage(
+        QStringLiteral("没有权限访问该资源，请联系管理员在「角色权限」中为当前账号分配相应的菜单权限后再试"));
+    card.resize(900, 420);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    auto *message = card.findChild<QLabel *>(QStringLiteral("erpErrorMessage"));
+    QVERIFY(message->width() <= 380);
+    const int lines = QFontMetrics(message->font())
+                          .boundingRect(QRect(0, 0, message->width(), 10000), Qt::TextWordWrap, message->text())
+                          .height();
+    QVERIFY2(lines > QFontMetrics(message->font()).lineSpacing(), "the message needs two lines at its width");
+    QVERIFY2(message->height() >= lines, qPrintable(QStringLiteral("%1 < %2").arg(message->height()).arg(lines)));
+}
+
 void TestErpFeedback::secondToastReplacesFirst()
 {
     QWidget window;
@@ -299,6 +321,24 @@ void TestErpFeedback::hostFollowsWindowWidth()
     const int oneLine = host->height();
     ErpToast::info(&window, QString(200, QChar(0x4E2D)));
     QVERIFY(host->height() > oneLine);
+}
+
+void TestErpFeedback::toastHoldsEveryLine()
+{
+    QWidget window;
+    window.resize(800, 600);
+    auto *host = new ErpToastHost(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ErpToast::info(&window, QStringLiteral("已导出 20 条"));
+    const int oneLine = host->height();
+    // Lines broken by the message itself count as lines wrapped at the width do: a notice under the first line
+    // is never cut off.
+    ErpToast::info(&window, QStringLiteral("已导出 20 条\n另有 21 条未加载，下拉翻页后可重新导出"));
+    const int twoLines = host->height();
+    QVERIFY2(twoLines > oneLine, qPrintable(QStringLiteral("%1 vs %2").arg(twoLines).arg(oneLine)));
+    ErpToast::info(&window, QStringLiteral("一\n二\n\n四"));
+    QCOMPARE(host->height() - twoLines, 2 * (twoLines - oneLine));
 }
 
 QTEST_MAIN(TestErpFeedback)

@@ -771,8 +771,7 @@ int main(int argc, char **argv)
                 shootDialog(
                     QStringLiteral("system.users.edit"),
                     [&] {
-                        return new UserEditorDialog(*host.api(), *users, page->rolesController()->roles(), users->at(0),
-                                                    page);
+                        return new UserEditorDialog(*host.api(), *users, *page->rolesController(), users->at(0), page);
                     },
                     600);
             }

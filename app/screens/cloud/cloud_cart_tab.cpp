@@ -269,7 +269,7 @@ QCoro::Task<void> CloudCartTab::checkout()
         co_return;
     m_submitting = true;
     sync();
-    const std::optional<QJsonObject> receiver = co_await CloudReceiverDialog::ask(this);
+    const std::optional<QJsonObject> receiver = co_await CloudReceiverDialog::ask(this, m_checkout);
     if (!self)
         co_return;
     if (!receiver) {

@@ -73,9 +73,11 @@ QJsonObject CloudReceiverDialog::body() const
                        {QStringLiteral("receiver_address"), m_address->text().trimmed()}};
 }
 
-QCoro::Task<std::optional<QJsonObject>> CloudReceiverDialog::ask(QWidget *parent)
+QCoro::Task<std::optional<QJsonObject>> CloudReceiverDialog::ask(QWidget *parent, QWidget *opener)
 {
     QPointer<CloudReceiverDialog> dialog = new CloudReceiverDialog(parent);
+    if (opener)
+        dialog->setOpener(opener);
     const int code = co_await erpAwaitDialog(dialog);
     std::optional<QJsonObject> body;
     if (dialog && code == QDialog::Accepted)

@@ -28,7 +28,8 @@ public:
     ErpField *addressField() const { return m_addressField; }
     void setMethod(const QString &method);
 
-    static QCoro::Task<std::optional<QJsonObject>> ask(QWidget *parent);
+    // opener: the button that asked (it is busy meanwhile): a double-click on it keeps the dialog open.
+    static QCoro::Task<std::optional<QJsonObject>> ask(QWidget *parent, QWidget *opener = nullptr);
 
 private:
     ErpSegmentedButton *m_method = nullptr;

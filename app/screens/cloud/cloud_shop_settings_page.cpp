@@ -179,7 +179,9 @@ QCoro::Task<void> CloudShopSettingsPage::load()
     m_loading = true;
     m_errorText.reset();
     sync();
-    const ApiResult result = co_await m_api.get(QStringLiteral("/cloud-market/shop"));
+    const ApiResult answer = co_await m_api.get(QStringLiteral("/cloud-market/shop"));
+    // Settings that never read (an empty or wrong-shaped answer) are no blank introduction to save over.
+    const ApiResult result = apiRecord(answer);
     // The newest read is the one shown.
     if (!self || seq != m_loadSeq)
         co_return;

@@ -149,9 +149,9 @@ void CrmFollowUpTab::rebuild()
     const bool firstLoading = l.loading() && !l.loaded();
     const int due = l.dueTodayCount();
     const int overdue = l.overdueCount();
-    m_total->setValue(QString::number(l.total()));
-    m_due->setValue(QString::number(due));
-    m_overdue->setValue(QString::number(overdue));
+    m_total->setValue(list_parts::figure(l.loaded(), QString::number(l.total())));
+    m_due->setValue(list_parts::figure(l.loaded(), QString::number(due)));
+    m_overdue->setValue(list_parts::figure(l.loaded(), QString::number(overdue)));
     m_due->setAccent(due > 0 ? std::optional<QColor>(kDueAccent) : std::nullopt);
     m_overdue->setAccent(overdue > 0 ? std::optional<QColor>(kOverdueAccent) : std::nullopt);
     for (ErpStatCard *card : {m_total, m_due, m_overdue})

@@ -210,9 +210,9 @@ void CrmOpportunityTab::rebuild()
     const OpportunityListController &l = m_list;
     const bool firstLoading = l.loading() && !l.loaded();
     const int won = l.wonCount();
-    m_pipeline->setValue(ErpMoney::formatNumber(l.pipelineAmount()));
-    m_weighted->setValue(ErpMoney::formatNumber(l.weightedPipeline()));
-    m_won->setValue(ErpMoney::formatNumber(l.wonAmount()));
+    m_pipeline->setValue(list_parts::figure(l.loaded(), ErpMoney::formatNumber(l.pipelineAmount())));
+    m_weighted->setValue(list_parts::figure(l.loaded(), ErpMoney::formatNumber(l.weightedPipeline())));
+    m_won->setValue(list_parts::figure(l.loaded(), ErpMoney::formatNumber(l.wonAmount())));
     m_won->setSuffix(QString::number(won) + QStringLiteral(" 单（本页）"));
     m_won->setAccent(won >= 1 ? std::optional<QColor>(kWonAccent) : std::nullopt);
     for (ErpStatCard *card : {m_pipeline, m_weighted, m_won})

@@ -152,7 +152,7 @@ CrmPerformancePage::CrmPerformancePage(ErpApiClient &api, ErpSession &, QWidget 
     m_statRate = list_parts::statCard(QStringLiteral("整体完成率"), QStringLiteral("percent"), std::nullopt,
                                       QStringLiteral("crmPerformanceStatRate"), body);
     col->addWidget(list_parts::figureRow({m_statTarget, m_statAchieved, m_statRate},
-                                       QStringLiteral("crmPerformanceSummary"), body, 8));
+                                         QStringLiteral("crmPerformanceSummary"), body, 8));
 
     // A tab's table is made when the tab is first shown; both lists load with the batch all the same.
     m_tabs = new ErpTabView(QStringLiteral("crmPerformance"), body);
@@ -162,8 +162,7 @@ CrmPerformancePage::CrmPerformancePage(ErpApiClient &api, ErpSession &, QWidget 
         m_targetBody = crm_parts::listBody(QStringLiteral("crmTarget"), m_targetTable,
                                            m_targetTable->verticalScrollBar(), 0, nullptr);
         m_targetBody->emptyState()->setTitle(QStringLiteral("还没有设定业绩目标"));
-        m_targetBody->emptyState()->setIcon(
-            ErpIcons::icon(QStringLiteral("flag"), ErpTheme::semantic().textFaint, 40));
+        m_targetBody->emptyState()->setIcon(ErpIcons::icon(QStringLiteral("flag"), ErpTheme::semantic().textFaint, 40));
         QWidget *view = tab(&m_targetCap, QStringLiteral("crmTarget"), m_targetBody, m_tabs);
         syncTargets(false);
         return view;
@@ -212,8 +211,9 @@ void CrmPerformancePage::rebuild()
         achieved += t.achievedAmount;
     }
     const double rate = target > 0 ? achieved / target * 100 : 0;
-    m_statTarget->setValue(ErpMoney::formatNumber(target));
-    m_statAchieved->setValue(ErpMoney::formatNumber(achieved));
+    const bool read = c.targets().loaded;
+    m_statTarget->setValue(list_parts::figure(read, ErpMoney::formatNumber(target)));
+    m_statAchieved->setValue(list_parts::figure(read, ErpMoney::formatNumber(achieved)));
     m_statRate->setValue(target > 0 ? ErpMoney::formatNumber(rate, 1) + QStringLiteral("%") : QStringLiteral("—"));
     m_statRate->setAccent(QColor::fromRgba(rate >= 100 ? 0xFF15803D : rate >= 60 ? 0xFFB45309 : 0xFFC62828));
     for (ErpStatCard *card : {m_statTarget, m_statAchieved, m_statRate})

@@ -1,5 +1,6 @@
 #include "crm_promotion_page.h"
 
+#include "app/screens/list/list_page_parts.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_money.h"
@@ -51,7 +52,7 @@ QList<ErpColumn<CrmPromotion>> columns(const QDateTime *now)
 } // namespace
 
 CrmPromotionPage::CrmPromotionPage(ErpApiClient &api, ErpSession &, QWidget *parent)
-    : ErpPage(QStringLiteral("促销活动"), QStringLiteral("0 个进行中"), parent)
+    : ErpPage(QStringLiteral("促销活动"), list_parts::figure(false, QString()), parent)
     , m_controller(new CrmExtraController(api, this))
     , m_now(m_clock())
 {
@@ -126,7 +127,7 @@ void CrmPromotionPage::rebuild()
     int active = 0;
     for (const CrmPromotion &p : list.rows)
         active += p.isActive() ? 1 : 0;
-    setSubtitle(QString::number(active) + QStringLiteral(" 个进行中"));
+    setSubtitle(list_parts::figure(list.loaded, QString::number(active) + QStringLiteral(" 个进行中")));
     crm_parts::showCap(m_cap, list);
     if (!c.loading())
         m_table->setRows(list.rows);

@@ -119,8 +119,8 @@ void CrmReminderPage::rebuild()
     int due = 0;
     for (const CrmFollowUp &f : rows)
         due += f.isDue(m_now) ? 1 : 0;
-    m_statAll->setValue(QString::number(list.rows.size()));
-    m_statDue->setValue(QString::number(due));
+    m_statAll->setValue(list_parts::figure(list.loaded, QString::number(list.rows.size())));
+    m_statDue->setValue(list_parts::figure(list.loaded, QString::number(due)));
     m_statDue->setAccent(QColor::fromRgba(due > 0 ? 0xFFB45309 : 0xFF15803D));
     for (ErpStatCard *card : {m_statAll, m_statDue})
         card->setLoading(c.loading());

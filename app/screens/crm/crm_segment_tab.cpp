@@ -204,8 +204,8 @@ void CrmSegmentTab::rebuild()
         m_faces->setCurrentWidget(m_emptyCard);
     if (s.error())
         m_error->setMessage(*s.error());
-    m_count->setValue(QString::number(segments.size()));
-    m_customers->setValue(QString::number(s.totalCustomers()));
+    m_count->setValue(list_parts::figure(s.loaded(), QString::number(segments.size())));
+    m_customers->setValue(list_parts::figure(s.loaded(), QString::number(s.totalCustomers())));
     m_count->setLoading(s.loading());
     m_customers->setLoading(s.loading());
     crm_center_parts::placeFigureHead(m_head, {m_count, m_customers}, m_add, width(), 20);

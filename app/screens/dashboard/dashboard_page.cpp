@@ -1,5 +1,6 @@
 #include "dashboard_page.h"
 
+#include "app/screens/list/list_page_parts.h"
 #include "erp_ui/components/erp_text_label.h"
 
 #include "erp_core/api/erp_api_client.h"
@@ -470,7 +471,7 @@ QCoro::Task<void> DashboardPage::load()
     auto dashboardTask = api->get(QStringLiteral("/dashboard"));
     auto trendTask = api->get(QStringLiteral("/dashboard/trend"), {{QStringLiteral("days"), QStringLiteral("7")}});
     auto lowTask = api->get(QStringLiteral("/stock/low"), {{QStringLiteral("per_page"), QStringLiteral("1")}});
-    const ApiResult dashboard = co_await dashboardTask;
+    const ApiResult dashboardAnswer = co_await dashboardTask;
     const ApiResult trend = co_await trendTask;
     const ApiResult low = co_await lowTask;
     if (!self)
@@ -480,6 +481,8 @@ QCoro::Task<void> DashboardPage::load()
     m_loading = false;
     const bool firstLoad = !m_loadedOnce;
     m_loadedOnce = true;
+    // The day's figures are one record: an answer without it (an empty 204) is a failure, never zeros.
+    const ApiResult dashboard = apiRecord(dashboardAnswer);
     if (!dashboard.ok()) {
         // Never show zeros as if they were the takings: without figures the page shows the failure.
         if (firstLoad || m_error) {
@@ -488,9 +491,8 @@ QCoro::Task<void> DashboardPage::load()
             ErpToast::error(this, dashboard.userMessage());
         }
     } else {
-        QJsonObject d = dashboard.value();
-        if (d.value(QStringLiteral("data")).isObject())
-            d = d.value(QStringLiteral("data")).toObject();
+        const QJsonObject d = dashboard.value();
+        m_figuresRead = true;
         m_todaySales = num(d.value(QStringLiteral("today_sales")));
         m_todayTrend = num(d.value(QStringLiteral("today_trend")));
         const double orders = std::trunc(num(d.value(QStringLiteral("today_orders"))));
@@ -544,16 +546,19 @@ void DashboardPage::render()
     m_body->setCurrentIndex(0);
     for (ErpStatCard *c : {m_salesCard, m_ordersCard, m_receivableCard, m_lowStockCard})
         c->setLoading(m_loading);
-    m_salesCard->setValue(figureText(m_todaySales));
-    m_salesCard->setDelta(std::fabs(m_todayTrend) < shownLimit ? m_todayTrend : qQNaN(), QStringLiteral("较昨日"));
-    m_ordersCard->setValue(m_todayOrders ? QString::number(*m_todayOrders) : QStringLiteral("—"));
-    m_receivableCard->setValue(figureText(m_receivable));
+    // Figures never read (the first load still runs) are a dash, and no "+0.0% 较昨日" stands under them.
+    const bool read = m_figuresRead;
+    m_salesCard->setValue(list_parts::figure(read, figureText(m_todaySales)));
+    m_salesCard->setDelta(read && std::fabs(m_todayTrend) < shownLimit ? m_todayTrend : qQNaN(),
+                          QStringLiteral("较昨日"));
+    m_ordersCard->setValue(read && m_todayOrders ? QString::number(*m_todayOrders) : QStringLiteral("—"));
+    m_receivableCard->setValue(list_parts::figure(read, figureText(m_receivable)));
     // A count that never arrived is not a zero.
     m_lowStockCard->setValue(m_lowStockLoaded ? QString::number(m_lowStock) : QStringLiteral("—"));
 
-    m_monthValues[0]->setText(figureText(m_monthSales));
-    m_monthValues[1]->setText(averageTicketText());
-    m_monthValues[2]->setText(figureText(m_receivable));
+    m_monthValues[0]->setText(list_parts::figure(read, figureText(m_monthSales)));
+    m_monthValues[1]->setText(list_parts::figure(read, averageTicketText()));
+    m_monthValues[2]->setText(list_parts::figure(read, figureText(m_receivable)));
 
     if (m_loading) {
         m_trendArea->setCurrentIndex(0);

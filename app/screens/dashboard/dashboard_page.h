@@ -58,6 +58,7 @@ private:
     bool m_loading = true;
     bool m_inFlight = false;
     bool m_loadedOnce = false;
+    bool m_figuresRead = false;
     std::optional<QString> m_error;
     std::optional<QString> m_trendError;
     bool m_trendLoaded = false;

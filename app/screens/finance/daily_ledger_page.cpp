@@ -50,7 +50,8 @@ QList<ErpColumn<LedgerEntry>> columns()
     const QColor success = c.successColor;
     const QColor danger = c.dangerColor;
     return {
-        {QStringLiteral("时间"), 70, [faint](const LedgerEntry &e) { return ErpCell::mono(erpOrDash(e.at), faint, 11); }},
+        {QStringLiteral("时间"), 70,
+         [faint](const LedgerEntry &e) { return ErpCell::mono(erpOrDash(e.at), faint, 11); }},
         {QStringLiteral("类型"), 90,
          [success, danger](const LedgerEntry &e) {
              return e.isIncome() ? ErpCell::badge(QStringLiteral("收入"), success)
@@ -269,7 +270,8 @@ void DailyLedgerPage::rebuild()
     erpSetShown(m_todayBadge, today);
     erpSetShown(m_today, !today);
     m_today->setEnabled(!loading);
-    m_count->setText(QString::number(data ? data->count : 0) + QStringLiteral(" 笔进出"));
+    m_count->setText(
+        list_parts::figure(data.has_value(), QString::number(data ? data->count : 0) + QStringLiteral(" 笔进出")));
     // A failed reload of the day keeps its figures and says so over them.
     if (error && data)
         m_failure->showMessage(*error);

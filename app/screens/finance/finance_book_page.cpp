@@ -132,7 +132,8 @@ void FinanceBookPage::syncFrame(const QString &filter, int shown)
         const QSignalBlocker block(m_chips);
         m_chips->setValue(filter);
     }
-    m_count->setText(QStringLiteral("共 %1 %2").arg(shown).arg(m_config.countUnit));
+    m_count->setText(
+        list_parts::figure(m_list->readOnce(), QStringLiteral("共 %1 %2").arg(shown).arg(m_config.countUnit)));
     const bool capped = m_list->capped();
     m_capped->setText(QStringLiteral("只显示前 %1 条").arg(CappedListController::kPerPage));
     m_capped->setVisible(capped);

@@ -243,20 +243,16 @@ QCoro::Task<void> LedgerDialog::load()
     m_error.reset();
     rebuild();
     const int mine = ++m_seq;
-    const ApiResult result = co_await m_controller.dailyLedger(m_day);
+    const ApiResult answer = co_await m_controller.dailyLedger(m_day);
     if (!self || isClosed() || mine != m_seq)
         co_return;
     m_loading = false;
-    if (result.ok()) {
-        // The day bare or wrapped in "data", as the day book reads it.
-        const QJsonValue payload = lenient::_payload(result.value());
-        if (payload.isObject())
-            m_ledger = DailyLedger::fromJson(payload.toObject());
-        else
-            m_error = QStringLiteral("数据格式异常");
-    } else {
+    // The day bare or wrapped in "data", as the day book reads it; an answer without it is no day of zeros.
+    const ApiResult result = apiRecord(answer);
+    if (result.ok())
+        m_ledger = DailyLedger::fromJson(result.value());
+    else
         m_error = result.userMessage();
-    }
     rebuild();
 }
 

@@ -308,7 +308,8 @@ void StatementPage::rebuild()
         const QSignalBlocker block(m_kinds);
         m_kinds->setValue(c.kind());
     }
-    m_count->setText(QString::number(c.partners().size()) + QStringLiteral(" 家往来单位"));
+    m_count->setText(
+        list_parts::figure(c.partnersRead(), QString::number(c.partners().size()) + QStringLiteral(" 家往来单位")));
     rebuildPartners();
     rebuildDetail();
 }

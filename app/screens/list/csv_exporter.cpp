@@ -6,10 +6,11 @@
 #include "erp_ui/components/erp_toast.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonValue>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -61,6 +62,8 @@ bool runsAsFormula(const QString &text)
 QString CsvExporter::cell(const QVariant &value)
 {
     QString text = textOf(value);
+    // A NUL ends the text for many readers of the file: it is never written.
+    text.remove(QChar(u'\0'));
     if (!isNumber(value) && runsAsFormula(text))
         text.prepend(QLatin1Char('\''));
     if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n')) ||
@@ -107,23 +110,45 @@ QString CsvExporter::folder()
     return dir;
 }
 
+QString CsvExporter::freeName(const QString &fileName, int n)
+{
+    if (n <= 1)
+        return fileName;
+    const int dot = int(fileName.lastIndexOf(QLatin1Char('.')));
+    const QString suffix = QStringLiteral(" (%1)").arg(n);
+    return dot > 0 ? fileName.left(dot) + suffix + fileName.mid(dot) : fileName + suffix;
+}
+
 std::optional<QString> CsvExporter::saveNow(const QString &fileName, const QString &content)
 {
     const QString dir = folder();
     if (dir.isEmpty() || !QDir().mkpath(dir))
         return std::nullopt;
-    const QString path = dir + QLatin1Char('/') + fileName;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Written whole beside its place first, then given the first free name: an export never replaces a file
+    // (two exports in one second share a stamp), and a failed write leaves nothing behind.
+    QTemporaryFile file(dir + QStringLiteral("/.export-XXXXXX.part"));
+    if (!file.open())
         return std::nullopt;
     const QByteArray bytes = content.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    if (file.write(bytes) != bytes.size() || !file.flush())
         return std::nullopt;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ReadOther);
+    file.close();
+    const QString written = file.fileName();
+    for (int n = 1; n <= kMaxNameTries; ++n) {
+        const QString path = dir + QLatin1Char('/') + freeName(fileName, n);
+        // QFile::rename never replaces: it fails when the name is taken, even by a file made meanwhile.
+        if (QFile::exists(path))
+            continue;
+        if (QFile::rename(written, path)) {
+            file.setAutoRemove(false);
+            return path;
+        }
+        if (!QFile::exists(path))
+            return std::nullopt; // not taken, yet not writable: no other name would do better
     }
-    if (!file.commit())
-        return std::nullopt;
-    return path;
+    return std::nullopt;
 }
 
 QCoro::Task<std::optional<QString>> CsvExporter::save(QString fileName, QString content)

@@ -29,12 +29,17 @@ public:
 
     // The whole file content: BOM, the header line, one line per row, each ended by CR LF.
     static QString build(const QStringList &headers, const QList<Row> &rows);
-    // One field: the value's text form (none gives ""), guarded against formulas, quoted when needed.
+    // One field: the value's text form (none gives ""), without NUL characters, guarded against formulas, quoted
+    // when needed.
     static QString cell(const QVariant &value);
-    // Writes content (UTF-8) as fileName in the export folder, atomically: a failure leaves any earlier
-    // file of that name as it was and no partial file. The full path written, or none.
+    // Writes content (UTF-8) in the export folder, atomically, as fileName or, when a file of that name is there,
+    // the first free name of freeName ("销售单_x (2).csv"): no file is ever replaced. A failure leaves no partial
+    // file. The full path written, or none.
     static QCoro::Task<std::optional<QString>> save(QString fileName, QString content);
     static std::optional<QString> saveNow(const QString &fileName, const QString &content);
+    // The n-th name tried for fileName: itself, then " (n)" before its extension.
+    static QString freeName(const QString &fileName, int n);
+    static constexpr int kMaxNameTries = 999;
     // The export folder: downloads, else documents; empty when the platform reports neither.
     static QString folder();
     // Tests export into a folder of their own (empty: the platform's again); nothing else sets it.

@@ -1,11 +1,15 @@
 #include "remote_image_cache.h"
 
+#include <QBuffer>
+#include <QFutureWatcher>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPainter>
 #include <QPainterPath>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 RemoteImageCache::RemoteImageCache(int side, QObject *parent)
     : QObject(parent)
@@ -54,24 +58,61 @@ void RemoteImageCache::fetch(const QString &url)
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
         reply->deleteLater();
-        auto it = m_entries.find(url);
-        if (it == m_entries.end())
+        if (!m_entries.contains(url))
             return; // trimmed meanwhile
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        QImage image;
-        if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
-            image.loadFromData(reply->readAll());
-        if (image.isNull()) {
-            it->state = State::broken;
-        } else {
-            const int px = m_side * 2;
-            it->image = image.width() > px || image.height() > px
-                            ? image.scaled(px, px, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
-                            : image;
-            it->state = State::ready;
+        if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
+            take(url, QImage());
+            return;
         }
-        Q_EMIT changed(url);
+        // Decoding a big picture takes the window's thread for a second: it is done on a worker, and the
+        // answer comes back through the event loop (dropped with the cache).
+        auto *watcher = new QFutureWatcher<QImage>(this);
+        connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, url] {
+            watcher->deleteLater();
+            take(url, watcher->result());
+        });
+        watcher->setFuture(QtConcurrent::run(&RemoteImageCache::decode, reply->readAll(), m_side * 2));
     });
+}
+
+QImage RemoteImageCache::decode(const QByteArray &bytes, int side)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    // Qt's own guard as well, in MB of decoded image (4 bytes a pixel).
+    reader.setAllocationLimit(int(kMaxDecodedPixels * 4 / (1024 * 1024)) + 1);
+    const QSize full = reader.size();
+    if (!full.isValid() || qint64(full.width()) * full.height() > kMaxDecodedPixels)
+        return QImage();
+    // Kept covering the square it is drawn in, never enlarged.
+    const QSize kept = full.scaled(side, side, Qt::KeepAspectRatioByExpanding);
+    const bool smaller = kept.width() < full.width();
+    if (smaller)
+        reader.setScaledSize(kept);
+    QImage image = reader.read();
+    if (image.isNull())
+        return QImage();
+    if (smaller && image.width() > kept.width()) // a reader that ignored the scaled size
+        image = image.scaled(kept, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+void RemoteImageCache::take(const QString &url, const QImage &image)
+{
+    auto it = m_entries.find(url);
+    if (it == m_entries.end())
+        return; // trimmed meanwhile
+    if (image.isNull()) {
+        it->state = State::broken;
+    } else {
+        it->image = image;
+        it->state = State::ready;
+    }
+    Q_EMIT changed(url);
 }
 
 void RemoteImageCache::trim()

@@ -23,6 +23,10 @@ class RemoteImageCache : public QObject
 public:
     enum class State { loading, ready, broken };
     static constexpr qint64 kMaxBytes = 8 * 1024 * 1024;
+    // A picture whose decoded size would pass this is not decoded at all (a few KB of PNG can claim 30000 ×
+    // 30000); one below it is decoded on a worker thread, straight to the size it is kept at where the format
+    // allows.
+    static constexpr qint64 kMaxDecodedPixels = 40'000'000;
     // Pictures kept; beyond it the oldest go (and are fetched again when drawn again).
     static constexpr int kMaxKept = 300;
 
@@ -36,6 +40,9 @@ public:
     bool paint(QPainter &p, const QRectF &rect, const QString &url, qreal radius);
 
     static bool fetchable(const QString &url);
+    // The bytes of a picture as it is kept: scaled down to cover side × side pixels, or null when they do not
+    // read or would decode beyond kMaxDecodedPixels. Safe on any thread.
+    static QImage decode(const QByteArray &bytes, int side);
 
 Q_SIGNALS:
     void changed(const QString &url);
@@ -47,6 +54,7 @@ private:
         quint64 order = 0;
     };
     void fetch(const QString &url);
+    void take(const QString &url, const QImage &image);
     void trim();
 
     int m_side;

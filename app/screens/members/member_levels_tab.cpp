@@ -102,8 +102,8 @@ QWidget *MemberLevelsTab::buildContent()
                                    QStringLiteral("memberLevelEntry"), content);
     auto *head = new QHBoxLayout;
     head->setSpacing(12);
-    head->addWidget(list_parts::figureRow({m_count, m_discounted, m_entry}, QStringLiteral("memberLevelCards"), content),
-                    1);
+    head->addWidget(
+        list_parts::figureRow({m_count, m_discounted, m_entry}, QStringLiteral("memberLevelCards"), content), 1);
     auto *create = erpButton(QStringLiteral("新增等级"), QStringLiteral("add"), ErpButtonKind::filled, content);
     create->setObjectName(QStringLiteral("memberLevelCreate"));
     connect(create, &QPushButton::clicked, this, [this] { edit(std::nullopt); });
@@ -207,9 +207,9 @@ void MemberLevelsTab::rebuild()
     else
         m_faces->setCurrentWidget(m_content);
 
-    m_count->setValue(QString::number(levels.size()));
+    m_count->setValue(list_parts::figure(c.loaded(), QString::number(levels.size())));
     const int discounted = c.discountedCount();
-    m_discounted->setValue(QString::number(discounted));
+    m_discounted->setValue(list_parts::figure(c.loaded(), QString::number(discounted)));
     m_discounted->setAccent(discounted > 0 ? std::optional<QColor>(kDiscountAccent) : std::nullopt);
     const std::optional<MemberLevel> entry = c.entryLevel();
     m_entry->setValue(entry ? entry->name : QStringLiteral("—"));

@@ -133,6 +133,7 @@ PointExchangePage::~PointExchangePage()
 
 void PointExchangePage::rebuild()
 {
-    m_total->setText(QStringLiteral("共 ") + QString::number(m_list->total()) + QStringLiteral(" 笔"));
+    m_total->setText(list_parts::figure(m_list->readOnce(), QStringLiteral("共 ") + QString::number(m_list->total()) +
+                                                                QStringLiteral(" 笔")));
     m_filter->setCurrent(m_list->status());
 }

@@ -164,8 +164,8 @@ PointLedgerPage::~PointLedgerPage()
 
 void PointLedgerPage::rebuild()
 {
-    m_circulation->setValue(QString::number(m_log->pointsInCirculation()));
-    m_members->setValue(QString::number(m_log->membersWithPoints()));
+    m_circulation->setValue(list_parts::figure(m_log->readOnce(), QString::number(m_log->pointsInCirculation())));
+    m_members->setValue(list_parts::figure(m_log->readOnce(), QString::number(m_log->membersWithPoints())));
     m_filter->setCurrent(m_log->type());
 }
 

@@ -163,9 +163,9 @@ void PointProductsTab::rebuild()
 {
     const PointProductListController &c = m_points;
     const bool firstLoading = c.loading() && !c.loaded();
-    m_total->setValue(QString::number(c.total()));
+    m_total->setValue(list_parts::figure(c.loaded(), QString::number(c.total())));
     const int soldOut = c.soldOutCount();
-    m_soldOut->setValue(QString::number(soldOut));
+    m_soldOut->setValue(list_parts::figure(c.loaded(), QString::number(soldOut)));
     m_soldOut->setAccent(soldOut > 0 ? std::optional<QColor>(kSoldOutAccent) : std::nullopt);
     for (ErpStatCard *card : {m_total, m_soldOut})
         card->setLoading(firstLoading);

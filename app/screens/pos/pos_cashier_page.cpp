@@ -209,6 +209,18 @@ ErpCard *PosCashierPage::buildShiftPanel()
     idle->addStretch(1);
     m_shiftFaces->addWidget(m_shiftIdle);
 
+    // A status that never read may hide an open shift: it is said as not known, never as no shift.
+    m_shiftUnknown = new QWidget(m_shiftFaces);
+    m_shiftUnknown->setObjectName(QStringLiteral("posCashierShiftUnknown"));
+    auto *unknown = new QVBoxLayout(m_shiftUnknown);
+    unknown->setContentsMargins(0, 0, 0, 0);
+    unknown->setSpacing(10);
+    unknown->addWidget(heading(QStringLiteral("当前班次"), m_shiftUnknown));
+    unknown->addWidget(notice(QStringLiteral("cloud_off"), c.textFaint, QStringLiteral("班次状态未知"),
+                              QStringLiteral("班次状态读取成功后，才能知道今天是否已开班。"), m_shiftUnknown));
+    unknown->addStretch(1);
+    m_shiftFaces->addWidget(m_shiftUnknown);
+
     card->setBody(m_shiftFaces);
     return card;
 }
@@ -311,8 +323,8 @@ void PosCashierPage::rebuild()
     m_statHoldAmount->setValue(holdsKnown ? ErpMoney::formatNumber(m_holds->totalAmount()) : QStringLiteral("—"));
 
     const bool showsShift = open && status.shift;
-    m_shiftFaces->setCurrentWidget(showsShift ? m_shiftOpen : m_shiftIdle);
-    if (showsShift) {
+    m_shiftFaces->setCurrentWidget(!known ? m_shiftUnknown : showsShift ? m_shiftOpen : m_shiftIdle);
+    if (known && showsShift) {
         const StaffShift &s = *status.shift;
         const QStringList values{s.userName.isEmpty() ? QStringLiteral("—") : s.userName,
                                  s.displayWarehouse(),

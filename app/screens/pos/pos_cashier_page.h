@@ -68,6 +68,7 @@ private:
     QStackedWidget *m_shiftFaces = nullptr;
     QWidget *m_shiftOpen = nullptr;
     QWidget *m_shiftIdle = nullptr;
+    QWidget *m_shiftUnknown = nullptr;
     QList<QLabel *> m_shiftValues; // cashier, warehouse, start, count, sales, cash, online, float
 
     ErpStatusBadge *m_staleBadge = nullptr;

@@ -232,6 +232,22 @@ QWidget *PosShiftPage::buildCurrentCard()
     idle->addWidget(m_cardOpen);
     m_current->addWidget(m_idleFace);
 
+    // Until the status reads, whether a shift is open is not known: never "no shift".
+    m_unknownFace = new QWidget(m_current);
+    m_unknownFace->setObjectName(QStringLiteral("posShiftCurrentUnknown"));
+    auto *unknown = new QHBoxLayout(m_unknownFace);
+    unknown->setContentsMargins(0, 0, 0, 0);
+    unknown->setSpacing(12);
+    unknown->addWidget(erpIconLabel(QStringLiteral("cloud_off"), c.textFaint, 28, m_unknownFace));
+    auto *unknownTexts = new QVBoxLayout;
+    unknownTexts->setSpacing(2);
+    unknownTexts->addWidget(
+        erpLabel(QStringLiteral("班次状态未知"), ErpText::label(), ErpTheme::current().text, m_unknownFace));
+    unknownTexts->addWidget(erpLabel(QStringLiteral("班次状态读取成功后，才能知道是否有进行中的班次"),
+                                     ErpText::micro().withWeight(400), c.textFaint, m_unknownFace));
+    unknown->addLayout(unknownTexts, 1);
+    m_current->addWidget(m_unknownFace);
+
     card->setBody(m_current);
     card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     return card;
@@ -305,7 +321,7 @@ void PosShiftPage::rebuild()
     m_errorText->setText(failures.join(QLatin1Char('\n')));
 
     const bool showsOpen = status.hasOpenShift && status.shift;
-    m_current->setCurrentWidget(showsOpen ? m_openFace : m_idleFace);
+    m_current->setCurrentWidget(!c.statusLoaded() ? m_unknownFace : showsOpen ? m_openFace : m_idleFace);
     if (showsOpen) {
         const StaffShift &s = *status.shift;
         QStringList parts;

@@ -58,6 +58,7 @@ private:
     QStackedWidget *m_current = nullptr;
     QWidget *m_openFace = nullptr;
     QWidget *m_idleFace = nullptr;
+    QWidget *m_unknownFace = nullptr;
     QLabel *m_shiftLine = nullptr;
     QList<QLabel *> m_figures; // live sales, count, float, cash, online
     QPushButton *m_cardOpen = nullptr;

@@ -174,7 +174,7 @@ void paintCard(QPainter &p, const QRect &card, const Announcement &a, int hovere
 } // namespace
 
 AnnouncementPage::AnnouncementPage(ErpApiClient &api, ErpSession &, QWidget *parent)
-    : ErpPage(QStringLiteral("公告"), QStringLiteral("0 条生效中"), parent)
+    : ErpPage(QStringLiteral("公告"), list_parts::figure(false, QString()), parent)
     , m_controller(new AnnouncementController(api, this))
 {
     setObjectName(QStringLiteral("announcementPage"));
@@ -285,7 +285,7 @@ QString AnnouncementPage::footerOf(const Announcement &a)
 void AnnouncementPage::rebuild()
 {
     const AnnouncementController &c = *m_controller;
-    setSubtitle(QString::number(c.activeCount()) + QStringLiteral(" 条生效中"));
+    setSubtitle(list_parts::figure(c.loaded(), QString::number(c.activeCount()) + QStringLiteral(" 条生效中")));
     m_refresh->setEnabled(!c.loading());
     const int urgent = c.urgentCount();
     m_urgent->showMessage(urgent > 0

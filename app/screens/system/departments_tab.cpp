@@ -119,8 +119,8 @@ QList<ErpColumn<Department>> DepartmentsTab::columns()
 void DepartmentsTab::rebuild()
 {
     const DepartmentController &d = m_departments;
-    m_count->setText(QString::number(d.heldCount()) + QStringLiteral(" 个部门 · ") + QString::number(d.activeCount()) +
-                     QStringLiteral(" 个启用"));
+    m_count->setText(list_parts::figure(d.loaded(), QString::number(d.heldCount()) + QStringLiteral(" 个部门 · ") +
+                                                        QString::number(d.activeCount()) + QStringLiteral(" 个启用")));
     m_refresh->setEnabled(!d.loading());
     m_table->setRows(d.filtered());
 }

@@ -140,5 +140,6 @@ void OperationLogsTab::rebuild()
     fillModules();
     m_refresh->setEnabled(!m_logs.loading());
     m_clear->setVisible(m_logs.hasFilter());
-    m_total->setText(QStringLiteral("共 ") + QString::number(m_logs.total()) + QStringLiteral(" 条"));
+    m_total->setText(list_parts::figure(m_logs.loaded(), QStringLiteral("共 ") + QString::number(m_logs.total()) +
+                                                             QStringLiteral(" 条")));
 }

@@ -1,5 +1,6 @@
 #include "print_templates_tab.h"
 
+#include "app/screens/list/list_page_parts.h"
 #include "app/screens/system/print_template_dialog.h"
 #include "app/screens/system/system_parts.h"
 #include "app/state/system_extra_controllers.h"
@@ -142,8 +143,9 @@ QList<ErpColumn<PrintTemplate>> PrintTemplatesTab::columns()
 void PrintTemplatesTab::rebuild()
 {
     const PrintTemplateController &t = m_templates;
-    m_count->setText(QString::number(t.heldCount()) + QStringLiteral(" 个模板 · ") + QString::number(t.builtinCount()) +
-                     QStringLiteral(" 个平台内置（只读）"));
+    m_count->setText(list_parts::figure(t.loaded(), QString::number(t.heldCount()) + QStringLiteral(" 个模板 · ") +
+                                                        QString::number(t.builtinCount()) +
+                                                        QStringLiteral(" 个平台内置（只读）")));
     m_refresh->setEnabled(!t.loading());
     m_table->setRows(t.templates());
 }

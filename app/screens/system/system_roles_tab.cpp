@@ -7,9 +7,9 @@
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
-#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_error_card.h"
+#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_status_badge.h"
 #include "erp_ui/components/erp_toast.h"
@@ -198,8 +198,8 @@ void SystemRolesTab::rebuild()
     } else {
         m_faces->setCurrentWidget(m_content);
     }
-    m_total->setValue(QString::number(r.roles().size()));
-    m_custom->setValue(QString::number(r.customRoleCount()));
+    m_total->setValue(list_parts::figure(r.loaded(), QString::number(r.roles().size())));
+    m_custom->setValue(list_parts::figure(r.loaded(), QString::number(r.customRoleCount())));
     m_total->setLoading(r.loading());
     m_custom->setLoading(r.loading());
     const QList<SystemRole> shown = r.filtered();

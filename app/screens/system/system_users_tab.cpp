@@ -145,8 +145,8 @@ QList<ErpColumn<SystemUser>> SystemUsersTab::columns()
                  left});
     cols.append(
         {QStringLiteral("邮箱"), 180,
-         [](const SystemUser &u) { return ErpCell::mono(erpOrDash(u.email), ErpTheme::semantic().textFaint, 10.5); }, left,
-         true});
+         [](const SystemUser &u) { return ErpCell::mono(erpOrDash(u.email), ErpTheme::semantic().textFaint, 10.5); },
+         left, true});
     cols.append({QStringLiteral("角色"), 200,
                  [](const SystemUser &u) {
                      const ErpSemanticColors &c = ErpTheme::semantic();
@@ -198,9 +198,9 @@ void SystemUsersTab::rebuild()
 {
     const SystemUserListController &u = m_users;
     const bool firstLoading = u.loading() && !u.loaded();
-    m_total->setValue(QString::number(u.total()));
-    m_enabled->setValue(QString::number(u.enabledCount()));
-    m_disabled->setValue(QString::number(u.disabledCount()));
+    m_total->setValue(list_parts::figure(u.loaded(), QString::number(u.total())));
+    m_enabled->setValue(list_parts::figure(u.loaded(), QString::number(u.enabledCount())));
+    m_disabled->setValue(list_parts::figure(u.loaded(), QString::number(u.disabledCount())));
     m_disabled->setAccent(u.disabledCount() > 0 ? std::optional<QColor>(kDisabledAccent) : std::nullopt);
     for (ErpStatCard *card : {m_total, m_enabled, m_disabled})
         card->setLoading(firstLoading);
@@ -224,7 +224,7 @@ void SystemUsersTab::rebuild()
 void SystemUsersTab::openEditor(std::optional<SystemUser> existing)
 {
     const bool creating = !existing;
-    auto *dialog = new UserEditorDialog(m_api, m_users, m_roles.roles(), std::move(existing), this);
+    auto *dialog = new UserEditorDialog(m_api, m_users, m_roles, std::move(existing), this);
     QCoro::connect(erpAskAccepted(dialog), this, [this, creating](bool saved) {
         if (saved)
             ErpToast::snack(this, creating ? QStringLiteral("用户已创建") : QStringLiteral("用户已更新"));

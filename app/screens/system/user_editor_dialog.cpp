@@ -7,6 +7,7 @@
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/layout/erp_flow_layout.h"
+#include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
@@ -45,11 +46,11 @@ QComboBox *box(const QString &name)
 }
 } // namespace
 
-UserEditorDialog::UserEditorDialog(ErpApiClient &api, SystemUserListController &users, QList<SystemRole> roles,
+UserEditorDialog::UserEditorDialog(ErpApiClient &api, SystemUserListController &users, RoleController &roles,
                                    std::optional<SystemUser> existing, QWidget *parent)
     : ErpDialogFrame(500, 760, 24, parent)
     , m_users(users)
-    , m_roles(std::move(roles))
+    , m_roles(roles)
     , m_existing(std::move(existing))
 {
     setObjectName(QStringLiteral("userEditor"));
@@ -132,33 +133,14 @@ UserEditorDialog::UserEditorDialog(ErpApiClient &api, SystemUserListController &
 
     col->addWidget(erpLabel(QStringLiteral("角色"), ErpText::micro(), c.textFaint));
     col->addSpacing(6);
-    if (m_roles.isEmpty()) {
-        m_noRoles = erpLabel(QStringLiteral("还没有可分配的角色，请先到「角色权限」里创建一个"),
-                             ErpText::micro().withWeight(400), c.warningColor);
-        m_noRoles->setObjectName(QStringLiteral("userEditorNoRoles"));
-        m_noRoles->setWordWrap(true);
-        col->addWidget(m_noRoles);
-    } else {
-        auto *chips = new QWidget;
-        chips->setObjectName(QStringLiteral("userEditorRoles"));
-        auto *flow = new ErpFlowLayout(chips, 8, 8);
-        flow->setContentsMargins(0, 0, 0, 0);
-        for (const SystemRole &r : std::as_const(m_roles)) {
-            auto *chip = new ErpChip(r.displayName, ErpChip::Mode::filter, chips);
-            chip->setObjectName(QStringLiteral("userEditorRole:") + QString::number(r.id));
-            chip->setValue(r.id);
-            chip->setChecked(m_roleIds.contains(r.id));
-            connect(chip, &ErpChip::toggled, this, [this, id = r.id](bool on) {
-                if (on && !m_roleIds.contains(id))
-                    m_roleIds.append(id);
-                else if (!on)
-                    m_roleIds.removeAll(id);
-            });
-            flow->addWidget(chip);
-            m_chips.append(chip);
-        }
-        col->addWidget(chips);
-    }
+    m_rolesHost = new QWidget;
+    m_rolesHost->setObjectName(QStringLiteral("userEditorRolesHost"));
+    auto *rolesCol = new QVBoxLayout(m_rolesHost);
+    rolesCol->setContentsMargins(0, 0, 0, 0);
+    rolesCol->setSpacing(0);
+    col->addWidget(m_rolesHost);
+    showRoles();
+    connect(&m_roles, &RoleController::changed, this, &UserEditorDialog::showRoles);
     col->addSpacing(12);
     m_statusRow =
         new MasterSwitchRow(QStringLiteral("允许登录"), QStringLiteral("关闭后该账号无法登录，但历史单据保留"),
@@ -177,6 +159,77 @@ UserEditorDialog::UserEditorDialog(ErpApiClient &api, SystemUserListController &
     fillBox(m_positionBox, {}, m_position, m_existing ? m_existing->positionName : QString());
     QCoro::connect(api.get(QStringLiteral("/system/user-options")), this,
                    [this](const ApiResult &result) { takeOptions(result); });
+}
+
+void UserEditorDialog::showRoles()
+{
+    const ErpSemanticColors &c = ErpTheme::semantic();
+    // A state seen already is left as it is: the chips keep their focus and the note its place.
+    const QList<SystemRole> roles = m_roles.loaded() ? m_roles.roles() : QList<SystemRole>();
+    QStringList key{m_roles.loaded() ? QStringLiteral("read") : m_roles.error().value_or(QStringLiteral("reading"))};
+    for (const SystemRole &r : roles)
+        key << QString::number(r.id) + QLatin1Char(':') + r.displayName;
+    if (key == m_rolesKey && m_rolesKey.size() > 0)
+        return;
+    m_rolesKey = key;
+    m_chips.clear();
+    m_noRoles = nullptr;
+    m_rolesUnread = nullptr;
+    m_rolesRetry = nullptr;
+    QLayout *col = m_rolesHost->layout();
+    erpClearLayout(col);
+
+    if (!m_roles.loaded()) {
+        // Roles that did not read are no proof that none exist: said so, with a retry, and the user's own roles
+        // stay as they are in a save (the ids the user holds are sent unchanged).
+        const std::optional<QString> failure = m_roles.error();
+        auto *row = new QWidget(m_rolesHost);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(8);
+        QString text = failure ? QStringLiteral("角色列表未能读取：") + *failure : QStringLiteral("正在读取角色列表…");
+        if (failure && isEdit())
+            text += QStringLiteral("（保存时保留该用户现有的角色）");
+        m_rolesUnread = erpLabel(text, ErpText::micro().withWeight(400), failure ? c.dangerColor : c.textFaint, row);
+        m_rolesUnread->setObjectName(QStringLiteral("userEditorRolesUnread"));
+        m_rolesUnread->setWordWrap(true);
+        line->addWidget(m_rolesUnread, 1);
+        if (failure) {
+            m_rolesRetry = erpButton(QStringLiteral("重试"), QString(), ErpButtonKind::outlined, row);
+            m_rolesRetry->setObjectName(QStringLiteral("userEditorRolesRetry"));
+            connect(m_rolesRetry, &QPushButton::clicked, this, [this] { m_roles.load(); });
+            line->addWidget(m_rolesRetry, 0, Qt::AlignVCenter);
+        }
+        col->addWidget(row);
+    } else if (roles.isEmpty()) {
+        m_noRoles = erpLabel(QStringLiteral("还没有可分配的角色，请先到「角色权限」里创建一个"),
+                             ErpText::micro().withWeight(400), c.warningColor, m_rolesHost);
+        m_noRoles->setObjectName(QStringLiteral("userEditorNoRoles"));
+        m_noRoles->setWordWrap(true);
+        col->addWidget(m_noRoles);
+    } else {
+        auto *chips = new QWidget(m_rolesHost);
+        chips->setObjectName(QStringLiteral("userEditorRoles"));
+        auto *flow = new ErpFlowLayout(chips, 8, 8);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (const SystemRole &r : roles) {
+            auto *chip = new ErpChip(r.displayName, ErpChip::Mode::filter, chips);
+            chip->setObjectName(QStringLiteral("userEditorRole:") + QString::number(r.id));
+            chip->setValue(r.id);
+            chip->setChecked(m_roleIds.contains(r.id));
+            connect(chip, &ErpChip::toggled, this, [this, id = r.id](bool on) {
+                if (on && !m_roleIds.contains(id))
+                    m_roleIds.append(id);
+                else if (!on)
+                    m_roleIds.removeAll(id);
+            });
+            flow->addWidget(chip);
+            m_chips.append(chip);
+        }
+        col->addWidget(chips);
+    }
+    if (isVisible())
+        fitToContent();
 }
 
 void UserEditorDialog::takeOptions(const ApiResult &result)

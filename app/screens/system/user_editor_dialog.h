@@ -17,17 +17,20 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QPushButton;
 class SystemUserListController;
 
 // Creates a staff account or edits one: name, phone (the account), email, password, department, position, roles
 // and whether it may sign in. Departments and positions come from the server's user options, read once per
-// opening; the roles are those the page held when the dialog opened. A department or position the options no
-// longer offer (a disabled one) stays the user's and is shown by the user's own name for it.
+// opening; the roles are those the page's roles controller holds, followed while the dialog is open. Roles that
+// never read are said as such, with "重试", never as "no roles exist"; a save then keeps the user's own roles. A
+// department or position the options no longer offer (a disabled one) stays the user's and is shown by the user's own
+// name for it.
 class UserEditorDialog : public ErpDialogFrame
 {
     Q_OBJECT
 public:
-    UserEditorDialog(ErpApiClient &api, SystemUserListController &users, QList<SystemRole> roles,
+    UserEditorDialog(ErpApiClient &api, SystemUserListController &users, RoleController &roles,
                      std::optional<SystemUser> existing, QWidget *parent = nullptr);
 
     bool isEdit() const { return m_existing.has_value(); }
@@ -46,6 +49,9 @@ public:
     QComboBox *positionBox() const { return m_positionBox; }
     QList<ErpChip *> roleChips() const { return m_chips; }
     QLabel *noRolesNote() const { return m_noRoles; }
+    // The note of roles not read yet or not readable, and its retry (none while they read).
+    QLabel *rolesUnreadNote() const { return m_rolesUnread; }
+    QPushButton *rolesRetryButton() const { return m_rolesRetry; }
     QLabel *noDepartmentsNote() const { return m_noDepartments; }
     MasterSwitchRow *statusRow() const { return m_statusRow; }
 
@@ -54,12 +60,14 @@ public:
     QCoro::Task<void> submit();
 
 private:
+    void showRoles();
     void takeOptions(const ApiResult &result);
     void fillBox(QComboBox *box, const QList<ErpOption> &options, std::optional<qint64> chosen, const QString &ownName);
     QCoro::Task<FormOutcome> send(SystemUserListController::UserInput input);
 
     SystemUserListController &m_users;
-    QList<SystemRole> m_roles;
+    RoleController &m_roles;
+    QStringList m_rolesKey;
     std::optional<SystemUser> m_existing;
     QList<ErpOption> m_departments;
     QList<ErpOption> m_positions;
@@ -79,5 +87,8 @@ private:
     QLabel *m_noDepartments = nullptr;
     QList<ErpChip *> m_chips;
     QLabel *m_noRoles = nullptr;
+    QWidget *m_rolesHost = nullptr;
+    QLabel *m_rolesUnread = nullptr;
+    QPushButton *m_rolesRetry = nullptr;
     MasterSwitchRow *m_statusRow = nullptr;
 };

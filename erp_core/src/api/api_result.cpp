@@ -73,3 +73,26 @@ ApiResult ApiResult::failure(ApiErrorKind kind, QString message, std::optional<i
     e.statusCode = statusCode;
     return failure(std::move(e));
 }
+
+ApiResult apiRecord(const ApiResult &result)
+{
+    if (!result.ok())
+        return result;
+    const QJsonObject answer = result.value();
+    const QJsonValue data = answer.value(QLatin1String("data"));
+    if (data.isObject() && !data.toObject().isEmpty())
+        return ApiResult::success(data.toObject());
+    if (data.isUndefined() || data.isNull()) {
+        // The record bare, beside a null "data" or none.
+        QJsonObject bare = answer;
+        bare.remove(QLatin1String("data"));
+        if (!bare.isEmpty())
+            return ApiResult::success(bare);
+    }
+    QString why = QStringLiteral("数据格式错误：响应中没有记录");
+    if (data.isArray())
+        why = QStringLiteral("数据格式错误：应为一条记录，收到的是列表");
+    else if (!data.isUndefined() && !data.isNull() && !data.isObject())
+        why = QStringLiteral("数据格式错误：data 不是对象");
+    return ApiResult::failure(ApiErrorKind::unknown, why);
+}

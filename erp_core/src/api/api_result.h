@@ -43,3 +43,9 @@ struct ApiResult {
     // The failure's user message, empty for a success.
     QString userMessage() const { return error ? error->userMessage() : QString(); }
 };
+
+// The one record a detail, a summary or a settings read answers: its "data" when that is an object, else the
+// bare answer. An answer without one (an empty 204, "{}", a null or empty "data"), a list, or a "data" that is no
+// object is the failure "数据格式错误：…", so that a page says it with "重试" and never shows fields that never
+// read, as zeros or blanks, nor offers to save over them.
+ApiResult apiRecord(const ApiResult &result);

@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -278,6 +279,13 @@ void ErpDialogFrame::done(int result)
 {
     m_closed = true;
     QDialog::done(result);
+    // Back to where the user was, not to whatever the window would focus next; once the opener has taken the
+    // answer (a button busy while its dialog was open is enabled again by then).
+    if (QPointer<QWidget> opener = m_opener)
+        QTimer::singleShot(0, opener, [opener] {
+            if (opener->isVisible() && opener->isEnabled())
+                opener->setFocus(Qt::PopupFocusReason);
+        });
 }
 
 void ErpDialogFrame::closeEvent(QCloseEvent *e)
@@ -304,8 +312,19 @@ void ErpDialogFrame::setClosesOnClickOutside(bool on)
     setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | (on ? Qt::Popup : Qt::Dialog));
 }
 
+bool ErpDialogFrame::onOpener(const QPointF &globalPos) const
+{
+    if (!m_opener || !m_opener->isVisible())
+        return false;
+    return m_opener->rect().contains(m_opener->mapFromGlobal(globalPos.toPoint()));
+}
+
 void ErpDialogFrame::mousePressEvent(QMouseEvent *e)
 {
+    if (closesOnClickOutside() && !rect().contains(e->position().toPoint()) && onOpener(e->globalPosition())) {
+        e->accept(); // meant for the button that opened the dialog: it must not close what it just opened
+        return;
+    }
     if (closesOnClickOutside() && !rect().contains(e->position().toPoint())) {
         e->accept();
         reject();
@@ -334,6 +353,8 @@ void ErpDialogFrame::paintEvent(QPaintEvent *)
 
 void ErpDialogFrame::showEvent(QShowEvent *e)
 {
+    if (QWidget *focus = QApplication::focusWidget(); !m_opener && focus && focus->window() != this)
+        m_opener = focus;
     m_placed = false;
     fitToContent();
     // Opened to be filled in: the first field takes the keys at once, never the close button in the header.

@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QDialog>
 #include <QMargins>
+#include <QPointer>
 
 #include <functional>
 
@@ -85,9 +86,15 @@ public:
     QCoro::Task<bool> runSave(SaveStep step);
 
     // A click outside the dialog dismisses it as Esc does (refused while busy). Set before the dialog shows: it
-    // is then a popup window, which sees a click outside it first.
+    // is then a popup window, which sees a click outside it first. A press on the widget that had the focus when
+    // the dialog opened (the button that opened it: the second click of a double-click) dismisses nothing.
+    // Whichever way the dialog closes, the focus goes back to that widget once it takes focus again.
     void setClosesOnClickOutside(bool on);
     bool closesOnClickOutside() const { return windowType() == Qt::Popup; }
+    // The widget the dialog is opened from, where it is not the focus widget when the dialog shows (a button
+    // that disables itself while its dialog is open has given its focus away by then).
+    void setOpener(QWidget *opener) { m_opener = opener; }
+    QWidget *opener() const { return m_opener; }
 
     bool roundedCorners() const { return m_rounded; }
     int radius() const { return m_rounded ? 16 : 0; }
@@ -121,7 +128,9 @@ protected:
 
 private:
     void syncButtons();
+    bool onOpener(const QPointF &globalPos) const;
 
+    QPointer<QWidget> m_opener;
     int m_maxWidth;
     int m_maxHeight;
     int m_margin;

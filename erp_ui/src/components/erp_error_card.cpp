@@ -4,6 +4,7 @@
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -42,7 +43,14 @@ ErpErrorCard::ErpErrorCard(const QString &message, QWidget *parent)
     m_message->setObjectName(QStringLiteral("erpErrorMessage"));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
-    col->addWidget(m_message);
+    // Centred between stretches rather than by the layout's alignment: an aligned item is measured at the
+    // column's width and drawn at its own, so a text narrower than the card would be cut to fewer lines.
+    auto *messageRow = new QHBoxLayout;
+    messageRow->setContentsMargins(0, 0, 0, 0);
+    messageRow->addStretch(1);
+    messageRow->addWidget(m_message, 1000);
+    messageRow->addStretch(1);
+    col->addLayout(messageRow);
     col->addSpacing(12);
     m_retry = new QPushButton(QStringLiteral("重试"), body);
     m_retry->setObjectName(QStringLiteral("erpErrorRetry"));
@@ -66,8 +74,6 @@ void ErpErrorCard::setMessageColor(ErpColorRole role)
 void ErpErrorCard::setMessageMaxWidth(int width)
 {
     m_message->setMaximumWidth(width);
-    if (QLayout *col = m_message->parentWidget()->layout())
-        col->setAlignment(m_message, Qt::AlignHCenter);
 }
 
 QString ErpErrorCard::message() const

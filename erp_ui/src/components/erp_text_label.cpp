@@ -4,6 +4,8 @@
 
 #include <QEvent>
 
+#include <algorithm>
+
 ErpTextLabel::ErpTextLabel(const QString &text, const ErpTextStyle &style, ErpColorRole role, QWidget *parent)
     : QLabel(text, parent)
     , m_style(style)
@@ -25,6 +27,11 @@ void ErpTextLabel::setColorRole(ErpColorRole role, const QColor &custom)
     m_role = role;
     m_custom = custom;
     refresh();
+}
+
+int ErpTextLabel::heightForWidth(int width) const
+{
+    return QLabel::heightForWidth(std::min(width, maximumWidth()));
 }
 
 void ErpTextLabel::refresh()

@@ -17,6 +17,9 @@ public:
     void setTextStyle(const ErpTextStyle &style);
     void setColorRole(ErpColorRole role, const QColor &custom = {});
     QColor color() const { return erpColor(m_role, m_custom); }
+    // A wrapped text given less than the width its layout offers (a maximum width) is as tall as its lines at
+    // the width it is drawn at: QLabel measures at the width offered and would cut the lines beyond it.
+    int heightForWidth(int width) const override;
 
 protected:
     void changeEvent(QEvent *e) override;

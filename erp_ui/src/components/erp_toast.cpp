@@ -9,6 +9,9 @@
 #include <QTextLayout>
 #include <QTimer>
 
+#include <memory>
+#include <vector>
+
 namespace {
 constexpr int margin = 16;
 constexpr int padH = 16;
@@ -34,25 +37,43 @@ ErpIconName iconOf(ErpToastKind kind)
     return ErpIconName::info;
 }
 
-// Height of text wrapped at width, in lines of the message style.
-int wrappedHeight(const QString &text, int width)
+// The message in lines of the message style: each line the text breaks itself ("\n", which QTextLayout does not
+// break at), wrapped at width. Measured and drawn from this one layout, so the toast is as tall as what it draws.
+struct MessageLines {
+    std::vector<std::unique_ptr<QTextLayout>> paragraphs;
+    int lines = 0;
+};
+
+MessageLines layOut(const QString &text, int width)
 {
     const ErpTextStyle s = messageStyle();
-    QTextLayout layout(text, s.font());
+    const int lineHeight = s.lineHeightPx();
     QTextOption opt;
     opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(opt);
-    layout.beginLayout();
-    int lines = 0;
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(qMax(1, width));
-        ++lines;
+    MessageLines out;
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        auto layout = std::make_unique<QTextLayout>(paragraph, s.font());
+        layout->setTextOption(opt);
+        layout->beginLayout();
+        int lines = 0;
+        while (true) {
+            QTextLine line = layout->createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(qMax(1, width));
+            line.setPosition(QPointF(0, (out.lines + lines) * lineHeight + (lineHeight - line.height()) / 2));
+            ++lines;
+        }
+        layout->endLayout();
+        out.lines += qMax(1, lines); // an empty line still takes its height
+        out.paragraphs.push_back(std::move(layout));
     }
-    layout.endLayout();
-    return qMax(1, lines) * s.lineHeightPx();
+    return out;
+}
+
+int textWidth(int toastWidth, bool hasIcon)
+{
+    return toastWidth - 2 * padH - (hasIcon ? iconSize + iconGap : 0);
 }
 } // namespace
 
@@ -163,8 +184,8 @@ void ErpToastHost::place()
         return;
     const int available = qMax(0, m_window->width() - 2 * margin);
     const int w = m_current->width ? qMin(*m_current->width, available) : available;
-    const int textW = w - 2 * padH - (m_current->kind ? iconSize + iconGap : 0);
-    const int h = qMax(iconSize, wrappedHeight(m_current->text, textW)) + 2 * padV;
+    const int lines = layOut(m_current->text, textWidth(w, m_current->kind.has_value())).lines;
+    const int h = qMax(iconSize, qMax(1, lines) * messageStyle().lineHeightPx()) + 2 * padV;
     setGeometry((m_window->width() - w) / 2, m_window->height() - margin - h, w, h);
 }
 
@@ -194,11 +215,12 @@ void ErpToastHost::paintEvent(QPaintEvent *)
         p.drawPixmap(x, padV, ErpIcons::pixmap(iconOf(*m_current->kind), white, iconSize, devicePixelRatioF()));
         x += iconSize + iconGap;
     }
-    const ErpTextStyle s = messageStyle();
-    p.setFont(s.font());
     p.setPen(white);
-    const QRect textRect(x, padV, width() - x - padH, height() - 2 * padV);
-    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextWrapAnywhere, m_current->text);
+    const MessageLines text = layOut(m_current->text, textWidth(width(), m_current->kind.has_value()));
+    const int textHeight = text.lines * messageStyle().lineHeightPx();
+    const QPointF origin(x, padV + (height() - 2 * padV - textHeight) / 2.0);
+    for (const auto &paragraph : text.paragraphs)
+        paragraph->draw(&p, origin);
 }
 
 void ErpToast::show(QWidget *context, ErpToastKind kind, const QString &message)

@@ -18,6 +18,7 @@
 #include "toast_probe.h"
 #include "widget_finders.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
@@ -205,6 +206,7 @@ private slots:
     void failedCartLoadWithoutLinesShowsTheError();
     void checkoutAsksForTheReceiverAndMovesToTheOrders();
     void cancelledReceiverSendsNothing();
+    void doubleClickOnCheckoutKeepsTheReceiverOpen();
 
     void ordersCardsAndFailures();
     void paymentIsWatchedUntilPaid_data();
@@ -575,6 +577,35 @@ void TestCloudMarketPage::checkoutAsksForTheReceiverAndMovesToTheOrders()
     QVERIFY(ordersTab());
     QTRY_COMPARE_WITH_TIMEOUT(ordersTab()->orders().size(), qsizetype(1), 3000);
     QCOMPARE(ordersTab()->orders().first().orderNo, QStringLiteral("CM-NEW"));
+}
+
+void TestCloudMarketPage::doubleClickOnCheckoutKeepsTheReceiverOpen()
+{
+    m_market.cart = {line(1, 2)};
+    make(1);
+    QTRY_COMPARE_WITH_TIMEOUT(cart()->lines().size(), qsizetype(1), 3000);
+    QWidget *window = m_page->window();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QPushButton *checkout = cart()->checkoutButton();
+    const QPoint at = checkout->mapTo(window, checkout->rect().center());
+    // The first click opens the receiver dialog; the second press of the double-click, which the dialog sees first,
+    // was meant for the button and leaves it open.
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+    CloudReceiverDialog *dialog = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((dialog = erpShownDialog<CloudReceiverDialog>()) != nullptr, 3000);
+    QVERIFY(!dialog->geometry().contains(checkout->mapToGlobal(checkout->rect().center())));
+    QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, at);
+    QCOMPARE(erpShownDialog<CloudReceiverDialog>(), dialog);
+    QCOMPARE(m_f->server.count("/cloud-market/checkout"), 0);
+    // A click elsewhere outside still closes it, sends nothing, and the focus is back on the button.
+    QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, QPoint(5, window->height() - 5));
+    QTRY_VERIFY_WITH_TIMEOUT(!erpShownDialog<CloudReceiverDialog>(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(checkout->isEnabled(), 3000);
+    QCOMPARE(m_f->server.count("/cloud-market/checkout"), 0);
+    QTRY_COMPARE(QApplication::focusWidget(), checkout);
 }
 
 void TestCloudMarketPage::cancelledReceiverSendsNothing()

@@ -15,6 +15,7 @@
 #include "toast_probe.h"
 #include "widget_finders.h"
 
+#include <QImageReader>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -96,6 +97,7 @@ private slots:
     void pendingBoxUnderTheEmptyTexts();
     void cardsFollowTheRecord();
     void picturesWithoutTheTokenAndTheirFallback();
+    void bigPicturesAreKeptAtTheirDrawnSize();
     void reviewDialogDefaultsAndBody();
     void reviewIsSentOnceWhileTheDialogWaits();
     void refusedReviewKeepsTheEntry();
@@ -353,6 +355,62 @@ void TestCloudReviews::picturesWithoutTheTokenAndTheirFallback()
     QCOMPARE(m_f->server.count("/pictures/1.png"), 1);
     const FakeRequest fetched = m_f->server.requestsTo("/pictures/1.png").first();
     QVERIFY(fetched.header("authorization").isEmpty() && fetched.header("x-store-id").isEmpty());
+    QVERIFY(!page->grab().isNull());
+}
+
+namespace {
+QByteArray pngOf(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// A valid PNG of 69 bytes whose header claims 30000 × 30000 pixels (3.6 GB decoded).
+QByteArray claimsHugeSize()
+{
+    return QByteArray("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x75\x30\x00\x00\x75\x30"
+                      "\x08\x02\x00\x00\x00\xe9\x45\x6f\xed\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c\x63\x60\xa0\x0c"
+                      "\x00\x00\x00\x40\x00\x01\xb7\x34\x7c\xef\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+                      69);
+}
+} // namespace
+
+void TestCloudReviews::bigPicturesAreKeptAtTheirDrawnSize()
+{
+    // Decoded to the size kept (covering the square, never enlarged); a picture that would decode beyond the limit
+    // is not decoded at all.
+    QCOMPARE(RemoteImageCache::decode(pngOf(QSize(3000, 2000)), 128).size(), QSize(192, 128));
+    QCOMPARE(RemoteImageCache::decode(pngOf(QSize(100, 60)), 128).size(), QSize(100, 60));
+    QCOMPARE(RemoteImageCache::decode(pngOf(QSize(400, 100)), 128).size(), QSize(400, 100));
+    QByteArray bomb = claimsHugeSize();
+    QBuffer bombBuffer(&bomb);
+    bombBuffer.open(QIODevice::ReadOnly);
+    QCOMPARE(QImageReader(&bombBuffer).size(), QSize(30000, 30000)); // it reads as such
+    QVERIFY(RemoteImageCache::decode(claimsHugeSize(), 128).isNull());
+    QVERIFY(RemoteImageCache::decode("not a picture", 128).isNull());
+
+    // On a page, over HTTP: the big one is kept small, the one claiming a huge size is broken.
+    const QByteArray big = pngOf(QSize(3000, 2000));
+    m_f->server.on("GET", "/pictures/big.png",
+                   [big](const FakeRequest &) { return FakeResponse::raw(big, "image/png"); });
+    m_f->server.on("GET", "/pictures/bomb.png",
+                   [](const FakeRequest &) { return FakeResponse::raw(claimsHugeSize(), "image/png"); });
+    const QString bigUrl = m_f->server.baseUrl() + QStringLiteral("/pictures/big.png");
+    const QString bombUrl = m_f->server.baseUrl() + QStringLiteral("/pictures/bomb.png");
+    m_rows = {review(1, {{"images", QJsonArray{bigUrl, bombUrl}}})};
+    auto *page = showWithItems<SellerReviews>(*m_f, 1);
+    page->cards()->viewport()->repaint();
+    RemoteImageCache *cache = page->images();
+    QTRY_COMPARE_WITH_TIMEOUT(cache->state(bigUrl), RemoteImageCache::State::ready, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(cache->state(bombUrl), RemoteImageCache::State::broken, 5000);
+    const QImage kept = cache->image(bigUrl);
+    QVERIFY2(kept.height() <= 256 && kept.width() * 2 == kept.height() * 3,
+             qPrintable(QStringLiteral("%1×%2").arg(kept.width()).arg(kept.height())));
     QVERIFY(!page->grab().isNull());
 }
 

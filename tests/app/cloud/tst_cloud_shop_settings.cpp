@@ -1,6 +1,7 @@
 #include "app/models/cloud_market_extra.h"
 #include "app/screens/cloud/cloud_shop_settings_page.h"
 #include "erp_core/api/erp_api_client.h"
+#include "erp_ui/components/erp_error_card.h"
 #include "erp_ui/tokens/erp_theme.h"
 #include "fake_server.h"
 #include "sample_business.h"
@@ -24,6 +25,8 @@ private slots:
     void rating_data();
     void rating();
     void missingKeysReadAsNothing();
+    void answerWithoutTheShopIsAFormatError_data();
+    void answerWithoutTheShopIsAFormatError();
     void saveFollowsTheEditsAndReadsAgain();
     void failedSaveKeepsTheText();
     void failedLoadOffersRetry();
@@ -38,6 +41,7 @@ private:
     QJsonObject m_shop;
     int m_getStatus = 200;
     int m_putStatus = 200;
+    QByteArray m_getRaw; // when not empty: the body of the read, as it stands ("-" for an empty 204)
 };
 
 void TestCloudShopSettings::init()
@@ -48,9 +52,14 @@ void TestCloudShopSettings::init()
                          {"order_count", "1342"},       {"avg_score", "4.5"},  {"review_count", 12}};
     m_getStatus = 200;
     m_putStatus = 200;
+    m_getRaw.clear();
     m_f->server.on("GET", "/cloud-market/shop", [this](const FakeRequest &) {
         if (m_getStatus != 200)
             return FakeResponse::json(QJsonObject{{"message", "服务繁忙"}}, m_getStatus);
+        if (m_getRaw == "-")
+            return FakeResponse::empty(204);
+        if (!m_getRaw.isEmpty())
+            return FakeResponse::raw(m_getRaw, "application/json");
         return FakeResponse::json(m_shop);
     });
     m_f->server.on("PUT", "/cloud-market/shop", [this](const FakeRequest &r) {
@@ -89,7 +98,7 @@ void TestCloudShopSettings::rating()
 
 void TestCloudShopSettings::missingKeysReadAsNothing()
 {
-    m_shop = QJsonObject{};
+    m_shop = QJsonObject{{"review_count", 0}};
     auto *page = make();
     QCOMPARE(page->face(), CloudShopSettingsPage::contentFace);
     QCOMPARE(erpChild<QLabel>(page, "cloudShopName")->text(), QString());
@@ -97,6 +106,38 @@ void TestCloudShopSettings::missingKeysReadAsNothing()
     QCOMPARE(erpChild<QLabel>(page, "cloudShopOrders")->text(), QStringLiteral("0"));
     QCOMPARE(erpChild<QLabel>(page, "cloudShopRating")->text(), QStringLiteral("暂无"));
     QCOMPARE(page->introEdit()->toPlainText(), QString());
+}
+
+void TestCloudShopSettings::answerWithoutTheShopIsAFormatError_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("empty 204") << QByteArray("-");
+    QTest::newRow("empty object") << QByteArray("{}");
+    QTest::newRow("null data") << QByteArray(R"({"data":null})");
+    QTest::newRow("a list") << QByteArray(R"([{"shop_name":"x"}])");
+    QTest::newRow("data a list") << QByteArray(R"({"data":[]})");
+}
+
+void TestCloudShopSettings::answerWithoutTheShopIsAFormatError()
+{
+    QFETCH(QByteArray, body);
+    m_getRaw = body;
+    auto *page = make();
+    // No 0 goods on sale, no blank introduction, and no save that would write a blank over the real one.
+    QCOMPARE(page->face(), CloudShopSettingsPage::errorFace);
+    auto *error = erpChild<ErpErrorCard>(page, "cloudShopError");
+    QVERIFY2(error->message().startsWith(QStringLiteral("数据格式错误")), qPrintable(error->message()));
+    QVERIFY(erpShownIn(error->retryButton(), page));
+    QVERIFY(!page->saveButton()->isEnabled());
+    page->introEdit()->setPlainText(QStringLiteral("新简介"));
+    QVERIFY(!page->saveButton()->isEnabled());
+    QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+    QCOMPARE(m_f->server.count("/cloud-market/shop", "PUT"), 0);
+
+    m_getRaw.clear();
+    QTest::mouseClick(error->retryButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(page->face(), CloudShopSettingsPage::contentFace, 5000);
+    QCOMPARE(page->introEdit()->toPlainText(), QStringLiteral("主营干果"));
 }
 
 void TestCloudShopSettings::saveFollowsTheEditsAndReadsAgain()

@@ -276,7 +276,9 @@ void TestCrmCenterPage::followUpFirstLoadFailure()
     CrmFollowUpTab *tab = page->followUpView();
     QCOMPARE(tab->listBody()->view(), ErpPagedView::error);
     QCOMPARE(erpChild<QLabel>(tab, "crmFollowUpErrorText")->text(), QStringLiteral("服务繁忙"));
-    QCOMPARE(erpChild<ErpStatCard>(tab, "crmFollowUpDue")->value(), QStringLiteral("0"));
+    // Counts never read are a dash, never "0".
+    for (const char *name : {"crmFollowUpTotal", "crmFollowUpDue", "crmFollowUpOverdue"})
+        QCOMPARE(erpChild<ErpStatCard>(tab, name)->value(), QStringLiteral("—"));
     QCOMPARE(page->tabs()->tabBar()->tabText(0), QStringLiteral("跟进记录"));
     m_followUps.failAlways = false;
     QTest::mouseClick(erpChild<QPushButton>(tab, "crmFollowUpRetry"), Qt::LeftButton);

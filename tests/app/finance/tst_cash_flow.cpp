@@ -584,6 +584,7 @@ void TestCashFlow::failuresAreSaid()
     QVERIFY(erpChild<QPushButton>(page, "cashFlowRetry")->isVisible());
     for (int i = 0; i < 3; ++i) // figures never read are not zeros
         QCOMPARE(page->card(i)->value(), QStringLiteral("—"));
+    QCOMPARE(erpChild<QLabel>(page, "cashFlowCount")->text(), QStringLiteral("—")); // nor "共 0 笔"
     m_listStatus = 200;
     QTest::mouseClick(erpChild<QPushButton>(page, "cashFlowRetry"), Qt::LeftButton);
     QTRY_COMPARE(page->listBody()->view(), ErpPagedView::rows);

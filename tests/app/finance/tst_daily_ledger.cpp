@@ -346,7 +346,7 @@ void TestDailyLedger::countComesFromTheAnswer()
                    [](const FakeRequest &) { return FakeResponse::json(day(1)).delayed(150); });
     makePage();
     auto *count = erpChild<QLabel>(m_page, "dailyLedgerCount");
-    QCOMPARE(count->text(), QStringLiteral("0 笔进出")); // no day loaded yet
+    QCOMPARE(count->text(), QStringLiteral("—")); // no day loaded yet: no count, never "0 笔进出"
     QTRY_COMPARE(count->text(), QStringLiteral("5 笔进出"));
     QCOMPARE(m_page->table()->rowCount(), 2); // the answer's count, not the rows
 }
@@ -468,7 +468,7 @@ void TestDailyLedger::anotherDaysFailureShowsItsOwnError()
     QTRY_COMPARE(m_page->face(), DailyLedgerPage::Face::error);
     QCOMPARE(erpChild<ErpErrorCard>(m_page, "dailyLedgerError")->message(), QStringLiteral("该日账目正在结转"));
     QCOMPARE(erpChild<QPushButton>(m_page, "dailyLedgerDate")->text(), yesterday);
-    QCOMPARE(erpChild<QLabel>(m_page, "dailyLedgerCount")->text(), QStringLiteral("0 笔进出"));
+    QCOMPARE(erpChild<QLabel>(m_page, "dailyLedgerCount")->text(), QStringLiteral("—"));
     QVERIFY(!erpChild<ErpBanner>(m_page, "dailyLedgerFailure")->isShowing());
     fails = false;
     erpChild<ErpErrorCard>(m_page, "dailyLedgerError")->retryButton()->click();

@@ -70,7 +70,7 @@ private slots:
     void tableCells();
     void facesAndRetry();
     void reportWithoutRowsShowsNoTotals();
-    void reportThatIsNoObjectCountsAsEmpty();
+    void reportThatIsNoObjectIsAFormatError();
     void chipChosenWhileLoadingSupersedesIt_data();
     void chipChosenWhileLoadingSupersedesIt();
     void sameReportAgainIsReadOnceMoreAfter();
@@ -379,16 +379,27 @@ void TestReportCenter::reportWithoutRowsShowsNoTotals()
     QVERIFY(!erpShownIn(erpChild<ErpStatCard>(page, "reportAmount"), page));
 }
 
-void TestReportCenter::reportThatIsNoObjectCountsAsEmpty()
+void TestReportCenter::reportThatIsNoObjectIsAFormatError()
 {
+    // A list where the report's object is due, or an answer without one, is no report "暂无数据": the failure,
+    // with "重试". A null "data" stays a report without rows.
     m_answer.insert("/reports/turnover", QJsonObject{{"data", QJsonArray{QJsonObject{{"name", "干果"}}}}});
+    m_answer.insert("/reports/abc", QJsonObject{});
+    m_answer.insert("/reports/dead-stock", QJsonObject{{"data", QJsonValue::Null}});
     ReportCenterPage *page = makePage();
     QTRY_COMPARE(page->reportBody()->view(), ErpPagedView::rows);
     QTest::mouseClick(erpChild<ErpChip>(page, "reportTab_turnover"), Qt::LeftButton);
+    QTRY_COMPARE(page->reportBody()->view(), ErpPagedView::error);
+    QVERIFY(!page->controller()->section());
+    QCOMPARE(page->controller()->error().value_or(QString()),
+             QStringLiteral("数据格式错误：应为一条记录，收到的是列表"));
+    QVERIFY(erpShownIn(erpChild<QPushButton>(page, "reportRetry"), page));
+    QTest::mouseClick(erpChild<ErpChip>(page, "reportTab_abc"), Qt::LeftButton);
+    QTRY_COMPARE(page->reportBody()->view(), ErpPagedView::error);
+    QCOMPARE(page->controller()->error().value_or(QString()), QStringLiteral("数据格式错误：响应中没有记录"));
+    QTest::mouseClick(erpChild<ErpChip>(page, "reportTab_dead"), Qt::LeftButton);
     QTRY_COMPARE(page->reportBody()->view(), ErpPagedView::empty);
-    QCOMPARE(page->reportBody()->emptyState()->title(), QStringLiteral("库存周转 暂无数据"));
-    QVERIFY(page->controller()->section());
-    QVERIFY(page->controller()->section()->rows.isEmpty());
+    QVERIFY(page->controller()->section() && page->controller()->section()->rows.isEmpty());
 }
 
 void TestReportCenter::chipChosenWhileLoadingSupersedesIt_data()

@@ -262,20 +262,19 @@ void TestStatements::statementReadsTheFirstPresentKey()
 
 void TestStatements::linesAndItemsRead()
 {
-    const StatementLine l =
-        StatementLine::fromJson(QJsonObject{{"date", "2026-12-01 10:20"},
-                                            {"order_no", "XS1"},
-                                            {"summary", QJsonValue()},
-                                            {"remark", "补货"},
-                                            {"debit", "12.5"},
-                                            {"credit", QJsonValue()},
-                                            {"balance", -3},
-                                            {"items", QJsonArray{QJsonObject{{"product_name", "若羌灰枣"},
-                                                                             {"spec", "500g"},
-                                                                             {"quantity", 2},
-                                                                             {"price", "18.5"},
-                                                                             {"total", 37}},
-                                                                 "x"}}});
+    const StatementLine l = StatementLine::fromJson(QJsonObject{
+        {"date", "2026-12-01 10:20"},
+        {"order_no", "XS1"},
+        {"summary", QJsonValue()},
+        {"remark", "补货"},
+        {"debit", "12.5"},
+        {"credit", QJsonValue()},
+        {"balance", -3},
+        {"items",
+         QJsonArray{
+             QJsonObject{
+                 {"product_name", "若羌灰枣"}, {"spec", "500g"}, {"quantity", 2}, {"price", "18.5"}, {"total", 37}},
+             "x"}}});
     QCOMPARE(l.date, QStringLiteral("2026-12-01 10:20"));
     QCOMPARE(l.documentNo, QStringLiteral("XS1"));
     QCOMPARE(l.summary, QStringLiteral("补货"));
@@ -406,7 +405,7 @@ void TestStatements::kindChangeEmptiesTheListAndTheSelectionAtOnce()
     QCOMPARE(page->shownPartners().size(), 0);
     QTRY_COMPARE(page->partnerBody()->view(), ErpPagedView::error);
     QCOMPARE(erpChild<QLabel>(page, "statementPartnerErrorText")->text(), QStringLiteral("服务暂时不可用，请稍后重试"));
-    QCOMPARE(erpChild<QLabel>(page, "statementCount")->text(), QStringLiteral("0 家往来单位"));
+    QCOMPARE(erpChild<QLabel>(page, "statementCount")->text(), QStringLiteral("—")); // never read: no count
     QCOMPARE(m_f->server.count("/statement/supplier"), 0);
 }
 

@@ -340,7 +340,21 @@ void TestTaxes::failedSummaryIsSaidNotZero()
     TaxController c(*m_f->api);
     ERP_AWAIT(c.load());
     QVERIFY(!c.summary());
-    QCOMPARE(c.summaryError().value_or(QString()), QStringLiteral("税额汇总无法识别"));
+    QCOMPARE(c.summaryError().value_or(QString()), QStringLiteral("数据格式错误：应为一条记录，收到的是列表"));
+    // Nor are a null "data" and an empty 204: an answer without the summary is never every figure 0.00.
+    m_summaryData = QJsonValue(QJsonValue::Null);
+    ERP_AWAIT(c.load());
+    QVERIFY(!c.summary());
+    QCOMPARE(c.summaryError().value_or(QString()), QStringLiteral("数据格式错误：响应中没有记录"));
+    m_f->server.on("GET", "/taxes/summary", [](const FakeRequest &) { return FakeResponse::empty(204); });
+    {
+        TaxPage *fresh = m_f->show<TaxPage>(QSize(1280, 800));
+        QTRY_VERIFY(fresh->controller()->readOnce() && !fresh->controller()->loading());
+        QVERIFY(!fresh->controller()->summary());
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(fresh->card(i)->value(), QStringLiteral("—"));
+        QCOMPARE(fresh->card(2)->suffix(), QStringLiteral("未能读取"));
+    }
     // A bare summary (no "data") is read as well.
     m_f->server.onJson("GET", "/taxes/summary", QJsonObject{{"year", 2026}, {"month", 11}, {"net_payable", -3}});
     ERP_AWAIT(c.load());

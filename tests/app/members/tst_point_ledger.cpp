@@ -267,6 +267,9 @@ void TestPointLedger::ledgerFailures()
     auto *page = m_f->show<PointLedgerPage>();
     const member_center::ListView &view = page->listView();
     QTRY_COMPARE(view.body->view(), ErpPagedView::error);
+    // The points system's figures never read are a dash, never "0".
+    QCOMPARE(erpChild<ErpStatCard>(page, "pointLedgerCirculation")->value(), QStringLiteral("—"));
+    QCOMPARE(erpChild<ErpStatCard>(page, "pointLedgerMembers")->value(), QStringLiteral("—"));
     m_logs.status = 200;
     addLogs(2);
     view.body->retryButton()->click();
@@ -288,6 +291,12 @@ void TestPointLedger::ledgerFailures()
     ERP_AWAIT(page->controller()->load(true));
     QCOMPARE(view.body->view(), ErpPagedView::empty);
     QCOMPARE(view.body->emptyState()->title(), QStringLiteral("还没有积分流水"));
+
+    // The exchanges' count never read is a dash as well.
+    m_exchanges.status = 503;
+    auto *exchanges = m_f->show<PointExchangePage>();
+    QTRY_VERIFY(exchanges->controller()->settled());
+    QCOMPARE(erpChild<QLabel>(exchanges, "pointExchangeTotal")->text(), QStringLiteral("—"));
 }
 
 void TestPointLedger::adjustChecksItsFields_data()

@@ -190,6 +190,9 @@ void TestPosCashierPage::failedFirstLoadIsSaidNotZero()
     for (const char *name : {"posCashierStatShift", "posCashierStatHolds", "posCashierStatHoldAmount"})
         QCOMPARE(erpChild<ErpStatCard>(m_page, name)->value(), QStringLiteral("—"));
     QVERIFY(!erpShownIn(erpChild<QWidget>(m_page, "posCashierHoldEmpty"), m_page)); // no "没有挂单"
+    // Nor "今天还没有开班" beside the failure: whether a shift is open is not known.
+    QVERIFY(erpShownIn(erpChild<QWidget>(m_page, "posCashierShiftUnknown"), m_page));
+    QVERIFY(!erpShownIn(erpChild<QWidget>(m_page, "posCashierShiftIdle"), m_page));
 
     m_f->server.onJson("GET", "/attendance/shift-status",
                        QJsonObject{{"data", QJsonObject{{"has_open_shift", false}}}});
@@ -198,6 +201,7 @@ void TestPosCashierPage::failedFirstLoadIsSaidNotZero()
     QVERIFY(!failure->isShowing());
     QCOMPARE(erpChild<ErpStatCard>(m_page, "posCashierStatShift")->value(), QStringLiteral("未开班"));
     QCOMPARE(erpChild<ErpStatCard>(m_page, "posCashierStatHolds")->value(), QStringLiteral("0"));
+    QVERIFY(erpShownIn(erpChild<QWidget>(m_page, "posCashierShiftIdle"), m_page));
 }
 
 void TestPosCashierPage::heldPanelListsSixAndCountsTheRest_data()

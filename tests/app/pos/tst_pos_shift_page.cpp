@@ -374,6 +374,9 @@ void TestPosShiftPage::unreadableStatusKeepsOpenOff()
     QVERIFY(erpChild<QLabel>(m_page, "posShiftErrorText")->text().startsWith(QStringLiteral("数据格式错误")));
     QVERIFY(!erpChild<QPushButton>(m_page, "posShiftOpen")->isEnabled());
     QVERIFY(!erpChild<QPushButton>(m_page, "posShiftCardOpen")->isEnabled());
+    // Nor is it said as "no shift": the current card says the status is not known.
+    QVERIFY(erpShownIn(erpChild<QWidget>(m_page, "posShiftCurrentUnknown"), m_page));
+    QVERIFY(!erpShownIn(erpChild<QWidget>(m_page, "posShiftCurrentIdle"), m_page));
     auto *retry = erpChild<QPushButton>(m_page, "posShiftRetry");
     QVERIFY(retry->isVisible());
     // Once a status reads, the way is open.

@@ -573,19 +573,20 @@ void TestProductsPage::csvFailureShowsNoPartialNotice()
 {
     makePage();
     QTRY_COMPARE_WITH_TIMEOUT(view(), ErpPagedView::rows, 3000);
-    // A directory in place of the file (for this second and the next few) makes the write fail.
+    // A file in place of the export folder makes the write fail (a file of the export's own name would not: the
+    // export takes the next free name).
     const QString folder = CsvExporter::folder();
-    const QDateTime now = QDateTime::currentDateTime();
-    for (int s = 0; s < 4; ++s)
-        QDir().mkpath(
-            QDir(folder).filePath(QStringLiteral("商品列表_") + now.addSecs(s).toString("yyyyMMdd_HHmmss") + ".csv"));
+    QDir(folder).removeRecursively();
+    QFile blocker(folder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
     QTest::mouseClick(erpChild<QPushButton>(m_page, "productExport"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(toasts()->isShowing(), 3000);
     QCOMPARE(toasts()->currentKind(), std::optional<ErpToastKind>(ErpToastKind::error));
     QCOMPARE(toasts()->currentText(), QStringLiteral("导出失败：无法写入文件"));
     QTest::qWait(100);
     QCOMPARE(toasts()->currentKind(), std::optional<ErpToastKind>(ErpToastKind::error));
-    QDir(folder).removeRecursively();
+    QVERIFY(blocker.remove());
 }
 
 void TestProductsPage::loadMoreOnlyWhenItActs()

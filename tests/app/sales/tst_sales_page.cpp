@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,7 +26,6 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <QElapsedTimer>
 #include <QtTest>
 
 #include <memory>
@@ -456,6 +456,11 @@ void TestSalesPage::csvOfTheLoadedRows()
     QVERIFY(QRegularExpression("^销售单_\\d{8}_\\d{6}\\.csv$").match(files.at(0)).hasMatch());
     QCOMPARE(m_f->toasts()->currentText(), QStringLiteral("已导出 20 条到 ") + QDir(folder).filePath(files.at(0)) +
                                                QStringLiteral("\n另有 37 条未加载，下拉翻页后可重新导出"));
+    // The toast holds both lines: the note that the file is partial is never cut off.
+    const int bothLines = m_f->toasts()->height();
+    ErpToast::info(m_page, QStringLiteral("已导出 20 条"));
+    QVERIFY2(bothLines > m_f->toasts()->height(),
+             qPrintable(QStringLiteral("%1 vs %2").arg(bothLines).arg(m_f->toasts()->height())));
     const QString content = readFile(QDir(folder).filePath(files.at(0)));
     QVERIFY(content.startsWith(QChar(0xFEFF)));
     const QStringList lines = content.mid(1).split("\r\n", Qt::SkipEmptyParts);

@@ -50,6 +50,7 @@ private slots:
     void userRemovalAsksAndSaysARefusal();
     void userEditorOptionsAndRoles();
     void userEditorChecksAndKeepsARefusal();
+    void userEditorSaysRolesThatDidNotRead();
     void userKeepsADepartmentNoLongerOffered_data();
     void userKeepsADepartmentNoLongerOffered();
     void editorsConfirmInTheirTab();
@@ -74,6 +75,7 @@ private:
     QJsonObject m_settings;
     QJsonObject m_options;
     int m_optionsStatus = 200;
+    int m_rolesStatus = 200;
     SystemAdminPage *m_page = nullptr;
 };
 
@@ -114,7 +116,10 @@ void TestSystemAdminPage::init()
                     {"users_count", 1}},
         QJsonObject{{"id", 3}, {"name", "cashier"}, {"display_name", "收银员"}, {"users_count", 2}, {"can_edit", true}},
         QJsonObject{{"id", 4}, {"name", ""}, {"display_name", "夜班"}, {"can_edit", true}, {"can_delete", true}}};
+    m_rolesStatus = 200;
     m_f->server.on("GET", "/system/roles", [this](const FakeRequest &) {
+        if (m_rolesStatus != 200)
+            return FakeResponse::json(QJsonObject{{"message", "没有查看角色的权限"}}, m_rolesStatus);
         return FakeResponse::json(QJsonObject{{"data", m_roles}});
     });
     m_settings = QJsonObject{
@@ -431,9 +436,13 @@ void TestSystemAdminPage::userEditorOptionsAndRoles()
     dialog->cancelButton()->click();
     QTRY_VERIFY(!erpShownDialog<UserEditorDialog>());
 
-    // No roles held (their load failed): the note in place of the chips.
+    // No roles exist (a read that answered none): the note in place of the chips.
     m_optionsStatus = 500;
-    auto *bare = new UserEditorDialog(*m_f->api, *m_page->usersController(), {}, std::nullopt, m_page);
+    m_roles = QJsonArray{};
+    ERP_AWAIT(m_page->rolesController()->loadOrJoin());
+    QVERIFY(m_page->rolesController()->roles().isEmpty());
+    auto *bare =
+        new UserEditorDialog(*m_f->api, *m_page->usersController(), *m_page->rolesController(), std::nullopt, m_page);
     bare->open();
     QTRY_VERIFY(!bare->optionsLoading());
     QVERIFY(bare->noRolesNote() && erpShownIn(bare->noRolesNote(), bare));
@@ -449,8 +458,8 @@ void TestSystemAdminPage::userEditorChecksAndKeepsARefusal()
     m_f->server.onJson("POST", "/users", QJsonObject{{"message", "手机号已被其他员工使用"}}, 422);
     makePage();
     QTRY_VERIFY(m_page->rolesController()->loaded());
-    auto *dialog = new UserEditorDialog(*m_f->api, *m_page->usersController(), m_page->rolesController()->roles(),
-                                        std::nullopt, m_page);
+    auto *dialog =
+        new UserEditorDialog(*m_f->api, *m_page->usersController(), *m_page->rolesController(), std::nullopt, m_page);
     dialog->open();
     const auto refusal = [dialog] { return dialog->banner()->isShowing() ? dialog->banner()->text() : QString(); };
     dialog->nameInput()->setText("   ");
@@ -484,7 +493,8 @@ void TestSystemAdminPage::userEditorChecksAndKeepsARefusal()
     // An edited user: an empty password is not sent, five characters are refused.
     m_f->server.onJson("PUT", "/users/2", QJsonObject{{"message", "ok"}});
     SystemUser existing = m_page->usersController()->at(1);
-    auto *edit = new UserEditorDialog(*m_f->api, *m_page->usersController(), {}, existing, m_page);
+    auto *edit =
+        new UserEditorDialog(*m_f->api, *m_page->usersController(), *m_page->rolesController(), existing, m_page);
     edit->open();
     edit->emailInput()->setText("g@x.cn");
     edit->passwordInput()->setText("abcde");
@@ -497,6 +507,43 @@ void TestSystemAdminPage::userEditorChecksAndKeepsARefusal()
     QCOMPARE(edit->result(), int(QDialog::Accepted));
     QVERIFY(!m_f->server.requestsTo("/users/2", "PUT").value(0).json().contains("password"));
     delete edit;
+}
+
+void TestSystemAdminPage::userEditorSaysRolesThatDidNotRead()
+{
+    signIn();
+    m_rolesStatus = 403;
+    m_f->server.onJson("PUT", "/users/1", QJsonObject{{"message", "ok"}});
+    makePage();
+    QTRY_VERIFY(m_page->usersController()->loaded() && m_page->rolesController()->error().has_value());
+    m_page->usersView()->openEditor(m_page->usersController()->at(0));
+    UserEditorDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = erpShownDialog<UserEditorDialog>()) != nullptr);
+    // A refused read is no "no roles exist", and points at no page the user may not see.
+    QVERIFY(!dialog->noRolesNote());
+    QVERIFY(dialog->roleChips().isEmpty());
+    QVERIFY(dialog->rolesUnreadNote() && erpShownIn(dialog->rolesUnreadNote(), dialog));
+    QCOMPARE(dialog->rolesUnreadNote()->text(),
+             QStringLiteral("角色列表未能读取：没有查看角色的权限（保存时保留该用户现有的角色）"));
+    QVERIFY(dialog->rolesRetryButton() && erpShownIn(dialog->rolesRetryButton(), dialog));
+    // A save keeps the user's roles as they are.
+    QSignalSpy finished(dialog, &QDialog::finished);
+    dialog->submitButton()->click();
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(m_f->server.requestsTo("/users/1", "PUT").value(0).json().value("roles").toArray(), (QJsonArray{1}));
+    QTRY_VERIFY(!erpShownDialog<UserEditorDialog>()); // the tab's ask deletes it
+
+    // "重试" reads the roles again; once they read, the chips stand in the note's place, the user's own checked.
+    m_page->usersView()->openEditor(m_page->usersController()->at(0));
+    QTRY_VERIFY((dialog = erpShownDialog<UserEditorDialog>()) != nullptr);
+    QVERIFY(dialog->rolesRetryButton());
+    m_rolesStatus = 200;
+    QTest::mouseClick(dialog->rolesRetryButton(), Qt::LeftButton);
+    QTRY_COMPARE(dialog->roleChips().size(), 3);
+    QVERIFY(!dialog->rolesUnreadNote() && !dialog->noRolesNote());
+    QVERIFY(dialog->roleChips().at(0)->isChecked());
+    QVERIFY(!dialog->roleChips().at(1)->isChecked());
+    dialog->reject();
 }
 
 void TestSystemAdminPage::userKeepsADepartmentNoLongerOffered_data()
@@ -515,8 +562,8 @@ void TestSystemAdminPage::userKeepsADepartmentNoLongerOffered()
     m_f->server.onJson("PUT", "/users/5", QJsonObject{{"message", "ok"}});
     makePage();
     QTRY_COMPARE(m_page->usersView()->table()->rowCount(), 1);
-    auto *dialog =
-        new UserEditorDialog(*m_f->api, *m_page->usersController(), {}, m_page->usersController()->at(0), m_page);
+    auto *dialog = new UserEditorDialog(*m_f->api, *m_page->usersController(), *m_page->rolesController(),
+                                        m_page->usersController()->at(0), m_page);
     dialog->open();
     QTRY_VERIFY(!dialog->optionsLoading());
     // Shown by the user's own name for it, and kept.
@@ -529,8 +576,8 @@ void TestSystemAdminPage::userKeepsADepartmentNoLongerOffered()
     delete dialog;
 
     // Choosing "未分配" is the user's own choice: then null is sent.
-    auto *again =
-        new UserEditorDialog(*m_f->api, *m_page->usersController(), {}, m_page->usersController()->at(0), m_page);
+    auto *again = new UserEditorDialog(*m_f->api, *m_page->usersController(), *m_page->rolesController(),
+                                       m_page->usersController()->at(0), m_page);
     again->open();
     QTRY_VERIFY(!again->optionsLoading());
     erpChoose(again->departmentBox(), 0);
