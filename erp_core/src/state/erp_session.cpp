@@ -479,7 +479,7 @@ void ErpSession::persistProfile()
     }
     m_prefs.setTextList(kPermissionsKey, sortedList(m_state.permissions));
     m_prefs.setTextList(kPluginsKey, sortedList(m_state.plugins));
-    m_prefs.sync();
+    m_prefs.save();
 }
 
 QCoro::Task<std::optional<QString>> ErpSession::refreshToken()
@@ -508,7 +508,7 @@ QCoro::Task<void> ErpSession::switchStore(ErpStore store)
     m_api.setStoreId(store.id);
     m_prefs.setInteger(kStoreIdKey, store.id);
     m_prefs.setText(kStoreNameKey, store.name);
-    m_prefs.sync();
+    m_prefs.save();
     emit changed();
     co_return;
 }
@@ -539,5 +539,5 @@ QCoro::Task<void> ErpSession::clearLocal()
         co_return;
     for (const QString &key : {kUserKey, kPermissionsKey, kPluginsKey, kStoreIdKey, kStoreNameKey})
         m_prefs.remove(key);
-    m_prefs.sync();
+    m_prefs.save();
 }
