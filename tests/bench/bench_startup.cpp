@@ -231,6 +231,8 @@ public:
         watchPaintedMs = -1;
     }
     qint64 watchPaintedMs = -1;
+    // Called after every event of the window's thread (not from inside one), e.g. to read the pages' lanes there.
+    std::function<void()> onOuterEvent;
     // Starts a new window for the longest event.
     void resetLongest()
     {
@@ -269,6 +271,8 @@ private:
             watchPaintedMs = m_watchClock->elapsed();
             m_watched = nullptr;
         }
+        if (onOuterEvent)
+            onOuterEvent();
     }
 
     QThread *m_main;
@@ -829,6 +833,8 @@ int childBurst(int argc, char **argv, bool standIn)
     const qint64 shellAt = burst.clock.elapsed();
     PageWatch watch(shell, app, burst.clock);
     watch.restart();
+    // Read after every event, so that the answer's arrival is seen before the paint that follows it.
+    app.onOuterEvent = [&watch] { watch.poll(); };
     StallMeter meter;
     untilEveryPageHasData(watch, host.api());
     qint64 stall = meter.stop();
@@ -868,6 +874,7 @@ int childBurst(int argc, char **argv, bool standIn)
     figure(after + QStringLiteral(": longest main-thread stall from the click (ms)"), stall);
     figure(after + QStringLiteral(": sends failed"), sendCounts.failed);
     figure(after + QStringLiteral(": sends timed out"), sendCounts.timedOut);
+    app.onOuterEvent = nullptr;
     app.removeEventFilter(&app);
     server.kill();
     server.waitForFinished();
