@@ -791,7 +791,7 @@ void untilEveryPageHasData(PageWatch &watch, ErpApiClient *api)
 int childBurst(int argc, char **argv, bool standIn)
 {
     TracingApp app(argc, argv);
-    app.m_trace = false;
+    app.m_trace = app.m_print; // slow events named when asked for
     const QString serverBin = QCoreApplication::applicationDirPath() + QStringLiteral("/tarvic_sample_server");
     QTemporaryDir dir;
     QProcess server;
@@ -865,7 +865,8 @@ int childBurst(int argc, char **argv, bool standIn)
     watch.restart(lastKey);
     StallMeter switchMeter;
     QCoro::waitFor(host.session()->switchStore(stores.value(1)));
-    shell->select(lastKey);
+    // The user's click on the menu is an input event of its own, after the switch's.
+    QTimer::singleShot(0, shell, [shell, lastKey] { shell->select(lastKey); });
     untilEveryPageHasData(watch, host.api());
     stall = switchMeter.stop();
     const QString after = line + QStringLiteral(" after a store switch");
