@@ -989,6 +989,9 @@ int main(int argc, char **argv)
             << " ms; ratio of medians " << (bareMedian > 0 ? consoleMedian / bareMedian : 0) << "\n";
         out.flush();
     }
+    // ERP_BENCH_COLD_ONLY=1: the cold start alone, for comparing two builds quickly.
+    if (qEnvironmentVariableIsSet("ERP_BENCH_COLD_ONLY"))
+        return 0;
     if (qEnvironmentVariableIsSet("ERP_BENCH_CALLGRIND")) {
         const int cg = callgrindSignIn(self);
         if (cg != 0)
