@@ -7,10 +7,13 @@
 #include "erp_core/state/erp_session.h"
 #include "erp_core/state/preference_store.h"
 #include "erp_ui/components/erp_busy_ring.h"
+#include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/components/erp_toast.h"
+#include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPainter>
@@ -21,8 +24,8 @@
 
 namespace {
 
-// What the window shows while the stored sign-in is restored (up to 12 seconds): the page colour and a
-// turning ring, not an empty frame.
+// What the window shows while the stored sign-in is restored (up to 12 seconds): the page colour, a turning
+// ring and what is being done, not an empty frame or a bare ring.
 class StartupView : public QWidget
 {
 public:
@@ -30,8 +33,20 @@ public:
         : QWidget(parent)
     {
         setObjectName(QStringLiteral("startup_busy"));
+        QLabel *what =
+            erpLabel(QStringLiteral("正在恢复登录…"), ErpText::bodySmall(), ErpTheme::semantic().textMuted, this);
+        what->setObjectName(QStringLiteral("startup_message"));
+        // The ring stays in the middle of the window; the line under it is balanced by as much room above.
+        constexpr int gap = 12;
+        what->setFixedHeight(what->sizeHint().height());
         auto *layout = new QVBoxLayout(this);
-        layout->addWidget(new ErpBusyRing(32, 3, ErpTheme::brand(), this), 0, Qt::AlignCenter);
+        layout->setSpacing(0);
+        layout->addStretch(1);
+        layout->addSpacing(gap + what->height());
+        layout->addWidget(new ErpBusyRing(32, 3, ErpTheme::brand(), this), 0, Qt::AlignHCenter);
+        layout->addSpacing(gap);
+        layout->addWidget(what, 0, Qt::AlignHCenter);
+        layout->addStretch(1);
     }
 
 protected:

@@ -16,11 +16,8 @@ qint64 _int(const QJsonValue &v)
         const QVariant n = v.toVariant();
         if (n.typeId() == QMetaType::LongLong)
             return n.toLongLong();
-        const double d = std::trunc(v.toDouble());
         // Beyond the 64-bit range there is no integer to give.
-        if (!std::isfinite(d) || std::fabs(d) >= 9223372036854775808.0)
-            return 0;
-        return qint64(d);
+        return wholeNumber(v.toDouble()).value_or(0);
     }
     if (v.isString())
         return parseIntegerText(v.toString().trimmed(), true).value_or(0);

@@ -15,7 +15,7 @@ QString quantityText(double value)
 
 QString priceText(double value)
 {
-    return QStringLiteral("¥") + QString::number(value, 'f', 2);
+    return QStringLiteral("¥") + fixedText(value, 2);
 }
 
 int cartCountOf(const QJsonObject &body)

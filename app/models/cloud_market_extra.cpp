@@ -2,6 +2,8 @@
 
 #include "app/models/biz_extra.h"
 #include "app/models/cloud_readers.h"
+#include "erp_core/util/json_readers.h"
+#include "erp_core/util/number_text.h"
 
 #include <cmath>
 
@@ -27,7 +29,7 @@ CloudFavoriteItem CloudFavoriteItem::fromJson(const QJsonObject &map)
 namespace {
 QString money2(double v)
 {
-    return QString::number(v, 'f', 2);
+    return fixedText(v, 2);
 }
 } // namespace
 
@@ -167,7 +169,7 @@ CloudSalesOrder CloudSalesOrder::fromJson(const QJsonObject &map)
     CloudSalesOrder o;
     const auto text = [&map](const char *key) { return lenient::_str(map.value(QLatin1String(key))); };
     const QJsonValue id = map.value(QStringLiteral("id"));
-    o.id = id.isDouble() ? qint64(id.toDouble()) : 0;
+    o.id = id.isDouble() ? wholeNumber(id.toDouble()).value_or(0) : 0;
     o.orderNo = text("order_no");
     o.status = text("status");
     o.statusLabel = text("status_label");

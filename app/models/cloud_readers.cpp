@@ -11,13 +11,9 @@ namespace cloud {
 
 qint64 _i(const QJsonValue &v)
 {
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        // Beyond what an id or a count can be: 0 rather than an undefined conversion.
-        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
-            return 0;
-        return qint64(std::trunc(d));
-    }
+    // Beyond what an id or a count can be: 0 rather than an undefined conversion.
+    if (v.isDouble())
+        return wholeNumber(v.toDouble()).value_or(0);
     return parseIntegerText(lenient::_str(v).trimmed(), false).value_or(0);
 }
 

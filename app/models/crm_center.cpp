@@ -1,6 +1,7 @@
 #include "crm_center.h"
 
 #include "app/models/biz_extra.h"
+#include "erp_core/util/json_readers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,9 +168,13 @@ std::optional<CrmCustomerOption> CrmCustomerOption::fromJson(const QJsonObject &
 {
     CrmCustomerOption c;
     const QJsonValue id = o.value("id");
-    if (id.isDouble())
-        c.id = qint64(std::trunc(id.toDouble()));
-    else if (!id.isUndefined() && !id.isNull())
+    if (id.isDouble()) {
+        // An id no integer holds names no customer.
+        const std::optional<qint64> whole = wholeNumber(id.toDouble());
+        if (!whole)
+            return std::nullopt;
+        c.id = *whole;
+    } else if (!id.isUndefined() && !id.isNull())
         return std::nullopt;
     c.name = _str(o.value("name"));
     c.phone = _str(o.value("phone"));

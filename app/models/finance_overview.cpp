@@ -1,5 +1,7 @@
 #include "finance_overview.h"
 
+#include "app/utils/money_sum.h"
+
 #include "app/models/biz_extra.h"
 
 using lenient::_dbl;
@@ -58,18 +60,18 @@ FinanceOverview FinanceOverview::fromJson(const QJsonObject &map)
 
 double FinanceOverview::todayIncome() const
 {
-    double sum = 0.0;
+    MoneySum sum;
     for (const FinanceMethodRow &r : todayMethods)
         if (r.isIncome())
             sum += r.amount;
-    return sum;
+    return sum.value();
 }
 
 double FinanceOverview::todayExpense() const
 {
-    double sum = 0.0;
+    MoneySum sum;
     for (const FinanceMethodRow &r : todayMethods)
         if (!r.isIncome())
             sum += r.amount;
-    return sum;
+    return sum.value();
 }

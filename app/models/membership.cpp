@@ -1,6 +1,7 @@
 #include "membership.h"
 
 #include "app/models/customer.h"
+#include "erp_core/util/json_readers.h"
 #include "erp_core/util/number_text.h"
 
 #include <QJsonValue>
@@ -100,10 +101,8 @@ QString pointPriceText(double price)
 
 qint64 memberCenterInt(const QJsonValue &v, qint64 fallback)
 {
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        return std::isfinite(d) ? qint64(std::trunc(d)) : fallback;
-    }
+    if (v.isDouble())
+        return wholeNumber(v.toDouble()).value_or(fallback);
     if (v.isString()) {
         bool ok = false;
         const qint64 n = v.toString().trimmed().toLongLong(&ok, 10);

@@ -48,12 +48,8 @@ double orderRound4(double value)
 
 qint64 orderIdOf(const QJsonValue &value)
 {
-    if (value.isDouble()) {
-        const double d = std::trunc(value.toDouble());
-        if (!std::isfinite(d) || std::fabs(d) >= 9.0e18)
-            return 0;
-        return qint64(d);
-    }
+    if (value.isDouble())
+        return wholeNumber(value.toDouble()).value_or(0);
     if (value.isString())
         return parseIntegerText(value.toString().trimmed(), false).value_or(0);
     return 0;

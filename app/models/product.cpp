@@ -46,9 +46,9 @@ std::optional<QString> optText(const QJsonValue &v)
 std::optional<qint64> optId(const QJsonValue &v)
 {
     const auto d = jsonDoubleOrNull(v);
-    if (!d || std::fabs(*d) >= 9.2e18)
+    if (!d)
         return std::nullopt;
-    return qint64(std::trunc(*d));
+    return wholeNumber(*d);
 }
 
 // false is off sale; true or absent is on sale. Servers that send the flag as 0/1 or "0"/"1" read the same.

@@ -9,8 +9,8 @@ ProductOption ProductOption::fromJson(const QJsonObject &map)
 {
     ProductOption p;
     const QJsonValue id = map.value(QLatin1String("id"));
-    if (id.isDouble() && std::isfinite(id.toDouble()))
-        p.id = qint64(std::trunc(id.toDouble()));
+    if (id.isDouble())
+        p.id = wholeNumber(id.toDouble()).value_or(0);
     p.name = lenient::_str(map.value(QLatin1String("name")));
     const QJsonValue spec = map.value(QLatin1String("spec"));
     if (!spec.isUndefined() && !spec.isNull())

@@ -1,5 +1,7 @@
 #include "purchase.h"
 
+#include "app/utils/money_sum.h"
+
 #include "app/models/biz_extra.h"
 #include "app/utils/time_text.h"
 
@@ -162,10 +164,14 @@ PurchaseSummary PurchaseSummary::of(const QList<Purchase> &rows)
 {
     PurchaseSummary s;
     s.count = int(rows.size());
+    MoneySum total, paid, debt;
     for (const Purchase &p : rows) {
-        s.totalAmount += p.totalAmount;
-        s.paidAmount += p.paidAmount;
-        s.debtAmount += p.debtAmount;
+        total += p.totalAmount;
+        paid += p.paidAmount;
+        debt += p.debtAmount;
     }
+    s.totalAmount = total.value();
+    s.paidAmount = paid.value();
+    s.debtAmount = debt.value();
     return s;
 }

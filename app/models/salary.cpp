@@ -1,6 +1,7 @@
 #include "salary.h"
 
 #include "app/models/biz_extra.h"
+#include "erp_core/util/number_text.h"
 
 #include <QDate>
 
@@ -84,7 +85,7 @@ const QList<QPair<QString, QString>> &paymentMethods()
 
 QString yuan(double amount)
 {
-    return QStringLiteral("¥") + QString::number(amount, 'f', 2);
+    return QStringLiteral("¥") + fixedText(amount, 2);
 }
 
 QString periodOf(const QDate &day)

@@ -1,5 +1,7 @@
 #include "sale.h"
 
+#include "app/utils/money_sum.h"
+
 #include "app/models/biz_extra.h"
 #include "app/models/product.h"
 #include "app/utils/time_text.h"
@@ -259,12 +261,16 @@ Sale Sale::fromJson(const QJsonObject &json)
 
 SaleSummary SaleSummary::of(const QList<Sale> &sales)
 {
-    SaleSummary sum;
+    MoneySum amount, debt, profit;
     for (const Sale &s : sales) {
-        sum.salesAmount += s.totalAmount;
-        sum.debt += s.debtAmount;
-        sum.profit += s.profit;
+        amount += s.totalAmount;
+        debt += s.debtAmount;
+        profit += s.profit;
     }
+    SaleSummary sum;
+    sum.salesAmount = amount.value();
+    sum.debt = debt.value();
+    sum.profit = profit.value();
     return sum;
 }
 

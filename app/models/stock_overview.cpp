@@ -1,5 +1,7 @@
 #include "stock_overview.h"
 
+#include "app/utils/money_sum.h"
+
 #include "app/models/biz_extra.h"
 #include "erp_core/util/json_readers.h"
 
@@ -68,12 +70,14 @@ StockPageSummary StockPageSummary::of(const QList<StockRow> &rows)
 {
     StockPageSummary s;
     s.rows = int(rows.size());
+    MoneySum value;
     for (const StockRow &row : rows) {
-        s.stockValue += row.totalValue;
+        value += row.totalValue;
         if (stockViewAccepts(StockViewFilter::negative, row))
             ++s.negativeCount;
         else if (stockViewAccepts(StockViewFilter::zero, row))
             ++s.zeroCount;
     }
+    s.stockValue = value.value();
     return s;
 }

@@ -1,5 +1,7 @@
 #include "stock_report.h"
 
+#include "app/utils/money_sum.h"
+
 #include "app/models/biz_extra.h"
 
 #include <QJsonArray>
@@ -203,10 +205,10 @@ DeadStockReport DeadStockReport::fromJson(const QJsonObject &map)
 
 double DeadStockReport::totalTiedValue() const
 {
-    double sum = 0;
+    MoneySum sum;
     for (const DeadStockRow &r : rows)
         sum += r.totalValue;
-    return sum;
+    return sum.value();
 }
 
 int DeadStockReport::severeCount() const

@@ -62,6 +62,8 @@
 #include "app/screens/system/system_admin_page.h"
 #include "app/screens/system/system_extra_page.h"
 
+#include <algorithm>
+
 namespace {
 template <typename Page> PageFactory page()
 {
@@ -209,6 +211,37 @@ QHash<QString, PageFactory> buildTable()
     };
 }
 
+// The pages opened on a tab of their own per key, tab by tab (keep in step with the pageOnTab lines above).
+struct TabEntry {
+    QString key;
+    int tab;
+};
+const QList<QList<TabEntry>> &tabFamilies()
+{
+    static const QList<QList<TabEntry>> families = {
+        {{QStringLiteral("stock.low"), StockAlertsPage::lowTab},
+         {QStringLiteral("stock.expiry"), StockAlertsPage::expiryTab},
+         {QStringLiteral("stock.alertRules"), StockAlertsPage::rulesTab}},
+        {{QStringLiteral("stock.abc"), StockReportsPage::abcTab},
+         {QStringLiteral("stock.turnover"), StockReportsPage::turnoverTab},
+         {QStringLiteral("stock.dead"), StockReportsPage::deadTab}},
+        {{QStringLiteral("batch.serials"), SerialPage::ledgerTab},
+         {QStringLiteral("batch.lookup"), SerialPage::traceTab}},
+        {{QStringLiteral("purchases.cloud"), CloudMarketPage::productsTab},
+         {QStringLiteral("cloud.orders"), CloudMarketPage::ordersTab}},
+        {{QStringLiteral("system.users"), SystemAdminPage::usersTab},
+         {QStringLiteral("system.roles"), SystemAdminPage::rolesTab},
+         {QStringLiteral("system.settings"), SystemAdminPage::settingsTab}},
+        {{QStringLiteral("system.logs"), SystemExtraPage::logsTab},
+         {QStringLiteral("system.departments"), SystemExtraPage::departmentsTab},
+         {QStringLiteral("system.print"), SystemExtraPage::printTab},
+         {QStringLiteral("system.backups"), SystemExtraPage::backupsTab}},
+        {{QStringLiteral("basic.memberLevels"), MemberPage::levelsTab},
+         {QStringLiteral("basic.pointProducts"), MemberPage::pointsTab}},
+    };
+    return families;
+}
+
 QHash<QString, PageFactory> &activeTable()
 {
     static QHash<QString, PageFactory> table = buildTable();
@@ -224,4 +257,20 @@ const QHash<QString, PageFactory> &quarnPageTable()
 void replaceQuarnPageTable(QHash<QString, PageFactory> table)
 {
     activeTable() = table.isEmpty() ? buildTable() : std::move(table);
+}
+
+QStringList quarnTabKeys(const QString &key)
+{
+    for (const QList<TabEntry> &family : tabFamilies()) {
+        if (std::none_of(family.begin(), family.end(), [&](const TabEntry &e) { return e.key == key; }))
+            continue;
+        QStringList keys;
+        for (const TabEntry &e : family) {
+            while (keys.size() <= e.tab)
+                keys << QString();
+            keys[e.tab] = e.key;
+        }
+        return keys;
+    }
+    return {};
 }

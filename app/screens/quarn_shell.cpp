@@ -9,6 +9,7 @@
 #include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/layout/erp_page_route.h"
 
+#include "app/screens/page_freshness.h"
 #include "app/screens/placeholder_page.h"
 #include "app/screens/shared/erp_nav_events.h"
 #include "app/screens/shared/nav_registry.h"
@@ -16,6 +17,7 @@
 #include "erp_core/state/erp_session.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
+#include "erp_ui/components/erp_tab_view.h"
 #include "erp_ui/layout/erp_side_nav.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
@@ -513,6 +515,7 @@ QuarnShell::QuarnShell(ErpApiClient &api, ErpSession &session, QWidget *parent)
     setObjectName(QStringLiteral("quarn_shell"));
     // Full pages pushed from a page (order entry, a product's ledger) cover the whole shell.
     setProperty("erpRouteRoot", true);
+    m_freshness = new PageFreshness(api, this);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -623,11 +626,22 @@ std::optional<QString> QuarnShell::groupLabelOf(const QString &key) const
 
 std::optional<QString> QuarnShell::currentLabel() const
 {
+    const QString key = highlighted();
     for (const ErpNavGroup &g : m_menus)
         for (const ErpNavItem &i : g.items)
-            if (i.key == m_selected)
+            if (i.key == key)
                 return i.label;
     return std::nullopt;
+}
+
+QString QuarnShell::highlighted() const
+{
+    // A page of several menu entries shows one of them at a time: the menu marks the one its tab shows.
+    const QStringList tabKeys = quarnTabKeys(m_selected);
+    QWidget *page = tabKeys.isEmpty() ? nullptr : m_pages.value(m_selected).data();
+    const auto *tabs = page ? page->findChild<ErpTabView *>() : nullptr;
+    const QString shown = tabs ? tabKeys.value(tabs->currentIndex()) : QString();
+    return !shown.isEmpty() && groupLabelOf(shown) ? shown : m_selected;
 }
 
 int QuarnShell::stackIndex() const
@@ -711,6 +725,13 @@ QWidget *QuarnShell::ensurePage(const QString &key)
                 m_toBuild.removeOne(key);
                 QWidget *page = createPage(i, g.label);
                 page->setProperty("navKey", i.key);
+                if (!quarnTabKeys(i.key).isEmpty())
+                    if (auto *tabs = page->findChild<ErpTabView *>())
+                        connect(tabs, &ErpTabView::currentChanged, this, [this, page] {
+                            if (currentPage() == page)
+                                syncChrome();
+                        });
+                m_freshness->made(page);
                 m_pages.insert(i.key, page);
                 m_content->addPage(page);
                 return page;
@@ -800,8 +821,11 @@ void QuarnShell::syncSelection()
         }
     }
     if (shownPage) {
+        const bool cameOnScreen = shownPage != m_content->current();
         m_content->setCurrent(shownPage);
         m_api.setShownLane(shownPage->property("navKey").toString());
+        if (cameOnScreen)
+            m_freshness->shown(shownPage);
     }
 }
 
@@ -818,12 +842,12 @@ void QuarnShell::syncChrome()
         m_brand->setSubtitle(storeName.value_or(QStringLiteral("鸢衡版")));
         m_brand->setCollapsed(!m_expanded);
         m_footer->sync(m_expanded);
-        m_sideNav->setState(m_menus, m_selected, m_expanded);
+        m_sideNav->setState(m_menus, highlighted(), m_expanded);
         closeDrawer();
     } else {
         const std::optional<QString> sub = currentLabel() ? currentLabel() : storeName;
         m_appBar->sync(headerTitle(), sub, width() < 600, m_selected != QLatin1String("dashboard.home"));
-        m_drawer->sync(m_menus, m_selected, m_openGroups, headerTitle(), storeName, userName);
+        m_drawer->sync(m_menus, highlighted(), m_openGroups, headerTitle(), storeName, userName);
     }
 }
 
@@ -831,6 +855,11 @@ void QuarnShell::select(const QString &key)
 {
     m_selected = key;
     syncSelection();
+    // A menu entry that is one tab of its page shows that tab, whichever the page was left on.
+    if (const qsizetype tab = quarnTabKeys(key).indexOf(key); tab >= 0)
+        if (QWidget *page = m_pages.value(key).data())
+            if (auto *tabs = page->findChild<ErpTabView *>())
+                tabs->setCurrentIndex(int(tab));
     syncChrome();
 }
 

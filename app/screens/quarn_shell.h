@@ -15,6 +15,7 @@ class ErpApiClient;
 class ErpBrandHeader;
 class ErpSession;
 class ErpSideNav;
+class PageFreshness;
 class QShortcut;
 
 namespace erp_detail {
@@ -40,6 +41,9 @@ public:
     static int drawerWidth(int availableWidth);
 
     QString selected() const { return m_selected; }
+    // The menu entry marked as shown: the selected one, or the entry of the tab its page shows where the page's
+    // tabs are menu entries.
+    QString highlighted() const;
     bool isNarrow() const { return m_narrow; }
     bool isExpanded() const { return m_expanded; }
     QSet<QString> openGroups() const { return m_openGroups; }
@@ -100,6 +104,7 @@ private:
     bool m_sliceScheduled = false;
     bool m_painted = false; // the slices start after the first paint
     std::optional<qint64> m_builtForStore;
+    PageFreshness *m_freshness = nullptr; // pages shown again after a write read again
 
     ErpSideNav *m_sideNav = nullptr;
     ErpBrandHeader *m_brand = nullptr;

@@ -9,3 +9,20 @@ QString outcomeUnknownMessage(const ApiException &error, const QString &readAgai
         cause = QStringLiteral("网络连接中断");
     return cause + QStringLiteral("，不确定操作是否成功，") + readAgain + QStringLiteral("，请核对后再操作");
 }
+
+WriteAnswer writeAnswerOf(const ApiResult &result, const QString &readAgain)
+{
+    if (result.ok())
+        return WriteAnswer::done();
+    if (!result.error->outcomeUnknown())
+        return WriteAnswer::refused(result.userMessage());
+    return WriteAnswer::unknown(outcomeUnknownMessage(*result.error, readAgain));
+}
+
+QCoro::Task<WriteAnswer> readAfterWrite(ApiResult result, std::function<QCoro::Task<void>()> read, QString readAgain)
+{
+    const bool refused = !result.ok() && !result.error->outcomeUnknown();
+    if (!refused && read)
+        co_await read();
+    co_return writeAnswerOf(result, readAgain);
+}

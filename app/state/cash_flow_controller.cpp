@@ -1,5 +1,7 @@
 #include "cash_flow_controller.h"
 
+#include "app/utils/money_sum.h"
+
 #include <QPointer>
 
 CashFlowController::CashFlowController(ErpApiClient &api, QObject *parent)
@@ -10,18 +12,18 @@ CashFlowController::CashFlowController(ErpApiClient &api, QObject *parent)
 
 double CashFlowController::incomeTotal() const
 {
-    double sum = 0;
+    MoneySum sum;
     for (const CashFlowRow &r : filtered())
         sum += r.type == QLatin1String("income") ? r.amount : 0;
-    return sum;
+    return sum.value();
 }
 
 double CashFlowController::expenseTotal() const
 {
-    double sum = 0;
+    MoneySum sum;
     for (const CashFlowRow &r : filtered())
         sum += r.type == QLatin1String("expense") ? r.amount : 0;
-    return sum;
+    return sum.value();
 }
 
 QCoro::Task<FinanceWriteAnswer> CashFlowController::create(QString category, QString notes, QString paymentMethod,

@@ -32,6 +32,9 @@ public:
 
     // "last_page" as a number's integer part, or a whole numeric text; else 1.
     static int lastPageOf(const QJsonObject &body);
+    // Page 1 anew with the rows held until the answer (refresh() empties them first): the read of a page shown
+    // again after a write elsewhere.
+    QCoro::Task<void> refreshKeepingRows() { return PaginatedListBase::refresh(); }
 
 Q_SIGNALS:
     // A successful answer was taken; the changed() that follows carries it.

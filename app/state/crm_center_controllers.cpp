@@ -1,5 +1,7 @@
 #include "crm_center_controllers.h"
 
+#include "app/utils/money_sum.h"
+
 #include "app/state/action_outcome.h"
 #include "app/state/row_action_guard.h"
 
@@ -116,29 +118,29 @@ QCoro::Task<ApiResult> OpportunityListController::fetchPage(int page)
 
 double OpportunityListController::pipelineAmount() const
 {
-    double sum = 0;
+    MoneySum sum;
     for (int i = 0; i < count(); ++i)
         if (!at(i).isClosed())
             sum += at(i).expectedAmount;
-    return sum;
+    return sum.value();
 }
 
 double OpportunityListController::weightedPipeline() const
 {
-    double sum = 0;
+    MoneySum sum;
     for (int i = 0; i < count(); ++i)
         if (!at(i).isClosed())
             sum += at(i).weightedAmount();
-    return sum;
+    return sum.value();
 }
 
 double OpportunityListController::wonAmount() const
 {
-    double sum = 0;
+    MoneySum sum;
     for (int i = 0; i < count(); ++i)
         if (at(i).isWon())
             sum += at(i).expectedAmount;
-    return sum;
+    return sum.value();
 }
 
 int OpportunityListController::wonCount() const

@@ -1,5 +1,7 @@
 #include "deposit_controller.h"
 
+#include "app/utils/money_sum.h"
+
 #include <cmath>
 
 DepositController::DepositController(ErpApiClient &api, QObject *parent)
@@ -18,10 +20,10 @@ int DepositController::activeCount() const
 
 double DepositController::activeBalance() const
 {
-    double sum = 0;
+    MoneySum sum;
     for (const Deposit &d : items())
         sum += d.isActive() ? d.balance : 0;
-    return sum;
+    return sum.value();
 }
 
 QCoro::Task<FinanceWriteAnswer> DepositController::use(Deposit deposit, QString notes, double amount)

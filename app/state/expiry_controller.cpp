@@ -1,5 +1,7 @@
 #include "expiry_controller.h"
 
+#include "app/utils/money_sum.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -67,10 +69,10 @@ int ExpiryController::loadedExpired() const
 
 double ExpiryController::loadedTiedCost() const
 {
-    double sum = 0;
+    MoneySum sum;
     for (int i = 0; i < count(); ++i)
         sum += at(i).tiedCost();
-    return sum;
+    return sum.value();
 }
 
 std::optional<QJsonObject> ExpiryController::pageObjectOf(const QJsonObject &body)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/state/action_outcome.h"
 #include "app/state/capped_list_controller.h"
 #include "app/state/row_action_guard.h"
 
@@ -9,16 +10,8 @@
 #include <functional>
 #include <optional>
 
-// What a write of a finance book answers: none on success, else the text to show. outcomeUnknown: the request
-// went without a clear answer, the book has been read again, and the same write must not be offered once more.
-struct FinanceWriteAnswer {
-    std::optional<QString> message;
-    bool outcomeUnknown = false;
-
-    bool ok() const { return !message; }
-    static FinanceWriteAnswer done() { return {}; }
-    static FinanceWriteAnswer refused(QString text) { return {std::move(text), false}; }
-};
+// What a write of a finance book answers: the answer of every write (action_outcome.h).
+using FinanceWriteAnswer = WriteAnswer;
 
 // A row's step of a finance book through its guard (RowActionGuard::runAnswer), answered as a write.
 QCoro::Task<FinanceWriteAnswer> financeRowWrite(RowActionGuard *guard, qint64 id,
@@ -55,6 +48,8 @@ public:
 
     // A row whose step is on its way, or answered and waiting for the read after it.
     bool isBusy(qint64 id) const { return m_guard->isBusy(id); }
+    // Whether the row's steps are offered: a named row none of whose steps runs.
+    bool offers(qint64 id) const { return m_guard->offers(id); }
 
 protected:
     FinanceWholeList(ErpApiClient &api, QString path, std::function<QString(const T &)> codeOf, QObject *parent)

@@ -1,5 +1,7 @@
 #include "low_stock_controller.h"
 
+#include "app/utils/money_sum.h"
+
 LowStockController::LowStockController(ErpApiClient &api, QObject *parent)
     : WarehouseFilteredList<LowStockRow>(api, parent)
 {
@@ -29,11 +31,11 @@ int LowStockController::outOfStockCount() const
 
 double LowStockController::refillCostForEmpty() const
 {
-    double sum = 0;
+    MoneySum sum;
     for (int i = 0; i < count(); ++i)
         if (at(i).isOut())
             sum += at(i).purchasePrice;
-    return sum;
+    return sum.value();
 }
 
 QCoro::Task<ApiResult> LowStockController::fetchPage(int page)

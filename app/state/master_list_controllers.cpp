@@ -1,5 +1,7 @@
 #include "master_list_controllers.h"
 
+#include "app/utils/money_sum.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -88,11 +90,13 @@ MasterSummary WarehouseListController::summary() const
 {
     MasterSummary s;
     s.total = total();
+    MoneySum value;
     for (const Warehouse &w : items()) {
         if (w.status)
             ++s.active;
-        s.amountSum += w.stockValue;
+        value += w.stockValue;
     }
+    s.amountSum = value.value();
     return s;
 }
 
@@ -116,14 +120,17 @@ MasterSummary SupplierListController::summary() const
 {
     MasterSummary s;
     s.total = total();
+    MoneySum debt, amount;
     for (const Supplier &sup : items()) {
         if (sup.status)
             ++s.active;
         if (sup.debt > 0)
             ++s.withDebt;
-        s.debtSum += sup.debt;
-        s.amountSum += sup.purchaseAmount;
+        debt += sup.debt;
+        amount += sup.purchaseAmount;
     }
+    s.debtSum = debt.value();
+    s.amountSum = amount.value();
     return s;
 }
 

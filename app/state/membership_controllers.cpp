@@ -61,7 +61,7 @@ QJsonObject MemberLevelController::levelBody(const LevelInput &in)
                        {QStringLiteral("status"), in.status}};
 }
 
-QCoro::Task<std::optional<QString>> MemberLevelController::save(LevelInput input)
+QCoro::Task<WriteAnswer> MemberLevelController::save(LevelInput input)
 {
     QPointer<MemberLevelController> self(this);
     const QJsonObject body = levelBody(input);
@@ -71,9 +71,9 @@ QCoro::Task<std::optional<QString>> MemberLevelController::save(LevelInput input
     else
         result = co_await api().post(QStringLiteral("/member-levels"), body);
     if (!self)
-        co_return failureOf(result);
-    std::optional<QString> message = co_await afterWrite(std::move(result));
-    co_return message;
+        co_return writeAnswerOf(result, QStringLiteral("已刷新会员等级"));
+    WriteAnswer answer = co_await afterWrite(std::move(result), QStringLiteral("已刷新会员等级"));
+    co_return answer;
 }
 
 // ---- point products ----------------------------------------------------------------------------------------------
@@ -135,7 +135,7 @@ QJsonObject PointProductListController::productBody(const ProductInput &in)
                        {QStringLiteral("status"), in.status}};
 }
 
-QCoro::Task<std::optional<QString>> PointProductListController::save(ProductInput input)
+QCoro::Task<WriteAnswer> PointProductListController::save(ProductInput input)
 {
     QPointer<PointProductListController> self(this);
     const QJsonObject body = productBody(input);
@@ -145,28 +145,27 @@ QCoro::Task<std::optional<QString>> PointProductListController::save(ProductInpu
     else
         result = co_await api().post(QStringLiteral("/point-products"), body);
     if (!self)
-        co_return failureOf(result);
-    std::optional<QString> message = co_await afterWrite(std::move(result));
-    co_return message;
+        co_return writeAnswerOf(result, QStringLiteral("已刷新积分商品"));
+    WriteAnswer answer = co_await afterWrite(std::move(result));
+    co_return answer;
 }
 
-QCoro::Task<std::optional<QString>> PointProductListController::remove(qint64 id)
+QCoro::Task<WriteAnswer> PointProductListController::remove(qint64 id)
 {
     QPointer<PointProductListController> self(this);
     ApiResult result = co_await api().del(idPath(QStringLiteral("/point-products/"), id));
     if (!self)
-        co_return failureOf(result);
-    std::optional<QString> message = co_await afterWrite(std::move(result));
-    co_return message;
+        co_return writeAnswerOf(result, QStringLiteral("已刷新积分商品"));
+    WriteAnswer answer = co_await afterWrite(std::move(result));
+    co_return answer;
 }
 
-QCoro::Task<std::optional<QString>> PointProductListController::afterWrite(ApiResult result)
+QCoro::Task<WriteAnswer> PointProductListController::afterWrite(ApiResult result)
 {
-    std::optional<QString> failure = failureOf(result);
-    if (failure || isDisposed())
-        co_return failure;
-    co_await refresh();
-    co_return std::nullopt;
+    std::function<QCoro::Task<void>()> read;
+    if (!isDisposed())
+        read = [this] { return refresh(); };
+    return readAfterWrite(std::move(result), std::move(read), QStringLiteral("已刷新积分商品"));
 }
 
 // ---- member centre lists -----------------------------------------------------------------------------------------
@@ -209,15 +208,29 @@ void MemberCenterListBase::setFilter(const QString &code)
 
 QCoro::Task<void> MemberCenterListBase::load(bool reset)
 {
+    return read(reset, false);
+}
+
+QCoro::Task<void> MemberCenterListBase::reloadKeepingRows()
+{
+    return read(true, true);
+}
+
+QCoro::Task<void> MemberCenterListBase::read(bool reset, bool keepRows)
+{
     QPointer<MemberCenterListBase> self(this);
     if (m_disposed || (m_loading && !reset))
         co_return;
+    // A read that keeps the rows and fails leaves the paging where the rows are.
+    const int pageOfRows = m_page;
     if (reset) {
         m_page = 1;
-        m_settled = false;
-        clearRows();
-        if (!m_disposed)
-            Q_EMIT rowsReset();
+        if (!keepRows) {
+            m_settled = false;
+            clearRows();
+            if (!m_disposed)
+                Q_EMIT rowsReset();
+        }
     }
     const quint64 seq = ++m_seq;
     m_loading = true;
@@ -231,6 +244,10 @@ QCoro::Task<void> MemberCenterListBase::load(bool reset)
     m_settled = true;
     if (result.ok()) {
         const QJsonObject payload = memberCenterPayload(result.value());
+        if (keepRows) {
+            clearRows();
+            Q_EMIT rowsReset();
+        }
         const int first = count();
         const int added = takePage(payload);
         m_lastPage = int(memberCenterInt(payload.value(QStringLiteral("last_page")), 1));
@@ -239,6 +256,8 @@ QCoro::Task<void> MemberCenterListBase::load(bool reset)
             Q_EMIT rowsAppended(first, added);
         notify();
     } else {
+        if (keepRows)
+            m_page = pageOfRows;
         m_error = result.userMessage();
         notify();
         if (!m_disposed)
@@ -259,6 +278,7 @@ QList<QJsonObject> itemsOf(const QJsonObject &payload)
 
 PointLogController::PointLogController(ErpApiClient &api, QObject *parent)
     : MemberCenterListBase(api, QStringLiteral("/member-center/point-logs"), QStringLiteral("type"), parent)
+    , m_lookup(new MemberLookup(api, this))
 {
 }
 
@@ -280,16 +300,17 @@ QJsonObject PointLogController::adjustBody(qint64 memberId, qint64 points, const
     return body;
 }
 
-QCoro::Task<std::optional<QString>> PointLogController::adjust(qint64 memberId, qint64 points, QString remark)
+QCoro::Task<WriteAnswer> PointLogController::adjust(qint64 memberId, qint64 points, QString remark)
 {
     QPointer<PointLogController> self(this);
-    const ApiResult result =
+    ApiResult result =
         co_await api().post(QStringLiteral("/member-center/point-logs/adjust"), adjustBody(memberId, points, remark));
-    std::optional<QString> failure = failureOf(result);
-    if (!self || failure || isDisposed())
-        co_return failure;
-    co_await load(true);
-    co_return std::nullopt;
+    // A second adjustment after one whose answer never came would move the points twice.
+    std::function<QCoro::Task<void>()> read;
+    if (self && !isDisposed())
+        read = [this] { return load(true); };
+    WriteAnswer answer = co_await readAfterWrite(std::move(result), std::move(read), QStringLiteral("已刷新积分流水"));
+    co_return answer;
 }
 
 PointExchangeController::PointExchangeController(ErpApiClient &api, QObject *parent)

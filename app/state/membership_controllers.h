@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/models/membership.h"
+#include "app/state/action_outcome.h"
+#include "app/state/member_lookup.h"
 #include "app/state/paginated_list_controller.h"
 #include "app/state/whole_list_controller.h"
 
@@ -37,7 +39,7 @@ public:
     };
     static QJsonObject levelBody(const LevelInput &input);
     // POST "/member-levels" or PUT "/member-levels/{id}": the failure's message, or none once read again.
-    QCoro::Task<std::optional<QString>> save(LevelInput input);
+    QCoro::Task<WriteAnswer> save(LevelInput input);
 
 protected:
     QCoro::Task<ApiResult> fetch() override;
@@ -80,9 +82,9 @@ public:
     static QJsonObject productBody(const ProductInput &input);
     // POST "/point-products" or PUT "/point-products/{id}": the failure's message, or none once page 1 is read
     // again.
-    QCoro::Task<std::optional<QString>> save(ProductInput input);
+    QCoro::Task<WriteAnswer> save(ProductInput input);
     // DELETE "/point-products/{id}", then as a save.
-    QCoro::Task<std::optional<QString>> remove(qint64 id);
+    QCoro::Task<WriteAnswer> remove(qint64 id);
 
 protected:
     QCoro::Task<ApiResult> fetchPage(int page) override;
@@ -90,7 +92,7 @@ protected:
     qint64 idOf(const PointProduct &item) const override { return item.id; }
 
 private:
-    QCoro::Task<std::optional<QString>> afterWrite(ApiResult result);
+    QCoro::Task<WriteAnswer> afterWrite(ApiResult result);
 
     QString m_keyword;
     std::optional<bool> m_status;
@@ -123,6 +125,9 @@ public:
 
     // The next page; with reset, page 1 anew (the rows emptied first), superseding any load that runs.
     QCoro::Task<void> load(bool reset = false);
+    // Page 1 anew, superseding any load that runs, the rows held replaced only by the answer: the read of a page
+    // shown again after a write elsewhere.
+    QCoro::Task<void> reloadKeepingRows();
     ApiQuery queryOf(int page) const;
     void dispose();
     bool isDisposed() const { return m_disposed; }
@@ -144,6 +149,8 @@ protected:
     virtual int takePage(const QJsonObject &payload) = 0;
 
 private:
+    QCoro::Task<void> read(bool reset, bool keepRows);
+
     ErpApiClient &m_api;
     QString m_path;
     QString m_filterKey;
@@ -173,8 +180,12 @@ public:
     void setType(const QString &code) { setFilter(code); }
 
     static QJsonObject adjustBody(qint64 memberId, qint64 points, const QString &remark);
-    // POST "/member-center/point-logs/adjust", sent once; on success page 1 is read anew before it answers.
-    QCoro::Task<std::optional<QString>> adjust(qint64 memberId, qint64 points, QString remark);
+    // POST "/member-center/point-logs/adjust", sent once; on success or an unknown outcome page 1 is read anew before
+    // it answers.
+    QCoro::Task<WriteAnswer> adjust(qint64 memberId, qint64 points, QString remark);
+    // Who a member number names, for the adjustment to show before it is sent (an adjustment dialog clears it
+    // when it opens).
+    MemberLookup &memberLookup() const { return *m_lookup; }
 
 protected:
     void clearRows() override { m_rows.clear(); }
@@ -184,6 +195,7 @@ private:
     QList<PointLogRow> m_rows;
     qint64 m_circulation = 0;
     qint64 m_members = 0;
+    MemberLookup *m_lookup;
 };
 
 // The exchanges of points for goods, by status, with the number found.

@@ -1,5 +1,7 @@
 #include "paginated_list_controller.h"
 
+#include "erp_core/util/erp_log.h"
+
 #include <QJsonArray>
 #include <QPointer>
 #include <QThreadPool>
@@ -131,6 +133,8 @@ QCoro::Task<void> PaginatedListBase::refresh()
     if (!self || m_disposed || seq != m_seq)
         co_return;
     ApiResult result = pageShaped(co_await fetchPage(1));
+    if (self && !m_disposed && seq != m_seq)
+        qCDebug(lcErpLoads) << metaObject()->className() << "dropped a superseded first page";
     if (!self || m_disposed || seq != m_seq)
         co_return;
     std::any records;
@@ -180,6 +184,8 @@ QCoro::Task<void> PaginatedListBase::loadMore()
     const int from = m_page;
 
     ApiResult result = pageShaped(co_await fetchPage(from + 1));
+    if (self && !m_disposed && seq != m_seq)
+        qCDebug(lcErpLoads) << metaObject()->className() << "dropped a superseded next page";
     if (!self || m_disposed || seq != m_seq)
         co_return;
     std::any records;

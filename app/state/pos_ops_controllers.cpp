@@ -1,13 +1,13 @@
 #include "pos_ops_controllers.h"
 
+#include "app/utils/money_sum.h"
+
 #include "app/models/barcode_combo.h"
 #include "app/state/action_outcome.h"
 #include "erp_core/api/erp_api_client.h"
 
 #include <QJsonArray>
 #include <QPointer>
-
-using pos_readers::toCents;
 
 namespace {
 std::chrono::milliseconds &pollKnob()
@@ -43,10 +43,10 @@ int PosHoldController::staleCountAt(const QDateTime &now) const
 
 double PosHoldController::totalAmount() const
 {
-    double sum = 0;
+    MoneySum sum;
     for (const PosHold &h : m_items)
         sum += h.totalAmount;
-    return toCents(sum);
+    return sum.value();
 }
 
 QString PosHoldController::holdPath(const QString &holdKey)
@@ -123,10 +123,10 @@ double ShiftController::liveAmount() const
 
 double ShiftController::historyTotal() const
 {
-    double sum = 0;
+    MoneySum sum;
     for (const StaffShift &s : m_history)
         sum += s.effectiveSalesAmount();
-    return toCents(sum);
+    return sum.value();
 }
 
 QCoro::Task<void> ShiftController::load()

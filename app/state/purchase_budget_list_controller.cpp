@@ -74,40 +74,43 @@ QCoro::Task<void> PurchaseBudgetListController::loadWithStatus()
     co_await loadCurrentStatus();
 }
 
-QCoro::Task<std::optional<QString>> PurchaseBudgetListController::saveBudget(int year, int month, double amount)
+QCoro::Task<WriteAnswer> PurchaseBudgetListController::saveBudget(int year, int month, double amount)
 {
     QPointer<PurchaseBudgetListController> self(this);
     const QJsonObject body{
         {QStringLiteral("year"), year}, {QStringLiteral("month"), month}, {QStringLiteral("budget_amount"), amount}};
     ApiResult result = co_await api().post(QStringLiteral("/purchase-budgets"), body, false);
     if (!self)
-        co_return result.ok() ? std::nullopt : std::optional<QString>(result.userMessage());
-    std::optional<QString> message = co_await afterWrite(std::move(result));
-    co_return message;
+        co_return writeAnswerOf(result, QStringLiteral("已刷新采购预算"));
+    WriteAnswer answer = co_await afterWrite(std::move(result));
+    co_return answer;
 }
 
-QCoro::Task<std::optional<QString>> PurchaseBudgetListController::remove(qint64 id)
+QCoro::Task<WriteAnswer> PurchaseBudgetListController::remove(qint64 id)
 {
     QPointer<PurchaseBudgetListController> self(this);
     ApiResult result = co_await api().del(QStringLiteral("/purchase-budgets/") + QString::number(id));
     if (!self)
-        co_return result.ok() ? std::nullopt : std::optional<QString>(result.userMessage());
-    std::optional<QString> message = co_await afterWrite(std::move(result));
-    co_return message;
+        co_return writeAnswerOf(result, QStringLiteral("已刷新采购预算"));
+    WriteAnswer answer = co_await afterWrite(std::move(result));
+    co_return answer;
 }
 
-QCoro::Task<std::optional<QString>> PurchaseBudgetListController::afterWrite(ApiResult result)
+QCoro::Task<WriteAnswer> PurchaseBudgetListController::afterWrite(ApiResult result)
+{
+    std::function<QCoro::Task<void>()> read;
+    if (!isDisposed())
+        read = [this] { return readAgain(); };
+    return readAfterWrite(std::move(result), std::move(read), QStringLiteral("已刷新采购预算"));
+}
+
+QCoro::Task<void> PurchaseBudgetListController::readAgain()
 {
     QPointer<PurchaseBudgetListController> self(this);
-    if (!result.ok()) {
-        std::optional<QString> message = result.userMessage();
-        co_return message;
-    }
-    // Accepted: done, even when the reads that follow fail.
+    // Accepted or open: the answer waits for both reads, even when they fail.
     co_await refresh();
     if (self && !isDisposed())
         co_await loadCurrentStatus();
-    co_return std::nullopt;
 }
 
 QCoro::Task<void> PurchaseBudgetListController::loadCurrentStatus()

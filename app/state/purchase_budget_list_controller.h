@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/models/purchase_budget.h"
+#include "app/state/action_outcome.h"
 #include "app/state/paginated_list_controller.h"
 
 #include <QPointer>
@@ -44,11 +45,11 @@ public:
     // The list's first load, then the current month's status.
     QCoro::Task<void> loadWithStatus();
 
-    // POST "/purchase-budgets": creates the month's budget or replaces its amount. Answers the user message
-    // of a failure, or nothing once the list and the status have been read again.
-    QCoro::Task<std::optional<QString>> saveBudget(int year, int month, double amount);
+    // POST "/purchase-budgets": creates the month's budget or replaces its amount. Answers a refusal at once, else
+    // once the list and the status have been read again (an answer that never came as an unknown outcome).
+    QCoro::Task<WriteAnswer> saveBudget(int year, int month, double amount);
     // DELETE "/purchase-budgets/{id}", then as a save.
-    QCoro::Task<std::optional<QString>> remove(qint64 id);
+    QCoro::Task<WriteAnswer> remove(qint64 id);
     // Reads the current month's status. Asked for while a read runs, it runs once more after that one and
     // answers when that second read is in, so a status read after a write never shows pre-write figures.
     // A failure keeps the last status and is not reported.
@@ -60,7 +61,8 @@ protected:
     qint64 idOf(const PurchaseBudget &item) const override { return item.id; }
 
 private:
-    QCoro::Task<std::optional<QString>> afterWrite(ApiResult result);
+    QCoro::Task<WriteAnswer> afterWrite(ApiResult result);
+    QCoro::Task<void> readAgain();
     void takeStatus(const QJsonObject &body);
 
     std::optional<int> m_year;

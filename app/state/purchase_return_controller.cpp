@@ -1,5 +1,7 @@
 #include "purchase_return_controller.h"
 
+#include "app/utils/money_sum.h"
+
 #include <QPointer>
 
 namespace {
@@ -13,18 +15,18 @@ PurchaseReturnListController::PurchaseReturnListController(ErpApiClient &api, QO
 
 double PurchaseReturnListController::loadedTotal() const
 {
-    double sum = 0;
+    MoneySum sum;
     for (int i = 0; i < count(); ++i)
         sum += at(i).totalAmount;
-    return sum;
+    return sum.value();
 }
 
 double PurchaseReturnListController::loadedDebtOffset() const
 {
-    double sum = 0;
+    MoneySum sum;
     for (int i = 0; i < count(); ++i)
         sum += at(i).debtOffset;
-    return sum;
+    return sum.value();
 }
 
 int PurchaseReturnListController::loadedCompleted() const

@@ -1,5 +1,7 @@
 #include "reimbursement_controller.h"
 
+#include "app/utils/money_sum.h"
+
 #include <QPointer>
 
 ReimbursementController::ReimbursementController(ErpApiClient &api, QObject *parent)
@@ -18,18 +20,18 @@ int ReimbursementController::pendingCount() const
 
 double ReimbursementController::pendingAmount() const
 {
-    double sum = 0;
+    MoneySum sum;
     for (const Reimbursement &r : items())
         sum += r.isPending() ? r.amount : 0;
-    return sum;
+    return sum.value();
 }
 
 double ReimbursementController::approvedAmount() const
 {
-    double sum = 0;
+    MoneySum sum;
     for (const Reimbursement &r : items())
         sum += r.isApproved() || r.status == QLatin1String("paid") ? r.amount : 0;
-    return sum;
+    return sum.value();
 }
 
 QCoro::Task<FinanceWriteAnswer> ReimbursementController::create(QString department, QString employeeName, QString notes,

@@ -38,10 +38,17 @@ void RowActionGuard::notify()
         m_whole->notify();
 }
 
+bool RowActionGuard::offers(qint64 id) const
+{
+    return namesRecord(id) && !isBusy(id);
+}
+
 QCoro::Task<RowActionGuard::Answer> RowActionGuard::runAnswer(qint64 id, std::function<QCoro::Task<ApiResult>()> send,
                                                               QString busyMessage, QString readAgain)
 {
     QPointer<RowActionGuard> self(this);
+    if (!namesRecord(id))
+        co_return Answer{unnamedRecordMessage()};
     if (m_busy.contains(id))
         co_return Answer{busyMessage};
     m_busy.insert(id);

@@ -27,6 +27,8 @@ public:
     explicit RowActionGuard(CappedListController &list);
 
     bool isBusy(qint64 id) const { return m_busy.contains(id); }
+    // Whether the row's steps are offered: it is named (namesRecord) and none of its steps runs.
+    bool offers(qint64 id) const;
 
     // What a step answers: none on success, else the message to show. outcomeUnknown: the request was sent and
     // went without a clear answer.

@@ -1,5 +1,7 @@
 #include "sales_quote_list_controller.h"
 
+#include "app/utils/money_sum.h"
+
 #include "app/models/barcode_combo.h"
 #include "app/models/order_draft.h"
 
@@ -73,10 +75,10 @@ QCoro::Task<std::optional<QString>> SalesQuoteListController::cancel(qint64 id)
 
 double SalesQuoteListController::loadedTotal() const
 {
-    double sum = 0;
+    MoneySum sum;
     for (int i = 0; i < count(); ++i)
         sum += at(i).totalAmount;
-    return orderRound2(sum);
+    return sum.value();
 }
 
 int SalesQuoteListController::openCount() const

@@ -99,8 +99,8 @@ QJsonObject RoleController::roleBody(std::optional<qint64> id, const QString &di
     return body;
 }
 
-QCoro::Task<std::optional<QString>> RoleController::saveRole(std::optional<qint64> id, QString displayName,
-                                                             QString code, QList<qint64> permissionIds)
+QCoro::Task<WriteAnswer> RoleController::saveRole(std::optional<qint64> id, QString displayName, QString code,
+                                                  QList<qint64> permissionIds)
 {
     QPointer<RoleController> self(this);
     const QJsonObject body = roleBody(id, displayName, code, permissionIds);
@@ -110,19 +110,19 @@ QCoro::Task<std::optional<QString>> RoleController::saveRole(std::optional<qint6
     else
         result = co_await api().post(QStringLiteral("/roles"), body);
     if (!self)
-        co_return failureOf(result);
-    std::optional<QString> message = co_await afterWrite(std::move(result));
-    co_return message;
+        co_return writeAnswerOf(result, QStringLiteral("已刷新角色列表"));
+    WriteAnswer answer = co_await afterWrite(std::move(result), QStringLiteral("已刷新角色列表"));
+    co_return answer;
 }
 
-QCoro::Task<std::optional<QString>> RoleController::removeRole(qint64 id)
+QCoro::Task<WriteAnswer> RoleController::removeRole(qint64 id)
 {
     QPointer<RoleController> self(this);
     ApiResult result = co_await api().del(idPath(QStringLiteral("/roles/"), id));
     if (!self)
-        co_return failureOf(result);
-    std::optional<QString> message = co_await afterWrite(std::move(result));
-    co_return message;
+        co_return writeAnswerOf(result, QStringLiteral("已刷新角色列表"));
+    WriteAnswer answer = co_await afterWrite(std::move(result), QStringLiteral("已刷新角色列表"));
+    co_return answer;
 }
 
 // ---- settings ----------------------------------------------------------------------------------------------------
@@ -158,7 +158,7 @@ void SettingsController::take(const QJsonObject &body)
     m_groups = parseIntGroupsForTest(body);
 }
 
-QCoro::Task<std::optional<QString>> SettingsController::saveGroup(QString group, QMap<QString, QString> settings)
+QCoro::Task<WriteAnswer> SettingsController::saveGroup(QString group, QMap<QString, QString> settings)
 {
     QPointer<SettingsController> self(this);
     QJsonObject values;
@@ -167,9 +167,9 @@ QCoro::Task<std::optional<QString>> SettingsController::saveGroup(QString group,
     const QJsonObject body{{QStringLiteral("group"), group}, {QStringLiteral("settings"), values}};
     ApiResult result = co_await api().post(QStringLiteral("/system/settings"), body);
     if (!self)
-        co_return failureOf(result);
-    std::optional<QString> message = co_await afterWrite(std::move(result));
-    co_return message;
+        co_return writeAnswerOf(result, QStringLiteral("已刷新系统设置"));
+    WriteAnswer answer = co_await afterWrite(std::move(result), QStringLiteral("已刷新系统设置"));
+    co_return answer;
 }
 
 namespace {
@@ -316,7 +316,7 @@ QJsonObject SystemUserListController::userBody(const UserInput &in)
     return body;
 }
 
-QCoro::Task<std::optional<QString>> SystemUserListController::saveUser(UserInput input)
+QCoro::Task<WriteAnswer> SystemUserListController::saveUser(UserInput input)
 {
     QPointer<SystemUserListController> self(this);
     const QJsonObject body = userBody(input);
@@ -326,26 +326,25 @@ QCoro::Task<std::optional<QString>> SystemUserListController::saveUser(UserInput
     else
         result = co_await api().post(QStringLiteral("/users"), body);
     if (!self)
-        co_return failureOf(result);
-    std::optional<QString> message = co_await afterWrite(std::move(result));
-    co_return message;
+        co_return writeAnswerOf(result, QStringLiteral("已刷新员工列表"));
+    WriteAnswer answer = co_await afterWrite(std::move(result));
+    co_return answer;
 }
 
-QCoro::Task<std::optional<QString>> SystemUserListController::removeUser(qint64 id)
+QCoro::Task<WriteAnswer> SystemUserListController::removeUser(qint64 id)
 {
     QPointer<SystemUserListController> self(this);
     ApiResult result = co_await api().del(idPath(QStringLiteral("/users/"), id));
     if (!self)
-        co_return failureOf(result);
-    std::optional<QString> message = co_await afterWrite(std::move(result));
-    co_return message;
+        co_return writeAnswerOf(result, QStringLiteral("已刷新员工列表"));
+    WriteAnswer answer = co_await afterWrite(std::move(result));
+    co_return answer;
 }
 
-QCoro::Task<std::optional<QString>> SystemUserListController::afterWrite(ApiResult result)
+QCoro::Task<WriteAnswer> SystemUserListController::afterWrite(ApiResult result)
 {
-    std::optional<QString> failure = failureOf(result);
-    if (failure || isDisposed())
-        co_return failure;
-    co_await refresh();
-    co_return std::nullopt;
+    std::function<QCoro::Task<void>()> read;
+    if (!isDisposed())
+        read = [this] { return refresh(); };
+    return readAfterWrite(std::move(result), std::move(read), QStringLiteral("已刷新员工列表"));
 }

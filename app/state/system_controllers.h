@@ -38,10 +38,10 @@ public:
     QCoro::Task<void> loadPermissions(std::optional<qint64> roleId);
     // POST "/roles" (no id) or PUT "/roles/{id}". Answers the failure's message, or none once the roles are read
     // again. The code is sent, trimmed, only for a new role and only when not blank.
-    QCoro::Task<std::optional<QString>> saveRole(std::optional<qint64> id, QString displayName, QString code,
-                                                 QList<qint64> permissionIds);
+    QCoro::Task<WriteAnswer> saveRole(std::optional<qint64> id, QString displayName, QString code,
+                                      QList<qint64> permissionIds);
     // DELETE "/roles/{id}", then as a save.
-    QCoro::Task<std::optional<QString>> removeRole(qint64 id);
+    QCoro::Task<WriteAnswer> removeRole(qint64 id);
     // The body of a save (tests read it as sent).
     static QJsonObject roleBody(std::optional<qint64> id, const QString &displayName, const QString &code,
                                 const QList<qint64> &permissionIds);
@@ -78,7 +78,7 @@ public:
     // GET "/system/settings" is load(); it does nothing while a read runs.
     // POST "/system/settings" {"group", "settings"}: answers the failure's message, or none once the settings are
     // read again (after the read running, when one runs).
-    QCoro::Task<std::optional<QString>> saveGroup(QString group, QMap<QString, QString> settings);
+    QCoro::Task<WriteAnswer> saveGroup(QString group, QMap<QString, QString> settings);
 
     // The groups of an answer of any of the shapes the server sends, "general" first, then by code.
     static QList<SettingGroup> parseIntGroupsForTest(const QJsonObject &body);
@@ -129,9 +129,9 @@ public:
     };
     static QJsonObject userBody(const UserInput &input);
     // POST "/users" or PUT "/users/{id}": the failure's message, or none once the list is read again.
-    QCoro::Task<std::optional<QString>> saveUser(UserInput input);
+    QCoro::Task<WriteAnswer> saveUser(UserInput input);
     // DELETE "/users/{id}", then as a save.
-    QCoro::Task<std::optional<QString>> removeUser(qint64 id);
+    QCoro::Task<WriteAnswer> removeUser(qint64 id);
 
 protected:
     QCoro::Task<ApiResult> fetchPage(int page) override;
@@ -139,7 +139,7 @@ protected:
     qint64 idOf(const SystemUser &item) const override { return item.id; }
 
 private:
-    QCoro::Task<std::optional<QString>> afterWrite(ApiResult result);
+    QCoro::Task<WriteAnswer> afterWrite(ApiResult result);
 
     QString m_keyword;
     std::optional<bool> m_status;

@@ -56,7 +56,7 @@ void DepartmentController::take(const QJsonObject &body)
     m_departments = erpRecordsOf<Department>(body);
 }
 
-QCoro::Task<std::optional<QString>> DepartmentController::save(Department department, std::optional<qint64> id)
+QCoro::Task<WriteAnswer> DepartmentController::save(Department department, std::optional<qint64> id)
 {
     QPointer<DepartmentController> self(this);
     const QJsonObject body = department.toPayload();
@@ -66,19 +66,19 @@ QCoro::Task<std::optional<QString>> DepartmentController::save(Department depart
     else
         result = co_await api().post(QStringLiteral("/departments"), body);
     if (!self)
-        co_return failureOf(result);
-    std::optional<QString> message = co_await afterWrite(std::move(result));
-    co_return message;
+        co_return writeAnswerOf(result, QStringLiteral("已刷新部门列表"));
+    WriteAnswer answer = co_await afterWrite(std::move(result), QStringLiteral("已刷新部门列表"));
+    co_return answer;
 }
 
-QCoro::Task<std::optional<QString>> DepartmentController::remove(Department department)
+QCoro::Task<WriteAnswer> DepartmentController::remove(Department department)
 {
     QPointer<DepartmentController> self(this);
     ApiResult result = co_await api().del(idPath(QStringLiteral("/departments/"), department.id));
     if (!self)
-        co_return failureOf(result);
-    std::optional<QString> message = co_await afterWrite(std::move(result));
-    co_return message;
+        co_return writeAnswerOf(result, QStringLiteral("已刷新部门列表"));
+    WriteAnswer answer = co_await afterWrite(std::move(result), QStringLiteral("已刷新部门列表"));
+    co_return answer;
 }
 
 // ---- print templates ---------------------------------------------------------------------------------------------
@@ -106,26 +106,26 @@ void PrintTemplateController::take(const QJsonObject &body)
     m_templates = erpRecordsOf<PrintTemplate>(body);
 }
 
-QCoro::Task<std::optional<QString>> PrintTemplateController::save(QJsonObject body, std::optional<qint64> id)
+QCoro::Task<WriteAnswer> PrintTemplateController::save(QJsonObject body, std::optional<qint64> id)
 {
     QPointer<PrintTemplateController> self(this);
     if (id)
         body.insert(QStringLiteral("id"), *id);
     ApiResult result = co_await api().post(QStringLiteral("/system/print-templates"), body);
     if (!self)
-        co_return failureOf(result);
-    std::optional<QString> message = co_await afterWrite(std::move(result));
-    co_return message;
+        co_return writeAnswerOf(result, QStringLiteral("已刷新打印模板"));
+    WriteAnswer answer = co_await afterWrite(std::move(result), QStringLiteral("已刷新打印模板"));
+    co_return answer;
 }
 
-QCoro::Task<std::optional<QString>> PrintTemplateController::remove(qint64 id)
+QCoro::Task<WriteAnswer> PrintTemplateController::remove(qint64 id)
 {
     QPointer<PrintTemplateController> self(this);
     ApiResult result = co_await api().del(idPath(QStringLiteral("/system/print-templates/"), id));
     if (!self)
-        co_return failureOf(result);
-    std::optional<QString> message = co_await afterWrite(std::move(result));
-    co_return message;
+        co_return writeAnswerOf(result, QStringLiteral("已刷新打印模板"));
+    WriteAnswer answer = co_await afterWrite(std::move(result), QStringLiteral("已刷新打印模板"));
+    co_return answer;
 }
 
 // ---- backups -----------------------------------------------------------------------------------------------------
@@ -202,14 +202,14 @@ QCoro::Task<std::optional<QString>> BackupController::create()
     co_return message;
 }
 
-QCoro::Task<std::optional<QString>> BackupController::remove(BackupRecord backup)
+QCoro::Task<WriteAnswer> BackupController::remove(BackupRecord backup)
 {
     QPointer<BackupController> self(this);
     ApiResult result = co_await api().del(QStringLiteral("/backups/") + ErpApiClient::encodePathSegment(backup.id));
     if (!self)
-        co_return failureOf(result);
-    std::optional<QString> message = co_await afterWrite(std::move(result));
-    co_return message;
+        co_return writeAnswerOf(result, QStringLiteral("已刷新备份列表"));
+    WriteAnswer answer = co_await afterWrite(std::move(result), QStringLiteral("已刷新备份列表"));
+    co_return answer;
 }
 
 // ---- operation log -----------------------------------------------------------------------------------------------
@@ -331,7 +331,7 @@ void AnnouncementController::take(const QJsonObject &body)
     m_total = ErpApiClient::extractPagination(body).total;
 }
 
-QCoro::Task<std::optional<QString>> AnnouncementController::save(Announcement announcement, std::optional<qint64> id)
+QCoro::Task<WriteAnswer> AnnouncementController::save(Announcement announcement, std::optional<qint64> id)
 {
     QPointer<AnnouncementController> self(this);
     const QJsonObject body = announcement.toPayload();
@@ -341,17 +341,17 @@ QCoro::Task<std::optional<QString>> AnnouncementController::save(Announcement an
     else
         result = co_await api().post(QStringLiteral("/announcements"), body);
     if (!self)
-        co_return failureOf(result);
-    std::optional<QString> message = co_await afterWrite(std::move(result));
-    co_return message;
+        co_return writeAnswerOf(result, QStringLiteral("已刷新公告列表"));
+    WriteAnswer answer = co_await afterWrite(std::move(result), QStringLiteral("已刷新公告列表"));
+    co_return answer;
 }
 
-QCoro::Task<std::optional<QString>> AnnouncementController::remove(qint64 id)
+QCoro::Task<WriteAnswer> AnnouncementController::remove(qint64 id)
 {
     QPointer<AnnouncementController> self(this);
     ApiResult result = co_await api().del(idPath(QStringLiteral("/announcements/"), id));
     if (!self)
-        co_return failureOf(result);
-    std::optional<QString> message = co_await afterWrite(std::move(result));
-    co_return message;
+        co_return writeAnswerOf(result, QStringLiteral("已刷新公告列表"));
+    WriteAnswer answer = co_await afterWrite(std::move(result), QStringLiteral("已刷新公告列表"));
+    co_return answer;
 }

@@ -26,9 +26,9 @@ public:
 
     void search(const QString &text);
     // POST "/departments" (no id) or PUT "/departments/{id}".
-    QCoro::Task<std::optional<QString>> save(Department department, std::optional<qint64> id);
+    QCoro::Task<WriteAnswer> save(Department department, std::optional<qint64> id);
     // DELETE "/departments/{id}".
-    QCoro::Task<std::optional<QString>> remove(Department department);
+    QCoro::Task<WriteAnswer> remove(Department department);
 
 protected:
     QCoro::Task<ApiResult> fetch() override;
@@ -52,9 +52,9 @@ public:
     int builtinCount() const;
 
     // POST "/system/print-templates" with the body, and "id" for an existing template.
-    QCoro::Task<std::optional<QString>> save(QJsonObject body, std::optional<qint64> id);
+    QCoro::Task<WriteAnswer> save(QJsonObject body, std::optional<qint64> id);
     // DELETE "/system/print-templates/{id}".
-    QCoro::Task<std::optional<QString>> remove(qint64 id);
+    QCoro::Task<WriteAnswer> remove(qint64 id);
 
 protected:
     QCoro::Task<ApiResult> fetch() override;
@@ -92,7 +92,7 @@ public:
     // stays on until that read has ended, so that it is not offered again over a list that may lack the new one.
     QCoro::Task<std::optional<QString>> create();
     // DELETE "/backups/{id}", the id percent-encoded as one path segment.
-    QCoro::Task<std::optional<QString>> remove(BackupRecord backup);
+    QCoro::Task<WriteAnswer> remove(BackupRecord backup);
 
 protected:
     QCoro::Task<ApiResult> fetch() override;
@@ -162,9 +162,9 @@ public:
     void search(const QString &text);
     void setTypeFilter(const QString &type);
     // POST "/announcements" (no id) or PUT "/announcements/{id}".
-    QCoro::Task<std::optional<QString>> save(Announcement announcement, std::optional<qint64> id);
+    QCoro::Task<WriteAnswer> save(Announcement announcement, std::optional<qint64> id);
     // DELETE "/announcements/{id}".
-    QCoro::Task<std::optional<QString>> remove(qint64 id);
+    QCoro::Task<WriteAnswer> remove(qint64 id);
 
 protected:
     QCoro::Task<ApiResult> fetch() override;

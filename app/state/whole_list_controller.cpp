@@ -64,11 +64,10 @@ QCoro::Task<void> WholeListController::read()
         Q_EMIT reloadFailed(*m_error);
 }
 
-QCoro::Task<std::optional<QString>> WholeListController::afterWrite(ApiResult result)
+QCoro::Task<WriteAnswer> WholeListController::afterWrite(ApiResult result, QString readAgain)
 {
-    std::optional<QString> failure = failureOf(result);
-    if (failure || m_disposed)
-        co_return failure;
-    co_await m_reads->reloadAfterWrite();
-    co_return std::nullopt;
+    std::function<QCoro::Task<void>()> read;
+    if (!m_disposed)
+        read = [this] { return m_reads->reloadAfterWrite(); };
+    return readAfterWrite(std::move(result), std::move(read), std::move(readAgain));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/state/action_outcome.h"
 #include "app/state/paginated_list_controller.h"
 
 #include <QCoroTask>
@@ -11,7 +12,8 @@ class WholeListLoad;
 
 // A list read whole in one request: one read at a time (a load asked while one runs does
 // nothing), a failure keeps the rows held and, when there are rows, is said through reloadFailed. A write reads
-// the list again before it answers; one that ends while a read runs waits for one more read after it.
+// the list again before it answers; one that ends while a read runs waits for one more read after it. A write
+// whose answer never clearly came reads the list again too and answers an unknown outcome.
 class WholeListController : public QObject
 {
     Q_OBJECT
@@ -44,8 +46,10 @@ protected:
     virtual QCoro::Task<ApiResult> fetch() = 0;
     // The rows of a successful answer.
     virtual void take(const QJsonObject &body) = 0;
-    // The failure's message, or none once the list has been read again.
-    QCoro::Task<std::optional<QString>> afterWrite(ApiResult result);
+    // Done once the list has been read again; a refusal as it came; an answer that never clearly came (a time-out,
+    // a lost connection, a 5xx) reads the list again and answers an unknown outcome naming readAgain
+    // ("已刷新部门列表").
+    QCoro::Task<WriteAnswer> afterWrite(ApiResult result, QString readAgain);
     QCoro::Task<void> reloadAfterWrite();
     void notify();
 

@@ -14,8 +14,13 @@ private slots:
     void screensIncludeOnlyPagesOfOtherAreas();
     void layersIncludeNothingAbove_data();
     void layersIncludeNothingAbove();
+    void screensLeaveServerCallsToControllers();
+    void areasGrowNoListFrameOfTheirOwn();
 
 private:
+    // The app sources below folder (e.g. "screens/") whose text matches pattern, sorted.
+    QStringList sourcesMatching(const QString &folder, const QRegularExpression &pattern) const;
+    QHash<QString, QString> m_texts;
     // Every app source (path below app/, e.g. "screens/sales/sales_page.cpp") with the app headers it includes by
     // their library name ("app/screens/list/erp_data_table.h").
     QHash<QString, QStringList> m_includes;
@@ -36,6 +41,7 @@ void TestIncludeRules::initTestCase()
         for (auto m = include.globalMatch(text); m.hasNext();)
             found.append(m.next().captured(1));
         m_includes.insert(path.mid(root.size()), found);
+        m_texts.insert(path.mid(root.size()), text);
     }
     QVERIFY(m_includes.size() > 100);
 }
@@ -93,6 +99,70 @@ void TestIncludeRules::layersIncludeNothingAbove()
                 broken.append(it.key() + QStringLiteral(" includes ") + header);
     }
     broken.sort();
+    QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
+}
+
+QStringList TestIncludeRules::sourcesMatching(const QString &folder, const QRegularExpression &pattern) const
+{
+    QStringList found;
+    for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it)
+        if (it.key().startsWith(folder) && pattern.match(it.value()).hasMatch())
+            found.append(it.key());
+    found.sort();
+    return found;
+}
+
+// Reads of the server and their request numbering live in controllers (app/state/). The screens below still call
+// the client themselves and are to hand their flows to controllers: this list only ever shrinks, and a screen
+// file that is not on it may not start calling the client.
+void TestIncludeRules::screensLeaveServerCallsToControllers()
+{
+    static const QStringList stillCalling{
+        QStringLiteral("screens/cloud/cloud_cart_tab.cpp"),
+        QStringLiteral("screens/cloud/cloud_coupons_page.cpp"),
+        QStringLiteral("screens/cloud/cloud_favorites_page.cpp"),
+        QStringLiteral("screens/cloud/cloud_freight_page.cpp"),
+        QStringLiteral("screens/cloud/cloud_list_scaffold.cpp"),
+        QStringLiteral("screens/cloud/cloud_orders_tab.cpp"),
+        QStringLiteral("screens/cloud/cloud_pay_qr_dialog.cpp"),
+        QStringLiteral("screens/cloud/cloud_products_tab.cpp"),
+        QStringLiteral("screens/cloud/cloud_reviews_page.cpp"),
+        QStringLiteral("screens/cloud/cloud_shop_settings_page.cpp"),
+        QStringLiteral("screens/cloud/cloud_steps.cpp"),
+        QStringLiteral("screens/dashboard/dashboard_page.cpp"),
+        QStringLiteral("screens/finance/salary_form_dialog.cpp"),
+        QStringLiteral("screens/master/equipment_form_dialog.cpp"),
+        QStringLiteral("screens/master/equipment_page.cpp"),
+        QStringLiteral("screens/products/product_reviews_page.cpp"),
+        QStringLiteral("screens/shared/stock_adjust_dialog.cpp"),
+        QStringLiteral("screens/stock/product_pick_dialog.cpp"),
+        QStringLiteral("screens/stock/stock_check_create_dialog.cpp"),
+        QStringLiteral("screens/system/user_editor_dialog.cpp"),
+    };
+    static const QRegularExpression call(
+        QStringLiteral("\\b(m_api|api\\(\\)|api|m_client|client)\\s*(\\.|->)\\s*(get|post|put|del|patch)\\s*\\("));
+    QStringList broken;
+    for (const QString &file : sourcesMatching(QStringLiteral("screens/"), call))
+        if (!stillCalling.contains(file))
+            broken.append(file + QStringLiteral(" calls the server client: move the read into a controller"));
+    QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
+}
+
+// One list frame for every list page, in the list home: an area folder defines no frame or list base of its own.
+// The two below are to become thin frames in the list home; the list only ever shrinks.
+void TestIncludeRules::areasGrowNoListFrameOfTheirOwn()
+{
+    static const QStringList stillOwn{QStringLiteral("screens/cloud/cloud_list_scaffold.h"),
+                                      QStringLiteral("screens/finance/finance_book_page.h")};
+    static const QRegularExpression frame(
+        QStringLiteral("^\\s*(class|struct)\\s+\\w*(Scaffold|ListBase|ListFrame|BookPage|ListControllerBase)\\b[^;]*$"),
+        QRegularExpression::MultilineOption);
+    QStringList broken;
+    for (const QString &file : sourcesMatching(QStringLiteral("screens/"), frame)) {
+        const QString area = file.section(QLatin1Char('/'), 1, 1);
+        if (area != QLatin1String("list") && area != QLatin1String("shared") && !stillOwn.contains(file))
+            broken.append(file + QStringLiteral(" defines a list frame: build it in app/screens/list/"));
+    }
     QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
 }
 

@@ -9,6 +9,7 @@
 #include "erp_core/api/wechat_pay_api.h"
 #include "erp_core/state/preference_store.h"
 #include "erp_ui/components/erp_busy_ring.h"
+#include "erp_ui/components/erp_tab_view.h"
 #include "erp_ui/layout/erp_page_route.h"
 #include "erp_ui/layout/erp_side_nav.h"
 #include "erp_ui/tokens/erp_theme.h"
@@ -22,6 +23,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -47,6 +49,7 @@ private slots:
     void drawerWidths_data();
     void drawerWidths();
     void pagesLiveAcrossSelectionsAndLeaveWithTheirItem();
+    void menuMarksTheTabShown();
     void keyOutsideMenuShowsFirstPage();
     void navEventsSelect();
     void pushedPageCoversTheShellAndGoesWithIt();
@@ -168,6 +171,11 @@ void TestQuarnShell::windowIsTheConsolesWhileStarting()
     auto *ring = busy->findChild<ErpBusyRing *>();
     QVERIFY(ring && ring->isVisible());
     QCOMPARE(ring->geometry().center(), busy->rect().center());
+    // It says what it waits for, under the ring.
+    auto *message = busy->findChild<QLabel *>("startup_message");
+    QVERIFY(message && message->isVisible());
+    QCOMPARE(message->text(), QStringLiteral("正在恢复登录…"));
+    QVERIFY(message->geometry().top() > ring->geometry().bottom());
     const QImage frame = f.host->grab().toImage();
     QCOMPARE(frame.pixelColor(5, 5), ErpTheme::current().surfaceContainerLow);
     // Once started, the sign-in page takes its place.
@@ -412,6 +420,63 @@ void TestQuarnShell::pagesLiveAcrossSelectionsAndLeaveWithTheirItem()
     QVERIFY(!shell->pageFor("batch.batches"));
     // The dashboard stayed the same page through the rebuild.
     QVERIFY(qobject_cast<DashboardPage *>(shell->currentPage()));
+}
+
+void TestQuarnShell::menuMarksTheTabShown()
+{
+    ShellFixture f;
+    f.start(QSize(1440, 900));
+    f.signInThroughUi();
+    QTRY_VERIFY(f.shell());
+    QuarnShell *shell = f.shell();
+    // Every key of a page of menu tabs opens its page on its own tab.
+    QStringList keys;
+    for (const auto &g : shell->menus())
+        for (const auto &i : g.items)
+            keys << i.key;
+    int families = 0;
+    for (const QString &key : keys) {
+        const QStringList tabKeys = quarnTabKeys(key);
+        if (tabKeys.isEmpty())
+            continue;
+        ++families;
+        auto *tabs = shell->pageFor(key)->findChild<ErpTabView *>();
+        QVERIFY2(tabs, qPrintable(key));
+        QCOMPARE(tabs->currentIndex(), int(tabKeys.indexOf(key)));
+    }
+    QVERIFY(families >= 16);
+
+    // Another entry's tab shown on the page: the menu marks that entry, the page stays the one selected.
+    shell->select("system.users");
+    QWidget *users = shell->currentPage();
+    auto *tabs = users->findChild<ErpTabView *>();
+    QCOMPARE(shell->sideNav()->activeKey(), QStringLiteral("system.users"));
+    tabs->tabBar()->setCurrentIndex(1);
+    QCOMPARE(shell->sideNav()->activeKey(), QStringLiteral("system.roles"));
+    QCOMPARE(shell->highlighted(), QStringLiteral("system.roles"));
+    QCOMPARE(shell->currentPage(), users);
+    // The entry chosen in the menu again shows its own tab, as it does coming back from elsewhere.
+    shell->select("system.users");
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(shell->sideNav()->activeKey(), QStringLiteral("system.users"));
+    tabs->tabBar()->setCurrentIndex(2);
+    QCOMPARE(shell->sideNav()->activeKey(), QStringLiteral("system.settings"));
+    shell->select("dashboard.home");
+    QCOMPARE(shell->sideNav()->activeKey(), QStringLiteral("dashboard.home"));
+    shell->select("system.users");
+    QCOMPARE(shell->currentPage(), users);
+    QCOMPARE(shell->sideNav()->activeKey(), QStringLiteral("system.users"));
+    tabs->tabBar()->setCurrentIndex(1);
+    // A tab no entry opens (the market's cart) leaves the page's own entry marked.
+    shell->select("purchases.cloud");
+    auto *market = shell->currentPage()->findChild<ErpTabView *>();
+    market->tabBar()->setCurrentIndex(2);
+    QCOMPARE(shell->sideNav()->activeKey(), QStringLiteral("cloud.orders"));
+    market->tabBar()->setCurrentIndex(1);
+    QCOMPARE(shell->sideNav()->activeKey(), QStringLiteral("purchases.cloud"));
+    // A hidden page's tab changing does not move the mark.
+    tabs->tabBar()->setCurrentIndex(2);
+    QCOMPARE(shell->sideNav()->activeKey(), QStringLiteral("purchases.cloud"));
 }
 
 void TestQuarnShell::keyOutsideMenuShowsFirstPage()

@@ -31,6 +31,8 @@ private slots:
     void baseUrlTrailingSlash();
     void queryValuesSurviveEncoding();
     void pathsAreEncodedOnTheWire();
+    void segmentsTheAddressWouldDropAreRefused_data();
+    void segmentsTheAddressWouldDropAreRefused();
     void headersAndBodies();
     void decodesAnswers_data();
     void decodesAnswers();
@@ -69,6 +71,7 @@ private slots:
     void exceptionTexts();
     void outcomeUnknownOnlyWithoutARefusal_data();
     void outcomeUnknownOnlyWithoutARefusal();
+    void acceptedWritesCountWhatTheServerMayHaveTaken();
 };
 
 void TestErpApiClient::baseUrlTrailingSlash_data()
@@ -129,6 +132,65 @@ void TestErpApiClient::pathsAreEncodedOnTheWire()
     QVERIFY(QCoro::waitFor(client->del("/pos/holds/" + key)).ok());
     const FakeRequest req = server.requests().value(0);
     QCOMPARE(req.rawPath, QStringLiteral("/pos/holds/A%2FB%20C%231"));
+}
+
+void TestErpApiClient::segmentsTheAddressWouldDropAreRefused_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("wire"); // empty: refused, nothing sent
+    // The network stack reads %2E as "." and drops "." and ".." with what they point at: "/backups/.." would
+    // go to "/api", "/backups/." to the collection. An empty segment names no record either.
+    QTest::newRow("..") << "/backups/.."
+                        << "";
+    QTest::newRow(".") << "/backups/."
+                       << "";
+    QTest::newRow("%2E%2E") << "/backups/" + ErpApiClient::encodePathSegment("..") << "";
+    QTest::newRow("%2e") << "/backups/%2e"
+                         << "";
+    QTest::newRow(".%2E") << "/backups/.%2E"
+                          << "";
+    QTest::newRow(".. inside") << "/pos/holds/../confirm"
+                               << "";
+    QTest::newRow("empty id") << "/backups/"
+                              << "";
+    QTest::newRow("empty inside") << "/equipment//status"
+                                  << "";
+    QTest::newRow("three dots stay") << "/backups/..."
+                                     << "/backups/...";
+    QTest::newRow("a dot inside stays") << "/backups/a.sql.gz"
+                                        << "/backups/a.sql.gz";
+    QTest::newRow("encoded slash stays") << "/backups/" + ErpApiClient::encodePathSegment("../x") << "/backups/..%2Fx";
+}
+
+void TestErpApiClient::segmentsTheAddressWouldDropAreRefused()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, wire);
+    FakeServer server;
+    auto client = server.makeClient(2000, 20);
+    for (const QString &method : {QStringLiteral("GET"), QStringLiteral("DELETE"), QStringLiteral("POST")}) {
+        ApiResult r;
+        if (method == "GET")
+            r = QCoro::waitFor(client->get(path));
+        else if (method == "DELETE")
+            r = QCoro::waitFor(client->del(path));
+        else
+            r = QCoro::waitFor(client->post(path, QJsonObject{}));
+        if (wire.isEmpty()) {
+            QVERIFY2(!r.ok(), qPrintable(method));
+            QCOMPARE(r.error->kind, ApiErrorKind::validation);
+            QVERIFY(!r.error->outcomeUnknown()); // never sent: nothing to read again
+            QCOMPARE(r.userMessage(), QStringLiteral("记录编号无效，请求未发送"));
+        }
+    }
+    QTest::qWait(50);
+    if (wire.isEmpty()) {
+        QCOMPARE(server.requests().size(), 0);
+    } else {
+        QCOMPARE(server.requests().size(), 3);
+        for (const FakeRequest &r : server.requests())
+            QCOMPARE(r.rawPath, wire);
+    }
 }
 
 void TestErpApiClient::headersAndBodies()
@@ -313,7 +375,7 @@ void TestErpApiClient::retriesOnTheServersClock_data()
 {
     QTest::addColumn<QString>("method");
     QTest::addColumn<QString>("failure");
-    for (const char *m : {"GET", "PUT", "DELETE", "POST-idempotent"}) {
+    for (const char *m : {"GET", "POST-idempotent"}) {
         QTest::newRow(qPrintable(QString("%1 5xx").arg(m))) << QString(m) << "5xx";
         QTest::newRow(qPrintable(QString("%1 drop").arg(m))) << QString(m) << "drop";
     }
@@ -372,29 +434,44 @@ void TestErpApiClient::noRetryForPlainPostOr4xx()
 
 void TestErpApiClient::putMarkedNotIdempotentIsSentOnce_data()
 {
+    QTest::addColumn<QString>("method");
     QTest::addColumn<QString>("failure");
     QTest::addColumn<ApiErrorKind>("kind");
-    QTest::newRow("5xx") << "5xx" << ApiErrorKind::server;
-    QTest::newRow("dropped") << "drop" << ApiErrorKind::network;
-    QTest::newRow("time-out") << "never" << ApiErrorKind::timeout;
+    // Every write, whatever became of it: a second send of a stored write would write twice.
+    for (const char *m : {"PUT", "PUT-marked", "DELETE", "POST"}) {
+        QTest::newRow(qPrintable(QString("%1 5xx").arg(m))) << QString(m) << "5xx" << ApiErrorKind::server;
+        QTest::newRow(qPrintable(QString("%1 dropped").arg(m))) << QString(m) << "drop" << ApiErrorKind::network;
+        QTest::newRow(qPrintable(QString("%1 time-out").arg(m))) << QString(m) << "never" << ApiErrorKind::timeout;
+    }
 }
 
 void TestErpApiClient::putMarkedNotIdempotentIsSentOnce()
 {
+    QFETCH(QString, method);
     QFETCH(QString, failure);
     QFETCH(ApiErrorKind, kind);
+    const QString wire = method.startsWith("PUT") ? QStringLiteral("PUT") : method;
     FakeServer server;
-    server.on("PUT", "/orders/1/confirm", [failure](const FakeRequest &) {
-        FakeResponse r = FakeResponse::json(QJsonObject{{"message", "boom"}}, failure == "5xx" ? 503 : 200);
+    server.on(wire, "/orders/1/confirm", [failure](const FakeRequest &) {
+        FakeResponse r = FakeResponse::json(QJsonObject{{"message", "boom"}}, failure == "5xx" ? 500 : 200);
         r.dropMidBody = failure == "drop";
         r.neverAnswer = failure == "never";
         return r;
     });
     auto client = server.makeClient(250, 20);
-    const ApiResult r = QCoro::waitFor(client->put("/orders/1/confirm", QJsonObject{}, false));
+    ApiResult r;
+    if (method == "PUT")
+        r = QCoro::waitFor(client->put("/orders/1/confirm", QJsonObject{}));
+    else if (method == "PUT-marked")
+        r = QCoro::waitFor(client->put("/orders/1/confirm", QJsonObject{}, false));
+    else if (method == "DELETE")
+        r = QCoro::waitFor(client->del("/orders/1/confirm"));
+    else
+        r = QCoro::waitFor(client->post("/orders/1/confirm", QJsonObject{}));
     QCOMPARE(r.error->kind, kind);
+    QVERIFY(r.error->outcomeUnknown());
     QTest::qWait(100); // no back-off send follows
-    QCOMPARE(server.count("/orders/1/confirm"), 1);
+    QCOMPARE(server.count("/orders/1/confirm", wire), 1);
 }
 
 void TestErpApiClient::timeoutRetriesThenAnswersTimeout()
@@ -633,7 +710,7 @@ void TestErpApiClient::sentAtMostOnceWhateverTheConnectionDoes_data()
     QTest::addColumn<QString>("method");
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("sends");
-    // A plain POST is sent once; the others at most the three times of their retries.
+    // A write is sent once; a read and an idempotent POST at most the three times of their retries.
     QTest::newRow("POST") << "POST"
                           << "/products" << 1;
     QTest::newRow("POST /login") << "POST"
@@ -643,9 +720,9 @@ void TestErpApiClient::sentAtMostOnceWhateverTheConnectionDoes_data()
     QTest::newRow("GET") << "GET"
                          << "/products" << 3;
     QTest::newRow("PUT") << "PUT"
-                         << "/products/5" << 3;
+                         << "/products/5" << 1;
     QTest::newRow("DELETE") << "DELETE"
-                            << "/products/5" << 3;
+                            << "/products/5" << 1;
 }
 
 void TestErpApiClient::sentAtMostOnceWhateverTheConnectionDoes()
@@ -1082,6 +1159,36 @@ void TestErpApiClient::outcomeUnknownOnlyWithoutARefusal()
     const ApiException e{ApiErrorKind(kind), QString(), status ? std::optional<int>(status) : std::nullopt,
                          std::nullopt};
     QCOMPARE(e.outcomeUnknown(), unknown);
+}
+
+void TestErpApiClient::acceptedWritesCountWhatTheServerMayHaveTaken()
+{
+    FakeServer server;
+    server.onJson("GET", "/items", QJsonObject{{"data", QJsonArray{}}});
+    server.onJson("POST", "/items", QJsonObject{{"id", 1}});
+    server.onJson("PUT", "/items/1", QJsonObject{});
+    server.onJson("DELETE", "/items/1", QJsonObject{});
+    server.onJson("POST", "/refused", QJsonObject{{"message", "名称已存在"}}, 422);
+    server.onJson("POST", "/broken", QJsonObject{{"message", "内部错误"}}, 500);
+    server.onJson("POST", "/refresh", QJsonObject{{"token", "t2"}});
+    auto client = server.makeClient(2000, 10);
+    ErpApiClient lane(*client, QStringLiteral("basic.customers"));
+    QCOMPARE(client->acceptedWrites(), quint64(0));
+    // Reads, the token renewal and a refusal change nothing on the server.
+    QVERIFY(QCoro::waitFor(client->get("/items")).ok());
+    QVERIFY(QCoro::waitFor(client->post("/refresh")).ok());
+    QVERIFY(!QCoro::waitFor(client->post("/refused")).ok());
+    QCOMPARE(client->acceptedWrites(), quint64(0));
+    // Every write taken counts once, on whichever lane it went, and every lane sees the one count.
+    QVERIFY(QCoro::waitFor(lane.post("/items", QJsonObject{{"name", "a"}})).ok());
+    QVERIFY(QCoro::waitFor(client->put("/items/1", QJsonObject{{"name", "b"}})).ok());
+    QVERIFY(QCoro::waitFor(lane.del("/items/1")).ok());
+    QCOMPARE(client->acceptedWrites(), quint64(3));
+    QCOMPARE(lane.acceptedWrites(), quint64(3));
+    // A write whose outcome is unknown (a 5xx, sent once) may have been taken: it counts too.
+    QVERIFY(!QCoro::waitFor(client->post("/broken")).ok());
+    QCOMPARE(client->acceptedWrites(), quint64(4));
+    QCOMPARE(server.count("/broken"), 1);
 }
 
 QTEST_MAIN(TestErpApiClient)

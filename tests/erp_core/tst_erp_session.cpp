@@ -34,7 +34,7 @@ QtMessageHandler g_previousHandler = nullptr;
 
 void captureMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    g_messages.append(message);
+    g_messages.append(QString::fromLatin1(context.category ? context.category : "") + QStringLiteral(": ") + message);
     if (g_previousHandler)
         g_previousHandler(type, context, message);
 }
@@ -149,6 +149,7 @@ private slots:
     void unreachableCredentialStoreKeepsTheTokenForThisRunOnly();
     void sessionDestroyedDuringSignIn();
     void hungCredentialStoreDoesNotHangStartUp();
+    void theLogSaysEachStepAndNoSecret();
 
 private:
     // A session over the fixture's preferences and credential store, with its own client.
@@ -1239,6 +1240,55 @@ void TestErpSession::hungCredentialStoreDoesNotHangStartUp()
     const QByteArray output = child.readAll();
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
     QVERIFY2(output.contains("Totals: 6 passed, 0 failed"), output.constData());
+}
+
+void TestErpSession::theLogSaysEachStepAndNoSecret()
+{
+    int calls = 0;
+    m_server->on("GET", "/products", [&calls](const FakeRequest &) {
+        return ++calls == 1 ? FakeResponse::json(QJsonObject{{"message", "expired"}}, 401)
+                            : FakeResponse::json(QJsonObject{{"data", QJsonArray{}}});
+    });
+    m_server->onJson("POST", "/refresh", QJsonObject{{"data", QJsonObject{{"token", kMark + "-renewed"}}}});
+    m_server->onJson("POST", "/login", loginAnswer(kMark + "-first"));
+    m_server->onJson("POST", "/logout", QJsonObject{});
+    const auto lines = [](const char *category) {
+        QStringList found;
+        for (const QString &m : std::as_const(g_messages))
+            if (m.startsWith(QLatin1String(category) + QLatin1Char(':')))
+                found << m;
+        return found;
+    };
+
+    // Silent unless turned on.
+    {
+        Run quiet = makeRun();
+        QVERIFY(QCoro::waitFor(quiet.session->login(QStringLiteral("wang"), QString(), kMark + "-password")));
+        QVERIFY(lines("erp.session").isEmpty() && lines("erp.credentials").isEmpty());
+        QCoro::waitFor(quiet.session->signOut(true));
+    }
+
+    QLoggingCategory::setFilterRules(QStringLiteral("erp.*.debug=true"));
+    Run run = makeRun();
+    QVERIFY(QCoro::waitFor(run.session->login(QStringLiteral("wang"), QString(), kMark + "-password")));
+    QVERIFY(QCoro::waitFor(run.client->get("/products")).ok());
+    QCoro::waitFor(run.session->signOut(false));
+    Run next = makeRun();
+    QCoro::waitFor(next.session->restore());
+    QLoggingCategory::setFilterRules(QStringLiteral("erp.*.debug=false"));
+
+    const QString session = lines("erp.session").join(QLatin1Char('\n'));
+    for (const char *step :
+         {"signed in", "renewal asked for", "renewed", "sign-out asked for", "restore: no stored sign-in"})
+        QVERIFY2(session.contains(QLatin1String(step)),
+                 qPrintable(QStringLiteral("missing \"%1\" in:\n%2").arg(step, session)));
+    const QString credentials = lines("erp.credentials").join(QLatin1Char('\n'));
+    QVERIFY2(credentials.contains(noKeyringRun() ? QStringLiteral("kept for this run only")
+                                                 : QStringLiteral("write: stored")),
+             qPrintable(credentials));
+    // cleanup() checks that no line carries a token; the password must not appear either.
+    for (const QString &m : std::as_const(g_messages))
+        QVERIFY2(!m.contains(QStringLiteral("-password")), qPrintable(m));
 }
 
 QTEST_GUILESS_MAIN(TestErpSession)

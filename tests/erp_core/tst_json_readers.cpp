@@ -17,10 +17,14 @@ private slots:
     void jsonIntOrNull_data();
     void jsonIntOrNull();
     void jsonDoubleAndMap();
+    void wholeNumber_data();
+    void wholeNumber();
     void numberText_data();
     void numberText();
     void quantityText_data();
     void quantityText();
+    void fixedText_data();
+    void fixedText();
 };
 
 namespace {
@@ -98,6 +102,32 @@ void TestJsonReaders::jsonIntOrNull()
         QCOMPARE(*n, value);
 }
 
+void TestJsonReaders::wholeNumber_data()
+{
+    QTest::addColumn<double>("number");
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<qint64>("value");
+    QTest::newRow("7.9") << 7.9 << true << qint64(7);
+    QTest::newRow("-7.9") << -7.9 << true << qint64(-7);
+    QTest::newRow("-2^63 fits") << -9223372036854775808.0 << true << std::numeric_limits<qint64>::min();
+    QTest::newRow("2^63 does not") << 9223372036854775808.0 << false << qint64(0);
+    QTest::newRow("1e308") << 1e308 << false << qint64(0);
+    QTest::newRow("-1e308") << -1e308 << false << qint64(0);
+    QTest::newRow("inf") << std::numeric_limits<double>::infinity() << false << qint64(0);
+    QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << false << qint64(0);
+}
+
+void TestJsonReaders::wholeNumber()
+{
+    QFETCH(double, number);
+    QFETCH(bool, present);
+    QFETCH(qint64, value);
+    const std::optional<qint64> n = ::wholeNumber(number);
+    QCOMPARE(n.has_value(), present);
+    if (present)
+        QCOMPARE(*n, value);
+}
+
 void TestJsonReaders::jsonDoubleAndMap()
 {
     QCOMPARE(jsonDouble(QJsonValue(QJsonValue::Null)), 0.0);
@@ -151,6 +181,33 @@ void TestJsonReaders::quantityText_data()
     QTest::newRow("near whole is not whole") << 2.0000001 << "2.00";
     QTest::newRow("beyond the integer range") << 1e20 << "100000000000000000000.00";
     QTest::newRow("below a hundredth") << 0.001 << "0.00";
+    QTest::newRow("below a hundredth negative") << -0.001 << "0.00";
+    QTest::newRow("sum noise") << 0.3 - 0.1 - 0.2 << "0.00";
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "—";
+}
+
+void TestJsonReaders::fixedText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("thousands ungrouped") << 126150.0 << 2 << "126150.00";
+    QTest::newRow("negative") << -1234.5 << 2 << "-1234.50";
+    QTest::newRow("deduction to the cent") << 3800.7 + 200.1 - 4000.8 << 2 << "0.00";
+    QTest::newRow("small parts to the cent") << 0.7 + 0.1 - 0.8 << 2 << "0.00";
+    QTest::newRow("half a cent keeps its sign") << -0.005 << 2 << "-0.01";
+    QTest::newRow("no decimals") << -0.4 << 0 << "0";
+    QTest::newRow("tie away from zero") << 0.125 << 2 << "0.13";
+    QTest::newRow("decimals clamp") << 0.5 << 25 << "0.50000000000000000000";
+    QTest::newRow("infinity") << -std::numeric_limits<double>::infinity() << 2 << "—";
+}
+
+void TestJsonReaders::fixedText()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(::fixedText(value, decimals), text);
 }
 
 void TestJsonReaders::quantityText()

@@ -86,6 +86,8 @@ void TestErpCards::statDelta_data()
     QTest::newRow("zero rises") << true << 0.0 << "+0.0%" << true << 0xFF15803Du;
     QTest::newRow("falling") << true << -3.24 << "-3.2%" << false << 0xFFC62828u;
     QTest::newRow("rising") << true << 12.35 << "+12.3%" << true << 0xFF15803Du;
+    QTest::newRow("a fall that rounds to zero is zero") << true << -0.04 << "+0.0%" << true << 0xFF15803Du;
+    QTest::newRow("large change is grouped") << true << 1234.5 << "+1,234.5%" << true << 0xFF15803Du;
     QTest::newRow("not a number falls") << true << std::numeric_limits<double>::quiet_NaN() << "—" << false
                                         << 0xFFC62828u;
     QTest::newRow("none") << false << 0.0 << "" << false << 0xFFC62828u;

@@ -1,11 +1,13 @@
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_date_picker.h"
 #include "erp_ui/components/erp_elided_label.h"
+#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_name_cell.h"
 #include "erp_ui/components/erp_segmented_button.h"
 #include "erp_ui/layout/erp_flow_layout.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
+#include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 #include "focus_ring_probe.h"
 
@@ -13,18 +15,22 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QCoroSignal>
 #include <QCoroTask>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 class TestErpControls : public QObject
@@ -37,6 +43,10 @@ private slots:
     void buttonsShowAFocusRingFromTheKeyboard();
     void filledButtonInAColourOfItsOwn();
     void framelessFieldPaintsNoPanel();
+    void fieldsShareOneLook();
+    void dropDownsShowTheFieldsFocus();
+    void unitsSitInsideTheField();
+    void sliderIsDrawnInTheThemesColours();
     void segmentedIsExclusive();
     void segmentedCheckmark();
     void chipGroupChoice();
@@ -136,6 +146,158 @@ void TestErpControls::flowLayoutAlignsRight()
     flow->invalidate();
     QTRY_COMPARE(a->geometry().top(), 10);
     QCOMPARE(a->geometry().left(), 0);
+}
+
+namespace {
+// The first column, from the left (or the right), holding a pixel of dark text; -1 when none does. Borders, fills and
+// the focus colour of the fields are lighter; only the text (and the units beside it) is this dark.
+int darkColumn(const QImage &image, bool fromLeft = true, int threshold = 70, int inset = 0)
+{
+    for (int i = inset; i < image.width() - inset; ++i) {
+        const int x = fromLeft ? i : image.width() - 1 - i;
+        for (int y = inset; y < image.height() - inset; ++y)
+            if (qGray(image.pixel(x, y)) < threshold)
+                return x;
+    }
+    return -1;
+}
+
+// The same for anything drawn inside the border, the muted units included.
+int inkColumn(const QImage &image, bool fromLeft = true)
+{
+    return darkColumn(image, fromLeft, 190, 3);
+}
+
+QImage pictureOf(QWidget *w)
+{
+    return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+} // namespace
+
+void TestErpControls::fieldsShareOneLook()
+{
+    // A line edit, a drop-down (shown and editable) and a notes box side by side in the editors' fields: one
+    // height for the one-line inputs, the text of all of them at the same inset from the border.
+    QWidget window;
+    auto *col = new QVBoxLayout(&window);
+    const QFont font = ErpText::bodySmall().font();
+    auto *edit = new QLineEdit(QStringLiteral("国货"));
+    auto *box = new QComboBox;
+    box->addItem(QStringLiteral("国货"));
+    auto *editable = new QComboBox;
+    editable->setEditable(true);
+    editable->setEditText(QStringLiteral("国货"));
+    auto *notes = new QPlainTextEdit(QStringLiteral("国货"));
+    notes->setFixedHeight(60);
+    for (QWidget *w : {static_cast<QWidget *>(edit), static_cast<QWidget *>(box), static_cast<QWidget *>(editable),
+                       static_cast<QWidget *>(notes)}) {
+        w->setFont(font);
+        col->addWidget(new ErpField(QStringLiteral("名称"), w));
+    }
+    window.resize(320, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (QWidget *focus = QApplication::focusWidget())
+        focus->clearFocus();
+
+    QCOMPARE(edit->height(), ErpMetrics::fieldHeight);
+    QCOMPARE(box->height(), edit->height());
+    QCOMPARE(editable->height(), edit->height());
+    const int textX = darkColumn(pictureOf(edit));
+    QVERIFY(textX > 6);
+    for (QWidget *w : {static_cast<QWidget *>(box), static_cast<QWidget *>(editable), static_cast<QWidget *>(notes)})
+        QVERIFY2(qAbs(darkColumn(pictureOf(w)) - textX) <= 1,
+                 qPrintable(QStringLiteral("%1 starts its text at %2, the line edit at %3")
+                                .arg(QString::fromLatin1(w->metaObject()->className()))
+                                .arg(darkColumn(pictureOf(w)))
+                                .arg(textX)));
+    // A notes box's first line is as far from its top border as from its side.
+    const QImage notesPicture = pictureOf(notes);
+    int top = -1;
+    for (int y = 0; y < notesPicture.height() && top < 0; ++y)
+        for (int x = 0; x < notesPicture.width(); ++x)
+            if (qGray(notesPicture.pixel(x, y)) < 70) {
+                top = y;
+                break;
+            }
+    QVERIFY2(top >= 8, qPrintable(QString::number(top)));
+}
+
+void TestErpControls::dropDownsShowTheFieldsFocus()
+{
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    auto *edit = new QLineEdit;
+    edit->setObjectName("edit");
+    auto *box = new QComboBox;
+    box->setObjectName("box");
+    box->addItems({QStringLiteral("现金"), QStringLiteral("微信")});
+    row->addWidget(edit);
+    row->addWidget(box);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QStringList reached;
+    QCOMPARE(FocusRingProbe::unringedAlongTab(&window, {edit, box}, 2, &reached), QStringList());
+    QCOMPARE(reached, (QStringList{"edit", "box"}));
+    // In the focus colour, as the line edit's.
+    const QImage picture = pictureOf(box);
+    bool focusColour = false;
+    const QColor focus = ErpTheme::current().inputFocus;
+    for (int y = 0; y < 3 && !focusColour; ++y) {
+        const QColor c = picture.pixelColor(box->width() / 2, y);
+        focusColour =
+            qAbs(c.red() - focus.red()) + qAbs(c.green() - focus.green()) + qAbs(c.blue() - focus.blue()) < 90;
+    }
+    QVERIFY(focusColour);
+}
+
+void TestErpControls::unitsSitInsideTheField()
+{
+    QWidget window;
+    auto *col = new QVBoxLayout(&window);
+    auto *plain = new QLineEdit(QStringLiteral("12"));
+    auto *price = new QLineEdit(QStringLiteral("12"));
+    erpFieldUnit(price, QStringLiteral("¥"));
+    auto *rate = new QLineEdit(QStringLiteral("12"));
+    erpFieldUnit(rate, QStringLiteral("折"), ErpUnitSide::trailing);
+    for (QLineEdit *e : {plain, price, rate}) {
+        e->setFixedWidth(200);
+        col->addWidget(new ErpField(QStringLiteral("数值"), e));
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(erpFieldUnitOf(price), QStringLiteral("¥"));
+    QCOMPARE(erpFieldUnitOf(plain), QString());
+
+    // "¥" stands where a plain field's text starts, and the digits after it.
+    if (QWidget *focus = QApplication::focusWidget())
+        focus->clearFocus();
+    const int textX = inkColumn(pictureOf(plain));
+    QVERIFY(textX > 6);
+    QVERIFY(qAbs(inkColumn(pictureOf(price)) - textX) <= 1);
+    QVERIFY(price->textMargins().left() >
+            plain->textMargins().left() + price->fontMetrics().horizontalAdvance(QStringLiteral("¥")));
+    // "折" inside the right end of the field, as far in as the text is at the left; the digits start as usual.
+    QVERIFY(qAbs((rate->width() - 1 - inkColumn(pictureOf(rate), false)) - textX) <= 2);
+    QCOMPARE(inkColumn(pictureOf(rate)), textX);
+    // The unit keeps its room when the style polishes the field again.
+    price->setStyle(price->style());
+    QVERIFY(price->textMargins().left() > plain->textMargins().left());
+}
+
+void TestErpControls::sliderIsDrawnInTheThemesColours()
+{
+    QSlider slider(Qt::Horizontal);
+    slider.setRange(0, 20);
+    slider.setValue(10);
+    slider.resize(300, slider.sizeHint().height());
+    slider.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&slider));
+    const QImage picture = pictureOf(&slider);
+    const int y = slider.height() / 2;
+    // The part up to the thumb in the primary colour, the rest on the track colour.
+    QCOMPARE(picture.pixelColor(40, y), ErpTheme::current().primary);
+    QCOMPARE(picture.pixelColor(260, y), ErpTheme::current().progressTrack);
 }
 
 void TestErpControls::buttonsShowAFocusRingFromTheKeyboard()
@@ -271,8 +433,11 @@ void TestErpControls::chipGroupChoice()
     QCOMPARE(group.value(), QVariant(QStringLiteral("income")));
     QVERIFY(group.chips().at(1)->isChecked());
     QCOMPARE(chosen.count(), 1);
-    // Selected look comes from the theme unless set.
-    QCOMPARE(group.chips().at(1)->backgroundColor(), ErpTheme::current().primaryContainer);
+    // Selected look comes from the theme unless set: the one chip look, filled in the primary colour.
+    QCOMPARE(group.chips().at(1)->backgroundColor(), ErpTheme::current().primary);
+    QCOMPARE(group.chips().at(1)->foregroundColor(), ErpTheme::current().onPrimary);
+    // Choosing does not change a chip's width (its label turns semi-bold).
+    QCOMPARE(group.chips().at(1)->sizeHint().width(), ErpChip(group.chips().at(1)->text()).sizeHint().width());
     QCOMPARE(group.chips().at(0)->backgroundColor().rgba(), 0xFFF1F3F6u);
     group.chips().at(1)->setSelectedColors(ErpTheme::brand(), QColor(Qt::white));
     QCOMPARE(group.chips().at(1)->backgroundColor().rgba(), 0xFF0E7C6Bu);

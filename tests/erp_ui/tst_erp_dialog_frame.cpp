@@ -1,6 +1,7 @@
 #include "erp_core/util/coro_util.h"
 #include "erp_test_await.h"
 #include "erp_ui/components/erp_banner.h"
+#include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_field.h"
@@ -9,8 +10,10 @@
 #include "erp_ui/tokens/erp_theme.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -25,6 +28,11 @@
 
 namespace {
 // A dialog whose save step answers what the test says, after a while.
+QCoro::Task<FormOutcome> savedAtOnce()
+{
+    co_return FormOutcome::saved();
+}
+
 class Form : public ErpDialogFrame
 {
 public:
@@ -73,6 +81,7 @@ private slots:
     void busyRefusesEveryDismissal();
     void outcomes_data();
     void outcomes();
+    void unknownOutcomeOffersNoSecondSave();
     void closedWhileSavingIgnoresTheAnswer();
     void refusalComesIntoView();
     void footLeadsWithItsWidget();
@@ -88,6 +97,8 @@ private slots:
     void bannerTones();
     void closableBannerAndHeaderTrailing();
     void wrappingContentIsShownWhole();
+    void opensOnItsFirstField();
+    void tabFollowsTheFormWhateverWasMadeLater();
 };
 
 void TestErpDialogFrame::busyRefusesEveryDismissal()
@@ -157,6 +168,32 @@ void TestErpDialogFrame::outcomes()
     click(form.submitButton());
     QVERIFY(!form.banner()->isShowing());
     QTRY_COMPARE_WITH_TIMEOUT(form.result(), int(QDialog::Accepted), 2000);
+}
+
+void TestErpDialogFrame::unknownOutcomeOffersNoSecondSave()
+{
+    Form form;
+    form.show();
+    form.name->setText(QStringLiteral("饮料"));
+    form.answer = FormOutcome::unknown(QStringLiteral("请求超时，不确定操作是否成功，已刷新分类列表，请核对后再操作"));
+    click(form.submitButton());
+    QTRY_VERIFY_WITH_TIMEOUT(!form.isBusy(), 2000);
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.banner()->text(), QStringLiteral("请求超时，不确定操作是否成功，已刷新分类列表，请核对后再操作"));
+    QVERIFY(form.outcomeLeftOpen());
+    // Off for good: neither a dialog's own unblocking nor a second press runs the step again.
+    form.setSubmitBlocked(false);
+    QVERIFY(!form.submitButton()->isEnabled());
+    form.answer = FormOutcome::saved();
+    QMetaObject::invokeMethod(form.submitButton(), "click");
+    QVERIFY(!ERP_AWAIT(form.runSave(savedAtOnce)));
+    QTest::qWait(200);
+    QCOMPARE(form.steps, 1);
+    QVERIFY(form.isVisible());
+    // Leaving stays possible.
+    QVERIFY(form.cancelButton()->isEnabled());
+    click(form.cancelButton());
+    QCOMPARE(form.result(), int(QDialog::Rejected));
 }
 
 void TestErpDialogFrame::closedWhileSavingIgnoresTheAnswer()
@@ -490,6 +527,104 @@ void TestErpDialogFrame::wrappingContentIsShownWhole()
     QTRY_COMPARE(frame.bodyScroll()->verticalScrollBar()->maximum(), 0);
     QVERIFY(cells->height() >= 3 * 40 + 2 * 12);
     QVERIFY(frame.height() < 900); // as tall as the rows, not the cap
+}
+
+void TestErpDialogFrame::opensOnItsFirstField()
+{
+    QWidget opener;
+    opener.resize(900, 700);
+    opener.show();
+    {
+        // The header's close button comes first in the dialog; the keys go to the first field all the same.
+        Form form(&opener);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.focusWidget(), form.name);
+    }
+    {
+        // A read-only or disabled input is no field to type in; a drop-down is one.
+        ErpDialogFrame frame(480, 600, 20, &opener);
+        frame.addHeader(nullptr, QStringLiteral("调拨"));
+        QVBoxLayout *body = frame.addBody(QMargins(16, 16, 16, 16), true);
+        auto *shown = new QLineEdit(QStringLiteral("DB-001"));
+        shown->setReadOnly(true);
+        auto *locked = new QLineEdit;
+        locked->setEnabled(false);
+        auto *warehouse = new QComboBox;
+        warehouse->addItem(QStringLiteral("米东总仓"));
+        for (QWidget *w : {static_cast<QWidget *>(shown), static_cast<QWidget *>(locked),
+                           static_cast<QWidget *>(warehouse), static_cast<QWidget *>(new QLineEdit)})
+            body->addWidget(w);
+        frame.addFoot(QStringLiteral("保存"), 12);
+        QCOMPARE(frame.firstField(), warehouse);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QCOMPARE(frame.focusWidget(), warehouse);
+    }
+    {
+        // A dialog that chose its field before it opened keeps it.
+        Form form(&opener);
+        auto *second = new QLineEdit;
+        form.bodyScroll()->widget()->layout()->addWidget(second);
+        second->setFocus();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.focusWidget(), second);
+    }
+    {
+        // A question without a field opens as it did.
+        ErpConfirmDialog ask(QStringLiteral("删除"), QStringLiteral("确定删除？"), QStringLiteral("删除"), &opener);
+        QCOMPARE(ask.firstField(), nullptr);
+    }
+}
+
+void TestErpDialogFrame::tabFollowsTheFormWhateverWasMadeLater()
+{
+    // The cash-flow entry's shape: its category suggestions are made (again) after the dialog was built, yet Tab
+    // reaches them right after the category field, before the notes and the buttons.
+    QWidget opener;
+    opener.resize(900, 700);
+    opener.show();
+    ErpDialogFrame frame(480, 600, 20, &opener);
+    frame.addHeader(nullptr, QStringLiteral("记一笔流水"));
+    QVBoxLayout *body = frame.addBody(QMargins(16, 16, 16, 16), true);
+    auto *amount = new QLineEdit;
+    amount->setObjectName("amount");
+    auto *category = new QLineEdit;
+    category->setObjectName("category");
+    auto *suggestions = new QWidget;
+    auto *flow = new ErpFlowLayout(suggestions, 6, 6);
+    auto *notes = new QPlainTextEdit;
+    notes->setObjectName("notes");
+    notes->setTabChangesFocus(true);
+    for (QWidget *w :
+         {static_cast<QWidget *>(amount), static_cast<QWidget *>(category), suggestions, static_cast<QWidget *>(notes)})
+        body->addWidget(w);
+    const ErpDialogButtons foot = frame.addFoot(QStringLiteral("保存"), 12);
+    foot.cancel->setObjectName("cancel");
+    foot.submit->setObjectName("submit");
+    frame.closeButton()->setObjectName("close");
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    for (const QString &label : {QStringLiteral("房租"), QStringLiteral("水电")}) {
+        auto *chip = new ErpChip(label, ErpChip::Mode::action, suggestions);
+        chip->setObjectName(label);
+        flow->addWidget(chip);
+        chip->show();
+    }
+    QCOMPARE(frame.focusWidget(), amount);
+    QStringList reached;
+    for (int i = 0; i < 9; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+    }
+    QCOMPARE(reached,
+             (QStringList{"category", "房租", "水电", "notes", "cancel", "submit", "close", "amount", "category"}));
+    // Backwards the same way.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), amount);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("close"));
 }
 
 QTEST_MAIN(TestErpDialogFrame)

@@ -26,14 +26,17 @@
 #include "erp_ui/tokens/erp_theme.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -498,6 +501,36 @@ QWidget *bannersFields(QSize *size)
     board->add(row({name, barcode}, 12));
     name->setMinimumWidth(320);
     barcode->setMinimumWidth(320);
+    // The one field look: a drop-down beside a line edit, units inside their fields, a notes box, the slider.
+    const auto wide = [](ErpField *f) {
+        f->setMinimumWidth(320);
+        return f;
+    };
+    auto *method = new QComboBox;
+    method->addItems({QStringLiteral("现金"), QStringLiteral("微信")});
+    auto *level = new QComboBox;
+    level->setPlaceholderText(QStringLiteral("不设置"));
+    level->addItem(QStringLiteral("A 级（优质）"));
+    level->setCurrentIndex(-1);
+    board->add(row(
+        {wide(new ErpField(QStringLiteral("发放方式"), method)), wide(new ErpField(QStringLiteral("信用等级"), level))},
+        12));
+    auto *price = new QLineEdit(QStringLiteral("12.50"));
+    erpFieldUnit(price, QStringLiteral("¥"));
+    auto *rate = new QLineEdit(QStringLiteral("9.5"));
+    erpFieldUnit(rate, QStringLiteral("折"), ErpUnitSide::trailing);
+    board->add(row(
+        {wide(new ErpField(QStringLiteral("参考售价"), price)), wide(new ErpField(QStringLiteral("会员折扣"), rate))},
+        12));
+    auto *notes = new QPlainTextEdit(QStringLiteral("两行的备注：\n第二行"));
+    notes->setFixedHeight(2 * notes->fontMetrics().lineSpacing() + 18);
+    auto *slider = new QSlider(Qt::Horizontal);
+    slider->setRange(0, 20);
+    slider->setValue(10);
+    board->add(
+        row({wide(new ErpField(QStringLiteral("备注"), notes)), wide(new ErpField(QStringLiteral("成交概率"), slider))},
+            12));
+    *size = {760, 820};
     return board;
 }
 } // namespace
@@ -509,8 +542,8 @@ void TestErpKitSnapshots::snapshots_data()
     for (bool dark : {false, true}) {
         for (const char *name : {"theme_colors", "type_scale", "money", "buttons_inputs_tabs", "page_1000", "page_599",
                                  "cards_badges_namecell", "empty_states_error", "skeleton", "controls", "toasts",
-                                 "snack_bars", "date_picker", "date_range_picker", "print_panel",
-                                 "print_panel_results", "paged_list", "banners_fields"}) {
+                                 "snack_bars", "date_picker", "date_range_picker", "print_panel", "print_panel_results",
+                                 "paged_list", "banners_fields"}) {
             const QString n = QString::fromLatin1(name) + (dark ? QStringLiteral("_dark") : QStringLiteral("_light"));
             QTest::newRow(qPrintable(n)) << QString::fromLatin1(name) << dark;
         }

@@ -12,6 +12,7 @@ class TestErpMoney : public QObject
 private slots:
     void formatNumber_data();
     void formatNumber();
+    void signOf();
     void display_data();
     void display();
     void displayFollowsTheme();
@@ -25,7 +26,14 @@ void TestErpMoney::formatNumber_data()
     QTest::newRow("one and a half million") << 1500000.0 << 2 << "1,500,000.00";
     QTest::newRow("rounding adds a group") << 999.999 << 2 << "1,000.00";
     QTest::newRow("negative tie away from zero") << -987.5 << 0 << "-988";
-    QTest::newRow("sign taken before rounding") << -0.001 << 2 << "-0.00";
+    // The sign is the shown value's: what rounds to zero has none.
+    QTest::newRow("below half a cent is zero") << -0.001 << 2 << "0.00";
+    QTest::newRow("float noise is zero") << 0.3 - 0.1 - 0.2 << 2 << "0.00";
+    QTest::newRow("salary deduction to the cent") << 3800.7 + 200.1 - 4000.8 << 2 << "0.00";
+    QTest::newRow("half a cent keeps its sign") << -0.005 << 2 << "-0.01";
+    QTest::newRow("below half a unit with no decimals") << -0.4 << 0 << "0";
+    QTest::newRow("one decimal") << -0.04 << 1 << "0.0";
+    QTest::newRow("one cent") << -0.01 << 2 << "-0.01";
     QTest::newRow("binary tie 0.125") << 0.125 << 2 << "0.13";
     QTest::newRow("tie 2.5 no decimals") << 2.5 << 0 << "3";
     QTest::newRow("hundred thousand") << 100000.0 << 2 << "100,000.00";
@@ -37,7 +45,7 @@ void TestErpMoney::formatNumber_data()
     QTest::newRow("thousand") << 1000.0 << 0 << "1,000";
     QTest::newRow("1.005 is below the tie in binary") << 1.005 << 2 << "1.00";
     QTest::newRow("negative million") << -1234567.891 << 2 << "-1,234,567.89";
-    QTest::newRow("one decimal") << 3.14159 << 1 << "3.1";
+    QTest::newRow("pi to one decimal") << 3.14159 << 1 << "3.1";
     QTest::newRow("twenty decimals") << 0.5 << 20 << "0.50000000000000000000";
     QTest::newRow("decimals above 20 clamp") << 0.5 << 25 << "0.50000000000000000000";
     QTest::newRow("negative decimals clamp to 0") << 7.6 << -1 << "8";
@@ -52,6 +60,16 @@ void TestErpMoney::formatNumber()
     QFETCH(int, decimals);
     QFETCH(QString, text);
     QCOMPARE(ErpMoney::formatNumber(value, decimals), text);
+}
+
+void TestErpMoney::signOf()
+{
+    QCOMPARE(ErpMoney::signOf(-0.001), 0);
+    QCOMPARE(ErpMoney::signOf(0.004), 0);
+    QCOMPARE(ErpMoney::signOf(0.005), 1);
+    QCOMPARE(ErpMoney::signOf(-0.4, 0), 0);
+    QCOMPARE(ErpMoney::signOf(-0.6, 0), -1);
+    QCOMPARE(ErpMoney::signOf(std::numeric_limits<double>::infinity()), 0);
 }
 
 void TestErpMoney::display_data()
@@ -73,6 +91,9 @@ void TestErpMoney::display_data()
     QTest::newRow("plain") << -5.0 << false << false << QColor() << "¥-5.00" << text;
     QTest::newRow("fixed colour wins over colorize")
         << -5.0 << true << false << QColor(0xFF2563EB) << "¥-5.00" << 0xFF2563EBu;
+    QTest::newRow("noise below a cent colorized is muted")
+        << 0.3 - 0.1 - 0.2 << true << false << QColor() << "¥0.00" << muted;
+    QTest::newRow("a thousandth gets no plus") << 0.001 << false << true << QColor() << "¥0.00" << text;
     QTest::newRow("nan colorized is muted")
         << std::numeric_limits<double>::quiet_NaN() << true << false << QColor() << "¥—" << muted;
 }

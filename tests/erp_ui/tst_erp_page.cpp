@@ -23,6 +23,7 @@ private slots:
     void toolbarNotNarrowerThan600();
     void bodyCappedAndCentred();
     void replacingBodyAndActions();
+    void titleTrailingFollowsTheTitle();
     void hiddenPageLaysOutNothingUntilShown_data();
     void hiddenPageLaysOutNothingUntilShown();
 };
@@ -220,6 +221,25 @@ void TestErpPage::replacingBodyAndActions()
     QVERIFY(!f.page->findChild<QWidget *>(QStringLiteral("erpPageActions"))->isVisible());
     f.page->setSubtitle({});
     QVERIFY(!f.page->findChild<QWidget *>(QStringLiteral("erpPageSubtitle"))->isVisible());
+}
+
+void TestErpPage::titleTrailingFollowsTheTitle()
+{
+    Frame f(1000);
+    QPointer<QLabel> first = new QLabel(QStringLiteral("3"));
+    f.page->setTitleTrailing(first);
+    QTRY_VERIFY(first->isVisible());
+    const QWidget *title = f.page->findChild<QWidget *>(QStringLiteral("erpPageTitle"));
+    // Right after the title's text on its line, not at the far end with the actions.
+    const int gap = first->mapTo(f.page, QPoint(0, 0)).x() - title->mapTo(f.page, QPoint(title->width(), 0)).x();
+    QVERIFY2(gap >= 0 && gap <= 16, qPrintable(QString::number(gap)));
+    QVERIFY(title->width() < f.page->width() / 2);
+    auto *second = new QLabel(QStringLiteral("4"));
+    f.page->setTitleTrailing(second);
+    QVERIFY(first.isNull()); // the page owned it
+    QCOMPARE(f.page->titleTrailing(), second);
+    f.page->setTitleTrailing(nullptr);
+    QVERIFY(!f.page->titleTrailing());
 }
 
 void TestErpPage::hiddenPageLaysOutNothingUntilShown_data()

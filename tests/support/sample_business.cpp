@@ -454,12 +454,14 @@ void installDashboard(FakeServer &server, std::weak_ptr<State> weak)
         const bool second = r.header("x-store-id") == "2";
         // The seeded figures, and what the console sold in the store today.
         const auto [count, amount] =
-            s->consoleSales ? s->consoleSales(s->storeOf(r), QDate::currentDate()) : std::pair<int, double>{0, 0};
+            s->consoleSales ? s->consoleSales(s->storeOf(r), sampleNow().date()) : std::pair<int, double>{0, 0};
+        // What customers owe is the debt book's, whichever store asks.
+        const double receivable = s->debts ? sampleDebtTotals(s->debts(true)).open : 0.0;
         return FakeResponse::json(
             QJsonObject{{"data", QJsonObject{{"today_sales", (second ? 6420.5 : 18650.8) + amount},
                                              {"today_trend", second ? -3.2 : 12.6},
                                              {"today_orders", (second ? 41 : 126) + count},
-                                             {"receivable_amount", 35820.0},
+                                             {"receivable_amount", receivable},
                                              {"month_sales", (second ? 152300.0 : 412870.35) + amount}}}});
     });
     server.on("GET", "/dashboard/trend", [weak](const FakeRequest &r) {

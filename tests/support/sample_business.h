@@ -47,15 +47,38 @@ struct StockMove {
     QString notes;
 };
 
-// One debt of the debt book (a sale left unpaid, a purchase still owed), for the partner statements.
+// A payment registered on a debt: when, how much, and its receipt's number.
+struct SampleDebtPayment {
+    QDateTime at;
+    double amount = 0;
+    QString no; // "SK…" for a receivable, "FK…" for a payable
+};
+
+// One debt of the debt book (a sale left unpaid, a purchase still owed), for the partner statements and the
+// figures that sum the debts.
 struct SampleDebtEntry {
+    qint64 id = 0;
     qint64 customer = 0; // the customer list's id of a receivable
     QString party;       // the supplier's name of a payable
     QString docNo;
     QString docTime; // "yyyy-MM-dd HH:mm"
     double amount = 0;
-    double paid = 0;
+    double paid = 0; // the sum of the payments
+    QDate due;
+    QList<SampleDebtPayment> payments; // oldest first
+
+    double remain() const;
+    // Still open after its due day (as of sampleNow()).
+    bool overdue() const;
 };
+
+// The open debts of one side of the book: their sum in cents, how many, how many overdue.
+struct SampleDebtTotals {
+    double open = 0;
+    int count = 0;
+    int overdue = 0;
+};
+SampleDebtTotals sampleDebtTotals(const QList<SampleDebtEntry> &debts);
 
 // Shared by the routes of every area: the tokens handed out by "/login" and "/refresh", the store the owner
 // works in, the stock book, and the business's writes. With a file they are kept across runs: a stored sign-in
@@ -114,6 +137,9 @@ struct State {
     std::function<double(qint64)> customerDebt;
     // The debt book's receivables (true) or payables (false) as they stand now.
     std::function<QList<SampleDebtEntry>(bool)> debts;
+    // Books a movement of money in the cash-flow book, booked by itself (a settled debt): "income" or
+    // "expense", its category, amount, payment method as the book names it ("现金", "银行转账" …) and notes.
+    std::function<void(const QString &, const QString &, double, const QString &, const QString &)> bookCash;
 };
 
 // The time of the business: now, or while the journal is made again the time its write was first made.

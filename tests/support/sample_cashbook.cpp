@@ -1,8 +1,8 @@
 // The sample business's cash book and the money it pays its people: the cash-flow entries of the last weeks
 // (sales collected and purchases paid booked by themselves, transfers between the till and the bank, rent and
 // the like entered by hand; more than one request of 200 holds), the employees' expense claims in every status
-// (one in a status this version does not know), and the salary records of both stores over several months.
-// Paying a salary books its cash expense.
+// the console knows, and the salary records of both stores over several months. Paying a salary books its cash
+// expense; a debt settled on the debt pages books its money through State::bookCash.
 #include "fake_server.h"
 #include "sample_business.h"
 
@@ -73,8 +73,8 @@ double wobble(const QDate &day, int salt)
 
 void seedEntries(Cashbook &b)
 {
-    const QDate today = QDate::currentDate();
-    const QDateTime started = QDateTime::currentDateTime();
+    const QDate today = sampleNow().date();
+    const QDateTime started = sampleNow();
     int slot = 0;
     QDate slotDay;
     // A seeded entry's id follows from its day and its place in the day, so that a kept write names the same
@@ -128,6 +128,31 @@ void seedEntries(Cashbook &b)
     std::stable_sort(b.entries.begin(), b.entries.end(), [](const Entry &x, const Entry &y) { return x.at < y.at; });
 }
 
+// The payments the debt book holds from before (a customer's settlement, a supplier paid) within the book's ten
+// weeks, booked by themselves as the debt pages' payments are, so that a statement's payment is one of the book's.
+void seedDebtPayments(Cashbook &b, const State &state)
+{
+    if (!state.debts)
+        return;
+    const QDateTime started = sampleNow();
+    const QDate first = started.date().addDays(-69);
+    qint64 id = 8000001; // below the book's next entry, above every day's own
+    for (const bool receivable : {true, false})
+        for (const SampleDebtEntry &d : state.debts(receivable))
+            for (const SampleDebtPayment &p : d.payments) {
+                if (p.at.date() < first || p.at > started)
+                    continue;
+                b.entries.append(
+                    Entry{id++, receivable ? QStringLiteral("income") : QStringLiteral("expense"),
+                          receivable ? QStringLiteral("销售收款") : QStringLiteral("采购付款"), p.amount,
+                          QStringLiteral("银行转账"),
+                          QStringLiteral("%1 %2 %3")
+                              .arg(d.party, d.docNo, receivable ? QStringLiteral("回款") : QStringLiteral("付款")),
+                          true, p.at});
+            }
+    std::stable_sort(b.entries.begin(), b.entries.end(), [](const Entry &x, const Entry &y) { return x.at < y.at; });
+}
+
 QList<QJsonObject> entryRows(const Cashbook &b)
 {
     // The balance as the server computes it, oldest first; transfers leave the till for the bank.
@@ -153,7 +178,7 @@ QList<QJsonObject> entryRows(const Cashbook &b)
 
 void seedClaims(Cashbook &b)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = sampleNow().date();
     struct Row {
         const char *employee;
         const char *department;
@@ -178,7 +203,7 @@ void seedClaims(Cashbook &b)
         {"艾尔肯", "配送部", "fuel", 420, "没有发票", "rejected", 8},
         {"迪力夏提", "财务部", "tax", 96, "印花税", "rejected", 20},
         {"古丽扎尔", "门店", "garbage", 150, "", "paid", 25},
-        {"努尔兰", "", "maintenance", 680, "送货车保养", "on_hold", 4},
+        {"努尔兰", "", "maintenance", 680, "送货车保养", "pending", 4},
     };
     // clang-format on
     for (qsizetype i = qsizetype(std::size(rows)) - 1; i >= 0; --i) {
@@ -205,7 +230,7 @@ QJsonObject claimJson(const Claim &c)
 
 void seedSalaries(Cashbook &b)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = sampleNow().date();
     struct Person {
         qint64 store;
         const char *name;
@@ -509,8 +534,18 @@ void installCashbook(FakeServer &server, std::weak_ptr<State> weak)
 {
     auto book = std::make_shared<Cashbook>();
     seedEntries(*book);
+    if (auto state = weak.lock())
+        seedDebtPayments(*book, *state);
     seedClaims(*book);
     seedSalaries(*book);
+    if (auto state = weak.lock())
+        state->bookCash = [w = std::weak_ptr<Cashbook>(book)](const QString &type, const QString &category,
+                                                              double amount, const QString &method,
+                                                              const QString &notes) {
+            if (auto b = w.lock())
+                b->entries.append(
+                    Entry{b->nextEntry++, type, category, sampleCents(amount), method, notes, true, sampleNow()});
+        };
     installCashFlows(server, weak, book);
     installClaims(server, weak, book);
     installSalaries(server, weak, book);

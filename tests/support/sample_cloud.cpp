@@ -1,6 +1,7 @@
 // The sample business's side of the cloud market as a buyer: other firms' products on offer (some with pictures
 // that the sample serves itself, without a token), the store's cart, its market orders in several states with a
-// WeChat QR payment that is seen as paid after a few status requests, and its favourites.
+// WeChat QR payment, and its favourites. The sandbox's customer pays as soon as the code is made (a kept write, so
+// the order stays paid after a restart); the status requests see the payment from the third one on.
 #include "fake_server.h"
 #include "sample_business.h"
 
@@ -79,7 +80,9 @@ struct Order {
     qint64 items;
     QString seller;
     QString createdAt;
-    int polls = 0; // status requests seen since its code was made
+    // The status requests still to come before the payment of its code is seen: how long the sandbox takes to
+    // tell, not a state of the order (it is not kept; a paid order is paid whatever it says).
+    int unseenPolls = 0;
 };
 
 struct Favorite {
@@ -229,7 +232,7 @@ QJsonObject favoriteJson(const Favorite &f, const Market &m)
 
 QString stamp(int daysAgo, const char *time)
 {
-    return QDate::currentDate().addDays(-daysAgo).toString(QStringLiteral("yyyy-MM-dd ")) + QString::fromUtf8(time);
+    return sampleNow().date().addDays(-daysAgo).toString(QStringLiteral("yyyy-MM-dd ")) + QString::fromUtf8(time);
 }
 
 void seed(Market &m)
@@ -365,15 +368,16 @@ void installCloud(FakeServer &server, std::weak_ptr<State> weak)
             double amount = 0;
             for (const CartLine &l : it.value())
                 amount += offerOf(l.productId)->price * l.quantity;
+            const QDateTime now = sampleNow();
             Order o{market->nextOrder++,
-                    QDate::currentDate().toString(QStringLiteral("'CM'yyyyMMdd")) +
+                    now.date().toString(QStringLiteral("'CM'yyyyMMdd")) +
                         QString::number(market->nextNo++).rightJustified(3, QLatin1Char('0')),
                     QStringLiteral("awaiting_pay"),
                     QStringLiteral("待付款"),
                     amount,
                     qint64(it.value().size()),
                     it.key(),
-                    QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))};
+                    now.toString(QStringLiteral("yyyy-MM-dd HH:mm"))};
             market->orders.prepend(o);
         }
         market->cart.clear();
@@ -387,7 +391,7 @@ void installCloud(FakeServer &server, std::weak_ptr<State> weak)
         return FakeResponse::json(QJsonObject{{"items", items}});
     });
 
-    route("POST", "/cloud-market/orders/*", [market](const FakeRequest &r) {
+    route("POST", "/cloud-market/orders/*", [market, weak](const FakeRequest &r) {
         const qint64 id = r.path.section('/', -2, -2).toLongLong();
         if (!r.path.endsWith(QLatin1String("/native")))
             return refuse(QStringLiteral("不支持的操作"), 404);
@@ -395,23 +399,24 @@ void installCloud(FakeServer &server, std::weak_ptr<State> weak)
             if (o.id == id) {
                 if (o.status != QLatin1String("awaiting_pay"))
                     return refuse(QStringLiteral("该订单无需支付"));
-                o.polls = 0;
+                // The sandbox's customer scans the code at once: the order is paid by this write, which is kept.
+                o.status = QStringLiteral("paid");
+                o.statusLabel = QStringLiteral("已付款");
+                auto state = weak.lock();
+                o.unseenPolls = state && state->replaying ? 0 : 3;
                 return FakeResponse::json(
                     QJsonObject{{"qr_svg", qrSvg(o.id)}, {"code_url", "weixin://wxpay/bizpayurl?pr=sample"}});
             }
         return refuse(QStringLiteral("订单不存在"), 404);
     });
 
-    // The payment is seen on the third status request after the code was made.
+    // The payment is seen on the third status request after the code was made; a read changes no order.
     route("GET", "/cloud-market/orders/*", [market](const FakeRequest &r) {
         const qint64 id = r.path.section('/', -2, -2).toLongLong();
         for (Order &o : market->orders)
             if (o.id == id) {
-                if (o.status == QLatin1String("awaiting_pay") && ++o.polls >= 3) {
-                    o.status = QStringLiteral("paid");
-                    o.statusLabel = QStringLiteral("已付款");
-                }
-                const bool paid = o.status != QLatin1String("awaiting_pay");
+                o.unseenPolls = std::max(0, o.unseenPolls - 1);
+                const bool paid = o.status != QLatin1String("awaiting_pay") && o.unseenPolls == 0;
                 return FakeResponse::json(
                     QJsonObject{{"paid", paid}, {"status", paid ? "SUCCESS" : "NOTPAY"}, {"order_no", o.no}});
             }

@@ -10,13 +10,15 @@
 #include <QJsonArray>
 #include <QMap>
 
+#include <iterator>
+
 namespace SampleBusiness {
 
 namespace {
 
 QString day(int offset)
 {
-    return QDate::currentDate().addDays(offset).toString(QStringLiteral("yyyy-MM-dd"));
+    return sampleNow().date().addDays(offset).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 QJsonObject staff(int id)
@@ -124,7 +126,7 @@ QJsonArray promotions()
 
 QJsonArray targets()
 {
-    const QString month = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
+    const QString month = sampleNow().date().toString(QStringLiteral("yyyy-MM"));
     auto target = [&](int id, const char *name, double goal, double done) {
         return QJsonObject{{"id", id},
                            {"user", QJsonObject{{"id", id}, {"name", QString::fromUtf8(name)}}},
@@ -192,7 +194,7 @@ QList<QJsonObject> seedOpportunities()
     // clang-format on
     QList<QJsonObject> out;
     qint64 id = 60;
-    const QDate today = QDate::currentDate();
+    const QDate today = sampleNow().date();
     int created = 0;
     for (const Row &r : rows) {
         const QJsonValue customer = customerRef(r.customer);
@@ -217,34 +219,97 @@ QList<QJsonObject> seedOpportunities()
     return out;
 }
 
+double number(const QJsonValue &v)
+{
+    return v.isString() ? v.toString().toDouble() : v.toDouble();
+}
+
+// A seeded segment: its name, its colour and which customers of the one list it holds (by the customer record as
+// the customers page has it now, and what the debt book says the customer owes). The server decides who belongs
+// to a segment; the sample decides it by these rules, so that each count is one of the customers page's.
+struct SegmentRule {
+    const char *name;
+    const char *color;
+    bool (*holds)(const QJsonObject &customer, double debt);
+};
+
+bool enabled(const QJsonObject &c)
+{
+    return c.value("status").toInt() != 0;
+}
+
+bool named(const QJsonObject &c, std::initializer_list<const char *> words)
+{
+    const QString name = c.value("name").toString();
+    for (const char *w : words)
+        if (name.contains(QString::fromUtf8(w)))
+            return true;
+    return false;
+}
+
+// clang-format off
+const SegmentRule kSegmentRules[] = {
+    {"高价值客户", "#0E7C6B", [](const QJsonObject &c, double) { return enabled(c) && number(c.value("sale_amount")) >= 20000; }},
+    {"复购客户", "#2563EB", [](const QJsonObject &c, double) { return enabled(c) && c.value("sale_count").toInt() >= 10; }},
+    {"新客户", "#1E88E5", [](const QJsonObject &c, double) { return enabled(c) && c.value("sale_count").toInt() < 5; }},
+    {"VIP 会员", "#C62828", [](const QJsonObject &c, double) { return enabled(c) && c.value("member_level_id").toInt() > 0; }},
+    {"批发客户", "#0F766E", [](const QJsonObject &c, double) { return enabled(c) && c.value("type").toString() == QLatin1String("wholesale"); }},
+    {"回购客户", "#B45309", [](const QJsonObject &c, double) { return enabled(c) && c.value("type").toString().endsWith(QLatin1String("hui_gou")); }},
+    {"网店客户", "#9333EA", [](const QJsonObject &c, double) { return enabled(c) && c.value("type").toString() == QLatin1String("h5"); }},
+    {"餐饮客户", "#D97706", [](const QJsonObject &c, double) { return enabled(c) && named(c, {"餐厅", "面馆"}); }},
+    {"学校食堂", "#0369A1", [](const QJsonObject &c, double) { return enabled(c) && named(c, {"食堂"}); }},
+    {"酒店客户", "#7C3AED", [](const QJsonObject &c, double) { return enabled(c) && named(c, {"酒店", "宾馆"}); }},
+    {"社区超市", "#15803D", [](const QJsonObject &c, double) { return enabled(c) && named(c, {"超市"}); }},
+    {"欠款客户", "#DC2626", [](const QJsonObject &, double debt) { return debt > 0; }},
+    {"超出额度", "#EA580C", [](const QJsonObject &c, double debt) {
+         const double limit = number(c.value("credit_limit"));
+         return limit > 0 && debt > limit;
+     }},
+    {"普通会员", "#65A30D", [](const QJsonObject &c, double) { return enabled(c) && c.value("member_level_id").toInt() == 1; }},
+    {"黄金会员", "#CA8A04", [](const QJsonObject &c, double) { return enabled(c) && c.value("member_level_id").toInt() == 2; }},
+    {"钻石会员", "#4F46E5", [](const QJsonObject &c, double) { return enabled(c) && c.value("member_level_id").toInt() == 3; }},
+    {"可赊账客户", "#0891B2", [](const QJsonObject &c, double) { return enabled(c) && number(c.value("credit_limit")) > 0; }},
+    {"A 级信用", "#059669", [](const QJsonObject &c, double) { return enabled(c) && c.value("credit_level").toString() == QLatin1String("A"); }},
+    {"专享折扣", "#BE185D", [](const QJsonObject &c, double) { return enabled(c) && number(c.value("discount_rate")) < 100; }},
+    {"天山区客户", "#475569", [](const QJsonObject &c, double) { return enabled(c) && c.value("address").toString().contains(QStringLiteral("天山区")); }},
+    {"维吾尔语客户", "#DB2777", [](const QJsonObject &c, double) { return enabled(c) && !c.value("name_ug").toString().isEmpty(); }},
+    {"已停用", "#6B7480", [](const QJsonObject &c, double) { return !enabled(c); }},
+};
+// clang-format on
+constexpr qint64 kSeededSegments = qint64(std::size(kSegmentRules));
+
 QList<QJsonObject> seedSegments()
 {
-    struct Row {
-        const char *name;
-        const char *color;
-        int count;
-    };
-    // clang-format off
-    const Row rows[] = {
-        {"高价值客户", "#0E7C6B", 18}, {"沉睡客户", "#6B7480", 42}, {"新客户", "#1E88E5", 27},
-        {"餐饮客户", "#B45309", 16}, {"学校食堂", "#0369A1", 4}, {"酒店客户", "#7C3AED", 6},
-        {"社区超市", "#15803D", 9}, {"生日当月", "#DB2777", 11}, {"VIP 会员", "#C62828", 35},
-        {"批发客户", "#0F766E", 13}, {"复购客户", "#2563EB", 58}, {"网店客户", "#9333EA", 21},
-        {"欠款客户", "#DC2626", 7}, {"流失预警", "#EA580C", 15}, {"节日礼盒", "#CA8A04", 24},
-        {"清真餐饮", "#059669", 12}, {"早餐店", "#D97706", 8}, {"米面油大户", "#4F46E5", 5},
-        {"饮料大户", "#0891B2", 6}, {"乳制品客户", "#65A30D", 10}, {"周边小区", "#475569", 73},
-        {"企业团购", "#BE185D", 3},
-    };
-    // clang-format on
     QList<QJsonObject> out;
     int id = 1;
-    for (const Row &r : rows)
+    for (const SegmentRule &r : kSegmentRules) {
         out.append(QJsonObject{{"id", id},
                                {"name", QString::fromUtf8(r.name)},
                                {"color", QString::fromUtf8(r.color)},
-                               {"customers_count", r.count},
+                               {"customers_count", 0},
                                {"sort", id}});
+        ++id;
+    }
     return out;
+}
+
+// A segment as listed: a seeded one counts the customers its rule holds now (never the walk-in customer); one made
+// in the console holds none until the server sorts customers into it.
+QJsonObject segmentNow(QJsonObject segment, const State *state)
+{
+    const qint64 id = segment.value("id").toInteger();
+    if (!state || id < 1 || id > kSeededSegments)
+        return segment;
+    const SegmentRule &rule = kSegmentRules[id - 1];
+    int count = 0;
+    for (const QJsonObject &c : state->customers ? state->customers() : QList<QJsonObject>{}) {
+        const qint64 customer = c.value("id").toInteger();
+        if (customer == kWalkInCustomer)
+            continue;
+        count += rule.holds(c, state->customerDebt ? state->customerDebt(customer) : 0) ? 1 : 0;
+    }
+    segment.insert("customers_count", count);
+    return segment;
 }
 
 // The CRM centre's writes, over the lists the dashboards read too.
@@ -394,10 +459,11 @@ void installCrm(FakeServer &server, std::weak_ptr<State> weak)
               signedIn(weak, [book, weak](const FakeRequest &r) { return createOpportunity(*book, weak, r); }));
     server.on("PUT", "/crm/opportunities/*",
               signedIn(weak, [book](const FakeRequest &r) { return updateOpportunity(*book, r); }));
-    server.on("GET", "/crm/segments", signedIn(weak, [book](const FakeRequest &) {
+    server.on("GET", "/crm/segments", signedIn(weak, [book, weak](const FakeRequest &) {
                   QJsonArray rows;
+                  const auto state = weak.lock();
                   for (const QJsonObject &o : std::as_const(book->segments))
-                      rows.append(o);
+                      rows.append(segmentNow(o, state.get()));
                   return FakeResponse::json(QJsonObject{{"data", rows}});
               }));
     server.on("POST", "/crm/segments",

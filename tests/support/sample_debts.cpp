@@ -1,10 +1,12 @@
 // The sample business's receivables and payables: customers who still owe for sales left unpaid and suppliers
-// still owed for purchases, some of them overdue, with the figures over each side and registered payments.
+// still owed for purchases, some of them overdue, with the figures over each side and registered payments. A
+// payment registered here is one of the debt's payments on its own day and books its money in the cash-flow book.
 #include "fake_server.h"
 #include "sample_business.h"
 
 #include <QDate>
 #include <QJsonArray>
+#include <QMap>
 
 #include <algorithm>
 #include <cmath>
@@ -21,12 +23,13 @@ struct SampleDebt {
     QString docNo;
     QString docTime;
     double amount = 0;
-    double paid = 0;
+    double paid = 0; // the sum of the payments
     QDate due;
+    QList<SampleDebtPayment> payments;
 
     double remain() const { return std::max(0.0, std::round((amount - paid) * 100) / 100); }
     bool settled() const { return remain() <= 0; }
-    bool overdue() const { return !settled() && due < QDate::currentDate(); }
+    bool overdue() const { return !settled() && due < sampleNow().date(); }
     QString status() const
     {
         return settled() ? QStringLiteral("paid") : overdue() ? QStringLiteral("overdue") : QStringLiteral("open");
@@ -37,11 +40,20 @@ struct DebtBook {
     QList<SampleDebt> receivables;
     QList<SampleDebt> payables;
     qint64 nextId = 1;
+    int nextReceipt = 1;
 };
+
+// A payment's receipt number: "SK" (received) or "FK" (paid out), its day and a running number.
+QString receiptNo(DebtBook &b, bool receivable, const QDate &day)
+{
+    return QStringLiteral("%1%2%3")
+        .arg(receivable ? QStringLiteral("SK") : QStringLiteral("FK"), day.toString(QStringLiteral("yyyyMMdd")))
+        .arg(b.nextReceipt++, 3, 10, QLatin1Char('0'));
+}
 
 void seed(DebtBook &b)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = sampleNow().date();
     struct Row {
         const char *party;
         const char *phone;
@@ -92,6 +104,12 @@ void seed(DebtBook &b)
         d.amount = r.amount;
         d.paid = r.paid;
         d.due = day.addDays(r.term);
+        // What was paid before came in one payment a week after the document (today at the latest).
+        if (r.paid > 0) {
+            const QDate paidOn = std::min(day.addDays(7), today);
+            d.payments.append(
+                {QDateTime(paidOn, QTime(10, 30)), r.paid, receiptNo(b, &list == &b.receivables, paidOn)});
+        }
         list.append(d);
     };
     const auto owed = [&](const Owed &o) {
@@ -111,7 +129,7 @@ void seed(DebtBook &b)
 QJsonObject debtJson(const SampleDebt &d, bool receivable)
 {
     const double progress = d.amount > 0 ? std::round(d.paid / d.amount * 1000) / 10 : 0;
-    const int overdueDays = d.overdue() ? int(d.due.daysTo(QDate::currentDate())) : 0;
+    const int overdueDays = d.overdue() ? int(d.due.daysTo(sampleNow().date())) : 0;
     QJsonObject o{{"id", d.id},
                   {"amount", sampleMoney(d.amount)},
                   {"paid_amount", sampleMoney(d.paid)},
@@ -197,7 +215,8 @@ void installSide(FakeServer &server, std::weak_ptr<State> weak, std::shared_ptr<
                                                                              {"total", rows.size()}}}});
               }));
 
-    server.on("POST", path + QStringLiteral("/*"), signedIn(weak, [listOf](const FakeRequest &r) {
+    server.on("POST", path + QStringLiteral("/*"),
+              signedIn(weak, [weak, book, listOf, receivable](const FakeRequest &r) {
                   const QStringList parts = r.path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
                   if (parts.size() != 3 || parts.at(2) != QLatin1String("payment"))
                       return refuse(QStringLiteral("不支持的操作"), 404);
@@ -215,12 +234,58 @@ void installSide(FakeServer &server, std::weak_ptr<State> weak, std::shared_ptr<
                   // The cent of rounding the console allows is taken as the rest of the debt.
                   if (std::llround(amount.toDouble() * 100) > std::llround(it->remain() * 100) + 1)
                       return refuse(QStringLiteral("结算金额超过待结金额"));
+                  const double before = it->paid;
                   it->paid = std::min(it->amount, std::round((it->paid + amount.toDouble()) * 100) / 100);
+                  const double taken = sampleCents(it->paid - before);
+                  const QDateTime now = sampleNow();
+                  it->payments.append({now, taken, receiptNo(*book, receivable, now.date())});
+                  // The money itself moves through the cash-flow book, as the method the payment names.
+                  if (auto state = weak.lock(); state && state->bookCash) {
+                      static const QMap<QString, QString> methods{{"cash", "现金"},
+                                                                  {"wechat", "微信"},
+                                                                  {"alipay", "支付宝"},
+                                                                  {"bank", "银行转账"},
+                                                                  {"other", "其他"}};
+                      const QString method = r.json().value("payment_method").toString();
+                      QString party = it->party;
+                      if (const QJsonObject c = state->customer(it->customer); !c.isEmpty())
+                          party = c.value("name").toString();
+                      state->bookCash(
+                          receivable ? QStringLiteral("income") : QStringLiteral("expense"),
+                          receivable ? QStringLiteral("销售收款") : QStringLiteral("采购付款"), taken,
+                          methods.value(method, method.isEmpty() ? QStringLiteral("现金") : method),
+                          QStringLiteral("%1 %2 %3")
+                              .arg(party, it->docNo, receivable ? QStringLiteral("回款") : QStringLiteral("付款")));
+                  }
                   return FakeResponse::json(QJsonObject{{"message", "登记成功"}});
               }));
 }
 
 } // namespace
+
+double SampleDebtEntry::remain() const
+{
+    return std::max(0.0, sampleCents(amount - paid));
+}
+
+bool SampleDebtEntry::overdue() const
+{
+    return remain() > 0 && due < sampleNow().date();
+}
+
+SampleDebtTotals sampleDebtTotals(const QList<SampleDebtEntry> &debts)
+{
+    SampleDebtTotals t;
+    for (const SampleDebtEntry &d : debts) {
+        if (d.remain() <= 0)
+            continue;
+        t.open += d.remain();
+        ++t.count;
+        t.overdue += d.overdue() ? 1 : 0;
+    }
+    t.open = sampleCents(t.open);
+    return t;
+}
 
 void installDebts(FakeServer &server, std::weak_ptr<State> weak)
 {
@@ -239,7 +304,7 @@ void installDebts(FakeServer &server, std::weak_ptr<State> weak)
             QList<SampleDebtEntry> out;
             if (auto b = w.lock())
                 for (const SampleDebt &d : receivable ? b->receivables : b->payables)
-                    out.append({d.customer, d.party, d.docNo, d.docTime, d.amount, d.paid});
+                    out.append({d.id, d.customer, d.party, d.docNo, d.docTime, d.amount, d.paid, d.due, d.payments});
             return out;
         };
     installSide(server, weak, book, true);

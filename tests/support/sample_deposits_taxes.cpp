@@ -1,8 +1,8 @@
 // The sample business's deposits and its tax book. Deposits: crates of bottled water and a cold cabinet lent to
 // the wholesale customers, the beer kegs and the yoghurt cabinet the business has paid its suppliers for; some
-// partly used against goods, some used up or returned (and one in a status this version does not know). Using a
-// deposit lowers its balance, and one used up is "used". Taxes: the input invoices of the purchases and the output
-// invoices issued to the wholesale customers over the last two months, and the summary of this month.
+// partly used against goods, some used up or returned. Using a deposit lowers its balance, and one used up is
+// "used". Taxes: the input invoices of the purchases and the output invoices issued to the wholesale customers over
+// the last two months, and the summary of this month.
 #include "fake_server.h"
 #include "sample_business.h"
 
@@ -51,7 +51,7 @@ struct TaxBook {
 
 void seedDeposits(TaxBook &b)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = sampleNow().date();
     struct Row {
         const char *type;
         qint64 party;
@@ -70,7 +70,7 @@ void seedDeposits(TaxBook &b)
         {"supplier", 3, 2000, 600, "active", "天润酸奶展示柜押金", 30},
         {"customer", 16, 240, 240, "used", "桶装水押金 8 桶", 41},
         {"customer", 15, 300, 0, "returned", "幼儿园退还水桶，押金已退", 47},
-        {"supplier", 4, 500, 0, "frozen", "伊犁粮油周转筐押金，对方核对中", 52},
+        {"supplier", 4, 500, 0, "active", "伊犁粮油周转筐押金 50 个", 52},
         {"customer", 17, 900, 320, "active", "社区超市借用货架押金", 58},
     };
     // clang-format on
@@ -109,7 +109,7 @@ QJsonObject depositJson(const State &s, const DepositRow &d)
 
 void seedInvoices(TaxBook &b)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = sampleNow().date();
     struct Row {
         const char *type;
         qint64 party;
@@ -184,7 +184,7 @@ QJsonObject invoiceJson(const State &s, const Invoice &i)
 
 QJsonObject summaryJson(const TaxBook &b)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = sampleNow().date();
     double inputTax = 0, outputTax = 0, inputAmount = 0, outputAmount = 0;
     int inputCount = 0, outputCount = 0;
     for (const Invoice &i : b.invoices) {

@@ -1,5 +1,6 @@
-// The sample business's money as the server sums it: the finance summary of the last 1 to 90 days (cash, open
-// debts, a daily trend, today's takings by payment method, the largest debts, the month), and the day book of any
+// The sample business's money as the server sums it: the finance summary of the last 1 to 90 days (cash, the open
+// debts and the largest of them as the debt book holds them, a daily trend, today's takings by payment method, the
+// month), and the day book of any
 // day: today and the six days before it with their movements, other days quiet with only their balances. Each day opens
 // with the day before's closing balance.
 #include "fake_server.h"
@@ -68,7 +69,7 @@ Day dayOf(const QDate &date)
     for (const char *key : {"pos_income", "normal_income", "cloud_income", "other_income", "purchase_expense",
                             "reimburse_expense", "refund_expense", "other_expense"})
         d.breakdown.insert(QLatin1String(key), sampleMoney(0));
-    const int age = int(date.daysTo(QDate::currentDate()));
+    const int age = int(date.daysTo(sampleNow().date()));
     if (age < 0 || age >= kBusyDays)
         return d;
     const int count = int(std::size(kMovements));
@@ -104,7 +105,7 @@ Day dayOf(const QDate &date)
 // The balance at the start of a day: the cash a week ago, moved by every busy day since.
 double openingOf(const QDate &date)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = sampleNow().date();
     double balance = 48620.35;
     for (QDate d = today.addDays(-kBusyDays + 1); d < date && d <= today; d = d.addDays(1)) {
         const Day day = dayOf(d);
@@ -131,9 +132,41 @@ QJsonObject ledgerOf(const QDate &date)
                        {"breakdown", d.breakdown}};
 }
 
-QJsonObject summaryOf(int days)
+// One side of the debt book as the summary sums it.
+QJsonObject debtFigures(const QList<SampleDebtEntry> &debts)
 {
-    const QDate today = QDate::currentDate();
+    const SampleDebtTotals t = sampleDebtTotals(debts);
+    return QJsonObject{{"open_amount", sampleMoney(t.open)}, {"count", t.count}, {"overdue_count", t.overdue}};
+}
+
+// The largest open debts of both sides, the customers' by their names in the customer list now.
+QJsonArray topDebtsOf(const State &s, int most)
+{
+    struct Open {
+        qint64 id;
+        QString key;
+        QString name;
+        double open;
+    };
+    QList<Open> all;
+    for (const bool receivable : {true, false})
+        for (const SampleDebtEntry &d : s.debts ? s.debts(receivable) : QList<SampleDebtEntry>{}) {
+            if (d.remain() <= 0)
+                continue;
+            const QJsonObject customer = receivable ? s.customer(d.customer) : QJsonObject{};
+            all.append({d.id, receivable ? QStringLiteral("customer_name") : QStringLiteral("supplier_name"),
+                        customer.isEmpty() ? d.party : customer.value("name").toString(), d.remain()});
+        }
+    std::stable_sort(all.begin(), all.end(), [](const Open &a, const Open &b) { return a.open > b.open; });
+    QJsonArray out;
+    for (const Open &o : all.mid(0, most))
+        out.append(QJsonObject{{"id", o.id}, {o.key, o.name}, {"open_amount", sampleMoney(o.open)}});
+    return out;
+}
+
+QJsonObject summaryOf(const State &s, int days)
+{
+    const QDate today = sampleNow().date();
     const QDate from = today.addDays(-(days - 1));
     QJsonArray trend;
     double income = 0;
@@ -177,23 +210,11 @@ QJsonObject summaryOf(int days)
             todayMethods.append(
                 QJsonObject{{"type", type}, {"method", it.key()}, {"amount", sampleMoney(sampleCents(it.value()))}});
     }
-    const auto debt = [](int id, const char *customer, const char *supplier, double open) {
-        QJsonObject o{{"id", id}, {"open_amount", sampleMoney(open)}};
-        if (customer)
-            o.insert("customer_name", customer);
-        if (supplier)
-            o.insert("supplier_name", supplier);
-        return o;
-    };
-    const QJsonArray topDebts{debt(12, "迪丽努尔餐厅", nullptr, 12680),    debt(7, "阿不都热合曼餐厅", nullptr, 8420.5),
-                              debt(3, nullptr, "喀什丝路干果批发", 6300),  debt(19, "艾力·买买提", nullptr, 3150),
-                              debt(22, "乌鲁木齐丝路大酒店", nullptr, 2860), debt(5, "古丽娜尔·吐尔逊", nullptr, 980),
-                              debt(31, "库车小白杏合作社", nullptr, 460)};
     const double net = sampleCents(income - expense);
     return QJsonObject{
         {"balance", sampleMoney(openingOf(today) + now.income - now.expense)},
-        {"receivable", QJsonObject{{"open_amount", sampleMoney(35820)}, {"count", 14}, {"overdue_count", 3}}},
-        {"payable", QJsonObject{{"open_amount", sampleMoney(21460.8)}, {"count", 6}, {"overdue_count", 0}}},
+        {"receivable", debtFigures(s.debts ? s.debts(true) : QList<SampleDebtEntry>{})},
+        {"payable", debtFigures(s.debts ? s.debts(false) : QList<SampleDebtEntry>{})},
         {"period", QJsonObject{{"days", days},
                                {"from", from.toString(Qt::ISODate)},
                                {"to", today.toString(Qt::ISODate)},
@@ -202,7 +223,7 @@ QJsonObject summaryOf(int days)
                                {"net", sampleMoney(net)}}},
         {"trend", trend},
         {"today_methods", todayMethods},
-        {"top_debts", topDebts},
+        {"top_debts", topDebtsOf(s, 7)},
         {"month", QJsonObject{{"sale_amount", sampleMoney(412870.35)}, {"purchase_amount", sampleMoney(186420)}}},
     };
 }
@@ -216,12 +237,15 @@ FakeResponse refusal(const QString &message)
 
 void installFinance(FakeServer &server, std::weak_ptr<State> weak)
 {
-    server.on("GET", "/finance/summary", signedIn(weak, [](const FakeRequest &r) {
+    server.on("GET", "/finance/summary", signedIn(weak, [weak](const FakeRequest &r) {
                   bool ok = false;
                   const int days = r.query.value("days", "30").toInt(&ok);
                   if (!ok)
                       return refusal(QStringLiteral("统计天数格式不正确"));
-                  return FakeResponse::json(QJsonObject{{"data", summaryOf(std::clamp(days, 1, 90))}});
+                  const auto state = weak.lock();
+                  if (!state)
+                      return unauthorized();
+                  return FakeResponse::json(QJsonObject{{"data", summaryOf(*state, std::clamp(days, 1, 90))}});
               }));
     server.on("GET", "/finance/daily-ledger", signedIn(weak, [](const FakeRequest &r) {
                   const QDate day = QDate::fromString(r.query.value("date"), Qt::ISODate);

@@ -24,7 +24,7 @@ double number(const QJsonValue &v)
     return v.isString() ? v.toString().toDouble() : v.toDouble();
 }
 
-// A debt book's movement: the document itself, or the payment made on it a week later (or today).
+// A debt book's movement: the document itself, or a payment made on it, each on its own day.
 struct Movement {
     QDate date;
     QString no;
@@ -35,23 +35,19 @@ struct Movement {
 
 QList<Movement> movementsOf(const QList<SampleDebtEntry> &debts, bool receivable)
 {
-    const QDate today = QDate::currentDate();
     QList<Movement> out;
-    int n = 0;
     for (const SampleDebtEntry &d : debts) {
         const QDate day = QDate::fromString(d.docTime.left(10), QStringLiteral("yyyy-MM-dd"));
         out.append({day, d.docNo, receivable ? QStringLiteral("销售出库，挂账") : QStringLiteral("采购入库，挂账"),
                     d.amount, 0});
-        if (d.paid > 0) {
-            const QDate paidOn = std::min(day.addDays(7), today);
-            out.append({paidOn,
-                        QStringLiteral("%1%2%3")
-                            .arg(receivable ? QStringLiteral("SK") : QStringLiteral("FK"),
-                                 paidOn.toString(QStringLiteral("yyyyMMdd")))
-                            .arg(++n, 3, 10, QLatin1Char('0')),
-                        d.paid < d.amount ? (receivable ? QStringLiteral("部分收款") : QStringLiteral("部分付款"))
-                                          : (receivable ? QStringLiteral("收款结清") : QStringLiteral("付款结清")),
-                        0, d.paid});
+        double paid = 0;
+        for (const SampleDebtPayment &p : d.payments) {
+            paid = sampleCents(paid + p.amount);
+            const bool settled = paid >= sampleCents(d.amount);
+            out.append({p.at.date(), p.no,
+                        settled ? (receivable ? QStringLiteral("收款结清") : QStringLiteral("付款结清"))
+                                : (receivable ? QStringLiteral("部分收款") : QStringLiteral("部分付款")),
+                        0, p.amount});
         }
     }
     std::stable_sort(out.begin(), out.end(), [](const Movement &a, const Movement &b) { return a.date < b.date; });
@@ -108,7 +104,7 @@ QJsonObject partnerJson(const Partner &p)
 
 QJsonObject statementOf(const Partner &p, bool customers)
 {
-    const QDate to = QDate::currentDate();
+    const QDate to = sampleNow().date();
     const QDate from = to.addDays(-(kPeriodDays - 1));
     double opening = 0, debit = 0, credit = 0;
     QJsonArray lines;

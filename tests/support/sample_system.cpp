@@ -1,7 +1,8 @@
 // The sample business's administration: the staff accounts over two pages, the departments they belong to (one
 // switched off, which a user still belongs to and the options no longer offer), the roles (two built in, the rest
-// the owner's own) with their permission tree, the user options, and the business's settings by group, with a
-// parameter of every kind (switches, numbers, texts) and a group the label table does not know.
+// the owner's own) with their permission tree (the permissions the console's menus ask for, by id), the user
+// options, and the business's settings by group, with a parameter of every kind (switches, numbers, texts) and a
+// group the label table does not know.
 #include "fake_paged_resource.h"
 #include "fake_server.h"
 #include "sample_business.h"
@@ -51,23 +52,56 @@ struct Book {
     QList<Setting> settings;
 };
 
-const QList<std::pair<const char *, QList<std::pair<qint64, const char *>>>> &permissionTree()
+// One permission a role may hold: the id the role editor sends, and the name the menus ask the session for.
+struct Permission {
+    qint64 id;
+    const char *code;
+    const char *name;
+};
+
+// The permissions by group, as the server grants them: each menu entry of the console asks for one of these.
+const QList<std::pair<const char *, QList<Permission>>> &permissionTree()
 {
-    static const QList<std::pair<const char *, QList<std::pair<qint64, const char *>>>> tree{
-        {"general", {{1, "查看工作台"}, {2, "切换门店"}}},
-        {"sales", {{11, "查看销售单"}, {12, "开单收银"}, {13, "销售退货"}, {14, "改价与折扣"}}},
-        {"stock", {{21, "查看库存"}, {22, "盘点"}, {23, "调拨"}, {24, "库存调整"}}},
-        {"purchase", {{31, "查看采购单"}, {32, "新建采购单"}, {33, "采购退货"}}},
-        {"finance", {{41, "查看账款"}, {42, "收付款登记"}}},
-        {"admin", {{51, "员工管理"}, {52, "角色权限"}, {53, "系统设置"}}},
+    static const QList<std::pair<const char *, QList<Permission>>> tree{
+        {"sales", {{11, "sales.view", "查看销售单与报价"}, {12, "sales.return", "销售退货"}}},
+        {"purchases", {{21, "purchases.view", "采购单与云市场"}, {22, "purchases.return", "采购退货"}}},
+        {"stock",
+         {{31, "stock.view", "查看库存与仓库"},
+          {32, "stock_checks.view", "库存盘点"},
+          {33, "stock_transfers.view", "调拨单"}}},
+        {"finance",
+         {{41, "finance.view", "财务报表与流水"},
+          {42, "customer_debts.view", "客户欠款"},
+          {43, "supplier_debts.view", "供应商欠款"},
+          {44, "reimbursements.view", "费用报销"}}},
+        {"basic",
+         {{51, "products.view", "商品、标签与组合"},
+          {52, "categories.view", "商品分类"},
+          {53, "suppliers.view", "供应商"}}},
+        {"customers",
+         {{61, "customers.view", "客户管理与客户关系"},
+          {62, "promotions.view", "促销活动"},
+          {63, "performance.view", "员工业绩"},
+          {64, "admin.member-levels", "会员等级"},
+          {65, "admin.point-products", "积分商品、积分与兑换"}}},
+        {"admin",
+         {{71, "admin.users", "员工管理"},
+          {72, "admin.roles", "角色权限"},
+          {73, "admin.departments", "部门管理"},
+          {74, "admin.settings", "系统设置与打印"},
+          {75, "admin.announcements", "公告通知"},
+          {76, "admin.backup", "数据备份"},
+          {77, "admin.logs", "操作日志"},
+          {78, "admin.equipment", "设备管理"}}},
     };
     return tree;
 }
 
 QString groupLabel(const QString &key)
 {
-    static const QMap<QString, QString> labels{{"general", "基础"},  {"sales", "销售"},   {"stock", "库存"},
-                                               {"purchase", "采购"}, {"finance", "财务"}, {"admin", "系统管理"}};
+    static const QMap<QString, QString> labels{{"sales", "销售"},    {"purchases", "采购"}, {"stock", "库存"},
+                                               {"finance", "财务"},  {"basic", "基础资料"}, {"customers", "客户与会员"},
+                                               {"admin", "系统管理"}};
     return labels.value(key, key);
 }
 
@@ -75,8 +109,8 @@ QList<qint64> allPermissions()
 {
     QList<qint64> ids;
     for (const auto &[group, items] : permissionTree())
-        for (const auto &[id, name] : items)
-            ids << id;
+        for (const Permission &p : items)
+            ids << p.id;
     return ids;
 }
 
@@ -189,15 +223,17 @@ void seed(Book &book)
         // Switched off: a user still belongs to it, the options no longer offer it.
         {9, "南门临时店", "节日临时门店，已撤店", false},
     };
+    // clang-format off
     book.roles = {
         {1, "super_admin", "超级管理员", true, "", false, allPermissions()},
-        {2, "store_manager", "店长", true, "门店运营部", true, {1, 2, 11, 12, 13, 14, 21, 22, 23, 31, 41}},
-        {3, "cashier", "收银员", false, "门店运营部", true, {1, 11, 12}},
-        {4, "stock_keeper", "仓管员", false, "仓储物流部", true, {1, 21, 22, 23, 24}},
-        {5, "accountant", "财务", false, "财务部", true, {1, 41, 42}},
-        {6, "buyer", "采购", false, "采购部", true, {1, 31, 32, 33, 21}},
+        {2, "store_manager", "店长", true, "门店运营部", true, {11, 12, 21, 31, 32, 33, 41, 42, 51, 52, 53, 61, 62, 63, 64, 65}},
+        {3, "cashier", "收银员", false, "门店运营部", true, {11, 61, 65}},
+        {4, "stock_keeper", "仓管员", false, "仓储物流部", true, {31, 32, 33, 51}},
+        {5, "accountant", "财务", false, "财务部", true, {41, 42, 43, 44}},
+        {6, "buyer", "采购", false, "采购部", true, {21, 22, 31, 53}},
         {7, "night_shift", "夜班值守", false, "", true, {}},
     };
+    // clang-format on
     struct Seed {
         const char *name;
         const char *phone;
@@ -377,11 +413,14 @@ FakeResponse removeUser(Book &book, const FakeRequest &r)
     return FakeResponse::json(QJsonObject{{"message", "已删除"}});
 }
 
-QList<qint64> idsOf(const QJsonValue &v)
+// The ids of the tree among those sent (an id the tree does not hold grants nothing and is not kept).
+QList<qint64> permissionIds(const QJsonValue &v)
 {
+    const QList<qint64> known = allPermissions();
     QList<qint64> ids;
     for (const QJsonValue &e : v.toArray())
-        ids << e.toInteger();
+        if (known.contains(e.toInteger()) && !ids.contains(e.toInteger()))
+            ids << e.toInteger();
     return ids;
 }
 
@@ -396,9 +435,9 @@ FakeResponse writeRole(Book &book, const FakeRequest &r, std::optional<qint64> i
             return FakeResponse::json(QJsonObject{{"message", "已有同名角色"}}, 422);
     if (!id) {
         const qint64 roleId = book.nextRole++;
-        const QString code = b.value("name").toString().trimmed();
-        book.roles.append({roleId, code.isEmpty() ? QStringLiteral("role_%1").arg(roleId) : code, displayName, false,
-                           QString(), true, idsOf(b.value("permissions"))});
+        // A role made without a code has none: its display name is all there is to show.
+        book.roles.append({roleId, b.value("name").toString().trimmed(), displayName, false, QString(), true,
+                           permissionIds(b.value("permissions"))});
         return FakeResponse::json(QJsonObject{{"data", roleJson(book, book.roles.last())}}, 201);
     }
     for (Role &role : book.roles)
@@ -406,7 +445,7 @@ FakeResponse writeRole(Book &book, const FakeRequest &r, std::optional<qint64> i
             if (!role.canEdit)
                 return FakeResponse::json(QJsonObject{{"message", "系统内置角色不能修改"}}, 403);
             role.displayName = displayName;
-            role.permissions = idsOf(b.value("permissions"));
+            role.permissions = permissionIds(b.value("permissions"));
             return FakeResponse::json(QJsonObject{{"data", roleJson(book, role)}});
         }
     return FakeResponse::json(QJsonObject{{"message", "角色不存在"}}, 404);
@@ -441,9 +480,12 @@ QJsonObject permissionsAnswer(const Book &book, const FakeRequest &r)
     for (const auto &[group, list] : permissionTree()) {
         const QString key = QString::fromUtf8(group);
         groups.append(QJsonObject{{"key", key}, {"label", groupLabel(key)}});
-        for (const auto &[id, name] : list)
-            items.append(QJsonObject{
-                {"id", id}, {"display_name", QString::fromUtf8(name)}, {"group", key}, {"checked", held.contains(id)}});
+        for (const Permission &p : list)
+            items.append(QJsonObject{{"id", p.id},
+                                     {"name", QString::fromUtf8(p.code)},
+                                     {"display_name", QString::fromUtf8(p.name)},
+                                     {"group", key},
+                                     {"checked", held.contains(p.id)}});
     }
     return QJsonObject{{"data", QJsonObject{{"groups", groups}, {"items", items}}}};
 }

@@ -195,7 +195,7 @@ void installTill(FakeServer &server, std::weak_ptr<State> weak)
                   const QString paper = r.query.value("paper");
                   if (!QStringList{"58mm", "80mm", "241x140", "A4", "A5"}.contains(paper))
                       return refused("不支持的纸张尺寸：" + paper);
-                  const QString expires = QString::number(QDateTime::currentSecsSinceEpoch() + 600);
+                  const QString expires = QString::number(sampleNow().toSecsSinceEpoch() + 600);
                   const QString url = till->baseUrl + "/receipt-pages/" + id + "?paper=" + paper +
                                       "&expires=" + expires + "&sig=" + signatureOf(id, paper, expires);
                   return FakeResponse::json(QJsonObject{{"data", QJsonObject{{"url", url}, {"expires_in", 600}}}});
@@ -206,7 +206,7 @@ void installTill(FakeServer &server, std::weak_ptr<State> weak)
         const QString id = idAfter(r, QStringLiteral("/receipt-pages/"));
         const QString paper = r.query.value("paper"), expires = r.query.value("expires");
         if (id.isEmpty() || r.query.value("sig") != signatureOf(id, paper, expires) ||
-            expires.toLongLong() < QDateTime::currentSecsSinceEpoch())
+            expires.toLongLong() < sampleNow().toSecsSinceEpoch())
             return FakeResponse::raw("<p>链接已失效，请回到收银台重新打印。</p>", "text/html; charset=utf-8", 403);
         const bool roll = paper.endsWith(QLatin1String("mm"));
         const QString page =

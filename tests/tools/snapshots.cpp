@@ -1,21 +1,29 @@
 // Starts the console headless against the sample business, signs in, shows every navigation key in turn
 // and writes one PNG per key at 1440×900 and 900×700 (or the sizes given), plus the sign-in page and a
-// master list page over the sample warehouses ("master.scaffold"), the alert rule dialog ("stock.alertRules.new",
+// master list page over the sample warehouses ("master.scaffold"). Every dialog is shot over its page at every size
+// too (a dialog is as large as its window lets it be): the alert rule dialog ("stock.alertRules.new",
 // "stock.alertRules.edit"), the customer form ("basic.customers.new", "basic.customers.edit",
 // "basic.customers.walkIn"), the market's cart, orders and dialogs ("purchases.cloud.*"), the freight and coupon
 // forms ("cloud.freight.new", "cloud.freight.edit", "cloud.shopCoupons.new"), the inquiry reply
-// ("cloud.sellerInquiries.reply"), the sample's approval ("cloud.sellerSamples.approve"), the review and the reply
+// ("cloud.sellerInquiries.reply"), the sample's approval and refusal ("cloud.sellerSamples.approve",
+// "cloud.sellerSamples.reject"), the review and the reply
 // to one ("cloud.reviews.write", "cloud.customerReviews.reply"), a market conversation ("cloud.chats.conversation",
-// "cloud.chats.empty", at every size), the administration's
-// editors ("system.roles.edit", "system.users.edit", "system.settings.pos", "system.departments.edit",
-// "system.print.edit", "system.announcements.edit"), the membership's dialogs ("basic.memberLevels.edit",
-// "basic.pointProducts.new", "basic.pointProducts.edit", "basic.pointLedger.adjust"), the CRM centre's other tabs
-// and dialogs ("crm.center.opportunities", "crm.center.segments", "crm.center.followUp", "crm.center.opportunity",
-// "crm.center.segment"), the finance books' entry dialogs ("finance.cashFlow.new", "finance.reimbursements.new",
-// "finance.salary.new"), the deposit use dialog ("finance.deposits.use"), a customer's and a supplier's statement
+// "cloud.chats.empty"), the administration's editors ("system.roles.edit", "system.users.edit",
+// "system.settings.pos", "system.departments.edit", "system.print.edit", "system.announcements.edit"), the
+// membership's dialogs ("basic.memberLevels.edit", "basic.pointProducts.new", "basic.pointProducts.edit",
+// "basic.pointLedger.adjust"), the CRM centre's other tabs and dialogs ("crm.center.opportunities",
+// "crm.center.segments", "crm.center.followUp", "crm.center.opportunity", "crm.center.segment"), the sales ranking
+// ("crm.performance.ranking"), the finance books' entry dialogs ("finance.cashFlow.new", "finance.reimbursements.new",
+// "finance.salary.new"), the deposit use dialog ("finance.deposits.use"), the settlement of a receivable and of a
+// payable, within its term and overdue ("finance.receivables.settle", "finance.receivables.settle.overdue",
+// "finance.payables.settle", "finance.payables.settle.overdue"), a customer's and a supplier's statement
 // ("finance.statements.open", "finance.statements.supplier"), the report centre's ABC report
-// ("finance.reportCenter.abc"), and the keys of the page table that no menu item carries ("finance.overview", with
-// its day-closing ledger "finance.overview.ledger").
+// ("finance.reportCenter.abc"), the shift dialogs ("pos.shift.close", "pos.shift.open"), the WeChat Pay dialog
+// ("orders.wechat.scan", "orders.wechat.qr"), the lists' dialogs (a sale's detail, return, cancellation and receipt,
+// the stock adjustment, a new transfer and count, a count's detail, a product's codes, form and detail, a combo's
+// detail, the supplier, warehouse, category and equipment forms, a budget, a new inquiry, a claim's refusal, the
+// market's shipping), and the keys of the page table that no menu item carries
+// ("finance.overview", with its day-closing ledger "finance.overview.ledger").
 //   tarvic_snapshots <output-dir> [key-prefix] [WIDTHxHEIGHT ...]
 #include "app/models/biz_extra.h"
 #include "app/quarn_app.h"
@@ -32,7 +40,9 @@
 #include "app/screens/cloud/cloud_review_parts.h"
 #include "app/screens/cloud/cloud_reviews_page.h"
 #include "app/screens/cloud/cloud_samples_page.h"
+#include "app/screens/cloud/cloud_ship_dialog.h"
 #include "app/screens/crm/crm_page.h"
+#include "app/screens/crm/crm_performance_page.h"
 #include "app/screens/crm/follow_up_dialog.h"
 #include "app/screens/crm/opportunity_dialog.h"
 #include "app/screens/crm/segment_create_dialog.h"
@@ -40,6 +50,8 @@
 #include "app/screens/customers/customers_page.h"
 #include "app/screens/finance/cash_flow_dialog.h"
 #include "app/screens/finance/cash_flow_page.h"
+#include "app/screens/finance/debt_settle_dialog.h"
+#include "app/screens/finance/debts_page.h"
 #include "app/screens/finance/deposit_page.h"
 #include "app/screens/finance/deposit_use_dialog.h"
 #include "app/screens/finance/finance_overview_page.h"
@@ -51,7 +63,16 @@
 #include "app/screens/finance/salary_form_dialog.h"
 #include "app/screens/finance/salary_page.h"
 #include "app/screens/finance/statement_page.h"
+#include "app/screens/inquiries/inquiries_page.h"
+#include "app/screens/inquiries/inquiry_create_dialog.h"
 #include "app/screens/list/master_page_scaffold.h"
+#include "app/screens/master/categories_page.h"
+#include "app/screens/master/category_form_dialog.h"
+#include "app/screens/master/equipment_form_dialog.h"
+#include "app/screens/master/supplier_form_dialog.h"
+#include "app/screens/master/suppliers_page.h"
+#include "app/screens/master/warehouse_form_dialog.h"
+#include "app/screens/master/warehouses_page.h"
 #include "app/screens/members/member_level_dialog.h"
 #include "app/screens/members/member_page.h"
 #include "app/screens/members/point_ledger_page.h"
@@ -62,14 +83,33 @@
 #include "app/screens/page_table.h"
 #include "app/screens/pos/pos_shift_dialogs.h"
 #include "app/screens/pos/pos_shift_page.h"
+#include "app/screens/products/barcode_codes_dialog.h"
+#include "app/screens/products/barcode_page.h"
+#include "app/screens/products/product_combo_detail_dialog.h"
+#include "app/screens/products/product_combo_page.h"
+#include "app/screens/products/product_detail_dialog.h"
+#include "app/screens/products/product_form_dialog.h"
+#include "app/screens/products/products_page.h"
+#include "app/screens/purchases/budget_editor_dialog.h"
+#include "app/screens/purchases/purchase_budgets_page.h"
 #include "app/screens/purchases/purchase_picker_dialog.h"
 #include "app/screens/purchases/purchase_return_create_page.h"
 #include "app/screens/quarn_shell.h"
+#include "app/screens/sales/quarn_print_receipt_dialog.h"
 #include "app/screens/sales/quote_create_page.h"
+#include "app/screens/sales/sale_detail_dialog.h"
+#include "app/screens/sales/sale_return_dialog.h"
+#include "app/screens/sales/sales_page.h"
 #include "app/screens/sales/sales_quotes_page.h"
 #include "app/screens/shared/nav_registry.h"
+#include "app/screens/shared/stock_adjust_dialog.h"
 #include "app/screens/stock/alert_rule_dialog.h"
 #include "app/screens/stock/stock_alerts_page.h"
+#include "app/screens/stock/stock_check_create_dialog.h"
+#include "app/screens/stock/stock_check_detail_dialog.h"
+#include "app/screens/stock/stock_checks_page.h"
+#include "app/screens/stock/stock_transfers_page.h"
+#include "app/screens/stock/transfer_create_dialog.h"
 #include "app/screens/system/announcement_dialog.h"
 #include "app/screens/system/announcement_page.h"
 #include "app/screens/system/department_dialog.h"
@@ -80,14 +120,25 @@
 #include "app/screens/system/system_extra_page.h"
 #include "app/screens/system/user_editor_dialog.h"
 #include "app/state/alert_rule_list_controller.h"
+#include "app/state/barcode_list_controller.h"
+#include "app/state/debt_list_controller.h"
 #include "app/state/deposit_controller.h"
+#include "app/state/inquiry_controllers.h"
+#include "app/state/master_list_controllers.h"
 #include "app/state/membership_controllers.h"
 #include "app/state/pos_ops_controllers.h"
+#include "app/state/product_combo_list_controller.h"
+#include "app/state/product_list_controller.h"
+#include "app/state/purchase_budget_list_controller.h"
+#include "app/state/reimbursement_controller.h"
 #include "app/state/report_center_controller.h"
+#include "app/state/sales_list_controller.h"
 #include "app/state/sales_quote_list_controller.h"
 #include "app/state/statement_controller.h"
+#include "app/state/stock_check_controller.h"
 #include "app/state/system_controllers.h"
 #include "app/state/system_extra_controllers.h"
+#include "app/state/transfer_list_controller.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_ui/components/erp_tab_view.h"
 #include "erp_ui/components/erp_toast.h"
@@ -234,6 +285,28 @@ int main(int argc, char **argv)
     auto suffixOf = [](QSize size) {
         return size == QSize(1440, 900) ? QString() : QStringLiteral("@%1x%2").arg(size.width()).arg(size.height());
     };
+    // A dialog over its page at every size (a dialog is as large as its window lets it be): the window at the size,
+    // the dialog made afresh over it, shot once it has settled, then closed. `ready` steps it on before the shot.
+    const auto shootDialog = [&](const QString &name, const std::function<QDialog *()> &make, int settle = 400,
+                                 const std::function<void(QDialog *)> &ready = {}) {
+        for (const QSize size : sizes) {
+            host.resize(size);
+            pump(200);
+            QDialog *dialog = make();
+            if (!dialog)
+                return;
+            dialog->open();
+            pump(settle);
+            if (ready) {
+                ready(dialog);
+                pump(300);
+            }
+            save(dialog, QStringLiteral("%1/%2%3.png").arg(out, name, suffixOf(size)));
+            delete dialog;
+        }
+        host.resize(sizes.first());
+        pump(150);
+    };
     for (const QSize size : sizes) {
         host.resize(size);
         pump(300);
@@ -255,22 +328,16 @@ int main(int argc, char **argv)
         if (!prefix.isEmpty() && !name.startsWith(prefix))
             continue;
         QWidget *page = shell->pageFor(key);
-        QDialog *dialog = nullptr;
-        if (auto *cash = qobject_cast<CashFlowPage *>(page))
-            dialog = new CashFlowDialog(cash->controller(), cash);
-        else if (auto *claims = qobject_cast<ReimbursementPage *>(page))
-            dialog = new ReimburseDialog(claims->controller(), claims);
-        else if (auto *salaries = qobject_cast<SalaryPage *>(page))
-            dialog = new SalaryFormDialog(*host.api(), salaries->controller(), salaries);
-        if (!dialog)
-            continue;
         shell->select(key);
-        host.resize(1440, 900);
-        pump(300);
-        dialog->open();
-        pump(400);
-        save(dialog, QStringLiteral("%1/%2.png").arg(out, name));
-        delete dialog;
+        shootDialog(name, [&]() -> QDialog * {
+            if (auto *cash = qobject_cast<CashFlowPage *>(page))
+                return new CashFlowDialog(cash->controller(), cash);
+            if (auto *claims = qobject_cast<ReimbursementPage *>(page))
+                return new ReimburseDialog(claims->controller(), claims);
+            if (auto *salaries = qobject_cast<SalaryPage *>(page))
+                return new SalaryFormDialog(*host.api(), salaries->controller(), salaries);
+            return nullptr;
+        });
     }
 
     // The deposit use dialog over its page, for the first deposit that offers it ("finance.deposits.use").
@@ -280,13 +347,8 @@ int main(int argc, char **argv)
             const auto usable = std::find_if(held.begin(), held.end(), [](const Deposit &d) { return d.isActive(); });
             if (usable != held.end()) {
                 shell->select(QStringLiteral("finance.deposits"));
-                host.resize(1440, 900);
-                pump(300);
-                auto *dialog = new DepositUseDialog(*usable, deposits->controller(), deposits);
-                dialog->open();
-                pump(400);
-                save(dialog, QStringLiteral("%1/finance.deposits.use.png").arg(out));
-                delete dialog;
+                shootDialog(QStringLiteral("finance.deposits.use"),
+                            [&] { return new DepositUseDialog(*usable, deposits->controller(), deposits); });
             }
         }
     }
@@ -371,23 +433,19 @@ int main(int argc, char **argv)
                                                                               {"min_order_qty", 2.5},
                                                                               {"available_qty", 96.5},
                                                                               {"unit", "罐"}});
-            auto *quantity = new CloudQuantityDialog(product, market);
-            quantity->open();
-            pump(300);
-            save(quantity, QStringLiteral("%1/purchases.cloud.quantity.png").arg(out));
-            delete quantity;
-            auto *receiver = new CloudReceiverDialog(market);
-            receiver->open();
-            pump(300);
-            save(receiver, QStringLiteral("%1/purchases.cloud.receiver.png").arg(out));
-            delete receiver;
+            shootDialog(
+                QStringLiteral("purchases.cloud.quantity"), [&] { return new CloudQuantityDialog(product, market); },
+                300);
+            shootDialog(
+                QStringLiteral("purchases.cloud.receiver"), [&] { return new CloudReceiverDialog(market); }, 300);
             const ApiResult code = QCoro::waitFor(host.api()->post(QStringLiteral("/cloud-market/orders/9001/native")));
-            auto *pay = new CloudPayQrDialog(*host.api(), 9001, code.value().value("qr_svg").toString(),
-                                             QStringLiteral("CM20261226001"), 1373.2, market);
-            pay->open();
-            pump(300);
-            save(pay, QStringLiteral("%1/purchases.cloud.pay.png").arg(out));
-            delete pay;
+            shootDialog(
+                QStringLiteral("purchases.cloud.pay"),
+                [&] {
+                    return new CloudPayQrDialog(*host.api(), 9001, code.value().value("qr_svg").toString(),
+                                                QStringLiteral("CM20261226001"), 1373.2, market);
+                },
+                300);
             pump(CloudPayQrDialog::timing().pollInterval.count() + 300); // its polling ends with it
             market->setCurrentTab(CloudMarketPage::productsTab);
             pump(200);
@@ -425,11 +483,10 @@ int main(int argc, char **argv)
             for (const QSize size : sizes) {
                 window.resize(size);
                 pump(300);
-                auto *ledger = new LedgerDialog(*overview->controller(), QDateTime::currentDateTime(), overview);
-                ledger->open();
-                pump(600);
-                save(ledger, QStringLiteral("%1/%2.ledger%3.png").arg(out, key, suffixOf(size)));
-                delete ledger;
+                shootDialog(
+                    QStringLiteral("%1.ledger%3").arg(key, suffixOf(size)),
+                    [&] { return new LedgerDialog(*overview->controller(), QDateTime::currentDateTime(), overview); },
+                    600);
             }
         }
     }
@@ -468,18 +525,18 @@ int main(int argc, char **argv)
                 const QString name =
                     kind == OrderKind::sale ? QStringLiteral("orders.sale") : QStringLiteral("orders.purchase");
                 save(&host, QStringLiteral("%1/%2%3.png").arg(out, name, suffixOf(size)));
-                if (kind == OrderKind::sale && size == sizes.first()) {
+                if (kind == OrderKind::sale) {
                     auto *pay = new QuarnWechatPayDialog(*host.api(), QStringLiteral("商品消费"), 99.5,
                                                          QuarnWechatPayMode::customerScan, page);
                     pay->open();
                     pump(300);
-                    save(pay, QStringLiteral("%1/orders.wechat.scan.png").arg(out));
+                    save(pay, QStringLiteral("%1/orders.wechat.scan%2.png").arg(out, suffixOf(size)));
                     pay->setMode(QuarnWechatPayMode::merchantQr);
                     pump(200);
                     if (auto *create = pay->findChild<QPushButton *>(QStringLiteral("wechatPayCreateQr")))
                         create->click();
                     pump(600);
-                    save(pay, QStringLiteral("%1/orders.wechat.qr.png").arg(out));
+                    save(pay, QStringLiteral("%1/orders.wechat.qr%2.png").arg(out, suffixOf(size)));
                     delete pay;
                 }
                 ErpPageRoute::pop(page, false);
@@ -525,16 +582,12 @@ int main(int argc, char **argv)
         ShiftController shifts(*host.api());
         QCoro::waitFor(shifts.load());
         if (shiftPage && shifts.status().shift) {
-            auto *close = new CloseShiftDialog(shifts, *shifts.status().shift, shiftPage);
-            close->open();
-            pump(300);
-            save(close, QStringLiteral("%1/pos.shift.close.png").arg(out));
-            delete close;
-            auto *open = new OpenShiftDialog(shifts, shifts.warehouses(), shiftPage);
-            open->open();
-            pump(300);
-            save(open, QStringLiteral("%1/pos.shift.open.png").arg(out));
-            delete open;
+            shootDialog(
+                QStringLiteral("pos.shift.close"),
+                [&] { return new CloseShiftDialog(shifts, *shifts.status().shift, shiftPage); }, 300);
+            shootDialog(
+                QStringLiteral("pos.shift.open"),
+                [&] { return new OpenShiftDialog(shifts, shifts.warehouses(), shiftPage); }, 300);
         }
     }
     if (prefix.isEmpty() || QStringLiteral("sales.quotes").startsWith(prefix) ||
@@ -582,11 +635,9 @@ int main(int argc, char **argv)
                 std::optional<StockAlertRule> rule;
                 if (editing && rules->count() > 0)
                     rule = rules->at(0);
-                auto *dialog = new AlertRuleDialog(*host.api(), *rules, rule, page);
-                dialog->open();
-                pump(500);
-                save(dialog, QStringLiteral("%1/stock.alertRules.%2.png").arg(out, editing ? "edit" : "new"));
-                delete dialog;
+                shootDialog(
+                    QStringLiteral("stock.alertRules.%1").arg(editing ? "edit" : "new"),
+                    [&] { return new AlertRuleDialog(*host.api(), *rules, rule, page); }, 500);
             }
         }
     }
@@ -603,11 +654,9 @@ int main(int argc, char **argv)
                 std::optional<Customer> customer;
                 if (row >= 0 && row < list.count())
                     customer = list.at(row);
-                auto *dialog = new CustomerFormDialog(customer, list, page);
-                dialog->open();
-                pump(500);
-                save(dialog, QStringLiteral("%1/basic.customers.%2.png").arg(out, QString::fromLatin1(name)));
-                delete dialog;
+                shootDialog(
+                    QStringLiteral("basic.customers.%1").arg(QString::fromLatin1(name)),
+                    [&] { return new CustomerFormDialog(customer, list, page); }, 500);
             }
         }
     }
@@ -621,31 +670,24 @@ int main(int argc, char **argv)
                 std::optional<CloudFreightItem> item;
                 if (editing && page->items().size() > 1)
                     item = page->items().at(1);
-                auto *dialog = new FreightFormDialog(item, page);
-                dialog->open();
-                pump(400);
-                save(dialog, QStringLiteral("%1/cloud.freight.%2.png").arg(out, editing ? "edit" : "new"));
-                delete dialog;
+                shootDialog(
+                    QStringLiteral("cloud.freight.%1").arg(editing ? "edit" : "new"),
+                    [&] { return new FreightFormDialog(item, page); }, 400);
             }
         }
         shell->select(QStringLiteral("cloud.shopCoupons"));
         pump(450);
         if (auto *page = shell->pageFor(QStringLiteral("cloud.shopCoupons"))) {
-            auto *dialog = new CouponFormDialog(page);
-            dialog->open();
-            pump(400);
-            save(dialog, QStringLiteral("%1/cloud.shopCoupons.new.png").arg(out));
-            delete dialog;
+            shootDialog(
+                QStringLiteral("cloud.shopCoupons.new"), [&] { return new CouponFormDialog(page); }, 400);
         }
         shell->select(QStringLiteral("cloud.sellerInquiries"));
         pump(450);
         if (auto *page = qobject_cast<CloudInquiriesPage *>(shell->pageFor(QStringLiteral("cloud.sellerInquiries")))) {
             if (!page->items().isEmpty()) {
-                auto *dialog = new CloudInquiryReplyDialog(page->items().at(0), page);
-                dialog->open();
-                pump(400);
-                save(dialog, QStringLiteral("%1/cloud.sellerInquiries.reply.png").arg(out));
-                delete dialog;
+                shootDialog(
+                    QStringLiteral("cloud.sellerInquiries.reply"),
+                    [&] { return new CloudInquiryReplyDialog(page->items().at(0), page); }, 400);
             }
         }
         // A conversation pushed over the inbox, at every size: one with a long history, one not begun yet.
@@ -674,33 +716,30 @@ int main(int argc, char **argv)
         pump(450);
         if (auto *page = qobject_cast<CloudSamplesPage *>(shell->pageFor(QStringLiteral("cloud.sellerSamples")))) {
             if (!page->items().isEmpty()) {
-                auto *dialog = new CloudSampleDecideDialog(page->items().at(0), true, page);
-                dialog->open();
-                pump(400);
-                save(dialog, QStringLiteral("%1/cloud.sellerSamples.approve.png").arg(out));
-                delete dialog;
+                shootDialog(
+                    QStringLiteral("cloud.sellerSamples.approve"),
+                    [&] { return new CloudSampleDecideDialog(page->items().at(0), true, page); }, 400);
+                shootDialog(
+                    QStringLiteral("cloud.sellerSamples.reject"),
+                    [&] { return new CloudSampleDecideDialog(page->items().at(0), false, page); }, 400);
             }
         }
         shell->select(QStringLiteral("cloud.reviews"));
         pump(450);
         if (auto *page = qobject_cast<CloudReviewsPage *>(shell->pageFor(QStringLiteral("cloud.reviews")))) {
             if (!page->pending().isEmpty()) {
-                auto *dialog = new cloud_review::ReviewFormDialog(page->pending().first(), page);
-                dialog->open();
-                pump(400);
-                save(dialog, QStringLiteral("%1/cloud.reviews.write.png").arg(out));
-                delete dialog;
+                shootDialog(
+                    QStringLiteral("cloud.reviews.write"),
+                    [&] { return new cloud_review::ReviewFormDialog(page->pending().first(), page); }, 400);
             }
         }
         shell->select(QStringLiteral("cloud.customerReviews"));
         pump(450);
         if (auto *page = qobject_cast<CloudReviewsPage *>(shell->pageFor(QStringLiteral("cloud.customerReviews")))) {
             if (!page->items().isEmpty()) {
-                auto *dialog = new cloud_review::ReplyDialog(page->items().first(), page);
-                dialog->open();
-                pump(400);
-                save(dialog, QStringLiteral("%1/cloud.customerReviews.reply.png").arg(out));
-                delete dialog;
+                shootDialog(
+                    QStringLiteral("cloud.customerReviews.reply"),
+                    [&] { return new cloud_review::ReplyDialog(page->items().first(), page); }, 400);
             }
         }
     }
@@ -714,14 +753,14 @@ int main(int argc, char **argv)
         if (auto *page = qobject_cast<SystemAdminPage *>(shell->pageFor(QStringLiteral("system.roles")))) {
             RoleController *roles = page->rolesController();
             if (roles->roles().size() > 2) {
-                auto *dialog = new RoleEditorDialog(*roles, roles->roles().at(2), page);
-                dialog->open();
-                pump(600);
-                if (auto *entry = dialog->entryOf(QStringLiteral("sales")))
-                    dialog->toggleExpanded(entry->key());
-                pump(200);
-                save(dialog, QStringLiteral("%1/system.roles.edit.png").arg(out));
-                delete dialog;
+                shootDialog(
+                    QStringLiteral("system.roles.edit"),
+                    [&] { return new RoleEditorDialog(*roles, roles->roles().at(2), page); }, 600,
+                    [](QDialog *dialog) {
+                        auto *editor = static_cast<RoleEditorDialog *>(dialog);
+                        if (auto *entry = editor->entryOf(QStringLiteral("sales")))
+                            editor->toggleExpanded(entry->key());
+                    });
             }
         }
         shell->select(QStringLiteral("system.users"));
@@ -729,12 +768,13 @@ int main(int argc, char **argv)
         if (auto *page = qobject_cast<SystemAdminPage *>(shell->pageFor(QStringLiteral("system.users")))) {
             SystemUserListController *users = page->usersController();
             if (users->count() > 0) {
-                auto *dialog =
-                    new UserEditorDialog(*host.api(), *users, page->rolesController()->roles(), users->at(0), page);
-                dialog->open();
-                pump(600);
-                save(dialog, QStringLiteral("%1/system.users.edit.png").arg(out));
-                delete dialog;
+                shootDialog(
+                    QStringLiteral("system.users.edit"),
+                    [&] {
+                        return new UserEditorDialog(*host.api(), *users, page->rolesController()->roles(), users->at(0),
+                                                    page);
+                    },
+                    600);
             }
         }
         shell->select(QStringLiteral("system.settings"));
@@ -763,11 +803,9 @@ int main(int argc, char **argv)
         if (auto *page = qobject_cast<SystemExtraPage *>(shell->pageFor(QStringLiteral("system.departments")))) {
             DepartmentController *departments = page->departmentsController();
             if (departments->heldCount() > 0) {
-                auto *dialog = new DepartmentDialog(*departments, departments->departments().at(0), page);
-                dialog->open();
-                pump(400);
-                save(dialog, QStringLiteral("%1/system.departments.edit.png").arg(out));
-                delete dialog;
+                shootDialog(
+                    QStringLiteral("system.departments.edit"),
+                    [&] { return new DepartmentDialog(*departments, departments->departments().at(0), page); }, 400);
             }
         }
         shell->select(QStringLiteral("system.print"));
@@ -777,11 +815,9 @@ int main(int argc, char **argv)
             for (const PrintTemplate &t : templates->templates()) {
                 if (!t.canEdit)
                     continue;
-                auto *dialog = new PrintTemplateDialog(*templates, t, templates->options(), page);
-                dialog->open();
-                pump(400);
-                save(dialog, QStringLiteral("%1/system.print.edit.png").arg(out));
-                delete dialog;
+                shootDialog(
+                    QStringLiteral("system.print.edit"),
+                    [&] { return new PrintTemplateDialog(*templates, t, templates->options(), page); }, 400);
                 break;
             }
         }
@@ -790,11 +826,9 @@ int main(int argc, char **argv)
         if (auto *page = qobject_cast<AnnouncementPage *>(shell->pageFor(QStringLiteral("system.announcements")))) {
             AnnouncementController *announcements = page->controller();
             if (announcements->heldCount() > 0) {
-                auto *dialog = new AnnouncementDialog(*announcements, announcements->items().at(0), page);
-                dialog->open();
-                pump(400);
-                save(dialog, QStringLiteral("%1/system.announcements.edit.png").arg(out));
-                delete dialog;
+                shootDialog(
+                    QStringLiteral("system.announcements.edit"),
+                    [&] { return new AnnouncementDialog(*announcements, announcements->items().at(0), page); }, 400);
             }
         }
     }
@@ -806,11 +840,9 @@ int main(int argc, char **argv)
         if (auto *page = qobject_cast<MemberPage *>(shell->pageFor(QStringLiteral("basic.memberLevels")))) {
             const QList<MemberLevel> levels = page->levelsController()->levels();
             if (levels.size() > 2) {
-                auto *dialog = new MemberLevelDialog(*page->levelsController(), levels.at(2), page);
-                dialog->open();
-                pump(400);
-                save(dialog, QStringLiteral("%1/basic.memberLevels.edit.png").arg(out));
-                delete dialog;
+                shootDialog(
+                    QStringLiteral("basic.memberLevels.edit"),
+                    [&] { return new MemberLevelDialog(*page->levelsController(), levels.at(2), page); }, 400);
             }
         }
         shell->select(QStringLiteral("basic.pointProducts"));
@@ -823,21 +855,17 @@ int main(int argc, char **argv)
                 std::optional<PointProduct> product;
                 if (editing)
                     product = points->at(0);
-                auto *dialog = new PointProductDialog(*host.api(), *points, product, page);
-                dialog->open();
-                pump(600);
-                save(dialog, QStringLiteral("%1/basic.pointProducts.%2.png").arg(out, editing ? "edit" : "new"));
-                delete dialog;
+                shootDialog(
+                    QStringLiteral("basic.pointProducts.%1").arg(editing ? "edit" : "new"),
+                    [&] { return new PointProductDialog(*host.api(), *points, product, page); }, 600);
             }
         }
         shell->select(QStringLiteral("basic.pointLedger"));
         pump(450);
         if (auto *page = qobject_cast<PointLedgerPage *>(shell->pageFor(QStringLiteral("basic.pointLedger")))) {
-            auto *dialog = new PointAdjustDialog(*page->controller(), page);
-            dialog->open();
-            pump(400);
-            save(dialog, QStringLiteral("%1/basic.pointLedger.adjust.png").arg(out));
-            delete dialog;
+            shootDialog(
+                QStringLiteral("basic.pointLedger.adjust"),
+                [&] { return new PointAdjustDialog(*page->controller(), page); }, 400);
         }
     }
     if (prefix.isEmpty() || QStringLiteral("crm.center").startsWith(prefix) || prefix.startsWith("crm.center")) {
@@ -856,21 +884,188 @@ int main(int argc, char **argv)
             host.resize(sizes.first());
             page->tabs()->setCurrentIndex(CrmPage::followUpsTab);
             pump(300);
-            auto *followUp = new FollowUpDialog(*page->followUps(), page);
-            followUp->open();
-            pump(600);
-            save(followUp, QStringLiteral("%1/crm.center.followUp.png").arg(out));
-            delete followUp;
-            auto *opportunity = new OpportunityDialog(*page->opportunities(), page);
-            opportunity->open();
-            pump(600);
-            save(opportunity, QStringLiteral("%1/crm.center.opportunity.png").arg(out));
-            delete opportunity;
-            auto *segment = new SegmentCreateDialog(*page->segments(), page);
-            segment->open();
-            pump(300);
-            save(segment, QStringLiteral("%1/crm.center.segment.png").arg(out));
-            delete segment;
+            shootDialog(
+                QStringLiteral("crm.center.followUp"), [&] { return new FollowUpDialog(*page->followUps(), page); },
+                600);
+            shootDialog(
+                QStringLiteral("crm.center.opportunity"),
+                [&] { return new OpportunityDialog(*page->opportunities(), page); }, 600);
+            shootDialog(
+                QStringLiteral("crm.center.segment"), [&] { return new SegmentCreateDialog(*page->segments(), page); },
+                300);
+        }
+    }
+    // The dialogs of the other lists, each over its page with the page's first row where it needs one.
+    const auto wanted = [&](const QString &key) {
+        return prefix.isEmpty() || key.startsWith(prefix) || prefix.startsWith(key);
+    };
+    const auto over = [&](const QString &key) -> QWidget * {
+        if (!wanted(key))
+            return nullptr;
+        QWidget *page = shell->pageFor(key);
+        if (page) {
+            shell->select(key);
+            pump(450);
+        }
+        return page;
+    };
+    if (auto *sales = qobject_cast<SalesPage *>(over(QStringLiteral("sales.orders")))) {
+        SaleListController *list = sales->controller();
+        waitFor([&] { return !list->loading() && list->count() > 0; }, 5000);
+        if (list->count() > 0) {
+            const Sale sale = list->at(0);
+            shootDialog(
+                QStringLiteral("sales.orders.detail"),
+                [&] { return new SaleDetailDialog(*host.api(), sale, list, sales); }, 600);
+            shootDialog(QStringLiteral("sales.orders.return"), [&] { return new SaleReturnDialog(sale, sales); });
+            shootDialog(QStringLiteral("sales.orders.cancel"),
+                        [&] { return new SaleCancelDialog(SaleDetailDialog::cancelWarning(sale.status), sales); });
+            shootDialog(
+                QStringLiteral("sales.orders.receipt"),
+                [&] { return new QuarnPrintReceiptDialog(*host.api(), sale.id, sales); }, 600);
+        }
+    }
+    if (QWidget *stock = over(QStringLiteral("stock.overview")))
+        shootDialog(
+            QStringLiteral("stock.overview.adjust"),
+            [&] { return new StockAdjustDialog(*host.api(), std::nullopt, false, stock); }, 600);
+    if (auto *transfers = qobject_cast<StockTransfersPage *>(over(QStringLiteral("stock.transfers"))))
+        shootDialog(
+            QStringLiteral("stock.transfers.new"),
+            [&] { return new TransferCreateDialog(*host.api(), *transfers->controller(), transfers); }, 600);
+    if (auto *checks = qobject_cast<StockChecksPage *>(over(QStringLiteral("stock.checks")))) {
+        StockCheckController *list = checks->controller();
+        shootDialog(
+            QStringLiteral("stock.checks.new"), [&] { return new StockCheckCreateDialog(*host.api(), list, checks); },
+            600);
+        waitFor([&] { return !list->loading() && list->count() > 0; }, 5000);
+        if (list->count() > 0)
+            shootDialog(
+                QStringLiteral("stock.checks.detail"),
+                [&] { return new StockCheckDetailDialog(list->at(0), list, checks); }, 600);
+    }
+    if (auto *barcodes = qobject_cast<BarcodePage *>(over(QStringLiteral("stock.barcodes")))) {
+        BarcodeListController *list = barcodes->controller();
+        waitFor([&] { return !list->loading() && list->count() > 0; }, 5000);
+        if (list->count() > 0)
+            shootDialog(QStringLiteral("stock.barcodes.codes"),
+                        [&] { return new BarcodeCodesDialog(list->at(0), barcodes); });
+    }
+    if (auto *products = qobject_cast<ProductsPage *>(over(QStringLiteral("basic.products")))) {
+        ProductListController *list = products->controller();
+        waitFor([&] { return !list->loading() && list->count() > 0; }, 5000);
+        const qint64 store = host.session()->currentStore() ? host.session()->currentStore()->id : 1;
+        shootDialog(
+            QStringLiteral("basic.products.new"),
+            [&] { return new ProductFormDialog(list, std::nullopt, store, products); }, 600);
+        if (list->count() > 0) {
+            shootDialog(
+                QStringLiteral("basic.products.edit"),
+                [&] { return new ProductFormDialog(list, list->at(0), store, products); }, 600);
+            shootDialog(
+                QStringLiteral("basic.products.detail"), [&] { return new ProductDetailDialog(list->at(0), products); },
+                600);
+        }
+    }
+    if (auto *combos = qobject_cast<ProductComboPage *>(over(QStringLiteral("basic.combos")))) {
+        ProductComboListController *list = combos->controller();
+        waitFor([&] { return !list->loading() && list->count() > 0; }, 5000);
+        if (list->count() > 0)
+            shootDialog(QStringLiteral("basic.combos.detail"),
+                        [&] { return new ProductComboDetailDialog(list->at(0), combos); });
+    }
+    if (auto *suppliers = qobject_cast<SuppliersPage *>(over(QStringLiteral("basic.suppliers")))) {
+        SupplierListController &list = suppliers->controller();
+        std::optional<Supplier> first;
+        if (!list.items().isEmpty())
+            first = list.items().first();
+        shootDialog(QStringLiteral("basic.suppliers.edit"),
+                    [&] { return new SupplierFormDialog(first, list, suppliers); });
+    }
+    if (auto *warehouses = qobject_cast<WarehousesPage *>(over(QStringLiteral("basic.warehouses")))) {
+        WarehouseListController &list = warehouses->controller();
+        std::optional<Warehouse> first;
+        if (!list.items().isEmpty())
+            first = list.items().first();
+        shootDialog(QStringLiteral("basic.warehouses.edit"),
+                    [&] { return new WarehouseFormDialog(first, list, warehouses); });
+    }
+    if (auto *categories = qobject_cast<CategoriesPage *>(over(QStringLiteral("basic.categories")))) {
+        CategoryListController &list = categories->controller();
+        std::optional<Category> first;
+        if (!list.items().isEmpty())
+            first = list.items().first();
+        shootDialog(QStringLiteral("basic.categories.edit"),
+                    [&] { return new CategoryFormDialog(first, list, categories); });
+    }
+    if (QWidget *equipment = over(QStringLiteral("basic.equipment")))
+        shootDialog(
+            QStringLiteral("basic.equipment.new"),
+            [&] { return new EquipmentFormDialog(*host.api(), std::nullopt, equipment); }, 600);
+    if (auto *budgets = qobject_cast<PurchaseBudgetsPage *>(over(QStringLiteral("purchases.budgets")))) {
+        const QDate today = QDate::currentDate();
+        shootDialog(QStringLiteral("purchases.budgets.new"), [&] {
+            return new BudgetEditorDialog(budgets->controller(), std::nullopt, today.year(), today.month(), budgets);
+        });
+    }
+    if (auto *inquiries = qobject_cast<InquiriesPage *>(over(QStringLiteral("purchases.inquiries"))))
+        shootDialog(
+            QStringLiteral("purchases.inquiries.new"),
+            [&] { return new InquiryCreateDialog(*host.api(), *inquiries->controller(), inquiries); }, 600);
+    if (auto *claims = qobject_cast<ReimbursementPage *>(over(QStringLiteral("finance.reimbursements")))) {
+        const QList<Reimbursement> held = claims->controller()->items();
+        const auto pending =
+            std::find_if(held.begin(), held.end(), [](const Reimbursement &r) { return r.isPending(); });
+        if (pending != held.end())
+            shootDialog(QStringLiteral("finance.reimbursements.reject"),
+                        [&] { return new RejectReasonDialog(*pending, claims->controller(), claims); });
+    }
+    if (QWidget *orders = over(QStringLiteral("cloud.salesOrders")))
+        shootDialog(QStringLiteral("cloud.salesOrders.ship"), [&] {
+            return new CloudShipDialog(QStringLiteral("发货 · CS20261226001"),
+                                       QStringLiteral("单号填错买家将无法追踪物流，请核对后再提交"), orders);
+        });
+    for (const QString &key : {QStringLiteral("finance.receivables"), QStringLiteral("finance.payables")}) {
+        // The settlement dialog over each side's list: a debt within its term and an overdue one.
+        if (!prefix.isEmpty() && !key.startsWith(prefix) && !prefix.startsWith(key))
+            continue;
+        auto *debts = qobject_cast<DebtsPage *>(shell->pageFor(key));
+        if (!debts)
+            continue;
+        shell->select(key);
+        DebtListController *list = debts->controller();
+        waitFor([&] { return !list->loading() && list->count() > 0; }, 5000);
+        pump(300);
+        for (const bool overdue : {false, true}) {
+            std::optional<DebtRow> row;
+            for (int i = 0; i < list->count() && !row; ++i)
+                if (list->at(i).settleable() && list->at(i).isOverdue == overdue)
+                    row = list->at(i);
+            // A side whose sample debts are all within their term: the first open one, as if a fortnight late.
+            for (int i = 0; i < list->count() && !row && overdue; ++i)
+                if (list->at(i).settleable()) {
+                    row = list->at(i);
+                    row->isOverdue = true;
+                    row->status = DebtStatus::overdue;
+                    row->overdueDays = 14;
+                }
+            if (row)
+                shootDialog(key + (overdue ? QStringLiteral(".settle.overdue") : QStringLiteral(".settle")),
+                            [&] { return new DebtSettleDialog(*row, list, debts); });
+        }
+    }
+    if (prefix.isEmpty() || QStringLiteral("crm.performance").startsWith(prefix) ||
+        prefix.startsWith(QStringLiteral("crm.performance"))) {
+        // The sales ranking, the performance page's second tab.
+        if (auto *performance = qobject_cast<CrmPerformancePage *>(shell->pageFor(QStringLiteral("crm.performance")))) {
+            shell->select(QStringLiteral("crm.performance"));
+            performance->tabs()->setCurrentIndex(1);
+            for (const QSize size : sizes) {
+                host.resize(size);
+                pump(450);
+                save(&host, QStringLiteral("%1/crm.performance.ranking%2.png").arg(out, suffixOf(size)));
+            }
+            performance->tabs()->setCurrentIndex(0);
         }
     }
     return 0;

@@ -6,12 +6,13 @@
 #include "fake_server.h"
 #include "sample_business.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QDeadlineTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -29,6 +30,11 @@ private slots:
     void confirmedDocumentsMoveTheStockBook_data();
     void confirmedDocumentsMoveTheStockBook();
     void tillFollowsTheStoreAndTheSales();
+    void aPaidMarketOrderStaysPaidAfterARestart();
+    void aWriteMadeAgainKeepsTheTimeItWasMade();
+    void financeFiguresComeFromTheDebtBook();
+    void aSettledDebtReachesTheCashBookAndTheStatementToday();
+    void segmentsCountTheCustomerList();
 
 private:
     // Starts the server as the run command does; answers its port (0 when it did not start).
@@ -468,6 +474,226 @@ void TestSampleServer::tillFollowsTheStoreAndTheSales()
     QCOMPARE(rowsOf(*client, "/attendance/shift-history").size(), 2);
     client->setStoreId(1);
     QVERIFY(shift().value("has_open_shift").toBool());
+}
+
+namespace {
+// The market order of the sample's seed that waits for its payment, as the orders list shows it.
+QJsonObject marketOrder(ErpApiClient &client, qint64 id)
+{
+    const QJsonArray items = QCoro::waitFor(client.get("/cloud-market/orders")).value().value("items").toArray();
+    for (const QJsonValue &v : items)
+        if (v.toObject().value("id").toInteger() == id)
+            return v.toObject();
+    return {};
+}
+
+bool paidAnswer(ErpApiClient &client, const QString &path)
+{
+    return QCoro::waitFor(client.get(path)).value().value("paid").toBool();
+}
+} // namespace
+
+void TestSampleServer::aPaidMarketOrderStaysPaidAfterARestart()
+{
+    const QString file = m_dir.filePath("market.json");
+    QFile::remove(file);
+    const QString order = QStringLiteral("/cloud-market/orders/9001");
+    {
+        FakeServer server;
+        auto business = SampleBusiness::install(server, file);
+        auto client = SampleBusiness::signedInClient(server);
+        QVERIFY(marketOrder(*client, 9001).value("can_pay").toBool());
+        QVERIFY(QCoro::waitFor(client->post(order + "/native", QJsonObject{})).ok());
+        // The payment is seen on the third status request.
+        QVERIFY(!paidAnswer(*client, order + "/pay-status"));
+        QVERIFY(!paidAnswer(*client, order + "/pay-status"));
+        QVERIFY(paidAnswer(*client, order + "/pay-status"));
+        QCOMPARE(marketOrder(*client, 9001).value("status").toString(), QStringLiteral("paid"));
+    }
+    // The next start: still paid, seen so at once, and nothing invites a second payment.
+    FakeServer server;
+    auto business = SampleBusiness::install(server, file);
+    auto client = SampleBusiness::signedInClient(server);
+    const QJsonObject paid = marketOrder(*client, 9001);
+    QCOMPARE(paid.value("status").toString(), QStringLiteral("paid"));
+    QVERIFY(!paid.value("can_pay").toBool());
+    QVERIFY(paidAnswer(*client, order + "/pay-status"));
+    const ApiResult again = QCoro::waitFor(client->post(order + "/native", QJsonObject{}));
+    QCOMPARE(again.error ? again.error->statusCode : std::nullopt, std::optional<int>(422));
+}
+
+void TestSampleServer::aWriteMadeAgainKeepsTheTimeItWasMade()
+{
+    const QString file = m_dir.filePath("checkout.json");
+    QFile::remove(file);
+    {
+        FakeServer server;
+        auto business = SampleBusiness::install(server, file);
+        auto client = SampleBusiness::signedInClient(server);
+        // The seeded cart holds a line that blocks the checkout: the fourth.
+        QVERIFY(QCoro::waitFor(client->post("/cloud-market/cart/remove", QJsonObject{{"cloud_cart_id", 4}})).ok());
+        QVERIFY(
+            QCoro::waitFor(client->post("/cloud-market/checkout", QJsonObject{{"delivery_method", "pickup"}})).ok());
+    }
+    // The writes were made three days ago.
+    const QDateTime then = QDateTime::currentDateTime().addDays(-3);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QJsonObject kept = QJsonDocument::fromJson(f.readAll()).object();
+    f.close();
+    QJsonArray journal = kept.value("journal").toArray();
+    QCOMPARE(journal.size(), 2);
+    for (qsizetype i = 0; i < journal.size(); ++i) {
+        QJsonObject entry = journal.at(i).toObject();
+        entry.insert("at", then.toUTC().toString(Qt::ISODateWithMs));
+        journal.replace(i, entry);
+    }
+    kept.insert("journal", journal);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QJsonDocument(kept).toJson());
+    f.close();
+
+    FakeServer server;
+    auto business = SampleBusiness::install(server, file);
+    auto client = SampleBusiness::signedInClient(server);
+    const QJsonObject made = marketOrder(*client, 9006);
+    QVERIFY(!made.isEmpty());
+    QCOMPARE(made.value("created_at").toString(), then.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    QVERIFY(made.value("order_no").toString().startsWith(then.toString(QStringLiteral("'CM'yyyyMMdd"))));
+}
+
+namespace {
+double money(const QJsonValue &v)
+{
+    return v.isString() ? v.toString().toDouble() : v.toDouble();
+}
+
+QJsonObject dataOf(ErpApiClient &client, const QString &path, const ApiQuery &query = {})
+{
+    return QCoro::waitFor(client.get(path, query)).value().value("data").toObject();
+}
+
+// The debt list's own summary of one side of the book.
+QJsonObject debtSummary(ErpApiClient &client, const QString &path)
+{
+    return dataOf(client, path, {{"per_page", "100"}}).value("summary").toObject();
+}
+} // namespace
+
+void TestSampleServer::financeFiguresComeFromTheDebtBook()
+{
+    FakeServer server;
+    auto business = SampleBusiness::install(server);
+    auto client = SampleBusiness::signedInClient(server);
+    const QJsonObject receivables = debtSummary(*client, "/customer-debts");
+    const QJsonObject payables = debtSummary(*client, "/supplier-debts");
+    QVERIFY(money(receivables.value("open_amount")) > 0);
+    for (const qint64 store : {1, 2}) {
+        client->setStoreId(store);
+        QCOMPARE(money(dataOf(*client, "/dashboard").value("receivable_amount")),
+                 money(receivables.value("open_amount")));
+    }
+    const QJsonObject summary = dataOf(*client, "/finance/summary", {{"days", "30"}});
+    for (const auto &[key, side] : {std::pair{"receivable", receivables}, std::pair{"payable", payables}}) {
+        const QJsonObject figures = summary.value(key).toObject();
+        QCOMPARE(money(figures.value("open_amount")), money(side.value("open_amount")));
+        QCOMPARE(figures.value("count").toInt(), side.value("open_count").toInt());
+        QCOMPARE(figures.value("overdue_count").toInt(), side.value("overdue_count").toInt());
+    }
+    // The largest open debts, largest first, each one of the book's, the customers' under their list names.
+    const QJsonArray top = summary.value("top_debts").toArray();
+    QVERIFY(!top.isEmpty());
+    QStringList parties;
+    for (const QString &path : {QStringLiteral("/customer-debts"), QStringLiteral("/supplier-debts")})
+        for (const QJsonValue &v : dataOf(*client, path, {{"per_page", "100"}}).value("items").toArray())
+            parties << v.toObject().value(path.startsWith("/customer") ? "customer_name" : "supplier_name").toString();
+    double last = 1e12;
+    for (const QJsonValue &v : top) {
+        const QJsonObject d = v.toObject();
+        QVERIFY(money(d.value("open_amount")) <= last);
+        last = money(d.value("open_amount"));
+        const QString name = d.value(d.contains("customer_name") ? "customer_name" : "supplier_name").toString();
+        QVERIFY2(parties.contains(name), qPrintable(name));
+    }
+}
+
+void TestSampleServer::aSettledDebtReachesTheCashBookAndTheStatementToday()
+{
+    FakeServer server;
+    auto business = SampleBusiness::install(server);
+    auto client = SampleBusiness::signedInClient(server);
+    // 红山宾馆 (customer 14) owes 1,800 of a sale.
+    QJsonObject debt;
+    for (const QJsonValue &v : dataOf(*client, "/customer-debts", {{"keyword", "红山宾馆"}}).value("items").toArray())
+        if (money(v.toObject().value("remain_amount")) > 0)
+            debt = v.toObject();
+    QCOMPARE(money(debt.value("remain_amount")), 1800.0);
+    // What it paid before is in the cash book too, on the day the statement gives it.
+    const auto bookedFor = [&client, &debt](double amount) {
+        QStringList days;
+        for (const QJsonValue &v : dataOf(*client, "/cash-flows", {{"per_page", "200"}}).value("items").toArray())
+            if (v.toObject().value("notes").toString().contains(debt.value("sale_no").toString()) &&
+                money(v.toObject().value("amount")) == amount)
+                days << v.toObject().value("created_at").toString().left(10);
+        return days;
+    };
+    const QStringList paidBefore = bookedFor(20000);
+    QCOMPARE(paidBefore.size(), 1);
+    const double owed = money(dataOf(*client, "/dashboard").value("receivable_amount"));
+    const QJsonObject statementBefore = dataOf(*client, "/statement/customer", {{"customer_id", "14"}});
+
+    const ApiResult settled =
+        QCoro::waitFor(client->post(QStringLiteral("/customer-debts/%1/payment").arg(debt.value("id").toInteger()),
+                                    QJsonObject{{"amount", 800}, {"payment_method", "bank"}}));
+    QVERIFY2(settled.ok(), qPrintable(settled.userMessage()));
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+
+    QCOMPARE(money(dataOf(*client, "/dashboard").value("receivable_amount")), owed - 800);
+    // The money came in today, through the bank.
+    const QJsonObject entry = dataOf(*client, "/cash-flows").value("items").toArray().first().toObject();
+    QCOMPARE(entry.value("type").toString(), QStringLiteral("income"));
+    QCOMPARE(money(entry.value("amount")), 800.0);
+    QCOMPARE(entry.value("payment_method").toString(), QStringLiteral("银行转账"));
+    QVERIFY(entry.value("created_at").toString().startsWith(today));
+    QVERIFY(entry.value("notes").toString().contains(debt.value("sale_no").toString()));
+    // The statement shows the payment as a line of its own on today, after every line it had.
+    const QJsonObject statement = dataOf(*client, "/statement/customer", {{"customer_id", "14"}});
+    const QJsonArray lines = statement.value("lines").toArray();
+    QCOMPARE(lines.size(), statementBefore.value("lines").toArray().size() + 1);
+    const QJsonObject line = lines.last().toObject();
+    QCOMPARE(line.value("date").toString(), today);
+    QCOMPARE(money(line.value("credit")), 800.0);
+    QCOMPARE(money(statement.value("closing")), money(statementBefore.value("closing")) - 800);
+    for (const QJsonValue &v : statementBefore.value("lines").toArray())
+        QVERIFY(lines.contains(v)); // the lines of before stand as they were
+    bool paidLine = false;
+    for (const QJsonValue &v : lines)
+        paidLine = paidLine || (v.toObject().value("date").toString() == paidBefore.first() &&
+                                money(v.toObject().value("credit")) == 20000);
+    QVERIFY(paidLine);
+    QCOMPARE(bookedFor(800), QStringList{today});
+}
+
+void TestSampleServer::segmentsCountTheCustomerList()
+{
+    FakeServer server;
+    auto business = SampleBusiness::install(server);
+    auto client = SampleBusiness::signedInClient(server);
+    const QList<QJsonObject> customers = rowsOf(*client, "/master/customers", {{"per_page", "100"}});
+    QCOMPARE(customers.size(), qsizetype(SampleBusiness::sampleCustomers().size()));
+    int owing = 0, wholesale = 0;
+    for (const QJsonObject &c : customers) {
+        owing += money(c.value("debt")) > 0 ? 1 : 0;
+        wholesale += c.value("type").toString() == QLatin1String("wholesale") && c.value("status").toInt() ? 1 : 0;
+    }
+    QMap<QString, int> counts;
+    for (const QJsonValue &v : QCoro::waitFor(client->get("/crm/segments")).value().value("data").toArray())
+        counts.insert(v.toObject().value("name").toString(), v.toObject().value("customers_count").toInt());
+    QVERIFY(counts.size() >= 8);
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        QVERIFY2(it.value() < customers.size(), qPrintable(it.key())); // never more than the business has
+    QCOMPARE(counts.value("欠款客户"), owing);
+    QCOMPARE(counts.value("批发客户"), wholesale);
 }
 
 QTEST_MAIN(TestSampleServer)

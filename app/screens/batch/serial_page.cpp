@@ -205,10 +205,19 @@ QWidget *SerialPage::buildTrace()
     m_clear->setObjectName(QStringLiteral("serialTraceClear"));
     connect(m_clear, &QPushButton::clicked, this, [this] {
         m_field->clear();
+        m_tracedNumber.clear();
         m_controller->clearLookup();
     });
     row->addWidget(m_clear);
     row->addStretch(1);
+    // The ledger read again, and the number whose answer is shown traced again.
+    m_traceRefresh = list_parts::refreshButton(QStringLiteral("serialTraceRefresh"), line);
+    connect(m_traceRefresh, &QPushButton::clicked, this, [this] {
+        m_controller->load();
+        if (!m_tracedNumber.isEmpty())
+            m_controller->trace(m_tracedNumber);
+    });
+    row->addWidget(m_traceRefresh);
     col->addWidget(line);
 
     m_panel = new QStackedWidget(trace);
@@ -268,7 +277,8 @@ QWidget *SerialPage::buildTrace()
 
 void SerialPage::runTrace()
 {
-    m_controller->trace(m_field->text());
+    m_tracedNumber = m_field->text().trimmed();
+    m_controller->trace(m_tracedNumber);
 }
 
 void SerialPage::rebuild()
@@ -372,6 +382,7 @@ void SerialPage::rebuildTrace()
     if (!m_panel)
         return; // the trace tab has not been opened yet
     m_traceButton->setEnabled(!c.tracing());
+    m_traceRefresh->setEnabled(!c.tracing() && !c.loading());
     m_traceButton->setText(c.tracing() ? QStringLiteral("查询中…") : QStringLiteral("查询"));
     m_clear->setVisible(c.lookup().has_value() || c.traceError().has_value());
 

@@ -67,6 +67,8 @@ private:
     QLineEdit *m_field = nullptr;
     QPushButton *m_traceButton = nullptr;
     QPushButton *m_clear = nullptr;
+    QPushButton *m_traceRefresh = nullptr;
+    QString m_tracedNumber; // the number whose trace is shown or runs
     QStackedWidget *m_panel = nullptr;
     QWidget *m_tracingFace = nullptr;
     QLabel *m_errorText = nullptr;

@@ -120,7 +120,7 @@ ProductHead productHead(const QRect &rect, int thumb, const QString &name)
 void priceLine(QPainter &p, const QRect &rect, double price, const QString &unit, double minQty)
 {
     const ErpSemanticColors &sem = ErpTheme::semantic();
-    const QString priceText = QStringLiteral("¥") + QString::number(price, 'f', 2);
+    const QString priceText = QStringLiteral("¥") + fixedText(price, 2);
     const int priceW = QFontMetrics(priceFont()).horizontalAdvance(priceText);
     drawLine(p, rect, priceText, priceFont(), ErpTheme::bad());
     const QString moq = QStringLiteral("起订 ") + quantityText(minQty);

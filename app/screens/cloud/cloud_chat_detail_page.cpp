@@ -246,6 +246,8 @@ CloudChatDetailPage::~CloudChatDetailPage()
 void CloudChatDetailPage::showEvent(QShowEvent *event)
 {
     ErpPage::showEvent(event);
+    // A conversation is opened to answer in it: the keys go to the message box at once.
+    m_input->setFocus(Qt::OtherFocusReason);
     // Leaving the page ends its reads at once, not only when the page is deleted after it.
     if (!m_watchingRoute)
         if (ErpPageRoute *route = ErpPageRoute::routeOf(this)) {

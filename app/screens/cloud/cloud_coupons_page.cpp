@@ -5,13 +5,16 @@
 #include "app/screens/cloud/cloud_coupon_form_dialog.h"
 #include "app/screens/cloud/cloud_status_tag.h"
 #include "app/screens/list/list_page_parts.h"
+#include "app/state/action_outcome.h"
 #include "erp_core/api/erp_api_client.h"
+#include "erp_core/util/number_text.h"
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
@@ -80,7 +83,7 @@ QString thresholdText(const CloudCouponItem &c)
 QString capText(const CloudCouponItem &c)
 {
     if (c.isDiscount() && c.maxDiscount > 0)
-        return QStringLiteral("最高优惠 ¥") + QString::number(c.maxDiscount, 'f', 2);
+        return QStringLiteral("最高优惠 ¥") + fixedText(c.maxDiscount, 2);
     return c.typeLabel;
 }
 
@@ -188,22 +191,18 @@ CloudCouponsPage::CloudCouponsPage(bool sellerView, ErpApiClient &api, ErpSessio
     , m_api(api)
 {
     setObjectName(sellerView ? QStringLiteral("cloudShopCouponsPage") : QStringLiteral("cloudCouponsPage"));
-    auto *action = new QToolButton;
-    action->setAutoRaise(true);
     if (m_seller) {
-        action->setObjectName(QStringLiteral("cloudShopCouponAdd"));
-        action->setToolTip(QStringLiteral("新建优惠券"));
-        action->setIcon(ErpIcons::icon(QStringLiteral("add"), ErpTheme::current().primary, 20));
-        connect(action, &QToolButton::clicked, this, [this] { create(); });
+        // A create action is the kit's named filled button, as on every other list page.
+        auto *add = erpButton(QStringLiteral("新建优惠券"), QStringLiteral("add"), ErpButtonKind::filled,
+                              QStringLiteral("cloudShopCouponAdd"), nullptr);
+        connect(add, &QPushButton::clicked, this, [this] { create(); });
+        setPageActions({add});
     } else {
-        action->setObjectName(QStringLiteral("cloudCouponRefreshOffers"));
-        action->setToolTip(QStringLiteral("刷新可领取"));
-        action->setIcon(ErpIcons::icon(QStringLiteral("refresh"), ErpTheme::current().primary, 20));
-        connect(action, &QToolButton::clicked, this, [this] { loadOffers(); });
+        // One "刷新" (and F5) reads both halves of the page: the buyer's coupons and those to receive.
+        setAlsoOnRefresh([this] { loadOffers(); });
         buildOffers();
         loadOffers();
     }
-    setPageActions({action});
 }
 
 CloudCouponsPage::Config CloudCouponsPage::config(CloudCouponsPage *self, bool seller, ErpApiClient &api)
@@ -380,14 +379,16 @@ QCoro::Task<void> CloudCouponsPage::receive(CloudCouponItem coupon)
     const ApiResult result = co_await m_api.post(QStringLiteral("/cloud-market/coupons/receive"), body);
     if (!self)
         co_return;
-    if (!result.ok()) {
+    if (!result.ok() && !result.error->outcomeUnknown()) {
         m_receiving.remove(coupon.couponId);
         syncOffers();
         ErpToast::snack(this, result.userMessage());
         co_return;
     }
-    ErpToast::snack(this, QStringLiteral("领取成功"));
-    // The button stays off until the offers are read again and show the coupon as taken.
+    // Taken, or perhaps taken (no clear answer): the button stays off until the offers are read again and show
+    // what the server holds, so that a second press never takes the coupon twice.
+    ErpToast::snack(this, result.ok() ? QStringLiteral("领取成功")
+                                      : outcomeUnknownMessage(*result.error, QStringLiteral("已刷新可领优惠券")));
     reload();
     co_await loadOffers();
     if (!self)
@@ -407,14 +408,17 @@ QCoro::Task<void> CloudCouponsPage::toggle(CloudCouponItem coupon)
     const ApiResult result = co_await m_api.post(path, QJsonObject{});
     if (!self)
         co_return;
-    if (!result.ok()) {
+    if (!result.ok() && !result.error->outcomeUnknown()) {
         m_toggling.remove(coupon.id);
         cards()->viewport()->update();
         ErpToast::snack(this, result.userMessage());
         co_return;
     }
-    ErpToast::snack(this, coupon.status == QLatin1String("active") ? QStringLiteral("已停用")
-                                                                   : QStringLiteral("已启用"));
+    if (!result.ok())
+        ErpToast::snack(this, outcomeUnknownMessage(*result.error, QStringLiteral("已刷新优惠券列表")));
+    else
+        ErpToast::snack(this,
+                        coupon.status == QLatin1String("active") ? QStringLiteral("已停用") : QStringLiteral("已启用"));
     // The switch shows the new state only from the list read again; until then it cannot be flipped back.
     co_await reload();
     if (!self)
@@ -425,8 +429,13 @@ QCoro::Task<void> CloudCouponsPage::toggle(CloudCouponItem coupon)
 
 QCoro::Task<FormOutcome> CloudCouponsPage::send(CouponFormResult result)
 {
+    QPointer<CloudCouponsPage> self(this);
     const ApiResult answer = co_await m_api.post(QStringLiteral("/cloud-market/shop-coupons"), result.toJson());
-    co_return FormOutcome::of(answer);
+    if (!self || answer.ok() || !answer.error->outcomeUnknown())
+        co_return FormOutcome::of(answer);
+    // The coupon may exist: the list shows what the server holds, and the form offers no second create.
+    co_await reload();
+    co_return FormOutcome::unknown(outcomeUnknownMessage(*answer.error, QStringLiteral("已刷新优惠券列表")));
 }
 
 QCoro::Task<void> CloudCouponsPage::create()

@@ -71,10 +71,10 @@ private:
 // "cloud.shopCoupons" (the seller: "店铺优惠券", the shop's coupons by state, each switched on or off, and new ones
 // through the coupon form), on the market's list frame.
 //
-// Names: those of the frame with the area "cloudCoupon" (buyer) or "cloudShopCoupon" (seller); the buyer's
-// "cloudCouponRefreshOffers" and section parts "cloudCouponOffers", "cloudCouponOffersTitle",
-// "cloudCouponOffersRing", "cloudCouponOffersError", "cloudCouponOffersRetry", "cloudCouponMineTitle"; the
-// seller's "cloudShopCouponAdd".
+// Names: those of the frame with the area "cloudCoupon" (buyer) or "cloudShopCoupon" (seller), whose one "刷新"
+// reads the buyer's coupons and the offers alike; the buyer's section parts "cloudCouponOffers",
+// "cloudCouponOffersTitle", "cloudCouponOffersRing", "cloudCouponOffersError", "cloudCouponOffersRetry",
+// "cloudCouponMineTitle"; the seller's create button "cloudShopCouponAdd" ("新建优惠券").
 class CloudCouponsPage : public CloudListScaffold<CloudCouponItem>
 {
     Q_OBJECT

@@ -1,8 +1,8 @@
 #include "cloud_freight_page.h"
 
-#include "app/utils/number_checks.h"
 #include "app/screens/cloud/cloud_card_paint.h"
 #include "app/screens/cloud/cloud_status_tag.h"
+#include "app/utils/number_checks.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_core/util/number_text.h"
@@ -10,6 +10,7 @@
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_theme.h"
 
 #include <QComboBox>
@@ -215,12 +216,9 @@ CloudFreightPage::CloudFreightPage(ErpApiClient &api, ErpSession &, QWidget *par
     , m_api(api)
 {
     setObjectName(QStringLiteral("cloudFreightPage"));
-    auto *add = new QToolButton;
-    add->setObjectName(QStringLiteral("cloudFreightAdd"));
-    add->setToolTip(QStringLiteral("新建模板"));
-    add->setIcon(ErpIcons::icon(QStringLiteral("add"), ErpTheme::current().primary, 20));
-    add->setAutoRaise(true);
-    connect(add, &QToolButton::clicked, this, [this] { edit(std::nullopt); });
+    auto *add = erpButton(QStringLiteral("新建模板"), QStringLiteral("add"), ErpButtonKind::filled,
+                          QStringLiteral("cloudFreightAdd"), nullptr);
+    connect(add, &QPushButton::clicked, this, [this] { edit(std::nullopt); });
     setPageActions({add});
 }
 
@@ -313,8 +311,8 @@ void CloudFreightPage::paintCard(QPainter &p, const QRect &rect, const CloudFrei
         CloudStatusTag::paint(p, l.tags.at(1).topLeft(), QStringLiteral("已停用"), kGrey);
     drawLine(p, l.rule, f.ruleText(), smallFont(), sem.textMuted);
     if (l.free.isValid())
-        drawLine(p, l.free, QStringLiteral("满 ¥") + QString::number(f.freeAmount, 'f', 2) + QStringLiteral(" 包邮"),
-                 smallFont(), sem.successColor);
+        drawLine(p, l.free, QStringLiteral("满 ¥") + fixedText(f.freeAmount, 2) + QStringLiteral(" 包邮"), smallFont(),
+                 sem.successColor);
     if (l.provinces.isValid())
         drawLine(p, l.provinces, provincesText(f.shipProvinces), smallFont(), sem.textMuted);
     const bool free = !m_deleting.contains(f.id);

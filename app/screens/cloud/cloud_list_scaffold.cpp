@@ -1,12 +1,13 @@
 #include "cloud_list_scaffold.h"
 
 #include "app/screens/list/list_page_parts.h"
-#include "erp_core/api/erp_api_client.h"
 #include "app/screens/list/paged_list_binding.h"
+#include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/layout/erp_layout_util.h"
+#include "erp_ui/layout/erp_quiet_read.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_theme.h"
 
@@ -52,10 +53,15 @@ void CloudListScaffoldBase::build(CardListView::Source source, std::function<voi
         setBreadcrumbs(m_texts.breadcrumbs);
     // The desktop's stand-in for pulling the list down.
     m_refresh = list_parts::refreshButton(area + QStringLiteral("Refresh"), this);
-    connect(m_refresh, &QPushButton::clicked, this, [this] { reload(); });
+    connect(m_refresh, &QPushButton::clicked, this, [this] { refreshAll(); });
+    new ErpQuietRead(this, [this] {
+        m_list->refreshKeepingRows();
+        if (m_alsoOnRefresh)
+            m_alsoOnRefresh();
+    });
     setActions({m_refresh});
     new QShortcut(
-        QKeySequence::Refresh, this, this, [this] { reload(); }, Qt::WidgetWithChildrenShortcut);
+        QKeySequence::Refresh, this, this, [this] { refreshAll(); }, Qt::WidgetWithChildrenShortcut);
 
     auto *body = new QWidget(this);
     auto *col = new QVBoxLayout(body);
@@ -69,9 +75,8 @@ void CloudListScaffoldBase::build(CardListView::Source source, std::function<voi
         for (const CloudFilterChip &f : m_texts.filters) {
             ErpChip *chip = m_chips->addChip(f.label, f.value);
             chip->setObjectName(area + QStringLiteral("Chip_") + f.value);
+            // The kit's chip, chosen filled in the brand teal; the market's others stand on the surface colour.
             chip->setColors(th.surface, th.semantic.textMuted, th.semantic.borderColor);
-            chip->setSelectedColors(ErpTheme::brand(), Qt::white);
-            chip->setLabelWeight(600);
         }
         m_chips->setValue(m_list->status());
         connect(m_chips, &ErpChipGroup::chosen, this,
@@ -183,6 +188,18 @@ void CloudListScaffoldBase::setPageActions(QList<QWidget *> actions)
     // "刷新" stays last; the page's own actions go before it.
     actions.append(m_refresh);
     setActions(actions);
+}
+
+void CloudListScaffoldBase::setAlsoOnRefresh(std::function<void()> read)
+{
+    m_alsoOnRefresh = std::move(read);
+}
+
+void CloudListScaffoldBase::refreshAll()
+{
+    reload();
+    if (m_alsoOnRefresh)
+        m_alsoOnRefresh();
 }
 
 QCoro::Task<void> CloudListScaffoldBase::reload()

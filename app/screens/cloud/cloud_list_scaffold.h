@@ -67,6 +67,9 @@ public:
     // page's onLoaded; actions at the right of the title, before "刷新". The frame takes them.
     void setHeader(QWidget *header);
     void setPageActions(QList<QWidget *> actions);
+    // What else the page shows beside the list and "刷新" (and F5) must read again with it: a page has one refresh
+    // that reads all it shows.
+    void setAlsoOnRefresh(std::function<void()> read);
 
     // Page 1 anew (the list empties at once); whatever load runs is superseded, so the list shows what the server
     // holds after the page's own action. Answers when that load has ended.
@@ -92,10 +95,12 @@ protected:
 private:
     void sync();
     void placeHeader(bool underEmpty);
+    void refreshAll();
 
     CloudListBase *m_list;
     Texts m_texts;
     std::function<void(const CloudPage &)> m_onLoaded;
+    std::function<void()> m_alsoOnRefresh;
     bool m_answered = false;
     CardListView *m_cards = nullptr;
     ErpPagedListBody *m_body = nullptr;

@@ -42,7 +42,9 @@ CloudMarketPage::CloudMarketPage(ErpApiClient &api, ErpSession &, int initialTab
     m_pill->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 9px; padding: 0 6px; }")
                               .arg(ErpTheme::semantic().dangerColor.name()));
     m_pill->setFixedHeight(18);
-    m_tabs->tabBar()->setTabButton(cartTab, QTabBar::RightSide, m_pill);
+    // On the tab only while there is a count: a tab bar keeps room for a hidden button, which left "购物车" with an
+    // empty gap on the instance that has not read the cart.
+    m_pill->setParent(m_tabs->tabBar());
     m_pill->hide();
     m_tabs->setCurrentIndex(ErpTabView::clamp(initialTab, m_tabs->count()));
     connect(m_tabs, &ErpTabView::currentChanged, this, &CloudMarketPage::showTab);
@@ -107,6 +109,12 @@ void CloudMarketPage::setCartCount(int count)
     m_cartCount = qMax(0, count);
     m_pill->setText(QString::number(m_cartCount));
     m_pill->setMinimumWidth(18);
-    erpSetShown(m_pill, m_cartCount > 0);
-    m_tabs->tabBar()->update();
+    QTabBar *bar = m_tabs->tabBar();
+    const bool shown = m_cartCount > 0;
+    if (shown != (bar->tabButton(cartTab, QTabBar::RightSide) == m_pill)) {
+        bar->setTabButton(cartTab, QTabBar::RightSide, shown ? m_pill : nullptr);
+        m_pill->hide(); // the bar shows its buttons at once; with the page, below
+    }
+    erpSetShown(m_pill, shown);
+    bar->update();
 }

@@ -4,6 +4,7 @@
 #include "app/screens/list/qr_code_view.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/util/coro_util.h"
+#include "erp_core/util/erp_log.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/components/erp_tint_box.h"
@@ -130,6 +131,10 @@ QCoro::Task<void> CloudPayQrDialog::poll()
             co_return;
         // A failed request is one attempt more; polling goes on.
         paid = result.ok() && cloud::isPaidAnswer(result.value());
+        qCDebug(lcErpPayment).nospace() << "market order pay status, attempt " << m_attempts << ": "
+                                        << (paid          ? "paid"
+                                            : result.ok() ? "not paid yet"
+                                                          : "no answer");
     }
     m_polling = false;
     if (!paid)

@@ -1,5 +1,6 @@
 #include "cloud_sales_orders_page.h"
 
+#include "app/models/cloud_readers.h"
 #include "app/screens/cloud/cloud_card_paint.h"
 #include "app/screens/cloud/cloud_ship_dialog.h"
 #include "app/screens/cloud/cloud_steps.h"
@@ -7,6 +8,7 @@
 #include "erp_core/util/number_text.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_text_label.h"
+#include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
@@ -14,6 +16,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+
+#include <limits>
 
 using namespace cloud_paint;
 
@@ -31,7 +35,7 @@ QString lineText(const CloudSalesOrder::Line &l)
 
 QString lineFigures(const CloudSalesOrder::Line &l)
 {
-    return QStringLiteral("×") + quantityText(l.quantity) + QStringLiteral("　¥") + QString::number(l.subtotal, 'f', 2);
+    return QStringLiteral("×") + quantityText(l.quantity) + QStringLiteral("　¥") + fixedText(l.subtotal, 2);
 }
 
 QSize pillSize(const QString &label)
@@ -79,7 +83,8 @@ CloudSalesOrdersPage::CloudSalesOrdersPage(ErpApiClient &api, ErpSession &, QWid
     m_pill->setStyleSheet(QStringLiteral("background: #C62828; border-radius: 9px; padding: 0 7px;"));
     m_pill->setFixedHeight(18);
     m_pill->hide();
-    setPageActions({m_pill});
+    // The count belongs to the title ("云市场销售订单 ②"), not among the actions.
+    setTitleTrailing(m_pill);
 }
 
 CloudSalesOrdersPage::Config CloudSalesOrdersPage::config(CloudSalesOrdersPage *self, ErpApiClient &api)
@@ -103,9 +108,11 @@ CloudSalesOrdersPage::Config CloudSalesOrdersPage::config(CloudSalesOrdersPage *
     // The waiting count of the newest answer; none shows no pill.
     c.onLoaded = [self](const CloudPage &page) {
         const QJsonValue todo = page.raw.value(QStringLiteral("todo_count"));
-        self->m_waiting = todo.isDouble() ? int(todo.toDouble()) : 0;
+        // A count no int holds (1e308) is no count: no pill rather than an undefined conversion.
+        const qint64 waiting = todo.isDouble() ? cloud::_i(todo) : 0;
+        self->m_waiting = waiting > 0 && waiting <= std::numeric_limits<int>::max() ? int(waiting) : 0;
         self->m_pill->setText(QString::number(self->m_waiting));
-        self->m_pill->setVisible(self->m_waiting > 0);
+        erpSetShown(self->m_pill, self->m_waiting > 0);
     };
     return c;
 }
@@ -124,7 +131,7 @@ CloudSalesOrdersPage::CardLayout CloudSalesOrdersPage::layoutOf(const CloudSales
     l.tag = QRect(QPoint(rect.right() - kInset - tag.width() + 1, y + (name.height() - tag.height()) / 2), tag);
     l.number = QRect(x, y, qMax(0, l.tag.left() - 8 - x), name.height());
     y += name.height() + 6;
-    const int amountW = price.horizontalAdvance(QStringLiteral("¥") + QString::number(o.amount, 'f', 2)) + 4;
+    const int amountW = price.horizontalAdvance(QStringLiteral("¥") + fixedText(o.amount, 2)) + 4;
     l.amount = QRect(rect.right() - kInset - amountW + 1, y, amountW, price.height());
     l.buyer = QRect(x + 20, y, qMax(0, l.amount.left() - 8 - x - 20), price.height());
     y += price.height() + 6;
@@ -174,8 +181,7 @@ void CloudSalesOrdersPage::paintCard(QPainter &p, const QRect &rect, const Cloud
     ErpIcons::paint(p, QRectF(l.buyer.left() - 20, l.buyer.center().y() - 8, 16, 16), QStringLiteral("store"),
                     sem.textMuted);
     drawLine(p, l.buyer, o.buyer, ErpText::bodySmall().font(), th.text);
-    drawLine(p, l.amount, QStringLiteral("¥") + QString::number(o.amount, 'f', 2), priceFont(), kAmount,
-             Qt::AlignRight);
+    drawLine(p, l.amount, QStringLiteral("¥") + fixedText(o.amount, 2), priceFont(), kAmount, Qt::AlignRight);
     const QFont body = ErpText::bodySmall().font();
     for (int k = 0; k < l.lines.size(); ++k) {
         const CloudSalesOrder::Line &line = o.lines.at(k);

@@ -1,6 +1,7 @@
 #include "cloud_shop_settings_page.h"
 
 #include "app/screens/cloud/cloud_busy_view.h"
+#include "app/screens/list/list_page_parts.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_card.h"
@@ -50,7 +51,9 @@ CloudShopSettingsPage::CloudShopSettingsPage(ErpApiClient &api, ErpSession &, QW
     m_save->setObjectName(QStringLiteral("cloudShopSave"));
     m_save->setFlat(true);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
-    setActions({m_save});
+    m_refresh = list_parts::refreshButton(QStringLiteral("cloudShopRefresh"), this);
+    connect(m_refresh, &QPushButton::clicked, this, [this] { load(); });
+    setActions({m_refresh, m_save});
 
     m_stack = new ErpViewStack(this);
     m_stack->addView(&cloudBusyView);
@@ -146,6 +149,9 @@ QWidget *CloudShopSettingsPage::buildContent()
 
 CloudShopSettingsPage::Face CloudShopSettingsPage::face() const
 {
+    // Once read, the shop stays on screen while it is read again, and a failed read again is said over it.
+    if (m_shop)
+        return contentFace;
     if (m_loading)
         return loadingFace;
     return m_errorText ? errorFace : contentFace;
@@ -157,6 +163,7 @@ void CloudShopSettingsPage::sync()
     m_error->setMessage(m_errorText.value_or(QString()));
     m_save->setEnabled(!m_saving && m_edited && face() == contentFace);
     m_save->setText(m_saving ? QStringLiteral("保存中…") : QStringLiteral("保存"));
+    m_refresh->setEnabled(!m_loading && !m_saving);
     if (m_shop) {
         m_name->setText(m_shop->shopName);
         m_onSale->setText(QString::number(m_shop->onSaleCount));
@@ -180,13 +187,17 @@ QCoro::Task<void> CloudShopSettingsPage::load()
     if (!result.ok()) {
         m_errorText = result.userMessage();
         sync();
+        if (m_shop)
+            ErpToast::snack(this, *m_errorText);
         co_return;
     }
     m_shop = CloudShopInfo::fromJson(result.value());
-    m_refilling = true;
-    m_intro->setPlainText(m_shop->intro);
-    m_refilling = false;
-    m_edited = false;
+    // An introduction typed and not saved yet stays as typed: reading the shop again never throws it away.
+    if (!m_edited) {
+        m_refilling = true;
+        m_intro->setPlainText(m_shop->intro);
+        m_refilling = false;
+    }
     sync();
 }
 

@@ -47,6 +47,7 @@ private:
     ErpViewStack *m_stack = nullptr;
     ErpErrorCard *m_error = nullptr;
     QPushButton *m_save = nullptr;
+    QPushButton *m_refresh = nullptr;
     QLabel *m_name = nullptr;
     QLabel *m_onSale = nullptr;
     QLabel *m_orders = nullptr;

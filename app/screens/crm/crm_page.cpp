@@ -3,9 +3,11 @@
 #include "app/screens/crm/crm_follow_up_tab.h"
 #include "app/screens/crm/crm_opportunity_tab.h"
 #include "app/screens/crm/crm_segment_tab.h"
+#include "app/screens/list/list_refresh_group.h"
 #include "app/state/crm_center_controllers.h"
 #include "erp_ui/components/erp_tab_view.h"
 
+#include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -25,6 +27,12 @@ CrmPage::CrmPage(ErpApiClient &api, ErpSession &, int initialTab, QWidget *paren
 {
     setObjectName(QStringLiteral("crmPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("客户关系")});
+    // "刷新" (and F5) reads the three lists again, whichever tab is shown.
+    auto *refresh = new ListRefreshGroup(QStringLiteral("crmRefresh"), this);
+    refresh->add(m_followUps);
+    refresh->add(m_opps);
+    refresh->add(m_segments);
+    setActions({refresh->button()});
 
     auto *body = new QWidget(this);
     auto *col = new QVBoxLayout(body);

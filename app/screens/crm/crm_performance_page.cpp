@@ -214,7 +214,7 @@ void CrmPerformancePage::rebuild()
     const double rate = target > 0 ? achieved / target * 100 : 0;
     m_statTarget->setValue(ErpMoney::formatNumber(target));
     m_statAchieved->setValue(ErpMoney::formatNumber(achieved));
-    m_statRate->setValue(target > 0 ? QString::number(rate, 'f', 1) + QStringLiteral("%") : QStringLiteral("—"));
+    m_statRate->setValue(target > 0 ? ErpMoney::formatNumber(rate, 1) + QStringLiteral("%") : QStringLiteral("—"));
     m_statRate->setAccent(QColor::fromRgba(rate >= 100 ? 0xFF15803D : rate >= 60 ? 0xFFB45309 : 0xFFC62828));
     for (ErpStatCard *card : {m_statTarget, m_statAchieved, m_statRate})
         card->setLoading(loading);

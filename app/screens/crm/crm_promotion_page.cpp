@@ -29,7 +29,7 @@ QList<ErpColumn<CrmPromotion>> columns(const QDateTime *now)
          }},
         {QStringLiteral("优惠值"), 100,
          [dash](const CrmPromotion &p) {
-             return p.discount == 0 ? dash() : ErpCell::mono(ErpMoney::formatNumber(p.discount), {}, 11);
+             return p.discount == 0 ? dash() : ErpCell::mono(CrmPromotionPage::discountText(p), {}, 11);
          },
          Qt::AlignRight | Qt::AlignVCenter},
         {QStringLiteral("开始"), 105,
@@ -85,6 +85,31 @@ void CrmPromotionPage::setClock(crm_parts::Clock clock)
 {
     m_clock = clock ? std::move(clock) : crm_parts::Clock(crm_parts::systemNow);
     rebuild();
+}
+
+QString CrmPromotionPage::discountText(const CrmPromotion &p)
+{
+    const QString type = p.type.trimmed().toLower();
+    const bool rate = type.contains(QStringLiteral("折")) || type.contains(QStringLiteral("discount")) ||
+                      type.contains(QStringLiteral("percent"));
+    const bool amount = !rate && (type.contains(QStringLiteral("减")) || type.contains(QStringLiteral("reduc")) ||
+                                  type.contains(QStringLiteral("cash")) || type.contains(QStringLiteral("券")));
+    if (rate) {
+        // A rate is written as the member levels write theirs, "9.5 折"; a rate given in percent (95) is the same.
+        double q = p.discount;
+        if (q > 10 && q < 100)
+            q /= 10;
+        if (q > 0 && q <= 10) {
+            QString digits = ErpMoney::formatNumber(q, 2);
+            while (digits.contains(QLatin1Char('.')) && (digits.endsWith(QLatin1Char('0')) || digits.endsWith('.')))
+                digits.chop(1);
+            return digits + QStringLiteral(" 折");
+        }
+    }
+    if (amount)
+        return QStringLiteral("¥") + ErpMoney::formatNumber(p.discount);
+    // A type this console does not know, or a rate out of range: the value alone, no unit made up for it.
+    return ErpMoney::formatNumber(p.discount);
 }
 
 QString CrmPromotionPage::dayOf(const QString &text)

@@ -22,6 +22,9 @@ public:
     ErpPagedListBody *listBody() const { return m_body; }
     void setClock(crm_parts::Clock clock);
 
+    // 优惠值 by the promotion's type: an amount off (满减) "¥30.00", a rate (折扣) "9.5 折" (a rate in percent, 95,
+    // alike); a type not known, or a rate outside 0..10, the number alone.
+    static QString discountText(const crm_extra::CrmPromotion &p);
     // The first ten characters of a time ("2025-03-01 10:00:00" → "2025-03-01"), a shorter text unchanged.
     static QString dayOf(const QString &text);
 

@@ -15,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -30,18 +29,6 @@ using namespace crm_center;
 namespace {
 constexpr int kStep = 5; // the slider moves the probability in steps of 5
 
-// The "¥" in front of the amount.
-QIcon yuanIcon(const QColor &color)
-{
-    QPixmap pix(16, 16);
-    pix.fill(Qt::transparent);
-    QPainter p(&pix);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(ErpText::mono(13).font());
-    p.setPen(color);
-    p.drawText(pix.rect(), Qt::AlignCenter, QStringLiteral("¥"));
-    return QIcon(pix);
-}
 } // namespace
 
 OpportunityDialog::OpportunityDialog(OpportunityListController &list, QWidget *parent)
@@ -72,7 +59,7 @@ OpportunityDialog::OpportunityDialog(OpportunityListController &list, QWidget *p
     m_amount->setFixedHeight(ErpMetrics::fieldHeight);
     m_amount->setFont(ErpText::mono(13).font());
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_amount->addAction(yuanIcon(c.textMuted), QLineEdit::LeadingPosition);
+    erpFieldUnit(m_amount, QStringLiteral("¥"));
     // Digits and dots only, typed or pasted; what does not read as a number is refused at the save.
     erpFilterInput(m_amount, [](QChar ch) { return (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) || ch == '.'; });
     m_stage = new QComboBox;

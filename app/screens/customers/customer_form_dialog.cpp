@@ -1,16 +1,18 @@
 #include "customer_form_dialog.h"
 
-#include "app/utils/number_checks.h"
 #include "app/screens/list/master_cells.h"
 #include "app/state/customer_list_controller.h"
+#include "app/utils/number_checks.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -104,7 +106,8 @@ CustomerFormDialog::CustomerFormDialog(std::optional<Customer> customer, Custome
         m_creditLevelBox->addItem(o.label, o.value);
     if (!m_creditLevel.isEmpty() && m_creditLevelBox->findData(m_creditLevel) < 0)
         m_creditLevelBox->addItem(m_creditLevel, m_creditLevel);
-    // Nothing shown while none is set; no entry clears one.
+    // "不设置" while none is set, as the member level beside it says; no entry clears one.
+    m_creditLevelBox->setPlaceholderText(QStringLiteral("不设置"));
     m_creditLevelBox->setCurrentIndex(m_creditLevel.isEmpty() ? -1 : m_creditLevelBox->findData(m_creditLevel));
     connect(m_creditLevelBox, &QComboBox::activated, this,
             [this](int index) { m_creditLevel = m_creditLevelBox->itemData(index).toString(); });
@@ -129,6 +132,15 @@ CustomerFormDialog::CustomerFormDialog(std::optional<Customer> customer, Custome
     m_creditLimitField = field(QStringLiteral("信用额度"), m_creditLimit, QStringLiteral("customerCreditLimitField"),
                                QStringLiteral("赊账上限，留空表示不限制"));
 
+    if (m_customer) {
+        // The record's number, which the points adjustment asks for and no list column but "编号" shows.
+        auto *number = new QLabel(QString::number(c.id));
+        number->setObjectName(QStringLiteral("customerNumber"));
+        number->setFont(ErpText::mono(13).font());
+        number->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        addField(field(QStringLiteral("客户编号"), number, QStringLiteral("customerNumberField"),
+                       QStringLiteral("调整会员积分时填这个编号")));
+    }
     addField(masterFieldPair(m_nameField,
                              field(QStringLiteral("维吾尔语名"), m_nameUg, QStringLiteral("customerNameUgField"))));
     addField(masterFieldPair(m_phoneField,
@@ -140,7 +152,6 @@ CustomerFormDialog::CustomerFormDialog(std::optional<Customer> customer, Custome
     addField(field(QStringLiteral("备注"), m_remark, QStringLiteral("customerRemarkField")));
     addField(m_enabled);
     followType();
-    QTimer::singleShot(0, this, [this] { (m_locked ? static_cast<QWidget *>(m_nameUg) : m_name)->setFocus(); });
 }
 
 void CustomerFormDialog::chooseType(int index)
@@ -234,10 +245,12 @@ QJsonObject CustomerFormDialog::body() const
 QCoro::Task<FormOutcome> CustomerFormDialog::onSubmit()
 {
     const QJsonObject b = body();
+    QPointer<CustomerListController> list(&m_controller);
     ApiResult result;
     if (m_customer)
         result = co_await m_controller.update(m_customer->id, b);
     else
         result = co_await m_controller.create(b);
-    co_return FormOutcome::of(result);
+    FormOutcome outcome = co_await outcomeOver(std::move(result), list.data());
+    co_return outcome;
 }

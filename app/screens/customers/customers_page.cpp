@@ -133,7 +133,7 @@ CustomersPage::Config CustomersPage::config()
                 page.confirmDeleteRecord(customer.id, QStringLiteral("删除客户"), deleteQuestion(customer),
                                          QStringLiteral("已删除「") + customer.name + QStringLiteral("」"));
             },
-            !page.isRowBusy(customer.id), !customer.locked);
+            page.offersRowWrite(customer.id), !customer.locked);
     };
     c.rowTap = [](MasterPageScaffold &page, const Customer &customer) { page.editRecord(customer, kEdited); };
     c.rowOpacity = [](const Customer &customer) { return customer.isActive ? 1.0 : 0.55; };

@@ -2,6 +2,7 @@
 
 #include "erp_ui/components/erp_text_label.h"
 
+#include "app/screens/list/list_page_parts.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_empty_state.h"
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -136,6 +138,10 @@ StoreSwitchPage::StoreSwitchPage(ErpApiClient &, ErpSession &session, QWidget *p
     outer->setContentsMargins(0, 0, 0, 0);
     m_page = new ErpPage(QStringLiteral("门店"));
     m_page->setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("门店")});
+    // The stores are the session's: "刷新" (and F5) reads them again from the server.
+    m_refresh = list_parts::refreshButton(QStringLiteral("storeRefresh"), this);
+    connect(m_refresh, &QPushButton::clicked, this, &StoreSwitchPage::readStoresAgain);
+    m_page->setActions({m_refresh});
     outer->addWidget(m_page);
 
     auto *body = new QWidget;
@@ -247,6 +253,22 @@ void StoreSwitchPage::growNearEnd()
     const QScrollBar *bar = m_scroll->verticalScrollBar();
     if (m_tiles.size() < m_tileStores.size() && m_scroll->isVisible() && bar->maximum() - bar->value() < kGrowDistance)
         growTiles();
+}
+
+QCoro::Task<void> StoreSwitchPage::readStoresAgain()
+{
+    QPointer<StoreSwitchPage> self(this);
+    if (!m_refresh->isEnabled())
+        co_return;
+    m_refresh->setEnabled(false);
+    ErpSession *session = &m_session;
+    const std::optional<QString> failure = co_await session->loadBootstrap();
+    if (!self)
+        co_return;
+    m_refresh->setEnabled(true);
+    // The tiles of before stay; the failure is said over them.
+    if (failure)
+        ErpToast::error(this, *failure);
 }
 
 QCoro::Task<void> StoreSwitchPage::switchTo(ErpStore store)

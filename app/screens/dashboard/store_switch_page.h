@@ -11,6 +11,7 @@
 class ErpApiClient;
 class ErpPage;
 class ErpSession;
+class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QWidget;
@@ -31,6 +32,8 @@ public:
     // The tiles made so far, in the order of the store list.
     qsizetype tileCount() const { return m_tiles.size(); }
     QCoro::Task<void> switchTo(ErpStore store);
+    // The account's stores read again (its "刷新").
+    QCoro::Task<void> readStoresAgain();
 
 private:
     void render();
@@ -42,6 +45,7 @@ private:
     ErpSession &m_session;
     std::optional<qint64> m_switchingId;
     ErpPage *m_page = nullptr;
+    QPushButton *m_refresh = nullptr;
     QStackedWidget *m_body = nullptr;
     QScrollArea *m_scroll = nullptr;
     // The tiles shown, one per store of m_tileStores, in its order.

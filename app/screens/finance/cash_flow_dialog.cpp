@@ -96,7 +96,6 @@ CashFlowDialog::CashFlowDialog(CashFlowController *controller, QWidget *parent)
     connect(foot.submit, &QPushButton::clicked, this, [this] { submit(); });
 
     setType(m_type);
-    QTimer::singleShot(0, m_amount, [this] { m_amount->setFocus(); });
 }
 
 void CashFlowDialog::setType(const QString &type)
@@ -166,5 +165,5 @@ QCoro::Task<FormOutcome> CashFlowDialog::send(CashFlowDraft draft)
         co_await controller->create(draft.category, draft.notes, draft.paymentMethod, draft.type, draft.amount);
     if (!self)
         co_return FormOutcome::stay();
-    co_return financeFormOutcome(this, answer);
+    co_return FormOutcome::ofWrite(answer);
 }

@@ -114,7 +114,7 @@ QList<ErpColumn<CashFlowRow>> CashFlowPage::columns()
                      del.toolTip = QStringLiteral("删除");
                      del.icon = QStringLiteral("delete_outline");
                      del.color = ErpTheme::semantic().dangerColor;
-                     del.enabled = !m_controller->isBusy(r.id);
+                     del.enabled = m_controller->offers(r.id);
                      del.onClick = [this, r] { remove(r); };
                      return ErpCell::buttons({del});
                  },
@@ -159,7 +159,7 @@ QCoro::Task<void> CashFlowPage::create()
 
 QCoro::Task<void> CashFlowPage::remove(CashFlowRow row)
 {
-    if (m_controller->isBusy(row.id))
+    if (!m_controller->offers(row.id))
         co_return;
     QPointer<CashFlowPage> self(this);
     auto *ask = new ErpConfirmDialog(

@@ -223,9 +223,11 @@ DailyLedgerPage::Face DailyLedgerPage::face() const
 
 QString DailyLedgerPage::closingSuffix(double net)
 {
-    if (net == 0)
+    // A net that rounds to zero is none: no "+0.00" nor "-0.00".
+    const int sign = ErpMoney::signOf(net);
+    if (sign == 0)
         return QString();
-    return (net > 0 ? QStringLiteral("+") : QString()) + ErpMoney::formatNumber(net);
+    return (sign > 0 ? QStringLiteral("+") : QString()) + ErpMoney::formatNumber(net);
 }
 
 QString DailyLedgerPage::noteText(const LedgerEntry &entry)

@@ -92,5 +92,5 @@ QCoro::Task<FormOutcome> DepositUseDialog::send(double amount, QString notes)
         co_return FormOutcome::stay();
     if (answer.ok())
         m_used = amount;
-    co_return financeFormOutcome(this, answer);
+    co_return FormOutcome::ofWrite(answer);
 }

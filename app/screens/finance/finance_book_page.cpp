@@ -182,12 +182,3 @@ bool FinanceBookPage::eventFilter(QObject *watched, QEvent *event)
     }
     return ErpPage::eventFilter(watched, event);
 }
-
-FormOutcome financeFormOutcome(ErpDialogFrame *dialog, const FinanceWriteAnswer &answer)
-{
-    if (answer.ok())
-        return FormOutcome::saved();
-    if (answer.outcomeUnknown && dialog)
-        dialog->setSubmitBlocked(true);
-    return FormOutcome(FormSubmitError{*answer.message});
-}

@@ -108,10 +108,3 @@ private:
     QLabel *m_capped = nullptr;
     ErpPagedListBody *m_body = nullptr;
 };
-
-struct FinanceWriteAnswer;
-class ErpDialogFrame;
-class FormOutcome;
-// What an entry dialog's save makes of a write's answer: saved, or the refusal inside it. After an outcome that is
-// not known the dialog offers no second save (the book has been read again).
-FormOutcome financeFormOutcome(ErpDialogFrame *dialog, const FinanceWriteAnswer &answer);

@@ -468,7 +468,7 @@ QString FinanceOverviewPage::methodLabel(const QString &code)
 QString FinanceOverviewPage::marginSuffix(const FinanceOverview &o)
 {
     if (o.periodIncome > 0)
-        return QStringLiteral("毛利率 ") + QString::number(o.periodNet / o.periodIncome * 100, 'f', 1) +
+        return QStringLiteral("毛利率 ") + ErpMoney::formatNumber(o.periodNet / o.periodIncome * 100, 1) +
                QLatin1Char('%');
     return QStringLiteral("近 ") + QString::number(o.periodDays) + QStringLiteral(" 天");
 }

@@ -299,7 +299,9 @@ QString LedgerDialog::descriptionText(const LedgerItem &item)
 
 QString LedgerDialog::netText(double net)
 {
-    return QStringLiteral("净额 ") + (net >= 0 ? QStringLiteral("+") : QString()) + ErpMoney::formatNumber(net);
+    // By the shown value: -0.001 is 0.00, a zero net like any other ("+0.00").
+    return QStringLiteral("净额 ") + (ErpMoney::signOf(net) >= 0 ? QStringLiteral("+") : QString()) +
+           ErpMoney::formatNumber(net);
 }
 
 QString LedgerDialog::chipText(const QString &key, double amount)
@@ -359,7 +361,7 @@ void LedgerDialog::fillLedger(const DailyLedger &l)
     m_noItems->setVisible(!any);
     m_count->setText(QStringLiteral("共 ") + QString::number(l.count) + QStringLiteral(" 笔"));
     m_net->setText(netText(l.net));
-    erpSetLabelColor(m_net, tone(l.net >= 0 ? kIncome : kExpense));
+    erpSetLabelColor(m_net, tone(ErpMoney::signOf(l.net) >= 0 ? kIncome : kExpense));
 }
 
 void LedgerDialog::paintItem(QPainter &p, const QRect &rect, int row) const

@@ -72,7 +72,6 @@ ReimburseDialog::ReimburseDialog(ReimbursementController *controller, QWidget *p
     foot.cancel->setObjectName(QStringLiteral("reimburseCancel"));
     erpSetButtonKind(foot.cancel, ErpButtonKind::text);
     connect(foot.submit, &QPushButton::clicked, this, [this] { submit(); });
-    QTimer::singleShot(0, m_name, [this] { m_name->setFocus(); });
 }
 
 std::variant<ReimburseDraft, QString> ReimburseDialog::draft() const
@@ -116,7 +115,7 @@ QCoro::Task<FormOutcome> ReimburseDialog::send(ReimburseDraft draft)
         co_await controller->create(draft.department, draft.employeeName, draft.notes, draft.type, draft.amount);
     if (!self)
         co_return FormOutcome::stay();
-    co_return financeFormOutcome(this, answer);
+    co_return FormOutcome::ofWrite(answer);
 }
 
 RejectReasonDialog::RejectReasonDialog(const Reimbursement &claim, ReimbursementController *controller, QWidget *parent)
@@ -161,5 +160,5 @@ QCoro::Task<FormOutcome> RejectReasonDialog::send(QString reason)
     const FinanceWriteAnswer answer = co_await controller->reject(m_claim, reason);
     if (!self)
         co_return FormOutcome::stay();
-    co_return financeFormOutcome(this, answer);
+    co_return FormOutcome::ofWrite(answer);
 }

@@ -83,18 +83,18 @@ QList<ErpColumn<Reimbursement>> ReimbursementPage::columns()
                  [this](const Reimbursement &r) {
                      if (!r.isPending())
                          return ErpCell::plain(QStringLiteral("—"), ErpTheme::semantic().textFaint);
-                     const bool busy = m_controller->isBusy(r.id);
+                     const bool offered = m_controller->offers(r.id);
                      ErpCellAction approve;
                      approve.name = QStringLiteral("approve");
                      approve.label = QStringLiteral("批准");
                      approve.color = ErpTheme::current().primary;
-                     approve.enabled = !busy;
+                     approve.enabled = offered;
                      approve.onClick = [this, r] { this->approve(r); };
                      ErpCellAction reject;
                      reject.name = QStringLiteral("reject");
                      reject.label = QStringLiteral("驳回");
                      reject.color = ErpTheme::semantic().dangerColor;
-                     reject.enabled = !busy;
+                     reject.enabled = offered;
                      reject.onClick = [this, r] { this->reject(r); };
                      return ErpCell::buttons({approve, reject});
                  },
@@ -143,7 +143,7 @@ QCoro::Task<void> ReimbursementPage::approve(Reimbursement claim)
 
 QCoro::Task<void> ReimbursementPage::reject(Reimbursement claim)
 {
-    if (m_dialogOpen || m_controller->isBusy(claim.id))
+    if (m_dialogOpen || !m_controller->offers(claim.id))
         co_return;
     QPointer<ReimbursementPage> self(this);
     m_dialogOpen = true;

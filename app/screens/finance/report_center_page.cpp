@@ -78,7 +78,7 @@ QString ReportCenterPage::amountCell(double amount)
 
 QString ReportCenterPage::ratioCell(double ratio)
 {
-    return ratio != 0 ? QString::number(ratio, 'f', 1) + QLatin1Char('%') : QStringLiteral("—");
+    return ratio != 0 ? fixedText(ratio, 1) + QLatin1Char('%') : QStringLiteral("—");
 }
 
 double ReportCenterPage::totalAmount(const ReportSection &section)

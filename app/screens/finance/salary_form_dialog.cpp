@@ -301,5 +301,5 @@ QCoro::Task<FormOutcome> SalaryFormDialog::send(QJsonObject body)
     const FinanceWriteAnswer answer = co_await controller->create(body);
     if (!self)
         co_return FormOutcome::stay();
-    co_return financeFormOutcome(this, answer);
+    co_return FormOutcome::ofWrite(answer);
 }

@@ -3,8 +3,10 @@
 #include "app/screens/finance/finance_filter_bar.h"
 #include "app/screens/finance/salary_form_dialog.h"
 #include "app/screens/list/card_list_view.h"
+#include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/state/salary_list_controller.h"
+#include "erp_core/util/number_text.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_empty_state.h"
@@ -21,8 +23,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -165,8 +167,7 @@ QString SalaryPage::periodLine(const SalaryRow &row)
 QString SalaryPage::partsLine(const SalaryRow &row)
 {
     return QStringLiteral("基本 %1%2补贴 %3%2扣款 %4")
-        .arg(QString::number(row.basic, 'f', 2), kIdeographicSpace, QString::number(row.subsidy, 'f', 2),
-             QString::number(row.deduction, 'f', 2));
+        .arg(fixedText(row.basic), kIdeographicSpace, fixedText(row.subsidy), fixedText(row.deduction));
 }
 
 int SalaryPage::cardHeight(const SalaryRow &row)
@@ -207,13 +208,13 @@ SalaryPage::SalaryPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     , m_controller(new SalaryListController(api, this))
 {
     setObjectName(QStringLiteral("salaryPage"));
-    m_refresh = erpIconButton(QStringLiteral("refresh"), QStringLiteral("刷新"), this);
-    m_refresh->setObjectName(QStringLiteral("salaryRefresh"));
-    connect(m_refresh, &QToolButton::clicked, this, [this] { m_controller->refresh(); });
-    m_add = erpIconButton(QStringLiteral("add"), QStringLiteral("新增工资条"), this);
-    m_add->setObjectName(QStringLiteral("salaryAdd"));
-    connect(m_add, &QToolButton::clicked, this, [this] { create(); });
-    setActions({m_refresh, m_add});
+    // The actions every list page has: the named filled create button, then "刷新".
+    m_add = erpButton(QStringLiteral("新增工资条"), QStringLiteral("add"), ErpButtonKind::filled,
+                      QStringLiteral("salaryAdd"), this);
+    connect(m_add, &QPushButton::clicked, this, [this] { create(); });
+    m_refresh = list_parts::refreshButton(QStringLiteral("salaryRefresh"), this);
+    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->refresh(); });
+    setActions({m_add, m_refresh});
 
     auto *content = new QWidget(this);
     auto *col = new QVBoxLayout(content);

@@ -11,7 +11,7 @@ class ErpPagedListBody;
 class ErpSession;
 class FinanceFilterBar;
 class QLabel;
-class QToolButton;
+class QPushButton;
 class SalaryListController;
 
 // "finance.salary": the salary records twenty at a time as the list is scrolled, narrowed by status, with the
@@ -50,8 +50,8 @@ private:
 
     ErpApiClient &m_api;
     SalaryListController *m_controller;
-    QToolButton *m_refresh = nullptr;
-    QToolButton *m_add = nullptr;
+    QPushButton *m_refresh = nullptr;
+    QPushButton *m_add = nullptr;
     QLabel *m_total = nullptr;
     QLabel *m_unpaid = nullptr;
     QLabel *m_unpaidCount = nullptr;

@@ -360,7 +360,7 @@ QCoro::Task<FormOutcome> InquiryCreateDialog::send()
             co_return FormOutcome(FormSubmitError{error.userMessage()});
         // The draft may exist: the list shows what the server holds before anything is sent again.
         co_await list->refresh();
-        co_return FormOutcome(FormSubmitError{outcomeUnknownMessage(error, QStringLiteral("已刷新询价单列表"))});
+        co_return FormOutcome::unknown(outcomeUnknownMessage(error, QStringLiteral("已刷新询价单列表")));
     }
     co_await list->refresh();
     co_return FormOutcome::saved();

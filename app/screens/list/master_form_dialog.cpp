@@ -1,5 +1,6 @@
 #include "master_form_dialog.h"
 
+#include "app/state/action_outcome.h"
 #include "app/state/master_list_controllers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/tokens/erp_icons.h"
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -79,12 +81,24 @@ QCoro::Task<FormOutcome> MasterFormDialog::saveRecord(MasterListBase &list, std:
 {
     if (name.trimmed().isEmpty())
         co_return FormValidationError{emptyNameMessage};
+    QPointer<MasterListBase> guard(&list);
     ApiResult result;
     if (id)
         result = co_await list.update(*id, body);
     else
         result = co_await list.create(body);
-    co_return FormOutcome::of(result);
+    FormOutcome outcome = co_await outcomeOver(std::move(result), guard.data());
+    co_return outcome;
+}
+
+QCoro::Task<FormOutcome> MasterFormDialog::outcomeOver(ApiResult result, PaginatedListBase *list)
+{
+    QPointer<PaginatedListBase> guard(list);
+    if (result.ok() || !result.error->outcomeUnknown() || !guard)
+        co_return FormOutcome::of(result);
+    // The record may have been written: the list shows what the server holds, and the form offers no second save.
+    co_await guard->refresh();
+    co_return FormOutcome::unknown(outcomeUnknownMessage(*result.error, QStringLiteral("已刷新列表")));
 }
 
 void MasterFormDialog::deco(QLineEdit *edit, const QString &hint)

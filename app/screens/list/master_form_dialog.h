@@ -1,5 +1,6 @@
 #pragma once
 
+#include "erp_core/api/api_result.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_field.h"
 
@@ -13,6 +14,7 @@
 
 class QCheckBox;
 class MasterListBase;
+class PaginatedListBase;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -46,6 +48,9 @@ public:
 
     // The save of a master record form: refused with emptyNameMessage while name is blank, else body created
     // (no id) or updated (its id) through list, the server's refusal in the banner.
+    // The outcome of a save's answer over list: a refusal as it came; an answer that never came reads list again
+    // first and answers an unknown outcome (the form then offers no second save).
+    static QCoro::Task<FormOutcome> outcomeOver(ApiResult result, PaginatedListBase *list);
     static QCoro::Task<FormOutcome> saveRecord(MasterListBase &list, std::optional<qint64> id, QString name,
                                                QString emptyNameMessage, QJsonObject body);
 

@@ -242,18 +242,29 @@ void MasterPageScaffoldBase::runRowWrite(qint64 rowId, std::function<QCoro::Task
 {
     if (!write || m_busyRows.contains(rowId))
         return; // one request per row at a time
+    if (!namesRecord(rowId)) {
+        ErpToast::warning(this, unnamedRecordMessage());
+        return;
+    }
     m_busyRows.insert(rowId);
     m_table->viewport()->update();
     QCoro::connect(write(), this, [this, rowId, successMessage](const ApiResult &result) {
-        if (!result.ok()) {
+        if (!result.ok() && !result.error->outcomeUnknown()) {
             endRowWrite(rowId);
             ErpToast::error(this, result.userMessage());
             return;
         }
-        // The row stays busy until the refresh shows what the server holds.
-        QCoro::connect(m_list->refresh(), this, [this, rowId, successMessage] {
+        // The row stays busy until the refresh shows what the server holds; a write whose answer never came is
+        // not offered again before then (a second switch would turn the record back).
+        const QString said =
+            result.ok() ? successMessage : outcomeUnknownMessage(*result.error, QStringLiteral("已刷新列表"));
+        const bool done = result.ok();
+        QCoro::connect(m_list->refresh(), this, [this, rowId, said, done] {
             endRowWrite(rowId);
-            ErpToast::success(this, successMessage);
+            if (done)
+                ErpToast::success(this, said);
+            else
+                ErpToast::error(this, said);
         });
     });
 }
@@ -280,6 +291,10 @@ void MasterPageScaffoldBase::confirmDeleteRecord(qint64 id, const QString &title
 {
     if (m_busyRows.contains(id))
         return;
+    if (!namesRecord(id)) {
+        ErpToast::warning(this, unnamedRecordMessage());
+        return;
+    }
     auto *ask = new ErpConfirmDialog(title, question, QStringLiteral("删除"), this);
     ask->setObjectName(m_texts.area + QStringLiteral("DeleteDialog"));
     erpSetButtonFill(ask->confirmButton(), ErpTheme::current().error);

@@ -2,7 +2,9 @@
 
 #include "app/screens/list/erp_data_table.h"
 #include "app/screens/list/master_form_dialog.h"
+#include "app/state/action_outcome.h"
 #include "app/state/master_list_controllers.h"
+#include "erp_ui/components/erp_toast.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -54,6 +56,8 @@ public:
     // toast shown, on failure the error toast with the server's message.
     void runRowWrite(qint64 rowId, std::function<QCoro::Task<ApiResult>()> write, QString successMessage);
     bool isRowBusy(qint64 rowId) const { return m_busyRows.contains(rowId); }
+    // Whether a row's writes are offered: a record the server named (namesRecord) none of whose writes runs.
+    bool offersRowWrite(qint64 rowId) const { return namesRecord(rowId) && !isRowBusy(rowId); }
     // Shows a form dialog; when it closes with success, refreshes and then shows successMessage.
     void runForm(MasterFormDialog *dialog, QString successMessage);
     // Enables or disables a record with an update whose body holds only "status" (the opposite of active);
@@ -210,6 +214,13 @@ public:
     // Shows the edit dialog of a record; after a successful save refreshes and shows successMessage.
     void editRecord(T record, QString successMessage)
     {
+        if constexpr (requires { qint64(record.id); }) {
+            // Its save would name no record.
+            if (!namesRecord(record.id)) {
+                ErpToast::warning(this, unnamedRecordMessage());
+                return;
+            }
+        }
         MasterFormDialog *dialog = m_config.formBuilder ? m_config.formBuilder(*this, std::move(record)) : nullptr;
         runForm(dialog, std::move(successMessage));
     }
@@ -226,7 +237,7 @@ public:
             [this, record, deleteRefusal] {
                 deleteRecord(record.id, deleteRefusal ? deleteRefusal(record) : QString());
             },
-            !isRowBusy(record.id));
+            offersRowWrite(record.id));
     }
 
 protected:

@@ -48,7 +48,6 @@ CategoryFormDialog::CategoryFormDialog(std::optional<Category> category, Categor
     addField(new MasterField(QStringLiteral("上级分类"), m_parent, QStringLiteral("不选则为顶级分类")));
     addField(new MasterField(QStringLiteral("排序"), m_sort, QStringLiteral("数字越小越靠前，留空按默认顺序")));
     addField(m_enabled);
-    QTimer::singleShot(0, m_name, [name = m_name] { name->setFocus(); });
 }
 
 QJsonObject CategoryFormDialog::body() const

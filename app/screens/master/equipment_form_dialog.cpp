@@ -1,5 +1,6 @@
 #include "equipment_form_dialog.h"
 
+#include "app/state/action_outcome.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_date_picker.h"
 #include "erp_ui/components/erp_dialog_await.h"
@@ -224,5 +225,9 @@ QCoro::Task<FormOutcome> EquipmentFormDialog::send(QJsonObject body)
     } else {
         result = co_await m_api.post(QStringLiteral("/equipment"), body, false);
     }
+    // The record may have been written: a second press would write it twice.
+    if (!result.ok() && result.error->outcomeUnknown())
+        co_return FormOutcome::unknown(
+            outcomeUnknownMessage(*result.error, QStringLiteral("关闭后刷新设备列表即可查看")));
     co_return FormOutcome::of(result);
 }

@@ -9,6 +9,7 @@
 #include "app/state/equipment_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/util/json_readers.h"
+#include "erp_core/util/number_text.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_empty_state.h"
@@ -75,7 +76,7 @@ QList<QString> factsOf(const QJsonObject &r)
     if (!location.isEmpty())
         facts << QStringLiteral("位置 ") + location;
     if (price > 0)
-        facts << QStringLiteral("原值 ¥") + QString::number(price, 'f', 2);
+        facts << QStringLiteral("原值 ¥") + fixedText(price, 2);
     return facts;
 }
 

@@ -40,7 +40,6 @@ SupplierFormDialog::SupplierFormDialog(std::optional<Supplier> supplier, Supplie
         new MasterField(QStringLiteral("主营商品"), m_mainProducts, QStringLiteral("便于采购时快速找到对应供应商"))));
     addField(new MasterField(QStringLiteral("地址"), m_address));
     addField(m_enabled);
-    QTimer::singleShot(0, m_name, [name = m_name] { name->setFocus(); });
 }
 
 QJsonObject SupplierFormDialog::body() const

@@ -41,7 +41,6 @@ WarehouseFormDialog::WarehouseFormDialog(std::optional<Warehouse> warehouse, War
     addField(new MasterField(QStringLiteral("库区划分"), m_zones,
                              QStringLiteral("开启后可按货架 / 区域管理存放位置，适合大仓库")));
     addField(m_enabled);
-    QTimer::singleShot(0, m_name, [name = m_name] { name->setFocus(); });
 }
 
 QJsonObject WarehouseFormDialog::body() const

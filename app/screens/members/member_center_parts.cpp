@@ -2,6 +2,7 @@
 
 #include "app/screens/list/card_list_view.h"
 #include "app/state/membership_controllers.h"
+#include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_theme.h"
@@ -20,15 +21,14 @@ FilterButtons::FilterButtons(const QString &area, const QList<QPair<QString, QSt
     setObjectName(area + QStringLiteral("Filter"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    for (const auto &[code, label] : codesAndLabels) {
-        QPushButton *b = erpButton(label, QString(), ErpButtonKind::outlined, this);
-        b->setObjectName(area + QStringLiteral("Filter_") + (code.isEmpty() ? QStringLiteral("all") : code));
-        b->setMinimumHeight(ErpMetrics::toolbarControlHeight);
-        connect(b, &QPushButton::clicked, this, [this, c = code] { Q_EMIT chosen(c); });
-        row->addWidget(b);
-        m_buttons.append({code, b});
-    }
+    row->setSpacing(0);
+    m_chips = new ErpChipGroup(this, 8);
+    m_chips->setWraps(false);
+    for (const auto &[code, label] : codesAndLabels)
+        m_chips->addChip(label, code)
+            ->setObjectName(area + QStringLiteral("Filter_") + (code.isEmpty() ? QStringLiteral("all") : code));
+    connect(m_chips, &ErpChipGroup::chosen, this, [this](const QVariant &v) { Q_EMIT chosen(v.toString()); });
+    row->addWidget(m_chips);
     row->addStretch(1);
     setCurrent(QString());
 }
@@ -36,15 +36,14 @@ FilterButtons::FilterButtons(const QString &area, const QList<QPair<QString, QSt
 void FilterButtons::setCurrent(const QString &code)
 {
     m_current = code;
-    for (const auto &[c, b] : std::as_const(m_buttons))
-        erpSetButtonKind(b, c == code ? ErpButtonKind::filled : ErpButtonKind::outlined);
+    m_chips->setValue(code);
 }
 
-QPushButton *FilterButtons::button(const QString &code) const
+ErpChip *FilterButtons::button(const QString &code) const
 {
-    for (const auto &[c, b] : m_buttons)
-        if (c == code)
-            return b;
+    for (ErpChip *chip : m_chips->chips())
+        if (chip->value().toString() == code)
+            return chip;
     return nullptr;
 }
 

@@ -6,6 +6,8 @@
 #include <QWidget>
 
 class CardListView;
+class ErpChip;
+class ErpChipGroup;
 class ErpPagedListBody;
 class MemberCenterListBase;
 class QPushButton;
@@ -13,8 +15,8 @@ class QPushButton;
 // The parts the points ledger and the exchanges pages share.
 namespace member_center {
 
-// A row of filter buttons, one per code: the chosen one filled, the others outlined. Pressing one emits
-// chosen(code), the chosen one included (the list ignores a code it holds already).
+// A row of filter chips, one per code, in the kit's one chip look: the chosen one filled, the others outlined.
+// Choosing another emits chosen(code); the chosen one again sends nothing.
 // Names: "<area>Filter" (the row), "<area>Filter_<code>" ("<area>Filter_all" for the empty code).
 class FilterButtons : public QWidget
 {
@@ -23,13 +25,13 @@ public:
     FilterButtons(const QString &area, const QList<QPair<QString, QString>> &codesAndLabels, QWidget *parent = nullptr);
     void setCurrent(const QString &code);
     QString current() const { return m_current; }
-    QPushButton *button(const QString &code) const;
+    ErpChip *button(const QString &code) const;
 
 Q_SIGNALS:
     void chosen(const QString &code);
 
 private:
-    QList<QPair<QString, QPushButton *>> m_buttons;
+    ErpChipGroup *m_chips = nullptr;
     QString m_current;
 };
 

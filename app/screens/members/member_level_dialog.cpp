@@ -39,17 +39,6 @@ void digitsOnly(QLineEdit *edit)
     erpFilterInput(edit, [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
-// The input with a unit after it ("折").
-QWidget *withSuffix(QLineEdit *edit, const QString &suffix)
-{
-    auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    row->addWidget(edit, 1);
-    row->addWidget(erpLabel(suffix, ErpText::bodySmall(), ErpTheme::semantic().textMuted));
-    return box;
-}
 } // namespace
 
 std::optional<qint64> memberTypedInt(const QString &text)
@@ -111,8 +100,8 @@ MemberLevelDialog::MemberLevelDialog(MemberLevelController &levels, std::optiona
         new ErpField(QStringLiteral("等级序号"), m_level, {.note = QStringLiteral("唯一，数字越大等级越高")}),
         new ErpField(QStringLiteral("升级所需积分"), m_minPoints)));
     col->addSpacing(12);
-    col->addWidget(new ErpField(QStringLiteral("会员折扣（按「折」填写）"),
-                                withSuffix(m_discount, QStringLiteral("折")),
+    erpFieldUnit(m_discount, QStringLiteral("折"), ErpUnitSide::trailing);
+    col->addWidget(new ErpField(QStringLiteral("会员折扣（按「折」填写）"), m_discount,
                                 {.note = QStringLiteral("填 10 表示不打折")}));
     col->addSpacing(8);
 
@@ -224,8 +213,6 @@ QCoro::Task<FormOutcome> MemberLevelDialog::send(qint64 level, qint64 minPoints,
     in.discountRate = rate;
     in.isDefault = m_defaultRow->isOn();
     in.status = m_statusRow->isOn();
-    const std::optional<QString> message = co_await m_levels.save(std::move(in));
-    if (message)
-        co_return FormOutcome(FormSubmitError{*message});
-    co_return FormOutcome::saved();
+    const WriteAnswer answer = co_await m_levels.save(std::move(in));
+    co_return FormOutcome::ofWrite(answer);
 }

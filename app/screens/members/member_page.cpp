@@ -1,5 +1,6 @@
 #include "member_page.h"
 
+#include "app/screens/list/list_refresh_group.h"
 #include "app/screens/members/member_levels_tab.h"
 #include "app/screens/members/point_products_tab.h"
 #include "app/screens/shared/nav_registry.h"
@@ -7,8 +8,10 @@
 #include "erp_core/state/erp_session.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_tab_view.h"
+#include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/tokens/erp_icons.h"
 
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -22,6 +25,12 @@ MemberPage::MemberPage(ErpApiClient &api, ErpSession &session, int initialTab, Q
 {
     setObjectName(QStringLiteral("memberPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("会员管理")});
+    // "刷新" (and F5) reads both granted lists again, whichever tab is shown.
+    auto *refresh = new ListRefreshGroup(QStringLiteral("memberRefresh"), this);
+    refresh->add(m_levels, [this] { return m_levelsStarted; });
+    refresh->add(m_points, [this] { return m_pointsStarted; });
+    m_refresh = refresh->button();
+    setActions({m_refresh});
 
     auto *body = new QWidget(this);
     auto *col = new QVBoxLayout(body);
@@ -75,6 +84,7 @@ void MemberPage::applyAccess()
     const bool any = m_tabs->setTabsShown(m_granted);
     m_tabs->setVisible(any);
     m_noAccess->setVisible(!any);
+    erpSetShown(m_refresh, any);
     if (!m_loadsAllowed)
         return;
     if (m_granted[levelsTab] && !m_levelsStarted) {

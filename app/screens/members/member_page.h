@@ -46,6 +46,7 @@ private:
     MemberLevelsTab *m_levelsView = nullptr;
     PointProductsTab *m_pointsView = nullptr;
     ErpEmptyState *m_noAccess = nullptr;
+    QWidget *m_refresh = nullptr; // with no tab granted there is nothing to read
     std::array<bool, kTabCount> m_granted{};
     bool m_loadsAllowed = false;
     bool m_levelsStarted = false;

@@ -7,6 +7,7 @@
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_status_badge.h"
 #include "erp_ui/components/erp_text_label.h"
+#include "erp_ui/layout/erp_quiet_read.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
@@ -80,6 +81,7 @@ PointExchangePage::PointExchangePage(ErpApiClient &api, ErpSession &, QWidget *p
     // The desktop's stand-in for pulling the list down.
     m_refresh = list_parts::refreshButton(QStringLiteral("pointExchangeRefresh"), this);
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_list->load(true); });
+    new ErpQuietRead(this, [this] { m_list->reloadKeepingRows(); });
     new QShortcut(
         QKeySequence::Refresh, this, this, [this] { m_list->load(true); }, Qt::WidgetWithChildrenShortcut);
     setActions({m_refresh});

@@ -13,6 +13,7 @@
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_status_badge.h"
 #include "erp_ui/components/erp_text_label.h"
+#include "erp_ui/layout/erp_quiet_read.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -107,6 +109,7 @@ PointLedgerPage::PointLedgerPage(ErpApiClient &api, ErpSession &, QWidget *paren
     // The desktop's stand-in for pulling the list down.
     m_refresh = list_parts::refreshButton(QStringLiteral("pointLedgerRefresh"), this);
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_log->load(true); });
+    new ErpQuietRead(this, [this] { m_log->reloadKeepingRows(); });
     new QShortcut(
         QKeySequence::Refresh, this, this, [this] { m_log->load(true); }, Qt::WidgetWithChildrenShortcut);
     m_adjust = erpButton(QStringLiteral("调整积分"), QStringLiteral("add"), ErpButtonKind::filled, this);
@@ -194,6 +197,12 @@ PointAdjustDialog::PointAdjustDialog(PointLogController &log, QWidget *parent)
     m_member = input(QStringLiteral("pointAdjustMember"));
     m_memberField = new ErpField(QStringLiteral("会员 ID"), m_member, {.note = QStringLiteral("填客户档案里的编号")});
     col->addWidget(m_memberField);
+    // Whose points the number names, once it has been looked up.
+    m_memberName = erpLabel(QString(), ErpText::micro().withWeight(500), c.textMuted);
+    m_memberName->setObjectName(QStringLiteral("pointAdjustMemberName"));
+    m_memberName->setWordWrap(true);
+    m_memberName->hide();
+    col->addWidget(m_memberName);
     col->addSpacing(12);
 
     m_direction = new ErpSegmentedButton;
@@ -232,8 +241,48 @@ PointAdjustDialog::PointAdjustDialog(PointLogController &log, QWidget *parent)
     foot.submit->setObjectName(QStringLiteral("pointAdjustConfirm"));
     foot.cancel->setObjectName(QStringLiteral("pointAdjustCancel"));
     connect(foot.submit, &QPushButton::clicked, this, [this] { submit(); });
-    connect(m_member, &QLineEdit::textChanged, this, [this] { m_memberField->setError(std::nullopt); });
+    connect(m_member, &QLineEdit::textChanged, this, [this] {
+        m_memberField->setError(std::nullopt);
+        // Another number: the member named for the last one no longer stands.
+        if (memberTypedInt(m_member->text()) != std::optional<qint64>(m_log.memberLookup().answer().id))
+            m_log.memberLookup().clear();
+    });
+    connect(m_member, &QLineEdit::editingFinished, this, [this] { lookUpTyped(); });
+    connect(&m_log.memberLookup(), &MemberLookup::changed, this, [this] { showLookup(); });
+    m_log.memberLookup().clear();
     connect(m_points, &QLineEdit::textChanged, this, [this] { m_pointsField->setError(std::nullopt); });
+}
+
+void PointAdjustDialog::lookUpTyped()
+{
+    const std::optional<qint64> member = memberTypedInt(m_member->text());
+    if (member && *member >= 1 && !isClosed())
+        m_log.memberLookup().lookUp(*member);
+}
+
+void PointAdjustDialog::showLookup()
+{
+    const ErpSemanticColors &c = ErpTheme::semantic();
+    const MemberLookup::Answer a = m_log.memberLookup().answer();
+    QString text;
+    QColor color = c.textMuted;
+    switch (a.status) {
+    case MemberLookup::Status::none: break;
+    case MemberLookup::Status::looking: text = QStringLiteral("正在查找会员…"); break;
+    case MemberLookup::Status::found:
+        text = QStringLiteral("会员：") + (a.name.isEmpty() ? QStringLiteral("（未填姓名）") : a.name) +
+               (a.memberNo.isEmpty() ? QString() : QStringLiteral("（会员号 ") + a.memberNo + QStringLiteral("）"));
+        color = c.successColor;
+        break;
+    case MemberLookup::Status::missing: m_memberField->setError(QStringLiteral("未找到该会员")); break;
+    case MemberLookup::Status::failed:
+        text = QStringLiteral("未能核对会员：") + a.error;
+        color = c.dangerColor;
+        break;
+    }
+    m_memberName->setText(text);
+    erpSetLabelColor(m_memberName, color);
+    m_memberName->setVisible(!text.isEmpty());
 }
 
 bool PointAdjustDialog::deducting() const
@@ -256,14 +305,27 @@ QCoro::Task<void> PointAdjustDialog::submit()
     const qint64 memberId = *member;
     const qint64 signedPoints = deducting() ? -*points : *points;
     const QString remark = m_remark->text().trimmed().left(kRemarkLimit);
-    const SaveStep step = [this, memberId, signedPoints, remark] { return send(memberId, signedPoints, remark); };
+    // Sent only for a member already named on screen when "确认" was pressed.
+    const bool named = m_log.memberLookup().names(memberId);
+    const SaveStep step = [this, memberId, signedPoints, remark, named] {
+        return send(memberId, signedPoints, remark, named);
+    };
     co_await runSave(step);
 }
 
-QCoro::Task<FormOutcome> PointAdjustDialog::send(qint64 memberId, qint64 points, QString remark)
+QCoro::Task<FormOutcome> PointAdjustDialog::send(qint64 memberId, qint64 points, QString remark, bool named)
 {
-    const std::optional<QString> message = co_await m_log.adjust(memberId, points, std::move(remark));
-    if (message)
-        co_return FormOutcome(FormSubmitError{*message});
-    co_return FormOutcome::saved();
+    if (!named) {
+        // Looked up and named (or said missing) now; the user sees whose points change and confirms again.
+        QPointer<PointAdjustDialog> self(this);
+        const MemberLookup::Answer answer = co_await m_log.memberLookup().lookUp(memberId);
+        if (!self)
+            co_return FormOutcome::stay();
+        showLookup();
+        if (answer.status == MemberLookup::Status::failed)
+            co_return FormOutcome(FormSubmitError{answer.error});
+        co_return FormOutcome::stay();
+    }
+    const WriteAnswer answer = co_await m_log.adjust(memberId, points, std::move(remark));
+    co_return FormOutcome::ofWrite(answer);
 }

@@ -43,7 +43,10 @@ private:
 };
 
 // "调整积分": a member named by the number of its customer record, added or deducted points and a remark. It
-// saves through the ledger and stays busy until the ledger has been read again from page 1.
+// saves through the ledger and stays busy until the ledger has been read again from page 1. The number is looked up
+// when it is typed ("pointAdjustMemberName" names the member, or the field says "未找到该会员"), and nothing is sent
+// for a number whose member the dialog has not named yet: "确认" then looks it up, names it and waits for a second
+// "确认".
 class PointAdjustDialog : public ErpDialogFrame
 {
     Q_OBJECT
@@ -59,12 +62,15 @@ public:
     ErpField *memberField() const { return m_memberField; }
     ErpField *pointsField() const { return m_pointsField; }
     QLabel *remarkCounter() const { return m_counter; }
+    QLabel *memberName() const { return m_memberName; }
     bool deducting() const;
 
     QCoro::Task<void> submit();
 
 private:
-    QCoro::Task<FormOutcome> send(qint64 memberId, qint64 points, QString remark);
+    QCoro::Task<FormOutcome> send(qint64 memberId, qint64 points, QString remark, bool named);
+    void lookUpTyped();
+    void showLookup();
 
     PointLogController &m_log;
     QLineEdit *m_member = nullptr;
@@ -74,4 +80,5 @@ private:
     ErpField *m_memberField = nullptr;
     ErpField *m_pointsField = nullptr;
     QLabel *m_counter = nullptr;
+    QLabel *m_memberName = nullptr;
 };

@@ -87,13 +87,8 @@ PointProductDialog::PointProductDialog(ErpApiClient &api, PointProductListContro
     m_price = input(QStringLiteral("pointProductPrice"));
     m_price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     erpDecimalInput(m_price);
-    auto *priceBox = new QWidget;
-    auto *priceRow = new QHBoxLayout(priceBox);
-    priceRow->setContentsMargins(0, 0, 0, 0);
-    priceRow->setSpacing(6);
-    priceRow->addWidget(erpLabel(QStringLiteral("¥"), ErpText::bodySmall(), c.textMuted));
-    priceRow->addWidget(m_price, 1);
-    m_priceField = new ErpField(QStringLiteral("参考售价"), priceBox);
+    erpFieldUnit(m_price, QStringLiteral("¥"));
+    m_priceField = new ErpField(QStringLiteral("参考售价"), m_price);
     col->addWidget(masterFieldPair(new ErpField(QStringLiteral("所需积分"), m_points), m_priceField));
     col->addSpacing(12);
     m_stock = input(QStringLiteral("pointProductStock"));
@@ -231,8 +226,6 @@ QCoro::Task<void> PointProductDialog::submit()
 
 QCoro::Task<FormOutcome> PointProductDialog::send(PointProductListController::ProductInput input)
 {
-    const std::optional<QString> message = co_await m_list.save(std::move(input));
-    if (message)
-        co_return FormOutcome(FormSubmitError{*message});
-    co_return FormOutcome::saved();
+    const WriteAnswer answer = co_await m_list.save(std::move(input));
+    co_return FormOutcome::ofWrite(answer);
 }

@@ -210,11 +210,11 @@ QCoro::Task<void> PointProductsTab::remove(PointProduct product)
         co_return;
     m_removing.insert(product.id);
     m_table->viewport()->update();
-    const std::optional<QString> message = co_await m_points.remove(product.id);
+    const WriteAnswer answer = co_await m_points.remove(product.id);
     if (!self)
         co_return;
     m_removing.remove(product.id);
     m_table->viewport()->update();
-    if (message)
-        ErpToast::snack(this, *message);
+    if (answer.message)
+        ErpToast::snack(this, *answer.message);
 }

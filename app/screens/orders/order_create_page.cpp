@@ -729,7 +729,7 @@ QCoro::Task<void> OrderCreatePage::leave()
             QStringLiteral("放弃已收的微信款？"),
             QStringLiteral(
                 "这张单据已收微信款 ¥%1（%2）。离开后单据不会保存，这笔收款需要到微信商户平台退款。确定离开吗？")
-                .arg(QString::number(paid->amount, 'f', 2), paid->outTradeNo),
+                .arg(ErpMoney::formatNumber(paid->amount), paid->outTradeNo),
             QStringLiteral("仍要离开"), this);
         ask->setObjectName(QStringLiteral("orderLeavePaid"));
         const bool go = co_await erpAskAccepted(ask);

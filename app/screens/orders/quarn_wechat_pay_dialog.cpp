@@ -4,6 +4,8 @@
 
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/util/coro_util.h"
+#include "erp_core/util/erp_log.h"
+#include "erp_core/util/number_text.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/components/erp_dialog_await.h"
@@ -29,11 +31,23 @@
 namespace {
 QuarnWechatPayDialog::Timing g_timing;
 
+const char *payStateName(WechatPayState state)
+{
+    switch (state) {
+    case WechatPayState::waiting: return "waiting";
+    case WechatPayState::paid: return "paid";
+    case WechatPayState::failed: return "failed";
+    case WechatPayState::closed: return "closed";
+    case WechatPayState::unknown: break;
+    }
+    return "unknown";
+}
+
 const QString kUnsettled = QStringLiteral("上一笔扣款的结果还未核实，请先点「重新核实」，确认顾客未付款后再收款");
 
 QString amountText(double amount)
 {
-    return QStringLiteral("¥") + QString::number(amount, 'f', 2);
+    return QStringLiteral("¥") + fixedText(amount, 2);
 }
 } // namespace
 
@@ -541,6 +555,8 @@ QCoro::Task<void> QuarnWechatPayDialog::poll()
         const WechatPayResult r = co_await m_pay.queryNative(number);
         if (!self)
             co_return;
+        qCDebug(lcErpPayment) << "WeChat QR query answered" << payStateName(r.state) << "with" << m_secondsLeft
+                              << "s left";
         m_querying = false;
         // An answer about an order that is no longer the pending one changes nothing.
         if (isClosed() || m_pending != number)

@@ -131,10 +131,12 @@ QString PosShiftPage::shortTime(const std::optional<QString> &time)
 
 QString PosShiftPage::differenceText(const StaffShift &shift)
 {
+    // To the cent, as shown: a difference that rounds to zero is none.
     const double d = shift.cashDifference();
-    if (d == 0)
+    const int sign = ErpMoney::signOf(d);
+    if (sign == 0)
         return QStringLiteral("对得上");
-    return (d > 0 ? QStringLiteral("+") : QString()) + ErpMoney::formatNumber(d);
+    return (sign > 0 ? QStringLiteral("+") : QString()) + ErpMoney::formatNumber(d);
 }
 
 QWidget *PosShiftPage::buildBody()

@@ -278,7 +278,7 @@ QWidget *ProductDetailDialog::profitSection()
                              ErpText::caption(), c.textFaint, box);
     } else {
         rateLabel =
-            erpLabel(QStringLiteral("毛利率 ") + QString::number(*rate, 'f', 1) + QStringLiteral("%"),
+            erpLabel(QStringLiteral("毛利率 ") + ErpMoney::formatNumber(*rate, 1) + QStringLiteral("%"),
                      ErpText::bodySmall().withWeight(600), margin >= 0 ? ErpTheme::good() : ErpTheme::bad(), box);
     }
     rateLabel->setObjectName(QStringLiteral("productDetailRate"));

@@ -1,5 +1,6 @@
 #include "product_form_dialog.h"
 
+#include "app/screens/list/master_form_dialog.h"
 #include "app/state/product_list_controller.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_ui/components/erp_dialog_await.h"
@@ -60,7 +61,8 @@ QString ProductFormDialog::marginText(double cost, double retail)
     // From the numbers as read, like the detail card: rounding each price to cents first would shift the
     // rate (0.125 / 0.3) and hide a loss of less than a cent.
     const double margin = retail - cost;
-    const QString rate = QString::number(margin / retail * 100, 'f', 1);
+    // Signs as shown: a loss under a cent reads 0.00 (0.0%), and the warning still says the price is below cost.
+    const QString rate = ErpMoney::formatNumber(margin / retail * 100, 1);
     const QString amount = ErpMoney::formatNumber(margin, 2);
     if (margin < 0)
         return QStringLiteral("毛利 ") + amount + QStringLiteral("（") + rate +
@@ -359,6 +361,7 @@ QCoro::Task<FormOutcome> ProductFormDialog::send()
 {
     const QJsonObject payload = body();
     ProductListController *controller = m_controller.data();
+    const QPointer<ProductListController> list = m_controller;
     const bool editing = isEdit();
     const qint64 id = editing ? m_product->id : 0;
     // One co_await per branch: GCC 12 destroys a conditional's task too early inside a co_await.
@@ -367,7 +370,8 @@ QCoro::Task<FormOutcome> ProductFormDialog::send()
         result = co_await controller->update(id, payload);
     else
         result = co_await controller->create(payload);
-    co_return FormOutcome::of(result);
+    FormOutcome outcome = co_await MasterFormDialog::outcomeOver(std::move(result), list.data());
+    co_return outcome;
 }
 
 QCoro::Task<bool> ProductFormDialog::ask(QWidget *parent, ProductListController *controller,

@@ -76,11 +76,7 @@ BudgetEditorDialog::BudgetEditorDialog(PurchaseBudgetListController *controller,
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_amount->setPlaceholderText(QStringLiteral("0.00"));
     erpFilterInput(m_amount, [](QChar ch) { return (ch >= u'0' && ch <= u'9') || ch == u'.'; });
-    // "¥ " inside the field, before the digits (placed once the style has given the field its margins).
-    m_prefix = new QLabel(QStringLiteral("¥ "), m_amount);
-    m_prefix->setObjectName(QStringLiteral("budgetEditorPrefix"));
-    m_prefix->setTextFormat(Qt::PlainText);
-    m_prefix->setAttribute(Qt::WA_TransparentForMouseEvents);
+    erpFieldUnit(m_amount, QStringLiteral("¥"));
     if (m_existing)
         m_amount->setText(QString::number(m_existing->budgetAmount, 'f', 2));
     const QString note =
@@ -97,19 +93,6 @@ BudgetEditorDialog::BudgetEditorDialog(PurchaseBudgetListController *controller,
     foot.cancel->setObjectName(QStringLiteral("budgetEditorCancel"));
     connect(foot.submit, &QPushButton::clicked, this, [this] { save(); });
     QTimer::singleShot(0, m_amount, qOverload<>(&QWidget::setFocus));
-}
-
-void BudgetEditorDialog::showEvent(QShowEvent *e)
-{
-    ErpDialogFrame::showEvent(e);
-    if (m_prefix->x() > 0)
-        return;
-    const QMargins margins = m_amount->textMargins();
-    m_prefix->setFont(m_amount->font());
-    m_prefix->setFixedHeight(ErpMetrics::fieldHeight);
-    m_prefix->move(margins.left(), 0);
-    m_amount->setTextMargins(margins.left() + m_prefix->sizeHint().width(), margins.top(), margins.right(),
-                             margins.bottom());
 }
 
 std::optional<double> BudgetEditorDialog::readAmount(const QString &text)
@@ -146,10 +129,8 @@ QCoro::Task<FormOutcome> BudgetEditorDialog::send(int year, int month, double am
     QPointer<PurchaseBudgetListController> controller = m_controller;
     if (!controller)
         co_return FormOutcome::stay();
-    const std::optional<QString> message = co_await controller->saveBudget(year, month, amount);
-    if (message)
-        co_return FormOutcome(FormSubmitError{*message});
-    co_return FormOutcome::saved();
+    const WriteAnswer answer = co_await controller->saveBudget(year, month, amount);
+    co_return FormOutcome::ofWrite(answer);
 }
 
 QCoro::Task<bool> BudgetEditorDialog::ask(QWidget *parent, PurchaseBudgetListController *controller,

@@ -37,9 +37,6 @@ public:
     // The amount as typed: a decimal of at least 0, or none.
     static std::optional<double> readAmount(const QString &text);
 
-protected:
-    void showEvent(QShowEvent *e) override;
-
 private:
     QCoro::Task<void> save();
     QCoro::Task<FormOutcome> send(int year, int month, double amount);
@@ -51,7 +48,6 @@ private:
     QComboBox *m_yearBox = nullptr;
     QComboBox *m_monthBox = nullptr;
     QLineEdit *m_amount = nullptr;
-    QLabel *m_prefix = nullptr;
     ErpField *m_amountField = nullptr;
 };
 

@@ -434,7 +434,7 @@ QCoro::Task<void> PurchaseBudgetsPage::confirmRemove(PurchaseBudget budget)
     const bool yes = co_await erpAskAccepted(dialog);
     if (!self || !yes)
         co_return;
-    const std::optional<QString> message = co_await m_controller->remove(budget.id);
-    if (self && message)
-        ErpToast::snack(this, *message);
+    const WriteAnswer answer = co_await m_controller->remove(budget.id);
+    if (self && answer.message)
+        ErpToast::snack(this, *answer.message);
 }

@@ -1,5 +1,6 @@
 #include "sale_table.h"
 
+#include "erp_ui/components/erp_money.h"
 #include "erp_ui/tokens/erp_theme.h"
 
 namespace {
@@ -40,7 +41,7 @@ std::optional<QString> SaleTable::marginText(const Sale &sale)
 {
     if (!(sale.totalAmount > 0))
         return std::nullopt;
-    return QString::number(sale.profit / sale.totalAmount * 100, 'f', 1) + QStringLiteral("%");
+    return ErpMoney::formatNumber(sale.profit / sale.totalAmount * 100, 1) + QStringLiteral("%");
 }
 
 QList<ErpColumn<Sale>> SaleTable::saleColumns()

@@ -1,6 +1,7 @@
 #include "stock_adjust_dialog.h"
 
 #include "app/models/biz_extra.h"
+#include "app/state/action_outcome.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_busy_ring.h"
@@ -350,6 +351,9 @@ QCoro::Task<FormOutcome> StockAdjustDialog::send()
                            {QStringLiteral("reason"), m_reason->toPlainText().trimmed()}};
     ErpApiClient &api = m_api;
     const ApiResult result = co_await api.post(QStringLiteral("/stock/adjust"), body, false);
+    // The stock may have moved: a second press would move it twice.
+    if (!result.ok() && result.error->outcomeUnknown())
+        co_return FormOutcome::unknown(outcomeUnknownMessage(*result.error, QStringLiteral("关闭后刷新库存即可查看")));
     co_return FormOutcome::of(result);
 }
 

@@ -219,7 +219,7 @@ void StockCheckCreateDialog::redraw()
     m_reload->setEnabled(!m_loading);
     // A sheet still loading is not the warehouse's whole stock: it cannot be sent.
     setSubmitBlocked(m_loading);
-    m_draft->setEnabled(!isBusy() && !m_loading);
+    m_draft->setEnabled(!isBusy() && !m_loading && !outcomeLeftOpen());
     if (m_loading)
         m_tableStack->setCurrentWidget(m_spinner);
     else if (m_sheet->sheet()->rowCount() == 0)
@@ -355,8 +355,8 @@ QCoro::Task<FormOutcome> StockCheckCreateDialog::send()
     const ApiResult result = co_await controller->create(mode, items, notes, status, warehouse);
     if (!result.ok() && result.error &&
         (result.error->kind == ApiErrorKind::network || result.error->kind == ApiErrorKind::timeout))
-        co_return FormOutcome(FormSubmitError{
-            QStringLiteral("网络中断，无法确认盘点单是否已生成。请先关闭本窗口并刷新列表查看，避免重复创建")});
+        co_return FormOutcome::unknown(
+            QStringLiteral("网络中断，无法确认盘点单是否已生成。请先关闭本窗口并刷新列表查看，避免重复创建"));
     co_return FormOutcome::of(result);
 }
 

@@ -150,7 +150,8 @@ StockLogsPage::StockLogsPage(ErpApiClient &api, std::optional<qint64> productId,
                       QStringLiteral("stockLogStatNet"),
                       [c] {
                           const double net = c->summary().netChange;
-                          return (net >= 0 ? QStringLiteral("+") : QString()) + ErpMoney::formatNumber(net);
+                          return (ErpMoney::signOf(net) >= 0 ? QStringLiteral("+") : QString()) +
+                                 ErpMoney::formatNumber(net);
                       },
                       QString(),
                       [c] {

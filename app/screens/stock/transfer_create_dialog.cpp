@@ -386,5 +386,5 @@ QCoro::Task<FormOutcome> TransferCreateDialog::send()
         co_return FormOutcome(FormSubmitError{error.userMessage()});
     // The order may exist: the list shows what the server holds before anything is sent again.
     co_await list->refresh();
-    co_return FormOutcome(FormSubmitError{outcomeUnknownMessage(error, QStringLiteral("已刷新调拨单列表"))});
+    co_return FormOutcome::unknown(outcomeUnknownMessage(error, QStringLiteral("已刷新调拨单列表")));
 }

@@ -104,8 +104,6 @@ QCoro::Task<void> AnnouncementDialog::submit()
 
 QCoro::Task<FormOutcome> AnnouncementDialog::send(Announcement announcement, std::optional<qint64> id)
 {
-    const std::optional<QString> message = co_await m_announcements.save(std::move(announcement), id);
-    if (message)
-        co_return FormOutcome(FormSubmitError{*message});
-    co_return FormOutcome::saved();
+    const WriteAnswer answer = co_await m_announcements.save(std::move(announcement), id);
+    co_return FormOutcome::ofWrite(answer);
 }

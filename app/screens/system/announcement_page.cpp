@@ -343,10 +343,10 @@ QCoro::Task<void> AnnouncementPage::remove(Announcement announcement)
         co_return;
     m_removing.insert(announcement.id);
     m_list->viewport()->update();
-    const std::optional<QString> message = co_await m_controller->remove(announcement.id);
+    const WriteAnswer answer = co_await m_controller->remove(announcement.id);
     if (!self)
         co_return;
     m_removing.remove(announcement.id);
     m_list->viewport()->update();
-    ErpToast::snack(this, message.value_or(QStringLiteral("公告已删除")));
+    ErpToast::snack(this, answer.message.value_or(QStringLiteral("公告已删除")));
 }

@@ -173,10 +173,10 @@ QCoro::Task<void> BackupsTab::remove(BackupRecord backup)
         co_return;
     m_removing.insert(backup.id);
     m_table->viewport()->update();
-    const std::optional<QString> message = co_await m_backups.remove(backup);
+    const WriteAnswer answer = co_await m_backups.remove(backup);
     if (!self)
         co_return;
     m_removing.remove(backup.id);
     m_table->viewport()->update();
-    ErpToast::snack(this, message.value_or(QStringLiteral("备份已删除")));
+    ErpToast::snack(this, answer.message.value_or(QStringLiteral("备份已删除")));
 }

@@ -88,8 +88,6 @@ QCoro::Task<void> DepartmentDialog::submit()
 
 QCoro::Task<FormOutcome> DepartmentDialog::send(Department department, std::optional<qint64> id)
 {
-    const std::optional<QString> message = co_await m_departments.save(std::move(department), id);
-    if (message)
-        co_return FormOutcome(FormSubmitError{*message});
-    co_return FormOutcome::saved();
+    const WriteAnswer answer = co_await m_departments.save(std::move(department), id);
+    co_return FormOutcome::ofWrite(answer);
 }

@@ -154,10 +154,10 @@ QCoro::Task<void> DepartmentsTab::remove(Department department)
         co_return;
     m_removing.insert(department.id);
     m_table->viewport()->update();
-    const std::optional<QString> message = co_await m_departments.remove(department);
+    const WriteAnswer answer = co_await m_departments.remove(department);
     if (!self)
         co_return;
     m_removing.remove(department.id);
     m_table->viewport()->update();
-    ErpToast::snack(this, message.value_or(QStringLiteral("部门已删除")));
+    ErpToast::snack(this, answer.message.value_or(QStringLiteral("部门已删除")));
 }

@@ -7,6 +7,7 @@
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_text_label.h"
+#include "erp_ui/layout/erp_flow_layout.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
@@ -87,8 +88,11 @@ OperationLogsTab::OperationLogsTab(OperationLogController &logs, QWidget *parent
     auto *totalRow = new QHBoxLayout(totalBox);
     totalRow->setContentsMargins(12, 0, 0, 0);
     totalRow->addWidget(m_total);
+    ErpFlowLayout *flow = nullptr;
     col->addWidget(list_parts::toolbar({m_search, m_module, m_refresh, m_clear, totalBox},
-                                       QStringLiteral("systemLogToolbar"), this));
+                                       QStringLiteral("systemLogToolbar"), this, ListLook::plain, &flow));
+    // The count is shorter than the controls: it sits on their middle line, not on their top edge.
+    flow->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     col->addSpacing(12);
 
     m_table = new ErpDataTable<OperationLog>(columns());

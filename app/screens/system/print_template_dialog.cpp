@@ -225,8 +225,6 @@ QCoro::Task<void> PrintTemplateDialog::submit()
 
 QCoro::Task<FormOutcome> PrintTemplateDialog::send(QJsonObject body, std::optional<qint64> id)
 {
-    const std::optional<QString> message = co_await m_templates.save(std::move(body), id);
-    if (message)
-        co_return FormOutcome(FormSubmitError{*message});
-    co_return FormOutcome::saved();
+    const WriteAnswer answer = co_await m_templates.save(std::move(body), id);
+    co_return FormOutcome::ofWrite(answer);
 }

@@ -184,10 +184,10 @@ QCoro::Task<void> PrintTemplatesTab::remove(PrintTemplate existing)
         co_return;
     m_removing.insert(existing.id);
     m_table->viewport()->update();
-    const std::optional<QString> message = co_await m_templates.remove(existing.id);
+    const WriteAnswer answer = co_await m_templates.remove(existing.id);
     if (!self)
         co_return;
     m_removing.remove(existing.id);
     m_table->viewport()->update();
-    ErpToast::snack(this, message.value_or(QStringLiteral("模板已删除")));
+    ErpToast::snack(this, answer.message.value_or(QStringLiteral("模板已删除")));
 }

@@ -365,8 +365,6 @@ QCoro::Task<void> RoleEditorDialog::submit()
 
 QCoro::Task<FormOutcome> RoleEditorDialog::send(std::optional<qint64> id, QString name, QString code, QList<qint64> ids)
 {
-    const std::optional<QString> message = co_await m_roles.saveRole(id, name, code, ids);
-    if (message)
-        co_return FormOutcome(FormSubmitError{*message});
-    co_return FormOutcome::saved();
+    const WriteAnswer answer = co_await m_roles.saveRole(id, name, code, ids);
+    co_return FormOutcome::ofWrite(answer);
 }

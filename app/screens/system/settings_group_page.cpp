@@ -31,6 +31,17 @@ QString outlineSheet(const QColor &color)
 }
 } // namespace
 
+bool SettingsGroupPage::writable(const SystemSetting &s) const
+{
+    // A group or a parameter the server sent without its code cannot be named in a save: shown, never written.
+    return !m_group.key.isEmpty() && !s.key.isEmpty();
+}
+
+QString SettingsGroupPage::unnamedNote()
+{
+    return QStringLiteral("缺少分组或参数编号，无法修改");
+}
+
 SettingsGroupPage::SettingsGroupPage(SettingsController &settings, SettingGroup group, QWidget *parent)
     : QWidget(parent)
     , m_settings(settings)
@@ -38,6 +49,8 @@ SettingsGroupPage::SettingsGroupPage(SettingsController &settings, SettingGroup 
 {
     setObjectName(QStringLiteral("settingsGroupPage"));
     for (const SystemSetting &s : m_group.settings) {
+        if (!writable(s))
+            continue;
         m_loaded.insert(s.key, s.value);
         m_values.insert(s.key, s.value);
     }
@@ -170,6 +183,12 @@ QWidget *SettingsGroupPage::buildRow(const SystemSetting &s, QWidget *parent)
         toggle->setObjectName(QStringLiteral("settingsSwitch:") + s.key);
         toggle->setAccessibleName(s.label);
         toggle->setChecked(settingSwitchOn(s.value));
+        if (!writable(s)) {
+            toggle->setEnabled(false);
+            toggle->setToolTip(unnamedNote());
+            line->addWidget(toggle, 0, Qt::AlignVCenter);
+            return row;
+        }
         connect(toggle, &QCheckBox::toggled, this,
                 [this, k = s.key](bool on) { edited(k, on ? QStringLiteral("1") : QStringLiteral("0")); });
         m_switches.insert(s.key, toggle);
@@ -180,7 +199,8 @@ QWidget *SettingsGroupPage::buildRow(const SystemSetting &s, QWidget *parent)
     auto *input = new QLineEdit(s.value, row);
     input->setObjectName(QStringLiteral("settingsInput:") + s.key);
     input->setAccessibleName(s.label);
-    input->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Figures line up at the right; a text reads from the left as every other field's.
+    input->setAlignment((kind == SettingKind::number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     input->setFont(ErpText::mono(12).font());
     input->setFixedHeight(ErpMetrics::fieldHeight);
     if (kind == SettingKind::number) {
@@ -188,6 +208,13 @@ QWidget *SettingsGroupPage::buildRow(const SystemSetting &s, QWidget *parent)
         erpFilterInput(input,
                        [](QChar ch) { return ch.isDigit() || ch == QLatin1Char('.') || ch == QLatin1Char('-'); });
         input->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    }
+    if (!writable(s)) {
+        input->setReadOnly(true);
+        input->setEnabled(false);
+        input->setToolTip(unnamedNote());
+        line->addWidget(input, 2, Qt::AlignVCenter);
+        return row;
     }
     connect(input, &QLineEdit::textChanged, this, [this, k = s.key](const QString &t) { edited(k, t); });
     m_inputs.insert(s.key, input);
@@ -241,7 +268,8 @@ void SettingsGroupPage::refreshMarks()
     m_changedLabel->setText(QStringLiteral("共 ") + QString::number(changedCount()) + QStringLiteral(" 项已修改"));
     m_dirtyNote->setVisible(m_dirty);
     m_save->setText(m_saving ? QStringLiteral("保存中…") : QStringLiteral("保存本组"));
-    m_save->setEnabled(!m_saving && m_dirty);
+    // A save whose answer never came is not offered again from this page: the group may already be written.
+    m_save->setEnabled(!m_saving && m_dirty && !m_outcomeUnknown);
     for (QLineEdit *input : std::as_const(m_inputs))
         input->setReadOnly(m_saving);
     for (QCheckBox *toggle : std::as_const(m_switches))
@@ -251,22 +279,23 @@ void SettingsGroupPage::refreshMarks()
 QCoro::Task<void> SettingsGroupPage::save()
 {
     QPointer<SettingsGroupPage> self(this);
-    if (m_saving || !m_dirty)
+    if (m_saving || !m_dirty || m_outcomeUnknown)
         co_return;
     m_saving = true;
     m_error->clear();
     ErpPageRoute::setLeaveBlocked(this, true);
     refreshMarks();
-    const std::optional<QString> failure = co_await m_settings.saveGroup(m_group.key, m_values);
+    const WriteAnswer answer = co_await m_settings.saveGroup(m_group.key, m_values);
     if (!self)
         co_return;
     m_saving = false;
     ErpPageRoute::setLeaveBlocked(this, false);
-    if (!failure) {
+    if (answer.ok()) {
         ErpPageRoute::pop(this, true);
         co_return;
     }
-    m_error->showMessage(*failure);
+    m_outcomeUnknown = answer.outcomeUnknown;
+    m_error->showMessage(*answer.message);
     refreshMarks();
 }
 

@@ -54,6 +54,9 @@ private:
     void refreshMarks();
     void markInput(const QString &key);
 
+    bool writable(const SystemSetting &s) const;
+    static QString unnamedNote();
+
     SettingsController &m_settings;
     SettingGroup m_group;
     QMap<QString, QString> m_loaded;
@@ -62,6 +65,7 @@ private:
     QMap<QString, QCheckBox *> m_switches;
     QMap<QString, ErpStatusBadge *> m_changedBadges;
     bool m_saving = false;
+    bool m_outcomeUnknown = false;
     bool m_dirty = false;
     bool m_asking = false;
     bool m_guarded = false;

@@ -1,5 +1,6 @@
 #include "system_admin_page.h"
 
+#include "app/screens/list/list_refresh_group.h"
 #include "app/screens/shared/nav_registry.h"
 #include "app/screens/system/system_roles_tab.h"
 #include "app/screens/system/system_settings_tab.h"
@@ -11,6 +12,7 @@
 #include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/tokens/erp_icons.h"
 
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -25,6 +27,13 @@ SystemAdminPage::SystemAdminPage(ErpApiClient &api, ErpSession &session, int ini
 {
     setObjectName(QStringLiteral("systemAdminPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("系统管理")});
+    // "刷新" (and F5) reads the granted lists again, whichever tab is shown.
+    auto *refresh = new ListRefreshGroup(QStringLiteral("systemRefresh"), this);
+    refresh->add(m_users, [this] { return m_usersStarted; });
+    refresh->add(m_roles, [this] { return m_rolesStarted; });
+    refresh->add(m_settings, [this] { return m_settingsStarted; });
+    m_refresh = refresh->button();
+    setActions({m_refresh});
 
     auto *body = new QWidget(this);
     auto *col = new QVBoxLayout(body);
@@ -99,6 +108,7 @@ void SystemAdminPage::applyAccess()
     const bool any = m_tabs->setTabsShown(m_granted);
     erpSetShown(m_tabs, any);
     erpSetShown(m_noAccess, !any);
+    erpSetShown(m_refresh, any);
     if (!m_loadsAllowed)
         return;
     if (m_granted[usersTab] && !m_usersStarted) {

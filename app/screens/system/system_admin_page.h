@@ -51,6 +51,7 @@ private:
     SettingsController *m_settings;
     ErpTabView *m_tabs = nullptr;
     ErpEmptyState *m_noAccess = nullptr;
+    QWidget *m_refresh = nullptr; // with no tab granted there is nothing to read
     std::array<bool, kTabCount> m_granted{};
     bool m_loadsAllowed = false;
     bool m_usersStarted = false;

@@ -234,11 +234,11 @@ QCoro::Task<void> SystemRolesTab::remove(SystemRole role)
         co_return;
     m_removing.insert(role.id);
     m_table->viewport()->update();
-    const std::optional<QString> message = co_await m_roles.removeRole(role.id);
+    const WriteAnswer answer = co_await m_roles.removeRole(role.id);
     if (!self)
         co_return;
     m_removing.remove(role.id);
     rebuild();
-    if (message)
-        ErpToast::snack(this, *message);
+    if (answer.message)
+        ErpToast::snack(this, *answer.message);
 }

@@ -246,11 +246,11 @@ QCoro::Task<void> SystemUsersTab::remove(SystemUser user)
         co_return;
     m_removing.insert(user.id);
     m_table->viewport()->update();
-    const std::optional<QString> message = co_await m_users.removeUser(user.id);
+    const WriteAnswer answer = co_await m_users.removeUser(user.id);
     if (!self)
         co_return;
     m_removing.remove(user.id);
     m_table->viewport()->update();
-    if (message)
-        ErpToast::snack(this, *message);
+    if (answer.message)
+        ErpToast::snack(this, *answer.message);
 }

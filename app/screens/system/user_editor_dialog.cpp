@@ -255,8 +255,6 @@ QCoro::Task<void> UserEditorDialog::submit()
 
 QCoro::Task<FormOutcome> UserEditorDialog::send(SystemUserListController::UserInput input)
 {
-    const std::optional<QString> message = co_await m_users.saveUser(std::move(input));
-    if (message)
-        co_return FormOutcome(FormSubmitError{*message});
-    co_return FormOutcome::saved();
+    const WriteAnswer answer = co_await m_users.saveUser(std::move(input));
+    co_return FormOutcome::ofWrite(answer);
 }

@@ -28,6 +28,21 @@ QString ensureLeadingSlash(const QString &path)
     return path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path;
 }
 
+// Whether every segment of the path reaches the server as the segment it is. The network stack reads "%2E" as
+// "." and drops "." and ".." segments with what they point at, so a record whose id is ".." would be sent to
+// the collection above it ("/backups/.." is "/"): such a path, and one with an empty segment (a record without
+// an id: "/backups/" is the whole collection), is refused before anything is sent.
+bool segmentsStayAsSent(const QString &path)
+{
+    const QStringList segments = ensureLeadingSlash(path).section(QLatin1Char('?'), 0, 0).split(QLatin1Char('/'));
+    for (qsizetype i = 1; i < segments.size(); ++i) {
+        const QString decoded = QUrl::fromPercentEncoding(segments.at(i).toUtf8());
+        if (decoded.isEmpty() || decoded == QLatin1String(".") || decoded == QLatin1String(".."))
+            return false;
+    }
+    return true;
+}
+
 // application/x-www-form-urlencoded, UTF-8: space as "+", everything but unreserved characters escaped.
 QByteArray formEncode(const QString &text)
 {
@@ -217,6 +232,12 @@ void ApiCore::applyHeaders(QNetworkRequest &request) const
 QCoro::Task<ApiResult> ApiCore::execute(Send send, bool retry)
 {
     QPointer<ApiCore> self(this);
+    if (!segmentsStayAsSent(send.path)) {
+        qCDebug(lcErpApi).noquote().nospace()
+            << verbOf(send.method) << ' ' << ensureLeadingSlash(send.path).section(QLatin1Char('?'), 0, 0)
+            << " refused: a path segment would not reach the server as given";
+        co_return ApiResult::failure(ApiErrorKind::validation, QStringLiteral("记录编号无效，请求未发送"));
+    }
     send.order = ++m_nextOrder; // a retry keeps its place among the waiting requests
     int attempt = 0;
     bool renewed = false;
@@ -239,8 +260,10 @@ QCoro::Task<ApiResult> ApiCore::execute(Send send, bool retry)
             renewed = true;
             continue;
         }
-        if (result.ok() || !retry)
+        if (result.ok() || !retry) {
+            noteWrite(send, outcome);
             co_return result;
+        }
         if (outcome.retryable && attempt < 2) {
             const auto wait = timing.retryBase * (1 << attempt);
             ++attempt;
@@ -249,8 +272,16 @@ QCoro::Task<ApiResult> ApiCore::execute(Send send, bool retry)
                 co_return result;
             continue;
         }
+        noteWrite(send, outcome);
         co_return result;
     }
+}
+
+void ApiCore::noteWrite(const Send &send, const SendOutcome &outcome)
+{
+    if (send.method == Method::Get || send.isRefresh || !(outcome.result.ok() || outcome.retryable))
+        return;
+    ++m_acceptedWrites;
 }
 
 QCoro::Task<std::optional<QString>> ApiCore::awaitRenewal()

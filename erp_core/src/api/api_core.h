@@ -94,6 +94,7 @@ public:
     QUrl buildUrl(const QString &path, const ApiQuery &query) const;
     int inFlight() const { return m_inFlight; }
     int waiting() const { return int(m_queue.size()); }
+    quint64 acceptedWrites() const { return m_acceptedWrites; }
 
 private:
     struct SendOutcome {
@@ -106,6 +107,8 @@ private:
     };
 
     QCoro::Task<SendOutcome> sendOnce(Send send, int attempt);
+    // A write's last answer: one the server took, or one whose outcome is unknown (it may have been taken).
+    void noteWrite(const Send &send, const SendOutcome &outcome);
     void startSend(const Send &send, SendRelay &relay, bool holdsPlace);
     void leavePlace();
     void grantPlaces();
@@ -119,6 +122,7 @@ private:
     QList<Waiter> m_queue;
     int m_inFlight = 0;
     quint64 m_nextOrder = 0;
+    quint64 m_acceptedWrites = 0;
     bool m_granting = false;
     bool m_closing = false;
 };

@@ -191,6 +191,11 @@ int ErpApiClient::waiting() const
     return m_core->waiting();
 }
 
+quint64 ErpApiClient::acceptedWrites() const
+{
+    return m_core->acceptedWrites();
+}
+
 QString ErpApiClient::encodePathSegment(const QString &segment)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(segment, "!~*'()"));
@@ -267,7 +272,7 @@ QCoro::Task<ApiResult> ErpApiClient::del(QString path)
 {
     return counted(this, m_core->execute(makeSend(Core::Method::Delete, std::move(path), {}, std::nullopt,
                                                   m_core->timing.sendLimit, m_lane, this),
-                                         true));
+                                         false));
 }
 
 ApiResult ErpApiClient::decodeAnswer(int status, const QByteArray &contentType, const QByteArray &body, bool read)

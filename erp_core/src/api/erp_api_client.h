@@ -62,12 +62,15 @@ public:
     ~ErpApiClient() override;
 
     QCoro::Task<ApiResult> get(QString path, ApiQuery query = {});
+    // A write is sent once: never again after a time-out, a dropped connection or a 5xx, whose outcome is then
+    // unknown to the caller (the server may have stored it); whether to send it again is the user's choice once
+    // the list has been read again. Only a request the server takes twice as once (idempotent true: the WeChat
+    // Pay calls, keyed by their merchant order number) is sent again like a read. A 401 is still renewed and sent
+    // again, as it was not carried out.
     QCoro::Task<ApiResult> post(QString path, std::optional<QJsonObject> body = std::nullopt, bool idempotent = false,
                                 std::optional<std::chrono::milliseconds> timeout = std::nullopt);
-    // idempotent false: sent once, never again after a time-out, a dropped connection or a 5xx (a confirm or a
-    // cancel whose outcome is then unknown to the caller). A 401 is still renewed and sent again.
-    QCoro::Task<ApiResult> put(QString path, std::optional<QJsonObject> body = std::nullopt, bool idempotent = true);
-    // DELETE; "delete" is a keyword.
+    QCoro::Task<ApiResult> put(QString path, std::optional<QJsonObject> body = std::nullopt, bool idempotent = false);
+    // DELETE ("delete" is a keyword), sent once as a write.
     QCoro::Task<ApiResult> del(QString path);
 
     void setBaseUrl(const QString &url);
@@ -94,6 +97,9 @@ public:
     // Requests sent and not yet answered, and requests waiting to be sent.
     int inFlight() const;
     int waiting() const;
+    // Writes (POST, PUT, DELETE; the token renewal aside) that the server took, or whose outcome is unknown, since
+    // the start: one count for the shared client and all its lanes.
+    quint64 acceptedWrites() const;
 
     // The address a request for path and query goes to (the query form-encoded, empty values left out).
     QUrl buildUrl(const QString &path, const ApiQuery &query = {}) const;

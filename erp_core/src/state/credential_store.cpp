@@ -1,5 +1,7 @@
 #include "credential_store.h"
 
+#include "erp_core/util/erp_log.h"
+
 #include <QCoroSignal>
 #include <QPointer>
 #include <QTimer>
@@ -70,17 +72,24 @@ QCoro::Task<std::optional<QString>> CredentialStore::read(QString key)
     if (!self)
         co_return std::nullopt;
     if (out.answered && out.error == QKeychain::NoError) {
+        qCDebug(lcErpCredentials) << "read: found";
         std::optional<QString> found = out.text;
         co_return found;
     }
-    if (!out.answered || out.error != QKeychain::EntryNotFound)
+    if (!out.answered || out.error != QKeychain::EntryNotFound) {
+        qCDebug(lcErpCredentials) << "read:" << (out.answered ? "refused" : "no answer")
+                                  << "- kept in memory from now on";
         fallBackToMemory();
+    } else {
+        qCDebug(lcErpCredentials) << "read: nothing stored";
+    }
     co_return std::nullopt;
 }
 
 QCoro::Task<bool> CredentialStore::write(QString key, QString secret)
 {
     if (m_backend == Backend::MemoryOnly) {
+        qCDebug(lcErpCredentials) << "write: no credential store - kept for this run only";
         m_memory.insert(key, secret);
         co_return false;
     }
@@ -91,8 +100,11 @@ QCoro::Task<bool> CredentialStore::write(QString key, QString secret)
     const JobOutcome out = co_await runJob(job, m_limit);
     if (!self)
         co_return false;
-    if (out.answered && out.error == QKeychain::NoError)
+    if (out.answered && out.error == QKeychain::NoError) {
+        qCDebug(lcErpCredentials) << "write: stored";
         co_return true;
+    }
+    qCDebug(lcErpCredentials) << "write:" << (out.answered ? "refused" : "no answer") << "- kept for this run only";
     fallBackToMemory();
     m_memory.insert(key, secret);
     co_return false;
@@ -109,6 +121,10 @@ QCoro::Task<void> CredentialStore::remove(QString key)
     const JobOutcome out = co_await runJob(job, m_limit);
     if (!self)
         co_return;
-    if (!out.answered || (out.error != QKeychain::NoError && out.error != QKeychain::EntryNotFound))
+    if (!out.answered || (out.error != QKeychain::NoError && out.error != QKeychain::EntryNotFound)) {
+        qCDebug(lcErpCredentials) << "remove:" << (out.answered ? "refused" : "no answer");
         fallBackToMemory();
+    } else {
+        qCDebug(lcErpCredentials) << "remove: done";
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "credential_store.h"
 #include "erp_core/api/erp_api_client.h"
+#include "erp_core/util/erp_log.h"
 #include "preference_store.h"
 #include "session_json.h"
 
@@ -174,6 +175,7 @@ void ErpSession::installToken(const QString &token)
         return guard->refreshToken();
     });
     m_api.setOnUnauthorized([guard] {
+        qCDebug(lcErpSession) << "the server refused the session: silent sign-out";
         if (guard)
             guard->signOut(true); // runs on its own
     });
@@ -192,6 +194,8 @@ QCoro::Task<void> ErpSession::restore()
     const std::optional<QString> token = co_await m_credentials.read(kTokenKey);
     if (!self)
         co_return;
+    if (!token || token->isEmpty())
+        qCDebug(lcErpSession) << "restore: no stored sign-in";
     if (token && !token->isEmpty()) {
         installToken(*token);
         const ApiResult first =
@@ -199,7 +203,9 @@ QCoro::Task<void> ErpSession::restore()
         if (!self)
             co_return;
         if (first.ok()) {
+            qCDebug(lcErpSession) << "restore: the server took the stored sign-in";
             if (applyProfile(first.value())) {
+                qCDebug(lcErpSession) << "restore: unreadable profile, the cached one stands";
                 restoreFromCache();
             } else {
                 // At the limit the profile of the first answer stands.
@@ -210,10 +216,14 @@ QCoro::Task<void> ErpSession::restore()
                     restoreFromCache();
             }
         } else if (first.error->kind == ApiErrorKind::unauthorized || first.error->kind == ApiErrorKind::forbidden) {
+            qCDebug(lcErpSession).noquote()
+                << "restore: refused (" + apiErrorKindName(first.error->kind) + "), the local session is cleared";
             co_await clearLocal();
             if (!self)
                 co_return;
         } else {
+            qCDebug(lcErpSession).noquote()
+                << "restore: no answer (" + apiErrorKindName(first.error->kind) + "), starting from the cached profile";
             restoreFromCache();
         }
     }
@@ -331,13 +341,17 @@ ErpSession::ProfileRead ErpSession::readProfile(const QJsonObject &answer) const
     return ProfileRead{std::move(next), QString()};
 }
 
-QCoro::Task<void> ErpSession::loadBootstrap()
+QCoro::Task<std::optional<QString>> ErpSession::loadBootstrap()
 {
-    co_await runBootstrap(std::nullopt);
+    QString failure;
+    const BootstrapOutcome outcome = co_await runBootstrap(std::nullopt, true, &failure);
+    if (outcome == BootstrapOutcome::applied)
+        co_return std::nullopt;
+    co_return failure;
 }
 
 QCoro::Task<ErpSession::BootstrapOutcome> ErpSession::runBootstrap(std::optional<std::chrono::milliseconds> limit,
-                                                                   bool announce)
+                                                                   bool announce, QString *failure)
 {
     QPointer<ErpSession> self(this);
     // Two plain awaits: GCC 12 mishandles co_await inside a conditional expression.
@@ -346,11 +360,19 @@ QCoro::Task<ErpSession::BootstrapOutcome> ErpSession::runBootstrap(std::optional
         r = co_await withinLimit(m_api.get(kBootstrapPath), *limit, QStringLiteral("恢复登录态超时"));
     else
         r = co_await m_api.get(kBootstrapPath);
-    if (!self || !r.ok())
+    if (!self)
         co_return BootstrapOutcome::unchanged;
+    if (!r.ok()) {
+        if (failure)
+            *failure = r.userMessage();
+        co_return BootstrapOutcome::unchanged;
+    }
     const QJsonValue dataValue = r.value().value(QLatin1String("data"));
-    if (!dataValue.isObject())
+    if (!dataValue.isObject()) {
+        if (failure)
+            *failure = QStringLiteral("数据格式错误：data 不是对象");
         co_return BootstrapOutcome::unchanged;
+    }
     const QJsonObject d = dataValue.toObject();
     Profile next = m_state;
 
@@ -369,8 +391,11 @@ QCoro::Task<ErpSession::BootstrapOutcome> ErpSession::runBootstrap(std::optional
     if (stores.isArray() && !stores.toArray().isEmpty()) {
         QList<ErpStore> list;
         QString error;
-        if (!readStores(stores.toArray(), &list, &error))
+        if (!readStores(stores.toArray(), &list, &error)) {
+            if (failure)
+                *failure = error;
             co_return BootstrapOutcome::unreadable;
+        }
         if (!list.isEmpty()) {
             const std::optional<qint64> previous =
                 m_state.currentStore ? std::optional(m_state.currentStore->id) : std::nullopt;
@@ -408,6 +433,7 @@ QCoro::Task<bool> ErpSession::login(QString account, QString enterpriseNo, QStri
     if (!self)
         co_return false;
     const auto fail = [this](const QString &text) {
+        qCDebug(lcErpSession) << "sign-in failed";
         m_error = text;
         m_busy = false;
         emit changed();
@@ -459,6 +485,7 @@ QCoro::Task<bool> ErpSession::login(QString account, QString enterpriseNo, QStri
     if (!self)
         co_return false;
     persistProfile();
+    qCDebug(lcErpSession) << "signed in; sign-in remembered:" << remembered;
     m_busy = false;
     emit changed();
     if (!remembered)
@@ -488,13 +515,21 @@ QCoro::Task<std::optional<QString>> ErpSession::refreshToken()
     const std::optional<QString> held = m_api.token();
     if (!held || held->isEmpty())
         co_return std::nullopt;
+    qCDebug(lcErpSession) << "renewal asked for";
     const ApiResult r = co_await m_api.post(QStringLiteral("/refresh"), std::nullopt, false, m_timing.refreshLimit);
-    if (!self || !r.ok())
+    if (!self)
         co_return std::nullopt;
+    if (!r.ok()) {
+        qCDebug(lcErpSession).noquote() << "renewal failed (" + apiErrorKindName(r.error->kind) + ")";
+        co_return std::nullopt;
+    }
     const QString token = tokenOf(r.value());
     // Signed out while the renewal ran: the new token must not bring the session back at the next start.
-    if (token.isEmpty() || !m_api.token())
+    if (token.isEmpty() || !m_api.token()) {
+        qCDebug(lcErpSession) << "renewal answered no token, or the session ended meanwhile";
         co_return std::nullopt;
+    }
+    qCDebug(lcErpSession) << "renewed";
     co_await m_credentials.write(kTokenKey, token);
     if (!self)
         co_return std::nullopt;
@@ -504,6 +539,7 @@ QCoro::Task<std::optional<QString>> ErpSession::refreshToken()
 
 QCoro::Task<void> ErpSession::switchStore(ErpStore store)
 {
+    qCDebug(lcErpSession) << "store switched to" << store.id;
     m_state.currentStore = store;
     m_api.setStoreId(store.id);
     m_prefs.setInteger(kStoreIdKey, store.id);
@@ -516,6 +552,7 @@ QCoro::Task<void> ErpSession::switchStore(ErpStore store)
 QCoro::Task<void> ErpSession::signOut(bool silent)
 {
     QPointer<ErpSession> self(this);
+    qCDebug(lcErpSession) << (silent ? "silent sign-out" : "sign-out asked for");
     if (!silent) {
         // Best effort: the outcome, a failure or the time limit change nothing.
         co_await withinLimit(m_api.post(QStringLiteral("/logout")), m_timing.logoutLimit, QStringLiteral("请求超时"));

@@ -63,8 +63,9 @@ public:
     // Account and enterprise number as typed (trimmed by the caller), the password untouched. On failure
     // error() holds the text to show.
     QCoro::Task<bool> login(QString account, QString enterpriseNo, QString password);
-    // Reads permissions, industry plugins and stores from "/desktop/bootstrap" and persists the profile.
-    QCoro::Task<void> loadBootstrap();
+    // Reads permissions, industry plugins and stores from "/desktop/bootstrap" and persists the profile. Answers
+    // what went wrong when the answer could not be taken (the profile then stays as it was), none once taken.
+    QCoro::Task<std::optional<QString>> loadBootstrap();
     QCoro::Task<void> switchStore(ErpStore store);
     // Silent: no "/logout" (used when the token cannot be renewed).
     QCoro::Task<void> signOut(bool silent = false);
@@ -106,7 +107,9 @@ private:
     std::optional<QString> applyProfile(const QJsonObject &json);
     void restoreFromCache();
     // announce false: the caller says the change itself (a sign-in says it once, when it completes).
-    QCoro::Task<BootstrapOutcome> runBootstrap(std::optional<std::chrono::milliseconds> limit, bool announce = true);
+    // failure, when given, gets what went wrong unless the outcome is applied.
+    QCoro::Task<BootstrapOutcome> runBootstrap(std::optional<std::chrono::milliseconds> limit, bool announce = true,
+                                               QString *failure = nullptr);
     void persistProfile();
     QCoro::Task<std::optional<QString>> refreshToken();
     QCoro::Task<void> clearLocal();

@@ -22,6 +22,15 @@ const QRegularExpression &decimalPattern()
 }
 } // namespace
 
+std::optional<qint64> wholeNumber(double d)
+{
+    const double whole = std::trunc(d);
+    // 2^63 is the first double a qint64 cannot hold; -2^63 itself fits.
+    if (!std::isfinite(whole) || whole >= 9223372036854775808.0 || whole < -9223372036854775808.0)
+        return std::nullopt;
+    return qint64(whole);
+}
+
 std::optional<qint64> parseIntegerText(const QString &t, bool allowHex)
 {
     bool ok = false;

@@ -22,6 +22,11 @@ std::optional<double> jsonDoubleOrNull(const QJsonValue &v);
 std::optional<qint64> jsonIntOrNull(const QJsonValue &v);
 std::optional<QJsonObject> jsonMap(const QJsonValue &v);
 
+// The whole part of a number (toward zero) when a 64-bit integer holds it; none for NaN, the infinities and what
+// lies beyond that range (a server's 1e308), whose conversion to an integer would be undefined behaviour. Every
+// integer read from a server's number passes here.
+std::optional<qint64> wholeNumber(double d);
+
 // Strict decimal/hex integer and decimal floating-point parsing of trimmed texts, as every reader needs:
 // no "nan"/"inf", no octal.
 std::optional<qint64> parseIntegerText(const QString &trimmed, bool allowHex);

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 QString numberText(double value)
@@ -44,10 +45,21 @@ QString numberText(double value)
     return negative ? QLatin1Char('-') + out : out;
 }
 
+QString fixedText(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("—");
+    const QString digits = QString::number(std::fabs(value), 'f', qBound(0, decimals, 20));
+    // The sign is the shown value's: -0.001 is "0.00", never a negative zero.
+    const bool zero = std::all_of(digits.cbegin(), digits.cend(),
+                                  [](QChar c) { return c == QLatin1Char('0') || c == QLatin1Char('.'); });
+    return value < 0 && !zero ? QLatin1Char('-') + digits : digits;
+}
+
 QString quantityText(double value)
 {
     // Beyond 2^53 every double is whole, but qint64 stops at 9.2e18: keep to the exact range.
     if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 9e15)
         return QString::number(qint64(value));
-    return QString::number(value, 'f', 2);
+    return fixedText(value, 2);
 }

@@ -2,11 +2,14 @@
 
 #include "erp_ui/layout/erp_flow_layout.h"
 #include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
 #include <QFontMetrics>
+
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 constexpr int padH = 6 + 8; // chip padding + label padding
@@ -64,14 +67,21 @@ void ErpChip::setLabelWeight(int weight)
 
 QFont ErpChip::labelFont() const
 {
-    return ErpText::caption().withSize(m_labelSize).withWeight(m_labelWeight).font();
+    return labelFont(isChecked());
+}
+
+QFont ErpChip::labelFont(bool checked) const
+{
+    // The chosen chip's label is semi-bold on its fill.
+    const int weight = checked ? std::max(m_labelWeight, 600) : m_labelWeight;
+    return ErpText::caption().withSize(m_labelSize).withWeight(weight).font();
 }
 
 QColor ErpChip::backgroundColor() const
 {
     const ErpThemeData &t = ErpTheme::current();
     if (isChecked())
-        return m_selBg.value_or(t.primaryContainer);
+        return m_selBg.value_or(t.primary);
     return m_bg.value_or(t.chipBg);
 }
 
@@ -81,7 +91,7 @@ QColor ErpChip::foregroundColor() const
     if (!isEnabled())
         return t.semantic.textFaint;
     if (isChecked())
-        return m_selFg.value_or(t.onPrimaryContainer);
+        return m_selFg.value_or(t.onPrimary);
     return m_fg.value_or(t.text);
 }
 
@@ -101,7 +111,8 @@ void ErpChip::nextCheckState()
 
 QSize ErpChip::sizeHint() const
 {
-    const QFontMetrics fm(labelFont());
+    // As wide chosen as not (measured in the bolder label), so a row does not move when the choice does.
+    const QFontMetrics fm(labelFont(isCheckable()));
     int w = 2 * padH + fm.horizontalAdvance(text());
     if (showsCheckmark())
         w += markSize + markGap;
@@ -114,9 +125,7 @@ void ErpChip::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QColor bg = backgroundColor();
-    QColor border = m_border.value_or(isChecked() && !m_selBg ? erpWithOpacity(t.primary, 0.4) : t.line);
-    if (isChecked() && m_selBg)
-        border = *m_selBg;
+    const QColor border = isChecked() ? bg : m_border.value_or(t.line);
     p.setPen(QPen(border, 1));
     p.setBrush(bg);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -127,9 +136,8 @@ void ErpChip::paintEvent(QPaintEvent *)
         p.drawRoundedRect(r, 6, 6);
     }
     if (hasFocus()) {
-        p.setPen(QPen(t.inputFocus, 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r, 6, 6);
+        // Over the chosen chip's fill a white line keeps the ring apart from it.
+        erpPaintFocusRing(p, QRectF(rect()), 6, isChecked());
     }
     const QColor fg = foregroundColor();
     int x = padH;

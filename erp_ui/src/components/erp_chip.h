@@ -9,8 +9,9 @@
 class QButtonGroup;
 class ErpFlowLayout;
 
-// A chip: chip background, 1-pixel border in the line colour, radius 6, caption text; 32 high (24 dense).
-//   choice: checkable, selected drawn in the primary container colours (an ErpChipGroup keeps one chosen)
+// A chip: chip background, 1-pixel border in the line colour, radius 6, caption text; 32 high (24 dense). The one chip
+// look of the console: a chosen chip is filled in the primary colour with a white semi-bold label.
+//   choice: checkable, selected drawn filled (an ErpChipGroup keeps one chosen)
 //   filter: checkable on its own, a check mark before the label while selected
 //   action: a plain button (suggestions, shortcuts)
 // setColors / setSelectedColors override the look (e.g. a selected chip filled with the brand colour).
@@ -47,6 +48,7 @@ protected:
 private:
     friend class ErpChipGroup;
     QFont labelFont() const;
+    QFont labelFont(bool checked) const;
     Mode m_mode;
     bool m_dense = false;
     bool m_allowUncheck = true;

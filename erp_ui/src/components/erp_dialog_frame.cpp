@@ -9,23 +9,82 @@
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <exception>
+
+namespace {
+// Inputs whose parts (a drop-down's line edit, a spin box's) are one stop.
+bool isCompound(const QWidget *w)
+{
+    return qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
+           qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QTextEdit *>(w) ||
+           qobject_cast<const QLineEdit *>(w);
+}
+
+bool isField(const QWidget *w)
+{
+    if (auto *edit = qobject_cast<const QLineEdit *>(w))
+        return !edit->isReadOnly();
+    if (auto *notes = qobject_cast<const QPlainTextEdit *>(w))
+        return !notes->isReadOnly();
+    if (auto *text = qobject_cast<const QTextEdit *>(w))
+        return !text->isReadOnly();
+    return qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w);
+}
+
+void layoutWidgets(const QLayout *layout, QList<QWidget *> &out)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (QWidget *w = item->widget())
+            out << w;
+        else if (const QLayout *inner = item->layout())
+            layoutWidgets(inner, out);
+    }
+}
+
+// Depth first, each widget's children in its layout's order, then the children no layout holds.
+void collectStops(const QWidget *root, const QWidget *parent, QList<QWidget *> &out)
+{
+    QList<QWidget *> kids;
+    if (const QLayout *layout = parent->layout())
+        layoutWidgets(layout, kids);
+    for (QObject *o : parent->children())
+        if (auto *w = qobject_cast<QWidget *>(o); w && !w->isWindow() && !kids.contains(w))
+            kids << w;
+    for (QWidget *w : std::as_const(kids)) {
+        if (w->parentWidget() != parent || !w->isVisibleTo(root))
+            continue;
+        // A scroll area is only the way to its content; a scroll bar is no stop.
+        const bool container = qobject_cast<QScrollArea *>(w) || qobject_cast<QScrollBar *>(w);
+        if (!container && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            out << w;
+        if (!isCompound(w))
+            collectStops(root, w, out);
+    }
+}
+} // namespace
 
 ErpDialogFrame::ErpDialogFrame(int maxWidth, int maxHeight, int margin, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
@@ -157,7 +216,7 @@ void ErpDialogFrame::syncButtons()
     if (m_foot.cancel)
         m_foot.cancel->setEnabled(!m_busy);
     if (m_foot.submit) {
-        m_foot.submit->setEnabled(!m_busy && !m_submitBlocked);
+        m_foot.submit->setEnabled(!m_busy && !m_submitBlocked && !m_outcomeOpen);
         m_foot.submit->setText(m_busy ? QString() : m_submitLabel);
     }
     if (m_foot.ring)
@@ -167,7 +226,7 @@ void ErpDialogFrame::syncButtons()
 QCoro::Task<bool> ErpDialogFrame::runSave(SaveStep step)
 {
     QPointer<ErpDialogFrame> self(this);
-    if (m_busy || m_closed || !step)
+    if (m_busy || m_closed || m_outcomeOpen || !step)
         co_return false;
     setBusy(true);
     m_banner->clear();
@@ -190,6 +249,8 @@ QCoro::Task<bool> ErpDialogFrame::runSave(SaveStep step)
         accept();
         co_return true;
     }
+    if (outcome->kind() == FormOutcome::Kind::unknown)
+        m_outcomeOpen = true;
     setBusy(false);
     showRefusal(outcome->bannerText());
     co_return false;
@@ -275,7 +336,49 @@ void ErpDialogFrame::showEvent(QShowEvent *e)
 {
     m_placed = false;
     fitToContent();
+    // Opened to be filled in: the first field takes the keys at once, never the close button in the header.
+    QWidget *focus = focusWidget();
+    const bool ownField = focus && focus != this && isField(focus);
+    if (!ownField)
+        if (QWidget *first = firstField())
+            first->setFocus(Qt::OtherFocusReason);
     QDialog::showEvent(e);
+}
+
+QList<QWidget *> ErpDialogFrame::tabStops() const
+{
+    QList<QWidget *> stops;
+    collectStops(this, this, stops);
+    return stops;
+}
+
+QWidget *ErpDialogFrame::firstField() const
+{
+    for (QWidget *w : tabStops())
+        if (isField(w))
+            return w;
+    return nullptr;
+}
+
+bool ErpDialogFrame::focusNextPrevChild(bool next)
+{
+    const QList<QWidget *> stops = tabStops();
+    QWidget *focus = QApplication::focusWidget();
+    qsizetype at = -1;
+    for (qsizetype i = 0; focus && i < stops.size(); ++i)
+        if (stops[i] == focus || stops[i]->isAncestorOf(focus) || stops[i]->focusProxy() == focus) {
+            at = i;
+            break;
+        }
+    if (stops.isEmpty() || (focus && at < 0 && isAncestorOf(focus)))
+        return QDialog::focusNextPrevChild(next);
+    const qsizetype n = stops.size();
+    const qsizetype to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
+    QWidget *target = stops[to];
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    if (m_scroll && m_scroll->widget() && m_scroll->widget()->isAncestorOf(target))
+        m_scroll->ensureWidgetVisible(target);
+    return true;
 }
 
 void ErpDialogFrame::fitToContent()

@@ -35,7 +35,8 @@ class QVBoxLayout;
 //
 // runSave sets the busy state (close, "取消", Esc and the window's close are refused; the submit button shows
 // its ring), clears the banner, awaits the step, and closes with Accepted only when it answers saved; any
-// refusal is shown in the banner and the dialog stays with everything typed. Open the dialog with erpAsk().
+// refusal is shown in the banner and the dialog stays with everything typed. An unknown outcome is shown the same
+// way and keeps the submit button off for good: a second press must not write twice. Open the dialog with erpAsk().
 class ErpDialogFrame : public QDialog
 {
     Q_OBJECT
@@ -73,6 +74,9 @@ public:
     bool isClosed() const { return m_closed; }
     // The submit button also waits for this (options still loading); it does not block dismissal.
     void setSubmitBlocked(bool blocked);
+    // A save answered an unknown outcome: no save runs again in this dialog (a dialog with a second sending
+    // button of its own keeps that one off too).
+    bool outcomeLeftOpen() const { return m_outcomeOpen; }
 
     // A refusal in the banner, scrolled into view: the banner heads a body the user may have scrolled down.
     void showRefusal(const QString &message);
@@ -90,6 +94,14 @@ public:
 
     void reject() override;
 
+    // The widgets Tab stops at, in the order the dialog shows them (its layouts' order, whenever they were
+    // made): a chip row filled after the dialog opened is reached where it stands, not after the buttons.
+    QList<QWidget *> tabStops() const;
+    // The first input a user types into or picks from (a line edit, a drop-down, a notes box, a spin box) that is
+    // shown and enabled; nullptr when the dialog has none. A dialog opens with it focused unless the dialog has
+    // focused a field of its own.
+    QWidget *firstField() const;
+
 Q_SIGNALS:
     void busyChanged(bool busy);
 
@@ -99,6 +111,7 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void paintEvent(QPaintEvent *) override;
     void showEvent(QShowEvent *e) override;
+    bool focusNextPrevChild(bool next) override;
     void done(int result) override;
     // Fits the frame to its opener and its content; grows only once shown.
     void fitToContent();
@@ -116,6 +129,7 @@ private:
     bool m_busy = false;
     bool m_closed = false;
     bool m_submitBlocked = false;
+    bool m_outcomeOpen = false;
     bool m_placed = false;
     QString m_submitLabel;
     QVBoxLayout *m_root;

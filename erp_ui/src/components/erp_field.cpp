@@ -6,12 +6,17 @@
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QStyleOptionFrame>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -119,7 +124,104 @@ private:
     QLineEdit *m_edit;
     QString m_before;
 };
+// The unit inside a line edit: it widens the edit's text margin on the unit's side after every polish (the style
+// sets the margins then) and draws the unit after the edit has painted.
+class FieldUnit : public QObject
+{
+public:
+    static QString name() { return QStringLiteral("erpFieldUnit"); }
+
+    FieldUnit(QLineEdit *edit, const QString &unit, ErpUnitSide side)
+        : QObject(edit)
+        , unit(unit)
+        , m_edit(edit)
+        , m_side(side)
+    {
+        setObjectName(name());
+        edit->installEventFilter(this);
+        applyMargins();
+    }
+
+    QString unit;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (watched != m_edit)
+            return false;
+        switch (e->type()) {
+        case QEvent::Polish:
+        case QEvent::StyleChange:
+        case QEvent::FontChange: {
+            // The edit first (the style's polish sets the margins), then the room for the unit.
+            static_cast<QObject *>(m_edit)->event(e);
+            applyMargins();
+            return true;
+        }
+        case QEvent::Paint: {
+            static_cast<QObject *>(m_edit)->event(e);
+            paintUnit();
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+private:
+    static constexpr int kInset = 8; // the style's own text margin
+    static constexpr int kGap = 6;   // between the unit and the text
+
+    void applyMargins()
+    {
+        const int room = kInset + m_edit->fontMetrics().horizontalAdvance(unit) + kGap;
+        const QMargins m = m_edit->textMargins();
+        if (m_side == ErpUnitSide::leading)
+            m_edit->setTextMargins(room, m.top(), kInset, m.bottom());
+        else
+            m_edit->setTextMargins(kInset, m.top(), room, m.bottom());
+    }
+
+    void paintUnit()
+    {
+        QStyleOptionFrame opt;
+        opt.initFrom(m_edit);
+        opt.rect = m_edit->rect();
+        opt.lineWidth =
+            m_edit->hasFrame() ? m_edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, m_edit) : 0;
+        const QRect contents = m_edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, m_edit);
+        // Where the edit's text would start without the unit: the style's margin and the edit's own 2 pixels.
+        const int width = m_edit->fontMetrics().horizontalAdvance(unit);
+        const int x =
+            m_side == ErpUnitSide::leading ? contents.left() + kInset + 2 : contents.right() - kInset - 1 - width;
+        QPainter p(m_edit);
+        p.setFont(m_edit->font());
+        p.setPen(ErpTheme::semantic().textMuted);
+        p.drawText(QRect(x, contents.top(), width + 1, contents.height()), Qt::AlignLeft | Qt::AlignVCenter, unit);
+    }
+
+    QLineEdit *m_edit;
+    ErpUnitSide m_side;
+};
 } // namespace
+
+void erpFieldUnit(QLineEdit *edit, const QString &unit, ErpUnitSide side)
+{
+    if (!edit)
+        return;
+    if (QObject *old = edit->findChild<QObject *>(FieldUnit::name(), Qt::FindDirectChildrenOnly))
+        delete old;
+    new FieldUnit(edit, unit, side);
+    edit->update();
+}
+
+QString erpFieldUnitOf(const QLineEdit *edit)
+{
+    if (!edit)
+        return {};
+    if (auto *u = static_cast<FieldUnit *>(edit->findChild<QObject *>(FieldUnit::name(), Qt::FindDirectChildrenOnly)))
+        return u->unit;
+    return {};
+}
 
 QString erpTooLongMessage(int maxLength)
 {
@@ -248,6 +350,9 @@ ErpField::ErpField(const QString &label, QWidget *input, const ErpFieldOptions &
     col->addSpacing(small ? 4 : 5);
     if (input) {
         input->setParent(this);
+        if (qobject_cast<QLineEdit *>(input) || qobject_cast<QComboBox *>(input) ||
+            qobject_cast<QAbstractSpinBox *>(input))
+            input->setFixedHeight(ErpMetrics::fieldHeight);
         col->addWidget(input);
         if (auto *edit = qobject_cast<QLineEdit *>(input))
             erpLimitLength(edit, options.maxLength);

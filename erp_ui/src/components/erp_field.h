@@ -28,7 +28,9 @@ struct ErpFieldOptions {
 };
 
 // The one labelled field of the console's forms: the label (with the required mark), the input, an error
-// line that shows only while set, and an optional note.
+// line that shows only while set, and an optional note. One field look: a one-line input (a line edit, a
+// drop-down, a spin box) is made as high as every other one of the editors (ErpMetrics::fieldHeight); the style
+// puts the text of each at the same inset inside the same box.
 //
 //   auto *name = new QLineEdit;
 //   auto *field = new ErpField(QStringLiteral("商品名称"), name, {.required = true, .maxLength = 255});
@@ -58,6 +60,13 @@ private:
     QLabel *m_label = nullptr;
     QLabel *m_error = nullptr;
 };
+
+// A unit drawn inside a line edit, before its text ("¥") or after it ("折"), in the muted colour; the text keeps
+// clear of it. A field's unit belongs inside the field, never beside it.
+enum class ErpUnitSide { leading, trailing };
+void erpFieldUnit(QLineEdit *edit, const QString &unit, ErpUnitSide side = ErpUnitSide::leading);
+// The unit a line edit carries inside (erpFieldUnit); empty when none.
+QString erpFieldUnitOf(const QLineEdit *edit);
 
 // Holds a line edit to maxLength characters for typing and pasting alike. A text set from code that is
 // already longer (a stored record) stays as it is, so that a save check can name it; it can only shrink.

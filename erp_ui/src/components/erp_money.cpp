@@ -8,14 +8,34 @@
 
 #include <cmath>
 
+namespace {
+bool isZeroText(const QString &digits)
+{
+    for (const QChar c : digits)
+        if (c != QLatin1Char('0') && c != QLatin1Char('.'))
+            return false;
+    return true;
+}
+} // namespace
+
+int ErpMoney::signOf(double value, int decimals)
+{
+    if (!std::isfinite(value) || value == 0)
+        return 0;
+    if (isZeroText(QString::number(std::fabs(value), 'f', qBound(0, decimals, 20))))
+        return 0;
+    return value < 0 ? -1 : 1;
+}
+
 QString ErpMoney::formatNumber(double value, int decimals)
 {
     if (!std::isfinite(value))
         return QStringLiteral("—");
     decimals = qBound(0, decimals, 20);
-    const bool negative = value < 0; // -0.0 is not below 0
     // Qt's fixed-point conversion is correctly rounded, exact binary ties away from zero (0.125 -> 0.13).
     const QString fixed = QString::number(std::fabs(value), 'f', decimals);
+    // The sign is the shown value's: -0.001 shows as 0.00, never as a negative zero.
+    const bool negative = value < 0 && !isZeroText(fixed);
     const qsizetype dot = fixed.indexOf(QLatin1Char('.'));
     const QString whole = dot < 0 ? fixed : fixed.left(dot);
     const QString fraction = dot < 0 ? QString() : fixed.mid(dot + 1);
@@ -88,7 +108,7 @@ void ErpMoney::setColor(std::optional<QColor> color)
 
 QString ErpMoney::amountText() const
 {
-    const QString sign = (m_showSign && m_amount > 0) ? QStringLiteral("+") : QString();
+    const QString sign = (m_showSign && signOf(m_amount, 2) > 0) ? QStringLiteral("+") : QString();
     return sign + formatNumber(m_amount, 2);
 }
 
@@ -102,9 +122,11 @@ QColor ErpMoney::textColor() const
     if (m_color)
         return *m_color;
     if (m_colorize) {
-        if (m_amount > 0)
+        // By the shown value: an amount that rounds to 0.00 is zero.
+        const int sign = signOf(m_amount, 2);
+        if (sign > 0)
             return ErpTheme::good();
-        if (m_amount < 0)
+        if (sign < 0)
             return ErpTheme::bad();
         return ErpTheme::semantic().textMuted; // zero, or not a number
     }

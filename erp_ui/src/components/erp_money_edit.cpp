@@ -4,14 +4,6 @@
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
-#include <QEvent>
-#include <QPainter>
-
-namespace {
-const QString kPrefix = QStringLiteral("¥ ");
-constexpr int kInset = 8; // the style's own text margin
-} // namespace
-
 ErpMoneyEdit::ErpMoneyEdit(const QString &text, QWidget *parent)
     : QLineEdit(text, parent)
 {
@@ -19,6 +11,7 @@ ErpMoneyEdit::ErpMoneyEdit(const QString &text, QWidget *parent)
     setMinimumHeight(ErpMetrics::fieldHeight);
     setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     erpDecimalInput(this);
+    erpFieldUnit(this, QStringLiteral("¥"));
 }
 
 std::optional<double> ErpMoneyEdit::amount() const
@@ -38,23 +31,4 @@ std::optional<double> ErpMoneyEdit::amount() const
 QString ErpMoneyEdit::plainText(double amount)
 {
     return QString::number(amount, 'f', 2);
-}
-
-bool ErpMoneyEdit::event(QEvent *e)
-{
-    const bool handled = QLineEdit::event(e);
-    // After the style's polish, which sets every line edit's margins; again when an ancestor's style sheet
-    // polishes the field anew (it sends no second Polish).
-    if (e->type() == QEvent::Polish || e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange)
-        setTextMargins(kInset + fontMetrics().horizontalAdvance(kPrefix), 0, kInset, 0);
-    return handled;
-}
-
-void ErpMoneyEdit::paintEvent(QPaintEvent *e)
-{
-    QLineEdit::paintEvent(e);
-    QPainter p(this);
-    p.setFont(font());
-    p.setPen(ErpTheme::semantic().textMuted);
-    p.drawText(QRect(kInset + 2, 0, textMargins().left(), height()), Qt::AlignLeft | Qt::AlignVCenter, kPrefix);
 }

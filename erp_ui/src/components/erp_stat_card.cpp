@@ -1,5 +1,7 @@
 #include "erp_stat_card.h"
 
+#include "erp_ui/components/erp_money.h"
+
 #include "erp_elided_label.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_text.h"
@@ -100,7 +102,8 @@ void ErpStatCard::setTappable(bool on)
 
 bool ErpStatCard::deltaRising() const
 {
-    return m_delta && *m_delta >= 0; // false for not a number
+    // By the shown change: -0.04 % reads 0.0 and rises with a zero; not a number falls.
+    return m_delta && std::isfinite(*m_delta) && ErpMoney::signOf(*m_delta, 1) >= 0;
 }
 
 QString ErpStatCard::deltaText() const
@@ -109,7 +112,8 @@ QString ErpStatCard::deltaText() const
         return {};
     if (!std::isfinite(*m_delta))
         return QStringLiteral("—");
-    return (deltaRising() ? QStringLiteral("+") : QString()) + QString::number(*m_delta, 'f', 1) + QStringLiteral("%");
+    return (deltaRising() ? QStringLiteral("+") : QString()) + ErpMoney::formatNumber(*m_delta, 1) +
+           QStringLiteral("%");
 }
 
 QColor ErpStatCard::deltaColor() const

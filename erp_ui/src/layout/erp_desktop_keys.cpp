@@ -45,11 +45,36 @@ bool ErpDesktopKeys::pressRefresh()
     return true;
 }
 
+namespace {
+bool isRefreshKey(const QKeyEvent *key)
+{
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    return (key->key() == Qt::Key_F5 && mods == Qt::NoModifier) ||
+           (key->key() == Qt::Key_R && mods == Qt::ControlModifier);
+}
+} // namespace
+
 bool ErpDesktopKeys::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress || !m_root)
+    if ((event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) || !m_root)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
+    // F5 in the window goes to the shown page's refresh action even where a page holds a shortcut of its own for
+    // it (a page shown outside the shell still has one): two shortcuts for one key would answer neither.
+    if (isRefreshKey(key)) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || widget->window() != m_root->window() || qobject_cast<QDialog *>(widget->window()))
+            return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        if (!key->isAutoRepeat())
+            pressRefresh();
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return false;
     if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || key->isAutoRepeat())

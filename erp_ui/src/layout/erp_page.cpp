@@ -116,7 +116,11 @@ ErpPage::ErpPage(const QString &title, const QString &subtitle, QWidget *parent)
     m_subtitle->setObjectName(QStringLiteral("erpPageSubtitle"));
     m_subtitle->setTextStyle(ErpText::bodySmall());
     m_subtitle->setColorRole(ErpColorRole::muted);
-    titleBlock->addWidget(m_title);
+    m_titleLine = new QHBoxLayout;
+    m_titleLine->setSpacing(8);
+    m_titleLine->addWidget(m_title);
+    m_titleLine->addStretch(1);
+    titleBlock->addLayout(m_titleLine);
     titleBlock->addWidget(m_subtitle);
     titleRow->addLayout(titleBlock, 1);
     m_actionsWrap = new QWidget(m_header);
@@ -182,6 +186,18 @@ QString ErpPage::subtitle() const
 void ErpPage::setTitle(const QString &title)
 {
     m_title->setText(title);
+}
+
+void ErpPage::setTitleTrailing(QWidget *widget)
+{
+    if (m_titleTrailing == widget)
+        return;
+    delete m_titleTrailing;
+    m_titleTrailing = widget;
+    if (widget) {
+        widget->setParent(m_header);
+        m_titleLine->insertWidget(1, widget, 0, Qt::AlignVCenter);
+    }
 }
 
 void ErpPage::setSubtitle(const QString &subtitle)

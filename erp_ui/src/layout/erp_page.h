@@ -39,6 +39,10 @@ public:
     QString subtitle() const;
     void setBreadcrumbs(const QStringList &crumbs);
     QStringList breadcrumbs() const { return m_crumbs; }
+    // A small widget on the title's line right after the title (a count that belongs to the title, not an
+    // action); the page takes ownership and deletes the previous one. The title elides before it is pushed out.
+    void setTitleTrailing(QWidget *widget);
+    QWidget *titleTrailing() const { return m_titleTrailing; }
     // The page takes ownership of the widgets; the previous actions are deleted.
     void setActions(const QList<QWidget *> &actions);
     void addAction(QWidget *action);
@@ -91,6 +95,8 @@ private:
     QVBoxLayout *m_headerCol;
     ErpBreadcrumbs *m_crumbsView;
     ErpElidedLabel *m_title;
+    QHBoxLayout *m_titleLine;
+    QPointer<QWidget> m_titleTrailing;
     ErpElidedLabel *m_subtitle;
     QWidget *m_actionsWrap;
     ErpFlowLayout *m_actionsFlow;

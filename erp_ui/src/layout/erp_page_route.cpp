@@ -86,8 +86,13 @@ QCoro::Task<QVariant> ErpPageRoute::push(QWidget *opener, QWidget *page)
     route->m_previousFocus = QApplication::focusWidget();
     route->show();
     route->raise();
+    // A page that focused a part of its own while it was shown (a conversation its message box) keeps it;
+    // another gets its first part.
+    QWidget *own = page->focusWidget();
     route->setFocus(Qt::OtherFocusReason);
-    if (QWidget *first = page->nextInFocusChain(); first && page->isAncestorOf(first))
+    if (own && page->isAncestorOf(own))
+        own->setFocus(Qt::OtherFocusReason);
+    else if (QWidget *first = page->nextInFocusChain(); first && page->isAncestorOf(first))
         first->setFocus(Qt::OtherFocusReason);
 
     const auto result = co_await qCoro(answer, &erp_detail::RouteAnswer::answered, std::chrono::milliseconds(-1));

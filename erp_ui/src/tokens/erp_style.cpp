@@ -14,9 +14,11 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QToolButton>
 
 namespace {
@@ -33,6 +35,33 @@ void fillRounded(QPainter *p, const QRectF &r, qreal radius, const QColor &fill,
     p->setPen(border.isValid() ? QPen(border, borderWidth) : QPen(Qt::NoPen));
     p->setBrush(fill.isValid() ? QBrush(fill) : QBrush(Qt::NoBrush));
     p->drawRoundedRect(rr, radius, radius);
+    p->restore();
+}
+
+// The text of a field starts this far inside its border: the line edits' frame, the style's text margin and the
+// edit's own 2 pixels. Drop-downs and notes boxes put theirs at the same place.
+constexpr int fieldTextInset = 12;
+constexpr int comboArrowWidth = 28;
+
+// Every field draws the same box: the input fill, the line colour, the focus colour 1.5 wide while focused.
+void fieldBox(QPainter *p, const QRectF &r, const QStyle::State state)
+{
+    const ErpThemeData &t = ErpTheme::current();
+    const bool focus = state & QStyle::State_HasFocus;
+    const bool enabled = state & QStyle::State_Enabled;
+    fillRounded(p, r, ErpMetrics::controlRadius, enabled ? t.inputFill : t.surfaceContainerHigh,
+                focus ? t.inputFocus : t.line, focus ? 1.5 : 1);
+}
+
+void paintChevronDown(QPainter *p, const QRectF &box, const QColor &color)
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p->setBrush(Qt::NoBrush);
+    const QPointF c = box.center();
+    const QPointF pts[3] = {c + QPointF(-4.5, -2), c + QPointF(0, 2.5), c + QPointF(4.5, -2)};
+    p->drawPolyline(pts, 3);
     p->restore();
 }
 } // namespace
@@ -176,6 +205,15 @@ void ErpStyle::polish(QWidget *widget)
         // A notes box is drawn as the fields beside it (PE_Frame); its text area lets that fill show through.
         notes->setFrameShape(QFrame::StyledPanel);
         notes->viewport()->setAutoFillBackground(false);
+        // Its text as far inside the border as a line edit's (the frame is the rest of the inset), unless the
+        // box has chosen a margin of its own. A box made as high as its lines keeps them all.
+        constexpr int defaultMargin = 4;
+        if (qFuzzyCompare(notes->document()->documentMargin(), qreal(defaultMargin))) {
+            const int margin = std::max(0, fieldTextInset - notes->frameWidth() - 1);
+            notes->document()->setDocumentMargin(margin);
+            if (notes->minimumHeight() > 0 && notes->minimumHeight() == notes->maximumHeight())
+                notes->setFixedHeight(notes->minimumHeight() + 2 * (margin - defaultMargin));
+        }
     } else if (auto *tabs = qobject_cast<QTabBar *>(widget)) {
         tabs->setFont(ErpText::label().font());
         tabs->setDrawBase(true);
@@ -217,6 +255,18 @@ QSize ErpStyle::sizeFromContents(ContentsType ct, const QStyleOption *opt, const
     case CT_LineEdit: {
         QSize s = QProxyStyle::sizeFromContents(ct, opt, contents, w);
         return QSize(s.width(), qMax(s.height(), ErpMetrics::buttonHeight));
+    }
+    case CT_ComboBox: {
+        // As tall as a line edit, and wide enough for the text inset the edit field gets below.
+        QSize s = QProxyStyle::sizeFromContents(ct, opt, contents, w);
+        return QSize(s.width() + fieldTextInset, qMax(s.height(), ErpMetrics::buttonHeight));
+    }
+    case CT_Slider: {
+        QSize s = QProxyStyle::sizeFromContents(ct, opt, contents, w);
+        const auto *sl = qstyleoption_cast<const QStyleOptionSlider *>(opt);
+        if (sl && sl->orientation == Qt::Horizontal)
+            s.setHeight(qMax(s.height(), 24));
+        return s;
     }
     case CT_TabBarTab: {
         QSize s = QProxyStyle::sizeFromContents(ct, opt, contents, w);
@@ -363,6 +413,46 @@ void ErpStyle::drawControl(ControlElement ce, const QStyleOption *opt, QPainter 
 
 QRect ErpStyle::subControlRect(ComplexControl cc, const QStyleOptionComplex *opt, SubControl sc, const QWidget *w) const
 {
+    if (cc == CC_ComboBox) {
+        if (auto *cb = qstyleoption_cast<const QStyleOptionComboBox *>(opt)) {
+            const QRect r = cb->rect;
+            QRect own;
+            switch (sc) {
+            case SC_ComboBoxFrame: own = r; break;
+            case SC_ComboBoxArrow:
+                own = QRect(r.right() - comboArrowWidth + 1, r.top(), comboArrowWidth, r.height());
+                break;
+            case SC_ComboBoxEditField:
+                // Measured against a line edit's text: a shown text is drawn a pixel or two in, an editable one sits
+                // in a frameless line edit that adds the style's text margin and its own few pixels.
+                own = cb->editable ? QRect(r.left() + fieldTextInset - 11, r.top() + 2,
+                                           r.width() - comboArrowWidth - fieldTextInset + 11, r.height() - 4)
+                                   : QRect(r.left() + fieldTextInset - 2, r.top() + 2,
+                                           r.width() - comboArrowWidth - fieldTextInset + 2, r.height() - 4);
+                break;
+            case SC_ComboBoxListBoxPopup: own = r; break;
+            default: break;
+            }
+            if (own.isValid())
+                return visualRect(cb->direction, r, own);
+        }
+    }
+    if (cc == CC_Slider) {
+        if (auto *sl = qstyleoption_cast<const QStyleOptionSlider *>(opt); sl && sl->orientation == Qt::Horizontal) {
+            // A round thumb that travels the whole width, over a thin track through the middle.
+            const QRect r = sl->rect;
+            const int d = std::min(18, r.height());
+            switch (sc) {
+            case SC_SliderGroove: return QRect(r.left(), r.center().y() - 2, r.width(), 4);
+            case SC_SliderHandle: {
+                const int x = sliderPositionFromValue(sl->minimum, sl->maximum, sl->sliderPosition, r.width() - d,
+                                                      sl->upsideDown);
+                return QRect(r.left() + x, r.center().y() - d / 2, d, d);
+            }
+            default: break;
+            }
+        }
+    }
     if (cc == CC_ScrollBar) {
         if (auto *sb = qstyleoption_cast<const QStyleOptionSlider *>(opt)) {
             const QRect groove = sb->rect;
@@ -401,6 +491,42 @@ QRect ErpStyle::subControlRect(ComplexControl cc, const QStyleOptionComplex *opt
 void ErpStyle::drawComplexControl(ComplexControl cc, const QStyleOptionComplex *opt, QPainter *p,
                                   const QWidget *w) const
 {
+    if (cc == CC_ComboBox) {
+        if (auto *cb = qstyleoption_cast<const QStyleOptionComboBox *>(opt)) {
+            // The box of a line edit, focus colour included, and a chevron where the list opens.
+            if (cb->frame)
+                fieldBox(p, cb->rect, cb->state);
+            const ErpSemanticColors &c = ErpTheme::semantic();
+            paintChevronDown(p, subControlRect(cc, cb, SC_ComboBoxArrow, w),
+                             (cb->state & State_Enabled) ? c.textMuted : c.textFaint);
+            return;
+        }
+    }
+    if (cc == CC_Slider) {
+        if (auto *sl = qstyleoption_cast<const QStyleOptionSlider *>(opt); sl && sl->orientation == Qt::Horizontal) {
+            const ErpThemeData &t = ErpTheme::current();
+            const bool enabled = sl->state & State_Enabled;
+            const QRect groove = subControlRect(cc, sl, SC_SliderGroove, w);
+            const QRect handle = subControlRect(cc, sl, SC_SliderHandle, w);
+            const QColor accent = enabled ? t.primary : t.semantic.textFaint;
+            fillRounded(p, groove, 2, t.progressTrack);
+            QRectF done = groove;
+            done.setRight(handle.center().x());
+            fillRounded(p, done, 2, accent);
+            p->save();
+            p->setRenderHint(QPainter::Antialiasing);
+            if (sl->state & State_HasFocus) {
+                p->setPen(Qt::NoPen);
+                p->setBrush(erpWithOpacity(t.primary, 0.18));
+                p->drawEllipse(QRectF(handle).adjusted(-3, -3, 3, 3) & QRectF(sl->rect));
+            }
+            p->setPen(QPen(accent, 2));
+            p->setBrush(t.surface);
+            p->drawEllipse(QRectF(handle).adjusted(1, 1, -1, -1));
+            p->restore();
+            return;
+        }
+    }
     if (cc == CC_ScrollBar) {
         const ErpThemeData &t = ErpTheme::current();
         QRect slider = subControlRect(cc, opt, SC_ScrollBarSlider, w).adjusted(1, 1, -1, -1);

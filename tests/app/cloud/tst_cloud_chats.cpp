@@ -235,6 +235,8 @@ void TestCloudChats::inboxOpensAConversationAndReadsAgainWhenItIsLeft()
     CloudChatDetailPage *page = openChat(inbox, 0);
     QCOMPARE(page->chatId(), 5);
     QCOMPARE(page->title(), QStringLiteral("库尔勒梨乡果业合作社"));
+    // Opened to answer: the keys go to the message box at once.
+    QTRY_COMPARE(page->focusWidget(), erpChild<QWidget>(page, "cloudChatInput"));
     QTRY_COMPARE_WITH_TIMEOUT(page->face(), CloudChatDetailPage::messagesFace, 5000);
     QCOMPARE(m_f->server.requestsTo("/cloud-market/chats/5").first().rawQuery, QByteArray());
     QCOMPARE(page->controller()->messages().size(), qsizetype(2));

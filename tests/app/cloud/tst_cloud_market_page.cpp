@@ -196,6 +196,7 @@ private slots:
     void quantityDialogRefusals_data();
     void quantityDialogRefusals();
     void additionSetsTheCartPill();
+    void cartTabKeepsNoGapWithoutACount();
 
     void blockedLinesAndTheCheckoutRefusal();
     void minusRemovesAtOneOrBelow_data();
@@ -421,6 +422,28 @@ void TestCloudMarketPage::additionSetsTheCartPill()
     add(5); // an answer without "cart_count": the pill goes
     QTRY_COMPARE_WITH_TIMEOUT(m_page->cartCount(), 0, 3000);
     QVERIFY(!erpShownIn(pill, m_page));
+}
+
+void TestCloudMarketPage::cartTabKeepsNoGapWithoutACount()
+{
+    // The instance opened on the orders has not read the cart: "购物车" is as wide as its text needs, no room kept
+    // for a count it does not show.
+    m_market.cart = {line(1, 2), line(2, 1)};
+    make(2);
+    QTabBar *bar = m_page->tabs()->tabBar();
+    QTRY_VERIFY(bar->isVisible());
+    QVERIFY(!bar->tabButton(CloudMarketPage::cartTab, QTabBar::RightSide));
+    const int bare = bar->tabRect(CloudMarketPage::cartTab).width();
+    QCOMPARE(bare, bar->tabRect(CloudMarketPage::productsTab).width()); // 选商品: three characters too
+    auto *pill = erpChild<QLabel>(m_page, "cloudMarketCartCount");
+    m_page->setCurrentTab(CloudMarketPage::cartTab); // the cart read tells the count
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->cartCount(), int(m_market.cart.size()), 3000);
+    QVERIFY(m_page->cartCount() > 0);
+    QVERIFY(erpShownIn(pill, m_page));
+    QCOMPARE(bar->tabButton(CloudMarketPage::cartTab, QTabBar::RightSide), pill);
+    QVERIFY(bar->tabRect(CloudMarketPage::cartTab).width() > bare);
+    // The pill sits inside its tab.
+    QVERIFY(bar->tabRect(CloudMarketPage::cartTab).contains(pill->geometry()));
 }
 
 void TestCloudMarketPage::blockedLinesAndTheCheckoutRefusal()

@@ -53,11 +53,12 @@ private slots:
     void acceptAsksAndIsSentOnce();
     void shipNeedsBothAndKeepsARefusal();
     void sampleSalesOrders();
+    void numbersBeyondAnIntegerReadAsNone();
 
 private:
     std::unique_ptr<SessionFixture> m_f;
     QList<QJsonObject> m_rows;
-    int m_todo = 2;
+    double m_todo = 2; // below 0: none sent
     int m_listDelay = 0;
     int m_writeStatus = 200;
     int m_writeDelay = 0;
@@ -163,6 +164,15 @@ void TestCloudSalesOrders::waitingPillAndChips()
     QVERIFY(!m_f->server.requestsTo("/cloud-market/sales-orders").first().query.contains("status"));
     QCOMPARE(page->waitingPill()->text(), QStringLiteral("2"));
     QVERIFY(!page->waitingPill()->isHidden());
+    // The pill follows the title on its line; the only action is "刷新".
+    QTRY_VERIFY(page->waitingPill()->isVisible());
+    const QWidget *title = erpChild<QWidget>(page, "erpPageTitle");
+    const QRect pill(page->waitingPill()->mapTo(page, QPoint(0, 0)), page->waitingPill()->size());
+    const QRect titleRect(title->mapTo(page, QPoint(0, 0)), title->size());
+    QVERIFY2(pill.left() > titleRect.right() && pill.left() - titleRect.right() <= 16,
+             qPrintable(QStringLiteral("pill %1, title right %2").arg(pill.left()).arg(titleRect.right())));
+    QVERIFY(pill.center().y() >= titleRect.top() && pill.center().y() <= titleRect.bottom());
+    QCOMPARE(page->actions(), (QList<QWidget *>{page->refreshButton()}));
     m_todo = -1; // none: no pill
     m_rows.clear();
     QTest::mouseClick(erpChild<QWidget>(page, "cloudSalesOrderChip_completed"), Qt::LeftButton);
@@ -253,6 +263,17 @@ void TestCloudSalesOrders::sampleSalesOrders()
     QVERIFY(
         QCoro::waitFor(client->post(ship, QJsonObject{{"express_company", "顺丰速运"}, {"express_no", "SF7"}})).ok());
     QCOMPARE(get().value("todo_count").toInt(), todo - 1);
+}
+
+void TestCloudSalesOrders::numbersBeyondAnIntegerReadAsNone()
+{
+    // No integer holds 1e308: the count shows no pill and the id names no order, without an undefined conversion.
+    m_todo = 1e308;
+    m_rows = {order(1, {{"id", 1e308}, {"can_accept", true}}), order(2)};
+    auto *page = showWithItems<CloudSalesOrdersPage>(*m_f, 2);
+    QCOMPARE(page->items().at(0).id, 0);
+    QCOMPARE(page->items().at(1).id, 2);
+    QVERIFY(page->waitingPill()->isHidden());
 }
 
 QTEST_MAIN(TestCloudSalesOrders)

@@ -28,6 +28,7 @@ private slots:
     void failedSaveKeepsTheText();
     void failedLoadOffersRetry();
     void introIsHeldToItsLimit();
+    void readAgainKeepsTheShopAndWhatWasTyped();
     void sampleShop();
 
 private:
@@ -44,7 +45,7 @@ void TestCloudShopSettings::init()
     m_f = std::make_unique<SessionFixture>();
     QVERIFY(m_f->signIn());
     m_shop = QJsonObject{{"shop_name", "塔尔维克商贸"}, {"intro", "主营干果"}, {"on_sale_count", 86},
-                         {"order_count", "1342"}, {"avg_score", "4.5"}, {"review_count", 12}};
+                         {"order_count", "1342"},       {"avg_score", "4.5"},  {"review_count", 12}};
     m_getStatus = 200;
     m_putStatus = 200;
     m_f->server.on("GET", "/cloud-market/shop", [this](const FakeRequest &) {
@@ -140,6 +141,35 @@ void TestCloudShopSettings::failedLoadOffersRetry()
     QTest::mouseClick(erpChild<QPushButton>(page, "erpErrorRetry"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(page->face(), CloudShopSettingsPage::contentFace, 5000);
     QCOMPARE(erpChild<QLabel>(page, "cloudShopName")->text(), QStringLiteral("塔尔维克商贸"));
+}
+
+void TestCloudShopSettings::readAgainKeepsTheShopAndWhatWasTyped()
+{
+    auto *page = make();
+    auto *refresh = erpChild<QPushButton>(page, "cloudShopRefresh");
+    QVERIFY(refresh->isEnabled());
+    // Read again: the figures follow the server while the shop stays on screen.
+    m_shop.insert("order_count", 1350);
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    QCOMPARE(page->face(), CloudShopSettingsPage::contentFace);
+    QVERIFY(!refresh->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(erpChild<QLabel>(page, "cloudShopOrders")->text(), QStringLiteral("1350"), 5000);
+    QTRY_VERIFY(refresh->isEnabled());
+    // An introduction typed and not saved survives a read again; it can still be saved.
+    page->introEdit()->setPlainText(QStringLiteral("主营干果与坚果礼盒"));
+    m_shop.insert("intro", "服务器上的简介");
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/cloud-market/shop", "GET"), 3, 5000);
+    QTRY_VERIFY(refresh->isEnabled());
+    QCOMPARE(page->introEdit()->toPlainText(), QStringLiteral("主营干果与坚果礼盒"));
+    QVERIFY(page->edited() && page->saveButton()->isEnabled());
+    // A failed read again is said over the shop, which stays.
+    m_getStatus = 400;
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(ToastProbe::lastText(page), QStringLiteral("服务繁忙"), 5000);
+    QCOMPARE(page->face(), CloudShopSettingsPage::contentFace);
+    QCOMPARE(erpChild<QLabel>(page, "cloudShopOrders")->text(), QStringLiteral("1350"));
+    QCOMPARE(page->introEdit()->toPlainText(), QStringLiteral("主营干果与坚果礼盒"));
 }
 
 void TestCloudShopSettings::introIsHeldToItsLimit()

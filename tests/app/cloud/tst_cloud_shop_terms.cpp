@@ -122,6 +122,9 @@ private slots:
     void buyerNeverSendsAStatusAndHidesAnEmptySection();
     void buyerWithoutCouponsSeesTheOffersAndReceives();
     void receiveIsOneRequestUntilTheOffersAreReadAgain();
+    void oneRefreshAndNamedCreateActions();
+    void receiveStoredWithoutAClearAnswerIsNotOfferedAgain();
+    void switchStoredWithoutAClearAnswerIsReadAgain();
     void failedOffersLoadIsSaidWithRetry();
 
     void sellerChipsSendTheirStatus();
@@ -144,6 +147,8 @@ private:
     QList<QJsonObject> m_offers;
     QList<QJsonObject> m_shop;
     int m_writeStatus = 200;
+    // The server stores the write and then fails its answer (500).
+    bool m_storeThenFail = false;
     int m_writeDelay = 0;
     int m_offersStatus = 200;
     int m_offersDelay = 0;
@@ -162,11 +167,14 @@ void TestCloudShopTerms::init()
         QJsonObject{{"coupon_id", 72}, {"name", "8.5 折"}, {"type", "discount"}, {"value", 8.5}, {"received", true}}};
     m_shop = {couponRow(21), couponRow(22, {{"status", "inactive"}, {"status_label", "已停用"}})};
     m_writeStatus = 200;
+    m_storeThenFail = false;
     m_writeDelay = 0;
     m_offersStatus = 200;
     m_offersDelay = 0;
     FakeServer &s = m_f->server;
     const auto write = [this](const QString &message) {
+        if (m_storeThenFail)
+            return FakeResponse::json(QJsonObject{{"message", "Server Error"}}, 500).delayed(m_writeDelay);
         if (m_writeStatus != 200)
             return FakeResponse::json(QJsonObject{{"message", "名称已存在"}}, m_writeStatus).delayed(m_writeDelay);
         return FakeResponse::json(QJsonObject{{"message", message}}).delayed(m_writeDelay);
@@ -190,7 +198,7 @@ void TestCloudShopTerms::init()
     });
     s.on("POST", "/cloud-market/coupons/receive", [this, write](const FakeRequest &r) {
         const int id = r.json().value("coupon_id").toInt();
-        if (m_writeStatus == 200)
+        if (m_writeStatus == 200 || m_storeThenFail)
             for (QJsonObject &o : m_offers)
                 if (o.value("coupon_id").toInt() == id)
                     o.insert("received", true);
@@ -198,7 +206,13 @@ void TestCloudShopTerms::init()
     });
     s.on("GET", "/cloud-market/shop-coupons",
          [this](const FakeRequest &) { return FakeResponse::json(itemsAnswer(m_shop)); });
-    s.on("POST", "/cloud-market/shop-coupons/*", [write](const FakeRequest &) { return write("ok"); });
+    s.on("POST", "/cloud-market/shop-coupons/*", [this, write](const FakeRequest &r) {
+        if (m_storeThenFail) // the switch is turned, then the answer fails
+            for (QJsonObject &o : m_shop)
+                if (r.path.contains("/" + QString::number(o.value("id").toInt()) + "/"))
+                    o.insert("status", o.value("status").toString() == "active" ? "inactive" : "active");
+        return write("ok");
+    });
     s.on("POST", "/cloud-market/shop-coupons", [write](const FakeRequest &) { return write("ok"); });
 }
 
@@ -312,7 +326,7 @@ FreightFormDialog *TestCloudShopTerms::openFreightForm(int row)
 {
     auto *page = static_cast<CloudFreightPage *>(m_page);
     if (row < 0)
-        QTest::mouseClick(erpChild<QToolButton>(page, "cloudFreightAdd"), Qt::LeftButton);
+        QTest::mouseClick(erpChild<QPushButton>(page, "cloudFreightAdd"), Qt::LeftButton);
     else
         clickCard(page->cards(), row, 0);
     FreightFormDialog *form = nullptr;
@@ -491,7 +505,7 @@ void TestCloudShopTerms::receiveIsOneRequestUntilTheOffersAreReadAgain()
     m_writeStatus = 422;
     m_writeDelay = 0;
     m_offers[0].insert("received", false);
-    QTest::mouseClick(erpChild<QToolButton>(page, "cloudCouponRefreshOffers"), Qt::LeftButton);
+    QTest::mouseClick(erpChild<QPushButton>(page, "cloudCouponRefresh"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(page->findChild<QPushButton *>("cloudCouponReceive_71") != nullptr, 3000);
     QTest::mouseClick(erpChild<QPushButton>(page, "cloudCouponReceive_71"), Qt::LeftButton);
     // The refusal's toast follows the one of the first receive.
@@ -500,12 +514,72 @@ void TestCloudShopTerms::receiveIsOneRequestUntilTheOffersAreReadAgain()
     QVERIFY(erpChild<QPushButton>(page, "cloudCouponReceive_71")->isEnabled());
 }
 
+void TestCloudShopTerms::oneRefreshAndNamedCreateActions()
+{
+    // The buyer's page: one "刷新", which reads both halves of what it shows.
+    auto *buyer = make<BuyerCoupons>(1);
+    QTRY_COMPARE_WITH_TIMEOUT(buyer->offerCards().size(), qsizetype(2), 3000);
+    QCOMPARE(buyer->actions(), (QList<QWidget *>{buyer->refreshButton()}));
+    const int mine = m_f->server.count("/cloud-market/coupons/mine");
+    const int offers = m_f->server.count("/cloud-market/coupons/available");
+    QTest::mouseClick(buyer->refreshButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/cloud-market/coupons/mine"), mine + 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/cloud-market/coupons/available"), offers + 1, 3000);
+
+    // The seller's pages: a named, filled create button before "刷新".
+    const std::pair<QString, QString> creates[] = {{"cloudShopCouponAdd", "新建优惠券"},
+                                                   {"cloudFreightAdd", "新建模板"}};
+    for (const auto &[name, text] : creates) {
+        CloudListScaffoldBase *page = nullptr;
+        if (name == QLatin1String("cloudFreightAdd"))
+            page = make<CloudFreightPage>(2);
+        else
+            page = make<SellerCoupons>(2);
+        auto *add = erpChild<QPushButton>(page, name);
+        QCOMPARE(add->text(), text);
+        QCOMPARE(erpButtonKind(add), ErpButtonKind::filled);
+        QCOMPARE(page->actions(), (QList<QWidget *>{add, page->refreshButton()}));
+        QCOMPARE(add->height(), page->refreshButton()->height());
+        QCOMPARE(add->mapTo(page, QPoint(0, 0)).y(), page->refreshButton()->mapTo(page, QPoint(0, 0)).y());
+    }
+}
+
+void TestCloudShopTerms::receiveStoredWithoutAClearAnswerIsNotOfferedAgain()
+{
+    // A receive the server stored and answered 500: said as unknown, the offers read again show it taken, and no
+    // second press sends it again.
+    m_mine.clear();
+    auto *page = make<BuyerCoupons>(0);
+    QTRY_COMPARE_WITH_TIMEOUT(page->offerCards().size(), qsizetype(2), 3000);
+    m_storeThenFail = true;
+    QTest::mouseClick(erpChild<QPushButton>(page, "cloudCouponReceive_71"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(ToastProbe::lastText(page).contains("不确定操作是否成功"), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isReceiving(71), 3000);
+    QCOMPARE(m_f->server.count("/cloud-market/coupons/available"), 2); // read again after it
+    QVERIFY(!page->findChild<QPushButton *>("cloudCouponReceive_71")); // taken, as the server holds
+    QCOMPARE(m_f->server.count("/cloud-market/coupons/receive"), 1);
+}
+
+void TestCloudShopTerms::switchStoredWithoutAClearAnswerIsReadAgain()
+{
+    // The switch turned on the server and answered 500: the list is read again before the switch is offered, so
+    // that a second press does not turn it back unseen.
+    auto *page = make<SellerCoupons>(2);
+    m_storeThenFail = true;
+    QVERIFY(clickCard(page->cards(), 1, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(ToastProbe::lastText(page).contains("不确定操作是否成功"), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isToggling(22), 3000);
+    QCOMPARE(m_f->server.count("/cloud-market/shop-coupons", "GET"), 2);
+    QCOMPARE(page->items().at(1).status, QStringLiteral("active")); // what the server holds
+    QCOMPARE(m_f->server.count("/cloud-market/shop-coupons/22/toggle"), 1);
+}
+
 void TestCloudShopTerms::failedOffersLoadIsSaidWithRetry()
 {
     auto *page = make<BuyerCoupons>(1);
     QTRY_COMPARE_WITH_TIMEOUT(page->offerCards().size(), qsizetype(2), 3000);
     m_offersStatus = 500;
-    QTest::mouseClick(erpChild<QToolButton>(page, "cloudCouponRefreshOffers"), Qt::LeftButton);
+    QTest::mouseClick(erpChild<QPushButton>(page, "cloudCouponRefresh"), Qt::LeftButton);
     QWidget *error = erpChild<QWidget>(page, "cloudCouponOffersError");
     QTRY_VERIFY_WITH_TIMEOUT(error->isVisible(), 3000);
     QVERIFY(!error->findChild<QLabel *>()->text().isEmpty());
@@ -548,7 +622,7 @@ void TestCloudShopTerms::switchActsOnceUntilTheReload()
 
 CouponFormDialog *TestCloudShopTerms::openCouponForm()
 {
-    QTest::mouseClick(erpChild<QToolButton>(m_page, "cloudShopCouponAdd"), Qt::LeftButton);
+    QTest::mouseClick(erpChild<QPushButton>(m_page, "cloudShopCouponAdd"), Qt::LeftButton);
     CouponFormDialog *form = nullptr;
     [&] { QTRY_VERIFY_WITH_TIMEOUT((form = erpShownDialog<CouponFormDialog>()) != nullptr, 3000); }();
     return form;

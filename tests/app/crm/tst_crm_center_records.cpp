@@ -215,6 +215,9 @@ void TestCrmCenterRecords::segmentAndCustomerReaders()
              QStringLiteral("王建国（  ）"));
     QCOMPARE(CrmCustomerOption::fromJson({})->id, 0);
     QVERIFY(!CrmCustomerOption::fromJson({{"id", "3"}}));
+    // No integer holds these: no customer is named by them (and no undefined conversion is made).
+    QVERIFY(!CrmCustomerOption::fromJson({{"id", 1e308}}));
+    QVERIFY(!CrmCustomerOption::fromJson({{"id", -1e300}}));
 }
 
 void TestCrmCenterRecords::followUpCountsCoverEveryLoadedPage()

@@ -42,6 +42,8 @@ private slots:
     void remindersPutDueOnesFirst();
     void remindersSayTheirOwnFailure();
     void capsAreSaid();
+    void promotionValueByType_data();
+    void promotionValueByType();
     void promotionsPage();
     void performanceFiguresAndBars();
     void performanceEmptyStatesAndErrors();
@@ -350,6 +352,33 @@ void TestCrmDashboards::capsAreSaid()
     QVERIFY(!cap->isVisibleTo(page));
 }
 
+void TestCrmDashboards::promotionValueByType_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("amount off") << "满减" << 30.0 << "¥30.00";
+    QTest::newRow("large amount off is grouped") << "满减" << 1200.0 << "¥1,200.00";
+    QTest::newRow("rate") << "会员折扣" << 9.5 << "9.5 折";
+    QTest::newRow("whole rate") << "折扣" << 8.0 << "8 折";
+    QTest::newRow("rate of two decimals") << "折扣" << 8.75 << "8.75 折";
+    QTest::newRow("rate in percent") << "折扣" << 95.0 << "9.5 折";
+    QTest::newRow("rate out of range has no unit") << "折扣" << 150.0 << "150.00";
+    QTest::newRow("server code of a rate") << "Discount" << 9.0 << "9 折";
+    QTest::newRow("unknown type has no unit") << "买赠" << 12.0 << "12.00";
+}
+
+void TestCrmDashboards::promotionValueByType()
+{
+    QFETCH(QString, type);
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    crm_extra::CrmPromotion p;
+    p.type = type;
+    p.discount = value;
+    QCOMPARE(CrmPromotionPage::discountText(p), text);
+}
+
 void TestCrmDashboards::promotionsPage()
 {
     auto promo = [](const QString &name, const QString &status, double discount, const QString &start,
@@ -363,8 +392,8 @@ void TestCrmDashboards::promotionsPage()
     auto *page = show<CrmPromotionPage>();
     QCOMPARE(page->subtitle(), QStringLiteral("3 个进行中"));
     const QAbstractItemModel *model = page->table()->model();
-    QCOMPARE(cell(model, 0, 2), QStringLiteral("8.00"));
-    QCOMPARE(cell(model, 1, 2), QStringLiteral("7.50"));
+    QCOMPARE(cell(model, 0, 2), QStringLiteral("¥8.00")); // 满减: an amount off
+    QCOMPARE(cell(model, 1, 2), QStringLiteral("¥7.50"));
     QCOMPARE(cell(model, 2, 2), QStringLiteral("—"));
     QCOMPARE(cell(model, 0, 3), QStringLiteral("2025-03-01"));
     QCOMPARE(cell(model, 1, 3), QStringLiteral("3月1日"));

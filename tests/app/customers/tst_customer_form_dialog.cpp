@@ -96,6 +96,7 @@ private slots:
     void walkInLocked();
     void optionsNoLongerOffered();
     void refusalKeepsInputs();
+    void saveWithoutAClearAnswerIsNotOfferedAgain();
     void cannotCloseWhileSaving();
 };
 
@@ -107,10 +108,14 @@ void TestCustomerFormDialog::newCustomerLayoutAndBody()
     QCOMPARE(t.dialog->submitButton()->text(), QStringLiteral("创建客户"));
     QVERIFY(t.dialog->width() <= 620);
     QVERIFY(t.dialog->findChildren<QLabel *>("customerLock").isEmpty());
+    QVERIFY(t.dialog->findChildren<QLabel *>("customerNumber").isEmpty()); // no number before it is made
     QCOMPARE(itemsOf(t.part<QComboBox>("customerType")), (QStringList{"零售", "批发", "回购", "VIP回购", "线上"}));
     QCOMPARE(itemsOf(t.part<QComboBox>("customerMemberLevel")), (QStringList{"不设置", "普通会员", "黄金会员"}));
     QCOMPARE(t.part<QComboBox>("customerCreditLevel")->currentIndex(), -1);
     QCOMPARE(itemsOf(t.part<QComboBox>("customerCreditLevel")), (QStringList{"A 级（优质）", "B 级（良好）"}));
+    // None set reads as the member level beside it does, though no entry clears a credit level.
+    QCOMPARE(t.part<QComboBox>("customerCreditLevel")->placeholderText(), QStringLiteral("不设置"));
+    QCOMPARE(t.part<QComboBox>("customerCreditLevel")->height(), t.edit("customerName")->height());
     QVERIFY(t.field("customerNameField")->findChild<QLabel *>("requiredMark"));
     QCOMPARE(t.edit("customerName")->placeholderText(), QStringLiteral("例如：张三 / 某某商贸"));
     // Held to their limits, typed or pasted.
@@ -158,6 +163,10 @@ void TestCustomerFormDialog::editedCustomerBody()
     QVERIFY(t.open(kMember));
     QCOMPARE(t.dialog->titleLabel()->text(), QStringLiteral("编辑客户"));
     QCOMPARE(t.dialog->submitButton()->text(), QStringLiteral("保存修改"));
+    // The record's number, which the points adjustment asks for.
+    QCOMPARE(t.part<QLabel>("customerNumber")->text(), QStringLiteral("2"));
+    QCOMPARE(t.field("customerNumberField")->findChild<QLabel *>("fieldHint")->text(),
+             QStringLiteral("调整会员积分时填这个编号"));
     QCOMPARE(t.edit("customerCreditLimit")->text(), QStringLiteral("150.50"));
     QCOMPARE(t.part<QComboBox>("customerMemberLevel")->currentText(), QStringLiteral("黄金会员"));
     QCOMPARE(t.part<QComboBox>("customerCreditLevel")->currentText(), QStringLiteral("B 级（良好）"));
@@ -371,6 +380,22 @@ void TestCustomerFormDialog::optionsNoLongerOffered()
     QCOMPARE(t.dialog->body().value("credit_level"), QJsonValue("A"));
     erpChoose(level, 1);
     QCOMPARE(t.dialog->body().value("member_level_id"), QJsonValue(1));
+}
+
+void TestCustomerFormDialog::saveWithoutAClearAnswerIsNotOfferedAgain()
+{
+    Form t;
+    QVERIFY(t.open(kMember));
+    t.customers.writeAnswer = FakeResponse::json(QJsonObject{{"message", "Server Error"}}, 500);
+    t.edit("customerPhone")->setText("13900000000");
+    t.save();
+    QTRY_VERIFY_WITH_TIMEOUT(t.dialog->errorText().contains(QStringLiteral("不确定操作是否成功，已刷新列表")), 3000);
+    QCOMPARE(t.f.server.count("/master/customers", "GET"), 1); // read again before it answered
+    QVERIFY(!t.dialog->submitButton()->isEnabled());
+    t.save();
+    QTest::qWait(100);
+    QCOMPARE(t.f.server.count("/master/customers/" + QString::number(kMember.value("id").toInt()), "PUT"), 1);
+    QCOMPARE(t.edit("customerPhone")->text(), QStringLiteral("13900000000")); // kept as typed
 }
 
 void TestCustomerFormDialog::refusalKeepsInputs()

@@ -27,7 +27,21 @@
 
 namespace {
 
-enum Column { cNumber, cCustomer, cPhone, cType, cLevel, cDiscount, cDebt, cLimit, cAmount, cCount, cStatus, cActions };
+enum Column {
+    cNumber,
+    cId,
+    cCustomer,
+    cPhone,
+    cType,
+    cLevel,
+    cDiscount,
+    cDebt,
+    cLimit,
+    cAmount,
+    cCount,
+    cStatus,
+    cActions
+};
 
 QJsonObject customer(qint64 id, const QString &name, QJsonObject more = {})
 {
@@ -85,6 +99,8 @@ private slots:
     void toggleRunsOnce();
     void deleteAsksFirst();
     void failedWritesToast();
+    void writeWithoutAClearAnswerReadsTheListAgain();
+    void customerWithoutAnIdOffersNoWrite();
     void failedFirstLoad();
     void failedReloadIsShown();
     void shortWindowScrolls();
@@ -186,6 +202,9 @@ void TestCustomersPage::cells()
 
     // The walk-in customer: a lock after the name, one line, delete greyed; edit and toggle stay.
     QCOMPARE(t->cellAt(0, cNumber).text, QStringLiteral("1"));
+    // The record's number beside the row's place: the number the points adjustment asks for.
+    QCOMPARE(t->cellAt(1, cNumber).text, QStringLiteral("2"));
+    QCOMPARE(t->cellAt(1, cId).text, QString::number(p.customers.rows.at(1).value("id").toInteger()));
     QCOMPARE(t->cellAt(0, cCustomer).trailingIcon, QStringLiteral("lock"));
     QCOMPARE(t->cellAt(0, cCustomer).second, QString());
     QCOMPARE(t->cellAt(0, cPhone).text, QStringLiteral("—"));
@@ -254,15 +273,15 @@ void TestCustomersPage::tableWidth()
     Page p;
     p.customers.rows = {customer(1, "甲")};
     QVERIFY(p.open(QSize(1000, 800)));
-    // Narrower than its columns: 1170 wide, scrolling sideways.
-    QCOMPARE(p.table()->tableWidth(), 1170);
+    // Narrower than its columns: 1230 wide, scrolling sideways.
+    QCOMPARE(p.table()->tableWidth(), 1230);
     QCOMPARE(p.table()->columnWidth(cCustomer), 170);
     QCOMPARE(p.table()->columnWidth(cActions), 90);
 
     p.f.window->resize(1800, 800);
-    QTRY_VERIFY_WITH_TIMEOUT(p.table()->tableWidth() > 1170, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(p.table()->tableWidth() > 1230, 2000);
     // The spare width goes to the customer column alone.
-    QCOMPARE(p.table()->columnWidth(cCustomer), 170 + p.table()->tableWidth() - 1170);
+    QCOMPARE(p.table()->columnWidth(cCustomer), 170 + p.table()->tableWidth() - 1230);
     QCOMPARE(p.table()->columnWidth(cPhone), 124);
 }
 
@@ -468,6 +487,42 @@ void TestCustomersPage::failedWritesToast()
     QTRY_COMPARE_WITH_TIMEOUT(p.toast(), QStringLiteral("该客户有未结清欠款"), 3000);
     QCOMPARE(p.gets(), 1);
     QCOMPARE(p.table()->model()->rowCount(), 2);
+}
+
+void TestCustomersPage::writeWithoutAClearAnswerReadsTheListAgain()
+{
+    // The switch may have been turned (a 500 after the write): said as unknown, and the row is offered again only
+    // over the list read again, so that a second press does not turn it back unseen.
+    Page p;
+    p.customers.rows = {customer(7, "甲"), customer(8, "乙")};
+    p.customers.writeAnswer = FakeResponse::json(QJsonObject{{"message", "Server Error"}}, 500);
+    QVERIFY(p.open());
+    clickAction(p.table(), 0, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(p.toast().contains(QStringLiteral("不确定操作是否成功，已刷新列表")), 3000);
+    QCOMPARE(p.gets(), 2);
+    QVERIFY(actionEnabled(p.table(), 0, 1));
+    QCOMPARE(p.f.server.count("/master/customers/7", "PUT"), 1);
+}
+
+void TestCustomersPage::customerWithoutAnIdOffersNoWrite()
+{
+    // A record the console cannot name: edit, switch and delete would all name no customer.
+    Page p;
+    p.customers.rows = {QJsonObject{{"name", "无编号"}}, customer(8, "乙")};
+    QVERIFY(p.open());
+    for (int action : {0, 1, 2}) {
+        QVERIFY(!actionEnabled(p.table(), 0, action));
+        QVERIFY(actionEnabled(p.table(), 1, action));
+        clickAction(p.table(), 0, action);
+    }
+    // Nor does a click on the row open its editor.
+    const QRect cell = p.table()->visualRect(p.table()->model()->index(0, cPhone));
+    QTest::mouseClick(p.table()->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::qWait(100);
+    QVERIFY(!erpShownDialog<CustomerFormDialog>());
+    QVERIFY(!erpShownDialog<ErpConfirmDialog>());
+    QCOMPARE(p.f.server.count("/master/customers/0"), 0);
+    QCOMPARE(p.gets(), 1);
 }
 
 void TestCustomersPage::failedFirstLoad()

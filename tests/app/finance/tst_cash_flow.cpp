@@ -38,6 +38,7 @@ private slots:
     void rowsAreReadLeniently();
     void totalsFollowTheTypeFilter_data();
     void totalsFollowTheTypeFilter();
+    void netOfCancellingAmountsIsZero();
     void sameFilterChangesNothing();
     void tableShowsTypesSourcesAndAmounts();
     void capIsSaid();
@@ -53,6 +54,7 @@ private slots:
     void unknownOutcomeIsNotOfferedAgain();
     void cancelledDialogCreatesNothing();
     void removalAsksAndRunsOnce();
+    void rowWithoutAnIdOffersNoRemoval();
     void failuresAreSaid();
     void sampleBusinessBook();
 
@@ -217,6 +219,18 @@ void TestCashFlow::totalsFollowTheTypeFilter()
     // The net's colour: green at 0 or more.
     QCOMPARE(page->card(2)->accent(), QColor::fromRgba(income - expense >= 0 ? 0xFF15803D : 0xFFC62828));
     QCOMPARE(m_f->server.count("/cash-flows", "GET"), reads); // the filter never reads
+}
+
+void TestCashFlow::netOfCancellingAmountsIsZero()
+{
+    // 0.3 − (0.1 + 0.2) is −5.6e-17 in binary: summed in whole cents it is 0, shown as 0.00 and green.
+    m_rows = {entry(1, "income", 0.3, false), entry(2, "expense", 0.1, false), entry(3, "expense", 0.2, false)};
+    CashFlowPage *page = makePage();
+    QTRY_COMPARE(page->listBody()->view(), ErpPagedView::rows);
+    QVERIFY(page->controller()->incomeTotal() - page->controller()->expenseTotal() == 0.0);
+    QCOMPARE(page->card(1)->value(), QStringLiteral("0.30"));
+    QCOMPARE(page->card(2)->value(), QStringLiteral("0.00"));
+    QCOMPARE(page->card(2)->accent(), QColor::fromRgba(0xFF15803D));
 }
 
 void TestCashFlow::sameFilterChangesNothing()
@@ -509,6 +523,22 @@ void TestCashFlow::cancelledDialogCreatesNothing()
     QTRY_VERIFY(!erpShownDialog<CashFlowDialog>());
     QCOMPARE(m_f->server.count("/cash-flows", "POST"), 0);
     QVERIFY(!m_f->toasts()->isShowing());
+}
+
+void TestCashFlow::rowWithoutAnIdOffersNoRemoval()
+{
+    QJsonObject unnamed = entry(0, "expense", 20, false);
+    unnamed.remove("id");
+    m_rows = {unnamed, entry(2, "income", 80, false)};
+    CashFlowPage *page = makePage();
+    QTRY_COMPARE(page->listBody()->view(), ErpPagedView::rows);
+    ErpDataTable<CashFlowRow> *t = page->table();
+    QVERIFY(!t->cellAt(0, CashFlowPage::kActionColumn).actions.at(0).enabled);
+    QVERIFY(t->cellAt(1, CashFlowPage::kActionColumn).actions.at(0).enabled);
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->actionRect(0, CashFlowPage::kActionColumn, 0).center());
+    QTest::qWait(100);
+    QVERIFY(!erpShownDialog<ErpConfirmDialog>()); // nothing asked, nothing sent
+    QCOMPARE(m_f->server.count("/cash-flows/0", "DELETE"), 0);
 }
 
 void TestCashFlow::removalAsksAndRunsOnce()

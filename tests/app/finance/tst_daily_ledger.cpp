@@ -287,6 +287,8 @@ void TestDailyLedger::summaryCardsAndClosingSuffix_data()
     QTest::newRow("0") << 0.0 << "";
     QTest::newRow("50") << 50.0 << "+50.00";
     QTest::newRow("-20") << -20.0 << "-20.00";
+    QTest::newRow("below a cent is none") << -0.004 << "";
+    QTest::newRow("a thousandth is none") << 0.001 << "";
     QTest::newRow("thousands") << 1234.5 << "+1,234.50";
 }
 
@@ -509,7 +511,11 @@ void TestDailyLedger::sampleBusinessMoney()
     QCOMPARE(o.trend.last().date, iso(QDate::currentDate()));
     QCOMPARE(o.topDebts.size(), 7); // one more than the card shows
     QVERIFY(!o.todayMethods.isEmpty() && o.todayIncome() > 0 && o.todayExpense() > 0);
-    QVERIFY(o.receivableOverdue > 0 && o.payableOverdue == 0);
+    // The debts are the debt book's, overdue ones on both sides.
+    const QJsonObject payables =
+        ERP_AWAIT(client->get("/supplier-debts")).value().value("data").toObject().value("summary").toObject();
+    QVERIFY(o.receivableOverdue > 0 && o.payableOverdue > 0);
+    QCOMPARE(o.payableOverdue, payables.value("overdue_count").toInt());
     ERP_AWAIT(overview.setDays(90));
     QCOMPARE(overview.data()->trend.size(), 90);
 

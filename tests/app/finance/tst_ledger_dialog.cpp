@@ -165,6 +165,7 @@ void TestLedgerDialog::footerNet_data()
     QTest::newRow("0") << 0.0 << "净额 +0.00" << QColor::fromRgba(0xFF15803D);
     QTest::newRow("gain") << 1249.5 << "净额 +1,249.50" << QColor::fromRgba(0xFF15803D);
     QTest::newRow("loss") << -20.0 << "净额 -20.00" << QColor::fromRgba(0xFFC62828);
+    QTest::newRow("a loss under a cent is 0") << -0.001 << "净额 +0.00" << QColor::fromRgba(0xFF15803D);
 }
 
 void TestLedgerDialog::footerNet()

@@ -44,6 +44,7 @@ private slots:
     void approveAsksNothingAndRunsOnce();
     void reasonDialogStaysOpenWhileBlank();
     void rejectWithoutAnAnswerIsNotOfferedAgain();
+    void claimWithoutAnIdOffersNoStep();
     void figuresNeverReadShowADash();
     void emptyStates();
     void sampleBusinessClaims();
@@ -166,6 +167,26 @@ void TestReimbursements::figuresCountEveryClaimAndChipsTheFiltered()
     QCOMPARE(page->table()->cellAt(0, 5).text, QStringLiteral("已驳回"));
     QCOMPARE(page->table()->cellAt(0, 5).color, ErpTheme::semantic().dangerColor);
     QCOMPARE(m_f->server.count("/reimbursements", "GET"), 1);
+}
+
+void TestReimbursements::claimWithoutAnIdOffersNoStep()
+{
+    // A pending claim the server sent without an id: its steps would name no claim.
+    QJsonObject unnamed = claim(0, "无编号", "pending", 50);
+    unnamed.remove("id");
+    m_rows = {unnamed, claim(1, "买买提江", "pending", 300)};
+    ReimbursementPage *page = makePage();
+    QTRY_COMPARE(page->listBody()->view(), ErpPagedView::rows);
+    const ErpCell none = page->table()->cellAt(0, ReimbursementPage::kActionColumn);
+    QCOMPARE(none.actions.size(), 2);
+    QVERIFY(!none.actions.at(0).enabled);
+    QVERIFY(!none.actions.at(1).enabled);
+    QVERIFY(page->table()->cellAt(1, ReimbursementPage::kActionColumn).actions.at(0).enabled);
+    clickAction(page, 0, 0);
+    clickAction(page, 0, 1);
+    QTest::qWait(100);
+    QCOMPARE(m_f->server.count("/reimbursements/0/approve") + m_f->server.count("/reimbursements/0/reject"), 0);
+    QVERIFY(!erpShownDialog<ErpDialogFrame>()); // no reason asked for either
 }
 
 void TestReimbursements::unknownStatusOffersNothing()
@@ -412,7 +433,7 @@ void TestReimbursements::sampleBusinessClaims()
         statuses.insert(r.status);
     for (const auto &[code, label] : reimbursement::statuses())
         QVERIFY2(statuses.contains(code), qPrintable(code));
-    QVERIFY(statuses.size() > 4); // one the console does not know
+    QCOMPARE(statuses.size(), qsizetype(reimbursement::statuses().size())); // only the codes the console knows
     const auto pending =
         std::find_if(c.items().begin(), c.items().end(), [](const Reimbursement &r) { return r.isPending(); });
     QVERIFY(pending != c.items().end());

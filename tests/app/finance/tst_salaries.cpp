@@ -9,6 +9,7 @@
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_toast.h"
+#include "erp_ui/tokens/erp_style.h"
 #include "sample_business.h"
 #include "session_fixture.h"
 #include "widget_finders.h"
@@ -22,6 +23,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <tuple>
 
 // The salaries: the records and figures read from the answer's top level, the status filter on the wire (a new
 // status supersedes the read on its way), the two questions and their steps sent once, and the salary form: its
@@ -43,6 +45,7 @@ private slots:
 
     void formStores_data();
     void formStores();
+    void actionsAreTheNamedCreateAndRefresh();
     void failedStoreListIsSaidWithRetry();
     void formChecksEachField();
     void formTotalAndBody();
@@ -165,7 +168,7 @@ SalaryPage *TestSalaries::makePage()
 
 SalaryFormDialog *TestSalaries::openForm(SalaryPage *page)
 {
-    QTest::mouseClick(erpChild<QToolButton>(page, "salaryAdd"), Qt::LeftButton);
+    QTest::mouseClick(erpChild<QPushButton>(page, "salaryAdd"), Qt::LeftButton);
     SalaryFormDialog *d = nullptr;
     [&] { QTRY_VERIFY((d = erpShownDialog<SalaryFormDialog>())); }();
     return d;
@@ -377,6 +380,22 @@ void TestSalaries::formStores()
     c.dispose();
 }
 
+void TestSalaries::actionsAreTheNamedCreateAndRefresh()
+{
+    SalaryPage *page = makePage();
+    auto *add = erpChild<QPushButton>(page, "salaryAdd");
+    auto *refresh = erpChild<QPushButton>(page, "salaryRefresh");
+    QCOMPARE(add->text(), QStringLiteral("新增工资条"));
+    QCOMPARE(erpButtonKind(add), ErpButtonKind::filled);
+    QCOMPARE(refresh->text(), QStringLiteral("刷新"));
+    QCOMPARE(page->actions(), (QList<QWidget *>{add, refresh}));
+    QTRY_VERIFY(page->controller()->loaded() && !page->controller()->loading());
+    QVERIFY(refresh->isEnabled());
+    const int reads = m_f->server.count("/salaries");
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    QTRY_COMPARE(m_f->server.count("/salaries"), reads + 1);
+}
+
 void TestSalaries::failedStoreListIsSaidWithRetry()
 {
     m_storeStatus = 503;
@@ -433,6 +452,17 @@ void TestSalaries::formTotalAndBody()
     d.deductionEdit()->setText("4000");
     QCOMPARE(d.totalLabel()->text(), QStringLiteral("¥0.00"));
     QVERIFY(d.warningLabel()->isHidden());
+    // Parts that cancel to the cent leave binary noise below zero: the total is 0.00, never "¥-0.00".
+    for (const auto &[basic, subsidy, deduction] :
+         {std::tuple{"0.7", "0.1", "0.8"}, std::tuple{"3800.7", "200.1", "4000.8"}}) {
+        d.basicEdit()->setText(basic);
+        d.subsidyEdit()->setText(subsidy);
+        d.deductionEdit()->setText(deduction);
+        QCOMPARE(d.totalLabel()->text(), QStringLiteral("¥0.00"));
+        QVERIFY(d.warningLabel()->isHidden());
+    }
+    d.basicEdit()->setText("3800");
+    d.subsidyEdit()->setText("200");
     d.subsidyEdit()->clear();
     d.deductionEdit()->setText("100");
     d.methodBox()->setCurrentIndex(1);

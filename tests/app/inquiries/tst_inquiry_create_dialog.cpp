@@ -347,6 +347,11 @@ void TestInquiryCreateDialog::unknownOutcomeRefreshesTheList()
     QCOMPARE(m_server->count("/inquiries", "POST"), 1);
     QCOMPARE(m_server->count("/inquiries", "GET"), 1);
     QVERIFY(m_dialog->isVisible());
+    // The draft may exist: the same create is not offered again.
+    QVERIFY(!m_dialog->submitButton()->isEnabled());
+    QTest::mouseClick(m_dialog->submitButton(), Qt::LeftButton);
+    QTest::qWait(100);
+    QCOMPARE(m_server->count("/inquiries", "POST"), 1);
 }
 
 QTEST_MAIN(TestInquiryCreateDialog)

@@ -67,6 +67,7 @@ private slots:
     void warehouseFirstPageOnlyAndFigures();
     void warehouseDeleteRules();
     void warehouseEditor();
+    void formSaveWithoutAClearAnswerIsNotOfferedAgain();
 };
 
 void TestMasterPages::categoriesInTreeOrder()
@@ -384,6 +385,37 @@ void TestMasterPages::warehouseEditor()
                                                                                            {"address", ""},
                                                                                            {"has_zones", true},
                                                                                            {"status", false}}));
+}
+
+void TestMasterPages::formSaveWithoutAClearAnswerIsNotOfferedAgain()
+{
+    SessionFixture f;
+    QVERIFY(f.signIn());
+    Records res;
+    res.install(f.server, "/master/warehouses");
+    // Stored, then answered 500.
+    f.server.on("POST", "/master/warehouses", [&res](const FakeRequest &r) {
+        QJsonObject row = r.json();
+        row.insert("id", 99);
+        res.rows.append(row);
+        return FakeResponse::json(QJsonObject{{"message", "Server Error"}}, 500);
+    });
+    auto *page = f.show<WarehousesPage>();
+    QTRY_COMPARE_WITH_TIMEOUT(page->listBody()->view(), ErpPagedView::empty, 3000);
+    QTest::mouseClick(erpChild<QPushButton>(page, "warehouseCreate"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(erpShownDialog<WarehouseFormDialog>(), 2000);
+    auto *dialog = erpShownDialog<WarehouseFormDialog>();
+    erpChild<QLineEdit>(dialog, "warehouseName")->setText("门店后仓");
+    QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->errorText().contains(QStringLiteral("不确定操作是否成功，已刷新列表")), 3000);
+    // Read again before it answered: the list shows the warehouse the server holds.
+    QCOMPARE(f.server.count("/master/warehouses", "GET"), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(page->listBody()->view(), ErpPagedView::rows, 3000);
+    QVERIFY(!dialog->submitButton()->isEnabled());
+    QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+    QTest::qWait(100);
+    QCOMPARE(f.server.count("/master/warehouses", "POST"), 1);
+    dialog->reject();
 }
 
 QTEST_MAIN(TestMasterPages)

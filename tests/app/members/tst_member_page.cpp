@@ -319,7 +319,7 @@ void TestMemberPage::aSaveDuringALoadReadsAgainAfterIt()
     MemberLevelController::LevelInput in;
     in.name = "至尊会员";
     in.level = 7;
-    QCOMPARE(ERP_AWAIT(c->save(in)), std::nullopt);
+    QCOMPARE(ERP_AWAIT(c->save(in)).message, std::nullopt);
     QCOMPARE(m_f->server.count("/member-levels", "GET"), 2);
     QCOMPARE(c->levels().size(), 4);
     QCOMPARE(c->levels().last().name, QStringLiteral("至尊会员"));
@@ -610,6 +610,10 @@ void TestMemberPage::productDialogChoiceHintAndSave()
     QCOMPARE(selector->itemText(1), QStringLiteral("皮牙子"));
     QCOMPARE(selector->currentIndex(), -1);
     QVERIFY(dialog->capNote()->isHidden());
+    // A new point product starts with nothing to exchange, and its field says beside it what 0 means.
+    QCOMPARE(dialog->stockInput()->text(), QStringLiteral("0"));
+    QCOMPARE(erpChild<QLabel>(dialog->stockInput()->parentWidget(), "fieldHint")->text(),
+             QStringLiteral("0 表示已兑完，会员无法再兑换"));
 
     erpChild<QPushButton>(dialog, "pointProductSave")->click();
     QTRY_COMPARE(dialog->banner()->text(), QStringLiteral("请选择商品"));

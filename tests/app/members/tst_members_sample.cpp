@@ -114,19 +114,19 @@ void TestMembersSample::writesAreKeptAcrossARestart()
     PointLogController log(*m_client);
     ERP_AWAIT(log.load(true));
     const qint64 before = log.pointsInCirculation();
-    QCOMPARE(ERP_AWAIT(log.adjust(1, 88, "开业回馈")), std::nullopt);
+    QCOMPARE(ERP_AWAIT(log.adjust(1, 88, "开业回馈")).message, std::nullopt);
     QCOMPARE(log.pointsInCirculation(), before + 88);
     QCOMPARE(log.at(0).remark, std::optional<QString>(QStringLiteral("开业回馈")));
     // An unknown member and a deduction beyond the balance are refused.
-    QVERIFY(ERP_AWAIT(log.adjust(4242, 10, QString())).has_value());
-    QVERIFY(ERP_AWAIT(log.adjust(1, -100000000, QString())).has_value());
+    QVERIFY(!ERP_AWAIT(log.adjust(4242, 10, QString())).ok());
+    QVERIFY(!ERP_AWAIT(log.adjust(1, -100000000, QString())).ok());
 
     MemberLevelController levels(*m_client);
     ERP_AWAIT(levels.load());
     MemberLevelController::LevelInput taken{std::nullopt, "重复", 2, 0, 100, false, true};
-    QVERIFY(ERP_AWAIT(levels.save(taken)).has_value());
+    QVERIFY(!ERP_AWAIT(levels.save(taken)).ok());
     MemberLevelController::LevelInput fresh{std::nullopt, "至尊会员", 7, 50000, 87.5, false, true};
-    QCOMPARE(ERP_AWAIT(levels.save(fresh)), std::nullopt);
+    QCOMPARE(ERP_AWAIT(levels.save(fresh)).message, std::nullopt);
 
     // A second start over the same file makes the writes again.
     m_client.reset();

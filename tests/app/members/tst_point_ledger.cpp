@@ -3,11 +3,14 @@
 #include "app/screens/members/point_ledger_page.h"
 #include "app/state/membership_controllers.h"
 #include "erp_ui/components/erp_banner.h"
+#include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_segmented_button.h"
 #include "erp_ui/components/erp_stat_card.h"
+#include "erp_ui/tokens/erp_theme.h"
+#include "fake_paged_resource.h"
 #include "session_fixture.h"
 #include "toast_probe.h"
 #include "widget_finders.h"
@@ -71,8 +74,12 @@ private slots:
     void adjustChecksItsFields();
     void adjustSendsAndStaysBusyUntilTheReloadLands();
     void adjustFailureStaysOpen();
+    void adjustNamesTheMemberBeforeItSends();
+    void adjustSendsNothingForANumberNobodyHas();
+    void adjustWithoutAClearAnswerIsNotOfferedAgain();
     void exchangesTilesTotalAndFilter();
     void exchangesPageByScrollingAndOldAnswersDropped();
+    void numbersBeyondAnIntegerReadAsNone();
 
 private:
     void addLogs(int count, const QString &type = QStringLiteral("earn"));
@@ -82,6 +89,10 @@ private:
     CentreList m_logs;
     CentreList m_exchanges;
     int m_adjustStatus = 200;
+    // The customer list the dialog looks numbers up in: 150 records (two pages of 100), without number 42.
+    QList<QJsonObject> m_customers;
+    int m_customersStatus = 200;
+    bool m_adjustStoredThenFails = false;
 };
 
 void TestPointLedger::addLogs(int count, const QString &type)
@@ -114,6 +125,19 @@ void TestPointLedger::init()
     m_exchanges = CentreList{};
     m_exchanges.filterKey = "status";
     m_adjustStatus = 200;
+    m_customersStatus = 200;
+    m_customers.clear();
+    for (int id = 1; id <= 151; ++id)
+        if (id != 42)
+            m_customers.append(QJsonObject{{"id", id}, {"name", QStringLiteral("客户%1").arg(id)}});
+    m_customers[6] = QJsonObject{{"id", 7}, {"name", "王建国"}, {"member_no", "VIP0047"}};
+    m_customers.append(QJsonObject{{"id", 999}, {"name", "热娜古丽"}});
+    m_f->server.on("GET", "/master/customers", [this](const FakeRequest &r) {
+        if (m_customersStatus != 200)
+            return FakeResponse::json(QJsonObject{{"message", "客户服务暂停"}}, m_customersStatus);
+        return FakeResponse::json(FakePagedResource::page(r, m_customers));
+    });
+    m_adjustStoredThenFails = false;
     m_f->server.on("GET", "/member-center/point-logs", [this](const FakeRequest &r) { return m_logs.answer(r); });
     m_f->server.on("GET", "/member-center/point-exchanges",
                    [this](const FakeRequest &r) { return m_exchanges.answer(r); });
@@ -127,6 +151,8 @@ void TestPointLedger::init()
                                         {"type_label", "手工调整"},
                                         {"points", b.value("points")},
                                         {"balance_after", 50}});
+        if (m_adjustStoredThenFails)
+            return FakeResponse::json(QJsonObject{{"message", "Server Error"}}, 500);
         return FakeResponse::json(QJsonObject{{"message", "ok"}});
     });
     QVERIFY(m_f->signIn());
@@ -179,15 +205,18 @@ void TestPointLedger::ledgerFilterButtons()
     QVERIFY(!m_f->server.requests().first().query.contains("type"));
     m_f->server.clearLog();
     // The type already chosen sends nothing.
-    erpChild<QPushButton>(page, "pointLedgerFilter_all")->click();
+    erpChild<ErpChip>(page, "pointLedgerFilter_all")->click();
     QTest::qWait(50);
     QCOMPARE(m_f->server.count("/member-center/point-logs"), 0);
-    erpChild<QPushButton>(page, "pointLedgerFilter_adjust")->click();
+    erpChild<ErpChip>(page, "pointLedgerFilter_adjust")->click();
     QTRY_VERIFY(c->settled());
     QCOMPARE(m_f->server.requests().first().query.value("type"), QStringLiteral("adjust"));
     QCOMPARE(c->count(), 2);
-    QCOMPARE(erpButtonKind(page->filter()->button("adjust")), ErpButtonKind::filled);
-    QCOMPARE(erpButtonKind(page->filter()->button(QString())), ErpButtonKind::outlined);
+    // The kit's chips: the chosen one filled in the primary colour, the others outlined on the chip colour.
+    QVERIFY(page->filter()->button("adjust")->isChecked());
+    QVERIFY(!page->filter()->button(QString())->isChecked());
+    QCOMPARE(page->filter()->button("adjust")->backgroundColor(), ErpTheme::current().primary);
+    QCOMPARE(page->filter()->button(QString())->backgroundColor(), ErpTheme::current().chipBg);
 }
 
 void TestPointLedger::aNewerLoadSupersedesTheRunningOne()
@@ -318,6 +347,11 @@ void TestPointLedger::adjustSendsAndStaysBusyUntilTheReloadLands()
     dialog->remarkInput()->setText("   ");
     QCOMPARE(dialog->remarkCounter()->text(), QStringLiteral("3/255"));
     m_logs.delayFirstMs = 1500; // the reload after the adjustment
+    // The first "确认" names the member; the second sends.
+    erpChild<QPushButton>(dialog, "pointAdjustConfirm")->click();
+    QTRY_COMPARE(dialog->memberName()->text(), QStringLiteral("会员：王建国（会员号 VIP0047）"));
+    QTRY_VERIFY(!dialog->isBusy());
+    QCOMPARE(m_f->server.count("/member-center/point-logs/adjust"), 0);
     erpChild<QPushButton>(dialog, "pointAdjustConfirm")->click();
     QTRY_COMPARE(m_f->server.count("/member-center/point-logs/adjust"), 1);
     const QJsonObject body = m_f->server.requestsTo("/member-center/point-logs/adjust").first().json();
@@ -327,11 +361,37 @@ void TestPointLedger::adjustSendsAndStaysBusyUntilTheReloadLands()
     // Busy until the first page has been read again.
     QTRY_COMPARE(m_f->server.count("/member-center/point-logs"), 1);
     QVERIFY(dialog->isBusy());
+    QCOMPARE(m_f->server.count("/master/customers"), 1); // the member was read once
     QVERIFY(dialog->isVisible());
     QTRY_VERIFY(!erpShownDialog<PointAdjustDialog>());
     QCOMPARE(c->count(), 4);
     QCOMPARE(c->at(0).points, -50);
     QCOMPARE(m_f->server.requestsTo("/member-center/point-logs").first().query.value("page"), QStringLiteral("1"));
+}
+
+void TestPointLedger::adjustWithoutAClearAnswerIsNotOfferedAgain()
+{
+    // Stored, then answered 500: a second press would move the points twice.
+    m_adjustStoredThenFails = true;
+    addLogs(2);
+    auto *page = m_f->show<PointLedgerPage>();
+    PointLogController *c = page->controller();
+    QTRY_VERIFY(c->settled());
+    m_f->server.clearLog();
+    page->openAdjust();
+    PointAdjustDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = erpShownDialog<PointAdjustDialog>()) != nullptr);
+    dialog->memberInput()->setText("7");
+    dialog->pointsInput()->setText("30");
+    erpChild<QPushButton>(dialog, "pointAdjustConfirm")->click();
+    QTRY_VERIFY(dialog->banner()->text().contains(QStringLiteral("不确定操作是否成功，已刷新积分流水")));
+    QCOMPARE(m_f->server.count("/member-center/point-logs"), 1); // read again: the movement is there
+    QCOMPARE(c->count(), 3);
+    QVERIFY(!erpChild<QPushButton>(dialog, "pointAdjustConfirm")->isEnabled());
+    erpChild<QPushButton>(dialog, "pointAdjustConfirm")->click();
+    QTest::qWait(100);
+    QCOMPARE(m_f->server.count("/member-center/point-logs/adjust"), 1);
+    dialog->reject();
 }
 
 void TestPointLedger::adjustFailureStaysOpen()
@@ -348,6 +408,9 @@ void TestPointLedger::adjustFailureStaysOpen()
     QTest::keyClicks(dialog->remarkInput(), QString(300, QLatin1Char('x')));
     QCOMPARE(dialog->remarkInput()->text().size(), 255);
     erpChild<QPushButton>(dialog, "pointAdjustConfirm")->click();
+    QTRY_COMPARE(dialog->memberName()->text(), QStringLiteral("会员：热娜古丽"));
+    QTRY_VERIFY(!dialog->isBusy());
+    erpChild<QPushButton>(dialog, "pointAdjustConfirm")->click();
     QTRY_COMPARE(dialog->banner()->text(), QStringLiteral("会员不存在"));
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->memberInput()->text(), QStringLiteral("999"));
@@ -356,6 +419,74 @@ void TestPointLedger::adjustFailureStaysOpen()
         m_f->server.requestsTo("/member-center/point-logs/adjust").first().json().value("remark").toString().size(),
         255);
     QCOMPARE(m_f->server.count("/member-center/point-logs"), 0);
+    dialog->reject();
+}
+
+void TestPointLedger::adjustNamesTheMemberBeforeItSends()
+{
+    auto *page = m_f->show<PointLedgerPage>();
+    QTRY_VERIFY(page->controller()->settled());
+    m_f->server.clearLog();
+    page->openAdjust();
+    PointAdjustDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = erpShownDialog<PointAdjustDialog>()) != nullptr);
+    // Typed and left: the member is named from the second page of the list, before anything is sent.
+    dialog->activateWindow();
+    dialog->memberInput()->setFocus();
+    QTRY_VERIFY(dialog->memberInput()->hasFocus());
+    QTest::keyClicks(dialog->memberInput(), "150");
+    QTest::keyClick(dialog->memberInput(), Qt::Key_Tab);
+    QTRY_COMPARE(dialog->memberName()->text(), QStringLiteral("会员：客户150"));
+    QCOMPARE(m_f->server.count("/master/customers"), 2);
+    QCOMPARE(m_f->server.requestsTo("/master/customers").last().query.value("page"), QStringLiteral("2"));
+    QTest::keyClicks(dialog->pointsInput(), "30");
+    // Another number: the name goes; the read of before no longer names anyone.
+    dialog->memberInput()->setText("7");
+    QVERIFY(dialog->memberName()->isHidden());
+    QVERIFY(!page->controller()->memberLookup().names(150));
+    dialog->memberInput()->setText("150");
+    QVERIFY(dialog->memberName()->isHidden());
+    // Named once more, then sent for that member.
+    erpChild<QPushButton>(dialog, "pointAdjustConfirm")->click();
+    QTRY_COMPARE(dialog->memberName()->text(), QStringLiteral("会员：客户150"));
+    QTRY_VERIFY(!dialog->isBusy());
+    QCOMPARE(m_f->server.count("/member-center/point-logs/adjust"), 0);
+    erpChild<QPushButton>(dialog, "pointAdjustConfirm")->click();
+    QTRY_VERIFY(!erpShownDialog<PointAdjustDialog>());
+    const QList<FakeRequest> sent = m_f->server.requestsTo("/member-center/point-logs/adjust");
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().json().value("member_id").toInteger(), 150);
+    QCOMPARE(sent.first().json().value("points").toInteger(), 30);
+}
+
+void TestPointLedger::adjustSendsNothingForANumberNobodyHas()
+{
+    auto *page = m_f->show<PointLedgerPage>();
+    QTRY_VERIFY(page->controller()->settled());
+    m_f->server.clearLog();
+    page->openAdjust();
+    PointAdjustDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = erpShownDialog<PointAdjustDialog>()) != nullptr);
+    dialog->memberInput()->setText("42");
+    dialog->pointsInput()->setText("10");
+    for (int i = 0; i < 2; ++i) {
+        erpChild<QPushButton>(dialog, "pointAdjustConfirm")->click();
+        QTRY_COMPARE(dialog->memberField()->error(), std::optional<QString>(QStringLiteral("未找到该会员")));
+        QTRY_VERIFY(!dialog->isBusy());
+    }
+    QCOMPARE(m_f->server.count("/master/customers"), 2); // read once, to its last page
+    QCOMPARE(m_f->server.count("/member-center/point-logs/adjust"), 0);
+    QVERIFY(dialog->isVisible());
+
+    // A list that cannot be read: said in the banner, nothing sent, the number kept.
+    m_customersStatus = 503;
+    dialog->memberInput()->setText("43");
+    erpChild<QPushButton>(dialog, "pointAdjustConfirm")->click();
+    QTRY_VERIFY(!dialog->banner()->text().isEmpty());
+    QTRY_VERIFY(!dialog->isBusy());
+    QCOMPARE(dialog->memberName()->text(), QStringLiteral("未能核对会员：") + dialog->banner()->text());
+    QCOMPARE(m_f->server.count("/member-center/point-logs/adjust"), 0);
+    QCOMPARE(dialog->memberInput()->text(), QStringLiteral("43"));
     dialog->reject();
 }
 
@@ -385,7 +516,7 @@ void TestPointLedger::exchangesTilesTotalAndFilter()
     QCOMPARE(PointExchangePage::statusColor("refunded"), QColor::fromRgba(0xFF15803D));
 
     m_f->server.clearLog();
-    erpChild<QPushButton>(page, "pointExchangeFilter_pending")->click();
+    erpChild<ErpChip>(page, "pointExchangeFilter_pending")->click();
     QTRY_VERIFY(c->settled());
     QCOMPARE(m_f->server.requests().first().query.value("status"), QStringLiteral("pending"));
     QCOMPARE(c->count(), 1);
@@ -393,7 +524,7 @@ void TestPointLedger::exchangesTilesTotalAndFilter()
     QCOMPARE(page->totalLabel()->text(), QStringLiteral("共 3 笔"));
     m_exchanges.extra = QJsonObject{};
     m_f->server.clearLog();
-    erpChild<QPushButton>(page, "pointExchangeFilter_all")->click();
+    erpChild<ErpChip>(page, "pointExchangeFilter_all")->click();
     QTRY_VERIFY(c->settled());
     QVERIFY(!m_f->server.requests().first().query.contains("status"));
     QCOMPARE(page->totalLabel()->text(), QStringLiteral("共 0 笔"));
@@ -432,6 +563,29 @@ void TestPointLedger::exchangesPageByScrollingAndOldAnswersDropped()
     QVERIFY(c->count() >= 20);
     for (int i = 0; i < c->count(); ++i)
         QCOMPARE(c->at(i).id, i + 1);
+}
+
+void TestPointLedger::numbersBeyondAnIntegerReadAsNone()
+{
+    // 1e308 has no integer: converting it would be undefined behaviour (the sanitizer build stops on it).
+    addLogs(1);
+    m_logs.rows[0].insert("points", 1e308);
+    m_logs.rows[0].insert("balance_after", -1e308);
+    m_logs.rows[0].insert("member_id", 1e308);
+    m_logs.extra = QJsonObject{{"points_in_circulation", 1e308}, {"members_with_points", -1e300}};
+    auto *ledger = m_f->show<PointLedgerPage>(QSize(1280, 800));
+    QTRY_COMPARE(ledger->listView().body->view(), ErpPagedView::rows);
+    QCOMPARE(ledger->controller()->at(0).points, 0);
+    QCOMPARE(ledger->controller()->at(0).balanceAfter, 0);
+    QCOMPARE(ledger->controller()->at(0).memberName.value_or(QString()), QStringLiteral("会员1"));
+
+    m_exchanges.extra = QJsonObject{{"total", 1e308}};
+    m_exchanges.rows = {
+        QJsonObject{{"id", 1e308}, {"quantity", 1e308}, {"points_spent", -1e308}, {"status", "pending"}}};
+    auto *exchanges = m_f->show<PointExchangePage>();
+    QTRY_COMPARE(exchanges->listView().body->view(), ErpPagedView::rows);
+    QCOMPARE(exchanges->controller()->at(0).quantity, 0);
+    QCOMPARE(exchanges->controller()->at(0).pointsSpent, 0);
 }
 
 QTEST_MAIN(TestPointLedger)

@@ -472,7 +472,7 @@ void TestProductFormDialog::marginDrawnInItsColour_data()
                                     << "毛利 0.17，毛利率 58.3%" << c.successColor;
     QTest::newRow("loss under a cent") << "10.004"
                                        << "10.001"
-                                       << "毛利 -0.00（-0.0%），零售价低于成本价，确认无误？" << c.dangerColor;
+                                       << "毛利 0.00（0.0%），零售价低于成本价，确认无误？" << c.dangerColor;
     QTest::newRow("gain") << "8"
                           << "10"
                           << "毛利 2.00，毛利率 20.0%" << c.successColor;

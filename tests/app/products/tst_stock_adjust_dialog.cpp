@@ -293,10 +293,17 @@ void TestStockAdjustDialog::failureKeepsTheInputs()
     QVERIFY(!dlg.increase());
     QVERIFY(erpChild<QWidget>(&dlg, "stockAdjustConfirm")->isEnabled());
 
-    // A server failure is sent once only: the adjustment is not idempotent.
+    // A server failure is sent once only: the adjustment is not idempotent. Its outcome is unknown (the stock may
+    // have moved), so the same adjustment is not offered again either.
     m_server->onJson("POST", "/stock/adjust", QJsonObject{{"message", "boom"}}, 500);
     click(&dlg, "stockAdjustConfirm");
-    QTRY_COMPARE_WITH_TIMEOUT(errorText(&dlg), QStringLiteral("服务暂时不可用，请稍后重试"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        errorText(&dlg),
+        QStringLiteral("服务器没有给出明确答复，不确定操作是否成功，关闭后刷新库存即可查看，请核对后再操作"), 3000);
+    QCOMPARE(m_server->count("/stock/adjust"), 2);
+    QVERIFY(!erpChild<QWidget>(&dlg, "stockAdjustConfirm")->isEnabled());
+    click(&dlg, "stockAdjustConfirm");
+    QTest::qWait(100);
     QCOMPARE(m_server->count("/stock/adjust"), 2);
 
     // The reason is capped at 200 characters.

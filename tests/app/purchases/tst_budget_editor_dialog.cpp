@@ -2,6 +2,7 @@
 #include "app/state/purchase_budget_list_controller.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_dialog_await.h"
+#include "erp_ui/components/erp_field.h"
 #include "erp_ui/tokens/erp_theme.h"
 #include "fake_server.h"
 #include "widget_finders.h"
@@ -125,9 +126,9 @@ void TestBudgetEditorDialog::newBudgetStartsOnTheGivenMonth()
     QVERIFY(amount->text().isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(amount->hasFocus(), 2000);
     QCOMPARE(erpChild<QLabel>(dialog, "fieldHint")->text(), QStringLiteral("同一个月份重复设置会覆盖原预算"));
-    auto *prefix = erpChild<QLabel>(dialog, "budgetEditorPrefix");
-    QCOMPARE(prefix->text(), QStringLiteral("¥ "));
-    QVERIFY(amount->textMargins().left() > prefix->geometry().right()); // digits start after it
+    // "¥" inside the field, the digits after it.
+    QCOMPARE(erpFieldUnitOf(amount), QStringLiteral("¥"));
+    QVERIFY(amount->textMargins().left() > amount->fontMetrics().horizontalAdvance(QStringLiteral("¥ ")));
 
     // A new budget may move to another month.
     QApplication::processEvents();

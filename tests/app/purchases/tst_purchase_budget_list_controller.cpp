@@ -233,8 +233,8 @@ void TestPurchaseBudgetListController::saveCreatesOrReplacesWithOnePost()
 {
     PurchaseBudgetListController c(*m_api);
     ERP_AWAIT(c.load());
-    QCOMPARE(ERP_AWAIT(c.saveBudget(2026, 3, 12000)), std::nullopt);
-    QCOMPARE(ERP_AWAIT(c.saveBudget(2026, 3, 15000.5)), std::nullopt);
+    QCOMPARE(ERP_AWAIT(c.saveBudget(2026, 3, 12000)).message, std::nullopt);
+    QCOMPARE(ERP_AWAIT(c.saveBudget(2026, 3, 15000.5)).message, std::nullopt);
 
     const QList<FakeRequest> posts = m_server->requestsTo("/purchase-budgets", "POST");
     QCOMPARE(posts.size(), 2);
@@ -261,8 +261,8 @@ void TestPurchaseBudgetListController::writesAnswerAfterTheListAndStatusAreReadA
     ERP_AWAIT(c.load());
     m_server->clearLog();
 
-    const std::optional<QString> message = ERP_AWAIT(remove ? c.remove(41) : c.saveBudget(2026, 4, 900));
-    QCOMPARE(message, std::nullopt);
+    const WriteAnswer answer = ERP_AWAIT(remove ? c.remove(41) : c.saveBudget(2026, 4, 900));
+    QCOMPARE(answer.message, std::nullopt);
     const QString write = remove ? "DELETE /purchase-budgets/41" : "POST /purchase-budgets";
     QCOMPARE(trail(), (QStringList{write, "GET /purchase-budgets", "GET /purchase-budgets/current-status"}));
     QVERIFY(!c.statusLoading()); // answered only once the status was in
@@ -278,8 +278,8 @@ void TestPurchaseBudgetListController::failedWritesReadNothingAgain()
     PurchaseBudgetListController c(*m_api);
     ERP_AWAIT(c.load());
     m_server->clearLog();
-    QCOMPARE(ERP_AWAIT(c.saveBudget(2026, 3, 10)), std::optional<QString>("预算金额不能为负"));
-    QCOMPARE(ERP_AWAIT(c.remove(99)), std::optional<QString>("数据不存在或已被删除"));
+    QCOMPARE(ERP_AWAIT(c.saveBudget(2026, 3, 10)).message, std::optional<QString>("预算金额不能为负"));
+    QCOMPARE(ERP_AWAIT(c.remove(99)).message, std::optional<QString>("数据不存在或已被删除"));
     QCOMPARE(trail(), (QStringList{"POST /purchase-budgets", "DELETE /purchase-budgets/99"}));
     QVERIFY(!c.currentStatus());
 }
@@ -295,7 +295,7 @@ void TestPurchaseBudgetListController::statusAskedForDuringARunningReadRunsOnceM
     QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/purchase-budgets/current-status"), 1, 2000);
     m_store->statusDelayMs = 0;
 
-    QCOMPARE(ERP_AWAIT(c.saveBudget(2026, 5, 2500)), std::nullopt);
+    QCOMPARE(ERP_AWAIT(c.saveBudget(2026, 5, 2500)).message, std::nullopt);
     // The save waited for a read that left after it.
     QCOMPARE(m_server->count("/purchase-budgets/current-status"), 2);
     QCOMPARE(c.currentStatus()->budgetAmount, 2500.0);

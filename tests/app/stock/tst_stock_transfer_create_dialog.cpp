@@ -377,6 +377,11 @@ void TestStockTransferCreateDialog::unknownOutcomeReadsTheListAgain()
     QCOMPARE(m_server->count("/stock-transfers", "POST"), 1);
     QCOMPARE(m_server->count("/stock-transfers", "GET"), 1);
     QVERIFY(m_dialog->isVisible());
+    // The order may exist: the same create is not offered again.
+    QVERIFY(!m_dialog->submitButton()->isEnabled());
+    QTest::mouseClick(m_dialog->submitButton(), Qt::LeftButton);
+    QTest::qWait(100);
+    QCOMPARE(m_server->count("/stock-transfers", "POST"), 1);
 }
 
 void TestStockTransferCreateDialog::failedProductsAreSaidWithRetry()

@@ -576,6 +576,13 @@ void TestStockCheckCreateDialog::aLostAnswerWarnsOfADuplicate()
              QStringLiteral("网络中断，无法确认盘点单是否已生成。请先关闭本窗口并刷新列表查看，避免重复创建"));
     QCOMPARE(m_server->count("/stock-counts", "POST"), 1);
     QVERIFY(d->isVisible());
+    // The count may have been made: the same start is not offered again.
+    QVERIFY(!erpChild<QPushButton>(d, "stockCheckCreateStart")->isEnabled());
+    QVERIFY(!erpChild<QPushButton>(d, "stockCheckCreateDraft")->isEnabled());
+    press(d, "stockCheckCreateStart");
+    press(d, "stockCheckCreateDraft");
+    QTest::qWait(100);
+    QCOMPARE(m_server->count("/stock-counts", "POST"), 1);
     d->close();
 }
 

@@ -32,6 +32,8 @@ private slots:
     void numericFieldTakesDigitsPointAndMinusOnly();
     void saveSendsEveryParameterAndAnswersTrue();
     void refusedSaveStaysWithTheEdits();
+    void saveWithoutAClearAnswerIsNotOfferedAgain();
+    void parametersWithoutACodeAreNeverWritten();
     void leavingWithoutChangesAnswersFalse();
     void leavingWithChangesAsks_data();
     void leavingWithChangesAsks();
@@ -112,6 +114,9 @@ void TestSettingsGroupPage::rowKindsAndMarks()
     QVERIFY(m_page->inputOf("receipt_copies"));
     QVERIFY(m_page->inputOf("receipt_footer"));
     QVERIFY(m_page->inputOf("is_vip")); // "yes" is text, whatever the key
+    // Figures line up at the right, texts read from the left.
+    QCOMPARE(m_page->inputOf("receipt_copies")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    QCOMPARE(m_page->inputOf("receipt_footer")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
     QVERIFY(erpShownIn(erpChild<ErpStatusBadge>(m_page, "settingsOverridden:enable_scale"), m_page));
     QVERIFY(!m_page->findChild<ErpStatusBadge *>("settingsOverridden:is_open"));
     QVERIFY(!erpShownIn(m_page->changedBadgeOf("enable_scale"), m_page));
@@ -208,6 +213,53 @@ void TestSettingsGroupPage::refusedSaveStaysWithTheEdits()
     QVERIFY(!route()->leaveBlocked());
     QVERIFY(!m_probe.answer);
     QCOMPARE(m_f->server.count("/system/settings", "GET"), 0);
+}
+
+void TestSettingsGroupPage::saveWithoutAClearAnswerIsNotOfferedAgain()
+{
+    m_f->server.onJson("POST", "/system/settings", QJsonObject{{"message", "Server Error"}}, 500);
+    push();
+    m_page->inputOf("receipt_copies")->setText("3");
+    m_page->saveButton()->click();
+    QTRY_VERIFY(!m_page->isSaving());
+    QVERIFY2(m_page->errorBox()->text().contains(QStringLiteral("不确定操作是否成功，已刷新系统设置")),
+             qPrintable(m_page->errorBox()->text()));
+    QCOMPARE(m_f->server.count("/system/settings", "GET"), 1); // read again before answering
+    QVERIFY(m_page->isDirty());
+    QVERIFY(!m_page->saveButton()->isEnabled());
+    m_page->saveButton()->click();
+    QTest::qWait(100);
+    QCOMPARE(m_f->server.count("/system/settings", "POST"), 1);
+}
+
+void TestSettingsGroupPage::parametersWithoutACodeAreNeverWritten()
+{
+    // A parameter the server sent without its key is shown, but a save could not name it.
+    SystemSetting unnamed;
+    unnamed.group = "pos";
+    unnamed.value = "7";
+    unnamed.label = QStringLiteral("无编号参数");
+    m_group.settings.append(unnamed);
+    m_f->server.onJson("POST", "/system/settings", QJsonObject{{"message", "ok"}});
+    push();
+    auto *input = erpChild<QLineEdit>(m_page, "settingsInput:");
+    QVERIFY(!input->isEnabled());
+    m_page->inputOf("receipt_copies")->setText("3");
+    m_page->saveButton()->click();
+    QTRY_VERIFY(m_probe.answer.has_value());
+    const QJsonObject sent = m_f->server.requestsTo("/system/settings", "POST").value(0).json();
+    QVERIFY(!sent.value("settings").toObject().contains(QString()));
+    QCOMPARE(sent.value("settings").toObject().size(), 6);
+
+    // A group without its code: nothing in it can be written.
+    m_group.key.clear();
+    m_probe = PushProbe{};
+    push();
+    QVERIFY(!m_page->inputOf("receipt_copies"));
+    QVERIFY(!m_page->switchOf("is_open"));
+    for (QLineEdit *edit : m_page->findChildren<QLineEdit *>())
+        QVERIFY(!edit->isEnabled());
+    QVERIFY(!m_page->saveButton()->isEnabled());
 }
 
 void TestSettingsGroupPage::leavingWithoutChangesAnswersFalse()

@@ -288,7 +288,7 @@ void TestSystemAdminPage::threeInstancesAreIndependent()
     });
     SystemUserListController::UserInput in;
     in.name = "努尔兰";
-    QVERIFY(!ERP_AWAIT(pages[1]->usersController()->saveUser(in)));
+    QVERIFY(ERP_AWAIT(pages[1]->usersController()->saveUser(in)).ok());
     QCOMPARE(pages[1]->usersController()->count(), 4);
     QCOMPARE(pages[0]->usersController()->count(), 3);
     QCOMPARE(pages[2]->usersController()->count(), 3);

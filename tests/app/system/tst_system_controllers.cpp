@@ -20,6 +20,8 @@ private slots:
     void roleWriteEndingDuringALoadReadsOnceMore_data();
     void roleWriteEndingDuringALoadReadsOnceMore();
     void refusedRoleWriteReadsNothing();
+    void roleWriteWithoutAClearAnswerIsSentOnceAndReadAgain_data();
+    void roleWriteWithoutAClearAnswerIsSentOnceAndReadAgain();
     void permissionTreeAnswers_data();
     void permissionTreeAnswers();
     void settingsLoadOnceAtATime();
@@ -133,16 +135,59 @@ void TestSystemControllers::roleWriteEndingDuringALoadReadsOnceMore()
     auto running = roles.load();
     QTRY_COMPARE(m_server->count("/system/roles"), 2);
     m_rolesDelayMs = 0;
-    std::optional<QString> answer;
+    WriteAnswer answer;
     if (method == "DELETE")
         answer = ERP_AWAIT(roles.removeRole(4));
     else
         answer = ERP_AWAIT(roles.saveRole(method == "PUT" ? std::optional<qint64>(4) : std::nullopt, "新角色", "", {}));
-    QVERIFY(!answer);
+    QVERIFY(answer.ok());
     // Answered only after a read sent after the write: the new role is there.
     QCOMPARE(m_server->count("/system/roles"), 3);
     QCOMPARE(roles.roles().size(), 4);
     ERP_AWAIT(std::move(running));
+}
+
+void TestSystemControllers::roleWriteWithoutAClearAnswerIsSentOnceAndReadAgain_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("failure");
+    for (const char *m : {"DELETE", "PUT", "POST"}) {
+        QTest::newRow(qPrintable(QString("%1 stored, then 500").arg(m))) << QString(m) << "500";
+        QTest::newRow(qPrintable(QString("%1 stored, then dropped").arg(m))) << QString(m) << "drop";
+    }
+}
+
+void TestSystemControllers::roleWriteWithoutAClearAnswerIsSentOnceAndReadAgain()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, failure);
+    RoleController roles(*m_api);
+    ERP_AWAIT(roles.load());
+    // The server carries the write out, then its answer fails.
+    m_server->on(method, method == "POST" ? "/roles" : "/roles/*", [this, method, failure](const FakeRequest &) {
+        if (method == "DELETE")
+            m_roles.removeAt(2);
+        else if (method == "POST")
+            m_roles.append(QJsonObject{{"id", 9}, {"name", "new"}, {"display_name", "新角色"}});
+        else
+            m_roles[2] = QJsonObject{{"id", 4}, {"name", "Stock_Keeper"}, {"display_name", "库管"}};
+        if (failure == "drop")
+            return FakeResponse::dropped();
+        return FakeResponse::json(QJsonObject{{"message", "Server Error"}}, 500);
+    });
+    WriteAnswer answer;
+    if (method == "DELETE")
+        answer = ERP_AWAIT(roles.removeRole(4));
+    else
+        answer = ERP_AWAIT(roles.saveRole(method == "PUT" ? std::optional<qint64>(4) : std::nullopt, "库管", "", {}));
+    QVERIFY(answer.outcomeUnknown);
+    QVERIFY2(answer.message.value_or(QString()).contains("不确定操作是否成功，已刷新角色列表"),
+             qPrintable(answer.message.value_or(QString())));
+    QTest::qWait(100); // no send of its own follows
+    QCOMPARE(m_server->count(method == "POST" ? "/roles" : "/roles/4", method), 1);
+    // Answered once the roles were read again: the list is what the server holds.
+    QCOMPARE(m_server->count("/system/roles"), 2);
+    QCOMPARE(roles.roles().size(), method == "DELETE" ? 2 : method == "POST" ? 4 : 3);
 }
 
 void TestSystemControllers::refusedRoleWriteReadsNothing()
@@ -151,8 +196,8 @@ void TestSystemControllers::refusedRoleWriteReadsNothing()
     ERP_AWAIT(roles.load());
     m_server->onJson("DELETE", "/roles/*", QJsonObject{{"message", "还有 2 个用户使用此角色"}}, 422);
     m_server->onJson("PUT", "/roles/*", QJsonObject{{"message", "已有同名角色"}}, 422);
-    QCOMPARE(ERP_AWAIT(roles.removeRole(4)).value_or(QString()), QStringLiteral("还有 2 个用户使用此角色"));
-    QCOMPARE(ERP_AWAIT(roles.saveRole(4, "x", "", {1})).value_or(QString()), QStringLiteral("已有同名角色"));
+    QCOMPARE(ERP_AWAIT(roles.removeRole(4)).message.value_or(QString()), QStringLiteral("还有 2 个用户使用此角色"));
+    QCOMPARE(ERP_AWAIT(roles.saveRole(4, "x", "", {1})).message.value_or(QString()), QStringLiteral("已有同名角色"));
     QCOMPARE(m_server->count("/system/roles"), 1);
     const FakeRequest put = m_server->requestsTo("/roles/4", "PUT").value(0);
     QCOMPARE(put.json(), (QJsonObject{{"display_name", "x"}, {"permissions", QJsonArray{1}}}));
@@ -226,7 +271,7 @@ void TestSystemControllers::settingsSaveDuringALoadReadsOnceMore()
     auto running = settings.load();
     QTRY_COMPARE(m_server->count("/system/settings"), 2);
     delay = 0;
-    QVERIFY(!ERP_AWAIT(settings.saveGroup("pos", {{"a", "7"}})));
+    QVERIFY(ERP_AWAIT(settings.saveGroup("pos", {{"a", "7"}})).ok());
     QCOMPARE(settings.groups().at(0).settings.at(0).value, QStringLiteral("7"));
     QCOMPARE(m_server->count("/system/settings", "GET"), 3);
     const FakeRequest post = m_server->requestsTo("/system/settings", "POST").value(0);
@@ -241,7 +286,8 @@ void TestSystemControllers::refusedSettingsSaveKeepsGroups()
     m_server->onJson("POST", "/system/settings", QJsonObject{{"message", "「a」必须是数字"}}, 422);
     SettingsController settings(*m_api);
     ERP_AWAIT(settings.load());
-    QCOMPARE(ERP_AWAIT(settings.saveGroup("pos", {{"a", "x"}})).value_or(QString()), QStringLiteral("「a」必须是数字"));
+    QCOMPARE(ERP_AWAIT(settings.saveGroup("pos", {{"a", "x"}})).message.value_or(QString()),
+             QStringLiteral("「a」必须是数字"));
     QCOMPARE(m_server->count("/system/settings", "GET"), 1);
     QCOMPARE(settings.groups().size(), 1);
 }
@@ -316,10 +362,10 @@ void TestSystemControllers::userWritesReadTheListAgain()
     ERP_AWAIT(list.load());
     SystemUserListController::UserInput in;
     in.name = "马建国";
-    QVERIFY(!ERP_AWAIT(list.saveUser(in)));
+    QVERIFY(ERP_AWAIT(list.saveUser(in)).ok());
     QCOMPARE(list.count(), 2);
     QCOMPARE(list.at(0).name, QStringLiteral("马建国"));
-    QCOMPARE(ERP_AWAIT(list.removeUser(1)).value_or(QString()), QStringLiteral("不能删除企业所有者的账号"));
+    QCOMPARE(ERP_AWAIT(list.removeUser(1)).message.value_or(QString()), QStringLiteral("不能删除企业所有者的账号"));
     QCOMPARE(m_server->count("/system/users"), 2);
 }
 

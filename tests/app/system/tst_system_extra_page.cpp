@@ -58,6 +58,10 @@ private slots:
     void templateDialogBody();
     void templateDialogKeepsItsInputUntilSaved();
     void backupCreatingStateAndRows();
+    void dialogSaveWithoutAClearAnswerIsNotOfferedAgain_data();
+    void dialogSaveWithoutAClearAnswerIsNotOfferedAgain();
+    void dotIdsNeverSteerTheDelete_data();
+    void dotIdsNeverSteerTheDelete();
 
 private:
     void signIn(const QJsonArray &permissions = kAll);
@@ -293,6 +297,13 @@ void TestSystemExtraPage::logTabFiltersAndColumns()
     QTRY_COMPARE(tab->listBody()->view(), ErpPagedView::rows);
     QCOMPARE(tab->totalLabel()->text(), QStringLiteral("共 25 条"));
     QCOMPARE(tab->table()->rowCount(), 20);
+    // The count sits on the middle line of the controls beside it, within a pixel.
+    const auto middle = [tab](const QWidget *w) { return w->mapTo(tab, w->rect().center()).y(); };
+    QVERIFY(tab->totalLabel()->isVisible());
+    QVERIFY2(qAbs(middle(tab->totalLabel()) - middle(tab->searchField())) <= 1,
+             qPrintable(
+                 QStringLiteral("count %1, search %2").arg(middle(tab->totalLabel())).arg(middle(tab->searchField()))));
+    QVERIFY(qAbs(middle(tab->moduleBox()) - middle(tab->searchField())) <= 1);
     QCOMPARE(tab->table()->model()->index(0, 2).data().toString(), QStringLiteral("sales.create"));
     QCOMPARE(tab->table()->model()->index(1, 1).data().toString(), QStringLiteral("系统"));
     QCOMPARE(tab->table()->model()->index(1, 4).data().toString(), QStringLiteral("—"));
@@ -631,6 +642,92 @@ void TestSystemExtraPage::backupCreatingStateAndRows()
     QTRY_COMPARE(ToastProbe::lastText(m_page), QStringLiteral("备份正在使用"));
     QCOMPARE(m_f->server.requests().last().rawPath, QStringLiteral("/backups/tianshan%201%23.sql"));
     QCOMPARE(tab->table()->rowCount(), 2);
+}
+
+void TestSystemExtraPage::dialogSaveWithoutAClearAnswerIsNotOfferedAgain_data()
+{
+    QTest::addColumn<bool>("department"); // else a print template
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("department, 500") << true << "500";
+    QTest::newRow("department, dropped") << true << "drop";
+    QTest::newRow("template, 500") << false << "500";
+}
+
+void TestSystemExtraPage::dialogSaveWithoutAClearAnswerIsNotOfferedAgain()
+{
+    QFETCH(bool, department);
+    QFETCH(QString, failure);
+    signIn();
+    // The server stores the record, then its answer fails.
+    const QString path = department ? "/departments" : "/system/print-templates";
+    m_f->server.on("POST", path, [this, department, failure](const FakeRequest &) {
+        if (department)
+            m_departments.append(QJsonObject{{"id", 8}, {"name", "会员部"}});
+        if (failure == "drop")
+            return FakeResponse::dropped();
+        return FakeResponse::json(QJsonObject{{"message", "Server Error"}}, 500);
+    });
+    makePage(department ? SystemExtraPage::departmentsTab : SystemExtraPage::printTab);
+    ErpDialogFrame *dialog = nullptr;
+    if (department) {
+        DepartmentsTab *tab = m_page->departmentsView();
+        QTRY_COMPARE(tab->table()->rowCount(), 3);
+        tab->createButton()->click();
+        DepartmentDialog *d = nullptr;
+        QTRY_VERIFY((d = erpShownDialog<DepartmentDialog>()) != nullptr);
+        d->nameInput()->setText(QStringLiteral("会员部"));
+        dialog = d;
+    } else {
+        PrintTemplatesTab *tab = m_page->printView();
+        QTRY_COMPARE(tab->table()->rowCount(), 5);
+        clickAction(tab->table(), 2, PrintTemplatesTab::kActionColumn, 0);
+        QTRY_VERIFY((dialog = erpShownDialog<PrintTemplateDialog>()) != nullptr);
+    }
+    dialog->submitButton()->click();
+    QTRY_VERIFY(dialog->banner()->text().contains(QStringLiteral("不确定操作是否成功")));
+    QVERIFY2(dialog->banner()->text().contains(department ? "已刷新部门列表" : "已刷新打印模板"),
+             qPrintable(dialog->banner()->text()));
+    // Answered once the list was read again: it shows what the server holds.
+    QCOMPARE(m_f->server.count(path, "GET"), 2);
+    if (department)
+        QCOMPARE(m_page->departmentsView()->table()->rowCount(), 4);
+    // The same save is not offered again: a second press sends nothing.
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!dialog->submitButton()->isEnabled());
+    dialog->submitButton()->click();
+    QTest::qWait(100);
+    QCOMPARE(m_f->server.count(path, "POST"), 1);
+    // Closing stays possible.
+    QVERIFY(dialog->cancelButton()->isEnabled());
+    dialog->cancelButton()->click();
+    QTRY_VERIFY(!dialog->isVisible());
+}
+
+void TestSystemExtraPage::dotIdsNeverSteerTheDelete_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::newRow("..") << "..";
+    QTest::newRow(".") << ".";
+}
+
+void TestSystemExtraPage::dotIdsNeverSteerTheDelete()
+{
+    // Sent as it is, ".." would delete "/api" and "." the whole collection "/api/backups/".
+    QFETCH(QString, id);
+    signIn();
+    m_backups = QJsonArray{QJsonObject{{"id", id}, {"filename", "odd.sql"}, {"size", 10}}};
+    m_f->server.onJson("DELETE", "/backups/*", QJsonObject{{"message", "ok"}});
+    makePage(SystemExtraPage::backupsTab);
+    BackupsTab *tab = m_page->backupsView();
+    QTRY_COMPARE(tab->table()->rowCount(), 1);
+    m_f->server.clearLog();
+    clickAction(tab->table(), 0, BackupsTab::kActionColumn, 0);
+    ErpConfirmDialog *ask = waitForQuestion();
+    QVERIFY(ask);
+    ask->confirmButton()->click();
+    QTRY_COMPARE(ToastProbe::lastText(m_page), QStringLiteral("记录编号无效，请求未发送"));
+    QCOMPARE(m_f->server.requests().size(), 0); // nothing went out, not even a read
+    QCOMPARE(tab->table()->rowCount(), 1);
 }
 
 QTEST_MAIN(TestSystemExtraPage)

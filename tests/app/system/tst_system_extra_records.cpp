@@ -264,17 +264,17 @@ void TestSystemExtraRecords::departmentWrites()
     Department d;
     d.name = QStringLiteral("市场部");
     d.status = true;
-    QVERIFY(!ERP_AWAIT(c.save(d, std::nullopt)));
+    QVERIFY(ERP_AWAIT(c.save(d, std::nullopt)).ok());
     const QJsonObject sent = m_server->requestsTo("/departments", "POST").value(0).json();
     QCOMPARE(sent, (QJsonObject{{"name", "市场部"}, {"description", ""}, {"status", true}}));
     QCOMPARE(m_server->count("/departments", "GET"), 2); // read again before answering
 
-    QCOMPARE(ERP_AWAIT(c.save(d, 2)).value_or(QString()), QStringLiteral("已存在同名部门"));
+    QCOMPARE(ERP_AWAIT(c.save(d, 2)).message.value_or(QString()), QStringLiteral("已存在同名部门"));
     QCOMPARE(m_server->requestsTo("/departments/2", "PUT").value(0).json().keys(),
              (QStringList{"description", "name", "status"}));
     QCOMPARE(m_server->count("/departments", "GET"), 2); // a refusal reads nothing
 
-    QVERIFY(!ERP_AWAIT(c.remove(c.departments().at(2))));
+    QVERIFY(ERP_AWAIT(c.remove(c.departments().at(2))).ok());
     QCOMPARE(m_server->count("/departments/3", "DELETE"), 1);
 }
 
@@ -284,12 +284,12 @@ void TestSystemExtraRecords::templateSaveCarriesTheId()
     m_server->onJson("POST", "/system/print-templates", QJsonObject{{"message", "ok"}});
     m_server->onJson("DELETE", "/system/print-templates/12", QJsonObject{{"message", "平台内置模板不能删除"}}, 403);
     PrintTemplateController c(*m_api);
-    QVERIFY(!ERP_AWAIT(c.save(QJsonObject{{"name", "A"}}, std::nullopt)));
-    QVERIFY(!ERP_AWAIT(c.save(QJsonObject{{"name", "B"}}, 12)));
+    QVERIFY(ERP_AWAIT(c.save(QJsonObject{{"name", "A"}}, std::nullopt)).ok());
+    QVERIFY(ERP_AWAIT(c.save(QJsonObject{{"name", "B"}}, 12)).ok());
     const QList<FakeRequest> posts = m_server->requestsTo("/system/print-templates", "POST");
     QVERIFY(!posts.value(0).json().contains("id"));
     QCOMPARE(posts.value(1).json().value("id").toInteger(), 12);
-    QCOMPARE(ERP_AWAIT(c.remove(12)).value_or(QString()), QStringLiteral("平台内置模板不能删除"));
+    QCOMPARE(ERP_AWAIT(c.remove(12)).message.value_or(QString()), QStringLiteral("平台内置模板不能删除"));
 }
 
 // A write answered while the list is being read: the confirmation waits for a read that starts after it, so that
@@ -313,7 +313,7 @@ void TestSystemExtraRecords::aWriteDuringALoadIsReadAfterIt()
     QVERIFY(c.loading());
     Department d;
     d.name = QStringLiteral("市场部");
-    QVERIFY(!ERP_AWAIT(c.save(d, std::nullopt)));
+    QVERIFY(ERP_AWAIT(c.save(d, std::nullopt)).ok());
     QCOMPARE(reads, 2);
     QCOMPARE(c.heldCount(), 2);
     QCOMPARE(c.departments().at(1).name, QStringLiteral("市场部"));
@@ -389,7 +389,7 @@ void TestSystemExtraRecords::backupDeletionPathIsOneSegment()
     BackupController c(*m_api);
     BackupRecord b;
     b.id = QStringLiteral("升级前 11/26#1?.zip");
-    QVERIFY(!ERP_AWAIT(c.remove(b)));
+    QVERIFY(ERP_AWAIT(c.remove(b)).ok());
     const FakeRequest r = m_server->requestsTo("/backups/升级前 11/26#1?.zip", "DELETE").value(0);
     QCOMPARE(r.rawPath, QStringLiteral("/backups/%E5%8D%87%E7%BA%A7%E5%89%8D%2011%2F26%231%3F.zip"));
 }
@@ -481,7 +481,7 @@ void TestSystemExtraRecords::announcementBodyAndCap()
     Announcement fresh;
     fresh.title = QStringLiteral("放假");
     fresh.content = QStringLiteral("元旦");
-    QVERIFY(!ERP_AWAIT(c.save(fresh, std::nullopt)));
+    QVERIFY(ERP_AWAIT(c.save(fresh, std::nullopt)).ok());
     const QJsonObject created = m_server->requestsTo("/announcements", "POST").value(0).json();
     QCOMPARE(created, (QJsonObject{{"title", "放假"},
                                    {"content", "元旦"},
@@ -497,7 +497,7 @@ void TestSystemExtraRecords::announcementBodyAndCap()
                                                              {"start_at", "2026-12-01"},
                                                              {"end_at", "2026-12-31"},
                                                              {"created_at", "2026-11-30 10:00:00"}});
-    QVERIFY(!ERP_AWAIT(c.save(edited, 7)));
+    QVERIFY(ERP_AWAIT(c.save(edited, 7)).ok());
     const QJsonObject put = m_server->requestsTo("/announcements/7", "PUT").value(0).json();
     QCOMPARE(put.value("start_at").toString(), QStringLiteral("2026-12-01"));
     QCOMPARE(put.value("end_at").toString(), QStringLiteral("2026-12-31"));

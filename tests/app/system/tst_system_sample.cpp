@@ -1,5 +1,6 @@
 // The administration pages' lists against the sample business, as they run when photographed.
 #include "app/models/erp_option.h"
+#include "app/screens/shared/nav_registry.h"
 #include "app/state/system_controllers.h"
 #include "app/state/system_extra_controllers.h"
 #include "erp_core/api/erp_api_client.h"
@@ -15,6 +16,7 @@ private slots:
     void initTestCase();
     void usersOverTwoPagesWithOptions();
     void rolesOfBothKindsAndTheirTree();
+    void theTreeGrantsWhatTheMenusAsk();
     void settingsOfEveryKind();
     void writes();
     void operationsOfTheBusiness();
@@ -91,6 +93,43 @@ void TestSystemSample::rolesOfBothKindsAndTheirTree()
     QVERIFY(checked > 0 && checked < tree->items.size());
 }
 
+void TestSystemSample::theTreeGrantsWhatTheMenusAsk()
+{
+    QSet<QString> asked;
+    for (const ErpNavGroup &g : quarnMenuRegistry()) {
+        if (g.permission)
+            asked.insert(*g.permission);
+        for (const ErpNavItem &i : g.items)
+            if (i.permission)
+                asked.insert(*i.permission);
+    }
+    QVERIFY(asked.size() > 10);
+    const ApiResult tree = ERP_AWAIT(m_client->get("/system/permissions"));
+    QVERIFY(tree.ok());
+    QSet<QString> granted;
+    QSet<qint64> ids;
+    for (const QJsonValue &v : tree.value().value("data").toObject().value("items").toArray()) {
+        granted.insert(v.toObject().value("name").toString());
+        ids.insert(v.toObject().value("id").toInteger());
+    }
+    QCOMPARE(granted, asked); // every permission a menu asks for, and no other
+    QCOMPARE(ids.size(), granted.size());
+
+    // The seeded roles hold only ids of the tree, and a role made without a code shows none.
+    RoleController roles(*m_client);
+    ERP_AWAIT(roles.load());
+    for (const SystemRole &r : roles.roles()) {
+        ERP_AWAIT(roles.loadPermissions(r.id));
+        const QList<PermissionItem> items = roles.permissions()->items;
+        for (const PermissionItem &p : items)
+            QVERIFY(ids.contains(p.id));
+    }
+    QVERIFY(!ERP_AWAIT(roles.saveRole(std::nullopt, "理货员", "", {31})));
+    QCOMPARE(roles.roles().last().displayName, QStringLiteral("理货员"));
+    QCOMPARE(roles.roles().last().name, QString());
+    QVERIFY(!ERP_AWAIT(roles.removeRole(roles.roles().last().id)));
+}
+
 void TestSystemSample::settingsOfEveryKind()
 {
     SettingsController settings(*m_client);
@@ -114,19 +153,19 @@ void TestSystemSample::writes()
     RoleController roles(*m_client);
     ERP_AWAIT(roles.load());
     const int before = int(roles.roles().size());
-    QVERIFY(!ERP_AWAIT(roles.saveRole(std::nullopt, "促销员", "", {1, 11})));
+    QVERIFY(ERP_AWAIT(roles.saveRole(std::nullopt, "促销员", "", {1, 11})).ok());
     QCOMPARE(roles.roles().size(), before + 1);
     const SystemRole created = roles.roles().last();
     QVERIFY(created.canDelete);
-    QVERIFY(ERP_AWAIT(roles.saveRole(std::nullopt, "促销员", "", {})).has_value()); // a name taken
-    QVERIFY(!ERP_AWAIT(roles.removeRole(created.id)));
+    QVERIFY(!ERP_AWAIT(roles.saveRole(std::nullopt, "促销员", "", {})).ok()); // a name taken
+    QVERIFY(ERP_AWAIT(roles.removeRole(created.id)).ok());
     QCOMPARE(roles.roles().size(), before);
-    QVERIFY(ERP_AWAIT(roles.removeRole(1)).has_value()); // built in
+    QVERIFY(!ERP_AWAIT(roles.removeRole(1)).ok()); // built in
 
     SettingsController settings(*m_client);
     ERP_AWAIT(settings.load());
-    QVERIFY(ERP_AWAIT(settings.saveGroup("pos", {{"receipt_copies", "两份"}})).has_value());
-    QVERIFY(!ERP_AWAIT(settings.saveGroup("pos", {{"receipt_copies", "3"}})));
+    QVERIFY(!ERP_AWAIT(settings.saveGroup("pos", {{"receipt_copies", "两份"}})).ok());
+    QVERIFY(ERP_AWAIT(settings.saveGroup("pos", {{"receipt_copies", "3"}})).ok());
 
     SystemUserListController users(*m_client);
     ERP_AWAIT(users.load());
@@ -135,12 +174,12 @@ void TestSystemSample::writes()
     in.phone = "13899110001"; // taken
     in.email = "alim@x.cn";
     in.password = "secret1";
-    QVERIFY(ERP_AWAIT(users.saveUser(in)).has_value());
+    QVERIFY(!ERP_AWAIT(users.saveUser(in)).ok());
     in.phone = "13899119999";
-    QVERIFY(!ERP_AWAIT(users.saveUser(in)));
+    QVERIFY(ERP_AWAIT(users.saveUser(in)).ok());
     QCOMPARE(users.at(0).name, QStringLiteral("阿力木"));
-    QVERIFY(ERP_AWAIT(users.removeUser(1)).has_value()); // the owner
-    QVERIFY(!ERP_AWAIT(users.removeUser(users.at(0).id)));
+    QVERIFY(!ERP_AWAIT(users.removeUser(1)).ok()); // the owner
+    QVERIFY(ERP_AWAIT(users.removeUser(users.at(0).id)).ok());
 }
 
 void TestSystemSample::operationsOfTheBusiness()
@@ -189,31 +228,31 @@ void TestSystemSample::operationWrites()
     ERP_AWAIT(departments.load());
     const Department staffed = departments.departments().at(0);
     QVERIFY(staffed.usersCount > 0);
-    QVERIFY(ERP_AWAIT(departments.remove(staffed)).has_value());
+    QVERIFY(!ERP_AWAIT(departments.remove(staffed)).ok());
     Department fresh;
     fresh.name = QStringLiteral("配送组");
     fresh.status = true;
-    QVERIFY(!ERP_AWAIT(departments.save(fresh, std::nullopt)));
-    QVERIFY(ERP_AWAIT(departments.save(fresh, std::nullopt)).has_value()); // the name taken
-    QVERIFY(!ERP_AWAIT(departments.remove(departments.departments().last())));
+    QVERIFY(ERP_AWAIT(departments.save(fresh, std::nullopt)).ok());
+    QVERIFY(!ERP_AWAIT(departments.save(fresh, std::nullopt)).ok()); // the name taken
+    QVERIFY(ERP_AWAIT(departments.remove(departments.departments().last())).ok());
 
     PrintTemplateController templates(*m_client);
     ERP_AWAIT(templates.load());
     const PrintTemplate builtin = templates.templates().at(0);
     QVERIFY(builtin.isBuiltin);
-    QVERIFY(ERP_AWAIT(templates.remove(builtin.id)).has_value());
+    QVERIFY(!ERP_AWAIT(templates.remove(builtin.id)).ok());
     const int before = templates.heldCount();
-    QVERIFY(
-        !ERP_AWAIT(templates.save(QJsonObject{{"name", "测试模板"}, {"document_type", "sale_order"}}, std::nullopt)));
+    QVERIFY(ERP_AWAIT(templates.save(QJsonObject{{"name", "测试模板"}, {"document_type", "sale_order"}}, std::nullopt))
+                .ok());
     QCOMPARE(templates.heldCount(), before + 1);
-    QVERIFY(!ERP_AWAIT(templates.remove(templates.templates().last().id)));
+    QVERIFY(ERP_AWAIT(templates.remove(templates.templates().last().id)).ok());
 
     BackupController backups(*m_client);
     ERP_AWAIT(backups.load());
     const int held = backups.heldCount();
     QVERIFY(!ERP_AWAIT(backups.create()));
     QCOMPARE(backups.heldCount(), held + 1);
-    QVERIFY(!ERP_AWAIT(backups.remove(backups.backups().last()))); // the one named with a blank
+    QVERIFY(ERP_AWAIT(backups.remove(backups.backups().last())).ok()); // the one named with a blank
     QCOMPARE(backups.heldCount(), held);
 
     AnnouncementController announcements(*m_client);
@@ -221,9 +260,9 @@ void TestSystemSample::operationWrites()
     Announcement a;
     a.title = QStringLiteral("测试");
     a.content = QStringLiteral("内容");
-    QVERIFY(!ERP_AWAIT(announcements.save(a, std::nullopt)));
+    QVERIFY(ERP_AWAIT(announcements.save(a, std::nullopt)).ok());
     QCOMPARE(announcements.items().at(0).title, QStringLiteral("测试"));
-    QVERIFY(!ERP_AWAIT(announcements.remove(announcements.items().at(0).id)));
+    QVERIFY(ERP_AWAIT(announcements.remove(announcements.items().at(0).id)).ok());
 }
 
 QTEST_MAIN(TestSystemSample)

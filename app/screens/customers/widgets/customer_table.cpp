@@ -108,6 +108,10 @@ QList<ErpColumn<Customer>> CustomerTable::columns()
     };
     return {
         number,
+        // The record's own number, which "#" (the row's place) is not: the points adjustment asks for it.
+        {QStringLiteral("编号"), 60,
+         [sem](const Customer &c) { return ErpCell::mono(QString::number(c.id), sem.textMuted, 11.5); },
+         Qt::AlignCenter},
         {QStringLiteral("客户"), 170, customerCell, left, true},
         {QStringLiteral("电话"), 124,
          [sem](const Customer &c) { return master_cells::textOrDash(c.phone, ErpTheme::current().text, true, 11.5); },
