@@ -1,6 +1,7 @@
 #include "quarn_shell.h"
 
 #include "erp_core/api/erp_api_client.h"
+#include "erp_core/api/lane_pending.h"
 #include "erp_core/api/wechat_pay_api.h"
 #include "erp_ui/components/erp_text_label.h"
 
@@ -578,6 +579,8 @@ QuarnShell::~QuarnShell()
     // Pages go before the navigation that refers to them.
     for (const auto &p : std::as_const(m_pages))
         delete p.data();
+    for (const auto &p : std::as_const(m_toDelete))
+        delete p.data();
 }
 
 int QuarnShell::drawerWidth(int availableWidth)
@@ -693,8 +696,10 @@ void QuarnShell::syncPages(bool storeChanged)
         const bool rebuildForStore = storeChanged && it.value() && !it.value()->property("keepOnStoreSwitch").toBool();
         if (!shown.contains(it.key()) || rebuildForStore || !it.value()) {
             if (it.value()) {
+                // Deleting every page at once holds the window for long: they go a few at a time in the slices.
                 m_content->removePage(it.value());
-                it.value()->deleteLater();
+                it.value()->setProperty("navKey", QVariant());
+                m_toDelete << it.value();
             }
             it = m_pages.erase(it);
         } else {
@@ -736,11 +741,39 @@ QWidget *QuarnShell::ensurePage(const QString &key)
 
 void QuarnShell::scheduleSlice()
 {
-    if (m_sliceScheduled || m_toBuild.isEmpty() || !m_painted)
+    if (m_sliceScheduled || (m_toBuild.isEmpty() && m_toDelete.isEmpty()) || !m_painted)
         return;
     m_sliceScheduled = true;
     // One page per turn: input, answers and paints get through between two pages.
     QTimer::singleShot(0, this, &QuarnShell::buildNextSlice);
+}
+
+bool QuarnShell::shownPageGoesFirst()
+{
+    // At most this long in a row, so that a page on screen that keeps asking never holds the others back.
+    constexpr qint64 longestWaitMs = 400;
+    QWidget *shown = m_content->current();
+    const ErpApiClient *lane =
+        shown ? shown->findChild<ErpApiClient *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!lane || erpPendingAnswers(*lane) == 0) {
+        m_shownWait.invalidate();
+        return false;
+    }
+    if (!m_shownWait.isValid())
+        m_shownWait.start();
+    return m_shownWait.elapsed() < longestWaitMs;
+}
+
+void QuarnShell::deleteOldPages()
+{
+    // A few milliseconds' worth per turn, at least one page.
+    QElapsedTimer spent;
+    spent.start();
+    while (!m_toDelete.isEmpty()) {
+        delete m_toDelete.takeFirst().data();
+        if (spent.elapsed() >= 8)
+            break;
+    }
 }
 
 void QuarnShell::buildNextSlice()
@@ -748,6 +781,19 @@ void QuarnShell::buildNextSlice()
     m_sliceScheduled = false;
     if (!m_session.isLoggedIn())
         return;
+    if (shownPageGoesFirst()) {
+        // The page on screen takes its answers before another page is built or torn down.
+        m_sliceScheduled = true;
+        QTimer::singleShot(2, this, &QuarnShell::buildNextSlice);
+        return;
+    }
+    const bool deleteNow = !m_toDelete.isEmpty() && (m_deleteTurn || m_toBuild.isEmpty());
+    m_deleteTurn = !m_deleteTurn;
+    if (deleteNow) {
+        deleteOldPages();
+        scheduleSlice();
+        return;
+    }
     while (!m_toBuild.isEmpty()) {
         const QString key = m_toBuild.takeFirst();
         if (!m_pages.value(key)) {

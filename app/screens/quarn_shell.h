@@ -3,6 +3,7 @@
 #include "erp_ui/layout/erp_nav.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -78,6 +79,10 @@ private:
     QWidget *ensurePage(const QString &key);
     void scheduleSlice();
     void buildNextSlice();
+    // Old pages of a store switch are deleted a few at a time between the new ones' builds.
+    void deleteOldPages();
+    // The page on screen still has answers to take: the slices give way to them for a while.
+    bool shownPageGoesFirst();
     int stackIndex() const;
     std::optional<QString> currentLabel() const;
     std::optional<QString> groupLabelOf(const QString &key) const;
@@ -92,7 +97,10 @@ private:
     QSet<QString> m_openGroups;
     QList<ErpNavGroup> m_menus;
     QHash<QString, QPointer<QWidget>> m_pages;
-    QStringList m_toBuild; // in menu order
+    QStringList m_toBuild;               // in menu order
+    QList<QPointer<QWidget>> m_toDelete; // pages of the store before a switch, hidden
+    bool m_deleteTurn = true;            // deletions and builds take turns
+    QElapsedTimer m_shownWait;           // since the slices began to wait for the page on screen
     bool m_sliceScheduled = false;
     bool m_painted = false; // the slices start after the first paint
     std::optional<qint64> m_builtForStore;

@@ -45,9 +45,9 @@ QCoro::Task<ApiResult> AlertRuleListController::fetchPage(int page)
     return api().get(kPath, q);
 }
 
-QList<StockAlertRule> AlertRuleListController::parseItem(const QJsonObject &body) const
+AlertRuleListController::RecordReader AlertRuleListController::recordReader() const
 {
-    return erpRecordsOf<StockAlertRule>(body);
+    return erpRecordsOf<StockAlertRule>;
 }
 
 QCoro::Task<std::optional<QString>> AlertRuleListController::save(StockAlertRuleDraft draft)

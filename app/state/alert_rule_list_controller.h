@@ -30,7 +30,7 @@ public:
 
 protected:
     QCoro::Task<ApiResult> fetchPage(int page) override;
-    QList<StockAlertRule> parseItem(const QJsonObject &body) const override;
+    RecordReader recordReader() const override;
     qint64 idOf(const StockAlertRule &item) const override { return item.id; }
 
 private:

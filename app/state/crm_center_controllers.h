@@ -45,7 +45,7 @@ public:
 
 protected:
     QCoro::Task<ApiResult> fetchPage(int page) override;
-    QList<CrmFollowUp> parseItem(const QJsonObject &body) const override { return erpRecordsOf<CrmFollowUp>(body); }
+    RecordReader recordReader() const override { return erpRecordsOf<CrmFollowUp>; }
     qint64 idOf(const CrmFollowUp &item) const override { return item.id; }
 
 private:
@@ -95,10 +95,7 @@ public:
 
 protected:
     QCoro::Task<ApiResult> fetchPage(int page) override;
-    QList<CrmOpportunity> parseItem(const QJsonObject &body) const override
-    {
-        return erpRecordsOf<CrmOpportunity>(body);
-    }
+    RecordReader recordReader() const override { return erpRecordsOf<CrmOpportunity>; }
     qint64 idOf(const CrmOpportunity &item) const override { return item.id; }
 
 private:

@@ -90,9 +90,9 @@ QCoro::Task<ApiResult> InquiryListController::fetchPage(int page)
     return api().get(QStringLiteral("/inquiries"), queryOf(page));
 }
 
-QList<InquiryRow> InquiryListController::parseItem(const QJsonObject &body) const
+InquiryListController::RecordReader InquiryListController::recordReader() const
 {
-    return erpRecordsOf<InquiryRow>(body);
+    return erpRecordsOf<InquiryRow>;
 }
 
 // ---------------------------------------------------------------------------------------------------------

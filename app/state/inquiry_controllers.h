@@ -40,7 +40,7 @@ public:
 
 protected:
     QCoro::Task<ApiResult> fetchPage(int page) override;
-    QList<InquiryRow> parseItem(const QJsonObject &body) const override;
+    RecordReader recordReader() const override;
     qint64 idOf(const InquiryRow &item) const override { return item.id; }
 
 private:

@@ -43,7 +43,7 @@ QCoro::Task<ApiResult> LowStockController::fetchPage(int page)
     return api().get(QStringLiteral("/stock/low"), queryOf(page));
 }
 
-QList<LowStockRow> LowStockController::parseItem(const QJsonObject &body) const
+LowStockController::RecordReader LowStockController::recordReader() const
 {
-    return erpRecordsOf<LowStockRow>(body);
+    return erpRecordsOf<LowStockRow>;
 }

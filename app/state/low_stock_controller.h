@@ -23,6 +23,6 @@ public:
 
 protected:
     QCoro::Task<ApiResult> fetchPage(int page) override;
-    QList<LowStockRow> parseItem(const QJsonObject &body) const override;
+    RecordReader recordReader() const override;
     qint64 idOf(const LowStockRow &item) const override { return rowId(item); }
 };

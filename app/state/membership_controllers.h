@@ -88,7 +88,7 @@ public:
 
 protected:
     QCoro::Task<ApiResult> fetchPage(int page) override;
-    QList<PointProduct> parseItem(const QJsonObject &body) const override { return erpRecordsOf<PointProduct>(body); }
+    RecordReader recordReader() const override { return erpRecordsOf<PointProduct>; }
     qint64 idOf(const PointProduct &item) const override { return item.id; }
 
 private:

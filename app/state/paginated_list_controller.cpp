@@ -2,7 +2,11 @@
 
 #include "erp_core/util/erp_log.h"
 
+#include <QJsonArray>
 #include <QPointer>
+#include <QThreadPool>
+
+#include <memory>
 
 namespace {
 // A page whose "data" is neither a list, an object nor absent holds no rows: it is no empty page either.
@@ -14,6 +18,14 @@ ApiResult pageShaped(ApiResult result)
     if (data.isUndefined() || data.isNull() || data.isObject() || data.isArray())
         return result;
     return ApiResult::failure(ApiErrorKind::unknown, QStringLiteral("数据格式错误：data 不是对象或列表"));
+}
+
+// The last hold on a large answer, let go on a worker: freeing a tree of a hundred thousand objects holds the
+// window as long as reading them.
+void releaseAway(ApiResult result)
+{
+    auto doomed = std::make_shared<ApiResult>(std::move(result));
+    QThreadPool::globalInstance()->start([doomed]() mutable { doomed.reset(); });
 }
 } // namespace
 
@@ -39,6 +51,29 @@ QCoro::Task<void> PaginatedListBase::onBeforeLoad()
 QCoro::Task<void> PaginatedListBase::beforeFirstPage(quint64)
 {
     co_return;
+}
+
+QCoro::Task<std::any> PaginatedListBase::prepareRecords(const QJsonObject &)
+{
+    co_return std::any();
+}
+
+qsizetype erpListSizeOf(const QJsonObject &body)
+{
+    QJsonValue d = body.value(QLatin1String("data"));
+    if (d.isUndefined() || d.isNull())
+        d = body;
+    if (d.isArray())
+        return d.toArray().size();
+    if (d.isObject()) {
+        const QJsonObject o = d.toObject();
+        for (const char *key : {"data", "items", "list"}) {
+            const QJsonValue v = o.value(QLatin1String(key));
+            if (!v.isUndefined() && !v.isNull())
+                return v.isArray() ? v.toArray().size() : 0;
+        }
+    }
+    return 0;
 }
 
 ApiPagination PaginatedListBase::parsePagination(const QJsonObject &body) const
@@ -97,19 +132,32 @@ QCoro::Task<void> PaginatedListBase::refresh()
     co_await beforeFirstPage(seq);
     if (!self || m_disposed || seq != m_seq)
         co_return;
-    const ApiResult result = pageShaped(co_await fetchPage(1));
+    ApiResult result = pageShaped(co_await fetchPage(1));
     if (self && !m_disposed && seq != m_seq)
         qCDebug(lcErpLoads) << metaObject()->className() << "dropped a superseded first page";
     if (!self || m_disposed || seq != m_seq)
         co_return;
+    std::any records;
+    if (result.ok()) {
+        records = co_await prepareRecords(result.value());
+        if (!self || m_disposed || seq != m_seq)
+            co_return;
+    }
 
     m_loading = false;
     if (result.ok()) {
-        const QJsonObject body = result.value();
-        takeFirstPage(body);
-        const ApiPagination paging = parsePagination(body);
-        m_lastPage = paging.lastPage;
-        m_total = paging.total;
+        const bool readAway = records.has_value();
+        {
+            const QJsonObject body = result.value();
+            m_prepared = std::move(records);
+            takeFirstPage(body);
+            m_prepared.reset();
+            const ApiPagination paging = parsePagination(body);
+            m_lastPage = paging.lastPage;
+            m_total = paging.total;
+        }
+        if (readAway)
+            releaseAway(std::move(result));
         m_loaded = true;
         m_rowsCurrent = true;
         m_error.reset();
@@ -135,21 +183,35 @@ QCoro::Task<void> PaginatedListBase::loadMore()
     const quint64 seq = ++m_seq;
     const int from = m_page;
 
-    const ApiResult result = pageShaped(co_await fetchPage(from + 1));
+    ApiResult result = pageShaped(co_await fetchPage(from + 1));
     if (self && !m_disposed && seq != m_seq)
         qCDebug(lcErpLoads) << metaObject()->className() << "dropped a superseded next page";
     if (!self || m_disposed || seq != m_seq)
         co_return;
+    std::any records;
+    if (result.ok()) {
+        records = co_await prepareRecords(result.value());
+        if (!self || m_disposed || seq != m_seq)
+            co_return;
+    }
 
     m_loadingMore = false;
     if (result.ok()) {
-        const QJsonObject body = result.value();
+        const bool readAway = records.has_value();
         const int first = count();
-        const int added = takeNextPage(body);
+        int added = 0;
+        {
+            const QJsonObject body = result.value();
+            m_prepared = std::move(records);
+            added = takeNextPage(body);
+            m_prepared.reset();
+            const ApiPagination paging = parsePagination(body);
+            m_lastPage = paging.lastPage;
+            m_total = paging.total;
+        }
+        if (readAway)
+            releaseAway(std::move(result));
         m_page = from + 1;
-        const ApiPagination paging = parsePagination(body);
-        m_lastPage = paging.lastPage;
-        m_total = paging.total;
         m_error.reset();
         if (added > 0)
             Q_EMIT rowsAppended(first, added);

@@ -2,6 +2,7 @@
 
 #include "erp_core/api/erp_api_client.h"
 
+#include <QCoroFuture>
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
@@ -9,9 +10,13 @@
 #include <QSet>
 #include <QString>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <any>
 #include <chrono>
+#include <functional>
 #include <optional>
+#include <utility>
 
 // The state behind every server-paged list: paging counters, loading flags, the last error and the
 // request numbering that takes only the newest answer. Records live in PaginatedListController<T>;
@@ -86,6 +91,11 @@ protected:
     // the new rows of a next page (answering how many were appended).
     virtual void takeFirstPage(const QJsonObject &body) = 0;
     virtual int takeNextPage(const QJsonObject &body) = 0;
+    // The records of a large answer, read on a worker before the answer is taken (empty: read when taken).
+    // Handed to the take that follows at once through takePrepared, so a superseded answer's records are
+    // never taken for a later one.
+    virtual QCoro::Task<std::any> prepareRecords(const QJsonObject &body);
+    std::any takePrepared() { return std::exchange(m_prepared, std::any()); }
 
 private:
     ErpApiClient &m_api;
@@ -100,7 +110,12 @@ private:
     bool m_disposed = false;
     std::optional<QString> m_error;
     quint64 m_seq = 0;
+    std::any m_prepared;
 };
+
+// The rows of a list answer as ErpApiClient::extractList finds them, without reading them: whether an answer is
+// large enough to read away from the window.
+qsizetype erpListSizeOf(const QJsonObject &body);
 
 // A server-paged list of records of type T. A concrete controller supplies fetchPage, parseItem and
 // idOf (and may wrap refresh/loadMore or replace onBeforeLoad and parsePagination). Base lets a family
@@ -117,9 +132,22 @@ public:
     int count() const override { return int(m_items.size()); }
     const T &at(int index) const { return m_items.at(index); }
 
+    // Answers of at least this many rows have their records read on a worker, so the window keeps drawing.
+    static constexpr qsizetype kReadAwayFromWindowRows = 2000;
+
 protected:
-    // All records of one successful answer; body is the whole decoded answer.
-    virtual QList<T> parseItem(const QJsonObject &body) const = 0;
+    using RecordReader = std::function<QList<T>(const QJsonObject &)>;
+
+    // All records of one successful answer; body is the whole decoded answer. By default the record reader's.
+    virtual QList<T> parseItem(const QJsonObject &body) const
+    {
+        const RecordReader reader = recordReader();
+        return reader ? reader(body) : QList<T>{};
+    }
+    // A reader of an answer's records that holds nothing of the controller (it may be gone before a worker is
+    // done), for lists whose records depend on the answer alone. A list without one reads its records with
+    // parseItem on the window's thread.
+    virtual RecordReader recordReader() const { return {}; }
     // A record's identity; a next page's records already held are not appended again.
     virtual qint64 idOf(const T &item) const = 0;
 
@@ -130,16 +158,25 @@ protected:
         rebuildIds();
     }
 
+    QCoro::Task<std::any> prepareRecords(const QJsonObject &body) override
+    {
+        RecordReader reader = recordReader();
+        if (!reader || erpListSizeOf(body) < kReadAwayFromWindowRows)
+            co_return std::any();
+        QList<T> records = co_await QtConcurrent::run(std::move(reader), body);
+        co_return std::any(std::move(records));
+    }
+
     void takeFirstPage(const QJsonObject &body) override
     {
-        m_items = parseItem(body);
+        m_items = recordsOf(body);
         rebuildIds();
     }
 
     int takeNextPage(const QJsonObject &body) override
     {
         // Compared with the records held before this page: repeats inside the page itself stay.
-        const QList<T> got = parseItem(body);
+        const QList<T> got = recordsOf(body);
         QList<qint64> newIds;
         const qsizetype before = m_items.size();
         for (const T &item : got) {
@@ -155,11 +192,21 @@ protected:
     }
 
 private:
+    // The records read on a worker for this answer, or read now.
+    QList<T> recordsOf(const QJsonObject &body)
+    {
+        std::any prepared = this->takePrepared();
+        if (QList<T> *records = std::any_cast<QList<T>>(&prepared))
+            return std::move(*records);
+        return parseItem(body);
+    }
+
     void rebuildIds()
     {
         m_ids.clear();
         m_ids.reserve(m_items.size());
-        for (const T &item : m_items)
+        // Read-only: records still shared with the worker's result must not be copied here.
+        for (const T &item : std::as_const(m_items))
             m_ids.insert(idOf(item));
     }
 
@@ -169,7 +216,7 @@ private:
 };
 
 // The records of a list answer (ErpApiClient::extractList), each read by T::fromJson, in the server's order:
-// the parseItem of most lists.
+// the record reader of most lists.
 template <typename T> QList<T> erpRecordsOf(const QJsonObject &body)
 {
     QList<T> records;

@@ -27,9 +27,9 @@ QCoro::Task<ApiResult> ProductListController::fetchPage(int page)
     return api().get(QStringLiteral("/products"), queryOf(page));
 }
 
-QList<Product> ProductListController::parseItem(const QJsonObject &body) const
+ProductListController::RecordReader ProductListController::recordReader() const
 {
-    return erpRecordsOf<Product>(body);
+    return erpRecordsOf<Product>;
 }
 
 QCoro::Task<void> ProductListController::onBeforeLoad()

@@ -51,7 +51,7 @@ public:
 protected:
     QCoro::Task<ApiResult> fetchPage(int page) override;
     QCoro::Task<void> onBeforeLoad() override;
-    QList<Product> parseItem(const QJsonObject &body) const override;
+    RecordReader recordReader() const override;
     qint64 idOf(const Product &item) const override { return item.id; }
 
 private:

@@ -30,12 +30,9 @@ QCoro::Task<ApiResult> PurchaseBudgetListController::fetchPage(int page)
     return api().get(QStringLiteral("/purchase-budgets"), queryOf(page));
 }
 
-QList<PurchaseBudget> PurchaseBudgetListController::parseItem(const QJsonObject &body) const
+PurchaseBudgetListController::RecordReader PurchaseBudgetListController::recordReader() const
 {
-    QList<PurchaseBudget> out;
-    for (const QJsonObject &o : ErpApiClient::extractList(body))
-        out.append(PurchaseBudget::fromJson(o));
-    return out;
+    return erpRecordsOf<PurchaseBudget>;
 }
 
 void PurchaseBudgetListController::setYear(std::optional<int> year)

@@ -57,7 +57,7 @@ public:
 
 protected:
     QCoro::Task<ApiResult> fetchPage(int page) override;
-    QList<PurchaseBudget> parseItem(const QJsonObject &body) const override;
+    RecordReader recordReader() const override;
     qint64 idOf(const PurchaseBudget &item) const override { return item.id; }
 
 private:

@@ -35,12 +35,9 @@ QCoro::Task<ApiResult> PurchaseListController::fetchPage(int page)
     return api().get(QStringLiteral("/purchases"), queryOf(page));
 }
 
-QList<Purchase> PurchaseListController::parseItem(const QJsonObject &body) const
+PurchaseListController::RecordReader PurchaseListController::recordReader() const
 {
-    QList<Purchase> out;
-    for (const QJsonObject &o : ErpApiClient::extractList(body))
-        out.append(Purchase::fromJson(o));
-    return out;
+    return erpRecordsOf<Purchase>;
 }
 
 void PurchaseListController::search(const QString &keyword)

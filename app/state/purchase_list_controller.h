@@ -53,7 +53,7 @@ public:
 
 protected:
     QCoro::Task<ApiResult> fetchPage(int page) override;
-    QList<Purchase> parseItem(const QJsonObject &body) const override;
+    RecordReader recordReader() const override;
     qint64 idOf(const Purchase &item) const override { return item.id; }
 
 private:

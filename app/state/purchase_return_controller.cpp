@@ -57,9 +57,9 @@ QCoro::Task<ApiResult> PurchaseReturnListController::fetchPage(int page)
     return api().get(kPath, queryOf(page));
 }
 
-QList<PurchaseReturnRow> PurchaseReturnListController::parseItem(const QJsonObject &body) const
+PurchaseReturnListController::RecordReader PurchaseReturnListController::recordReader() const
 {
-    return erpRecordsOf<PurchaseReturnRow>(body);
+    return erpRecordsOf<PurchaseReturnRow>;
 }
 
 QCoro::Task<void> PurchaseReturnListController::onBeforeLoad()

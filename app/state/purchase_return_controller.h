@@ -52,7 +52,7 @@ public:
 protected:
     QCoro::Task<ApiResult> fetchPage(int page) override;
     QCoro::Task<void> onBeforeLoad() override;
-    QList<PurchaseReturnRow> parseItem(const QJsonObject &body) const override;
+    RecordReader recordReader() const override;
     qint64 idOf(const PurchaseReturnRow &item) const override { return item.id; }
 
 private:

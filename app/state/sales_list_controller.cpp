@@ -34,12 +34,9 @@ QCoro::Task<ApiResult> SaleListController::fetchPage(int page)
     return api().get(QStringLiteral("/sales"), queryOf(page));
 }
 
-QList<Sale> SaleListController::parseItem(const QJsonObject &body) const
+SaleListController::RecordReader SaleListController::recordReader() const
 {
-    QList<Sale> out;
-    for (const QJsonObject &o : ErpApiClient::extractList(body))
-        out.append(Sale::fromJson(o));
-    return out;
+    return erpRecordsOf<Sale>;
 }
 
 void SaleListController::search(const QString &text)

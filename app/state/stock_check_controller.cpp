@@ -27,12 +27,9 @@ QCoro::Task<ApiResult> StockCheckController::fetchPage(int page)
     return api().get(QStringLiteral("/stock-counts"), queryOf(page));
 }
 
-QList<StockCheckRow> StockCheckController::parseItem(const QJsonObject &body) const
+StockCheckController::RecordReader StockCheckController::recordReader() const
 {
-    QList<StockCheckRow> out;
-    for (const QJsonObject &o : ErpApiClient::extractList(body))
-        out.append(StockCheckRow::fromJson(o));
-    return out;
+    return erpRecordsOf<StockCheckRow>;
 }
 
 void StockCheckController::setStatus(std::optional<StockCheckStatus> status)

@@ -55,7 +55,7 @@ public:
 
 protected:
     QCoro::Task<ApiResult> fetchPage(int page) override;
-    QList<StockCheckRow> parseItem(const QJsonObject &body) const override;
+    RecordReader recordReader() const override;
     qint64 idOf(const StockCheckRow &item) const override { return item.id; }
 
 private:

@@ -38,9 +38,9 @@ QCoro::Task<ApiResult> StockListController::fetchPage(int page)
     return api().get(QStringLiteral("/stock"), queryOf(page));
 }
 
-QList<StockRow> StockListController::parseItem(const QJsonObject &body) const
+StockListController::RecordReader StockListController::recordReader() const
 {
-    return erpRecordsOf<StockRow>(body);
+    return erpRecordsOf<StockRow>;
 }
 
 void StockListController::search(const QString &keyword)

@@ -32,9 +32,9 @@ QCoro::Task<ApiResult> StockLogController::fetchPage(int page)
     return api().get(QStringLiteral("/stock-transactions"), queryOf(page));
 }
 
-QList<StockLogRow> StockLogController::parseItem(const QJsonObject &body) const
+StockLogController::RecordReader StockLogController::recordReader() const
 {
-    return erpRecordsOf<StockLogRow>(body);
+    return erpRecordsOf<StockLogRow>;
 }
 
 void StockLogController::setType(std::optional<StockLogType> type)

@@ -44,7 +44,7 @@ public:
 
 protected:
     QCoro::Task<ApiResult> fetchPage(int page) override;
-    QList<StockLogRow> parseItem(const QJsonObject &body) const override;
+    RecordReader recordReader() const override;
     qint64 idOf(const StockLogRow &item) const override { return item.id; }
 
 private:

@@ -135,7 +135,7 @@ public:
 
 protected:
     QCoro::Task<ApiResult> fetchPage(int page) override;
-    QList<SystemUser> parseItem(const QJsonObject &body) const override { return erpRecordsOf<SystemUser>(body); }
+    RecordReader recordReader() const override { return erpRecordsOf<SystemUser>; }
     qint64 idOf(const SystemUser &item) const override { return item.id; }
 
 private:

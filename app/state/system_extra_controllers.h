@@ -126,7 +126,7 @@ public:
 
 protected:
     QCoro::Task<ApiResult> fetchPage(int page) override;
-    QList<OperationLog> parseItem(const QJsonObject &body) const override { return erpRecordsOf<OperationLog>(body); }
+    RecordReader recordReader() const override { return erpRecordsOf<OperationLog>; }
     qint64 idOf(const OperationLog &item) const override { return item.id; }
     void takeFirstPage(const QJsonObject &body) override;
     int takeNextPage(const QJsonObject &body) override;

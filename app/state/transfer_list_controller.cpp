@@ -45,9 +45,9 @@ QCoro::Task<ApiResult> TransferListController::fetchPage(int page)
     return api().get(kPath, queryOf(page));
 }
 
-QList<StockTransfer> TransferListController::parseItem(const QJsonObject &body) const
+TransferListController::RecordReader TransferListController::recordReader() const
 {
-    return erpRecordsOf<StockTransfer>(body);
+    return erpRecordsOf<StockTransfer>;
 }
 
 void TransferListController::setStatus(std::optional<TransferStatus> status)

@@ -60,7 +60,7 @@ public:
 
 protected:
     QCoro::Task<ApiResult> fetchPage(int page) override;
-    QList<StockTransfer> parseItem(const QJsonObject &body) const override;
+    RecordReader recordReader() const override;
     qint64 idOf(const StockTransfer &item) const override { return item.id; }
 
 private:

@@ -5,10 +5,13 @@
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QPointer>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -43,6 +46,35 @@ protected:
         return out;
     }
     qint64 idOf(const Row &r) const override { return r.id; }
+};
+
+// A row that remembers where it was read.
+struct ThreadRow {
+    qint64 id = 0;
+    QString name;
+    bool readOnWindow = true;
+    static ThreadRow fromJson(const QJsonObject &o)
+    {
+        return {o.value("id").toInteger(), o.value("name").toString(),
+                QThread::currentThread() == QCoreApplication::instance()->thread()};
+    }
+};
+
+// The rows of "/rows" read by a record reader that holds nothing of the list.
+class ReaderList : public PaginatedListController<ThreadRow>
+{
+public:
+    using PaginatedListController::PaginatedListController;
+    RecordReader reader = erpRecordsOf<ThreadRow>;
+    QString filter;
+
+protected:
+    QCoro::Task<ApiResult> fetchPage(int page) override
+    {
+        return api().get(QStringLiteral("/rows"), {{"page", QString::number(page)}, {"q", filter}});
+    }
+    RecordReader recordReader() const override { return reader; }
+    qint64 idOf(const ThreadRow &r) const override { return r.id; }
 };
 
 // One page answer: rows with the given ids named "<tag><id>", paging as the server sends it.
@@ -94,6 +126,10 @@ private slots:
     void scheduleRefreshSupersedesALoadOnItsWay();
     void disposedControllerIgnoresAnswers();
     void deletedControllerIsNotTouched();
+    void largeAnswersAreReadOnAWorkerInOrder_data();
+    void largeAnswersAreReadOnAWorkerInOrder();
+    void answerSupersededWhileReadIsNotTaken_data();
+    void answerSupersededWhileReadIsNotTaken();
 };
 
 void TestPaginatedListController::firstLoadTakesRowsAndPaging()
@@ -473,6 +509,131 @@ void TestPaginatedListController::deletedControllerIsNotTouched()
     delete more;
     QTest::qWait(300);
     QVERIFY(!guard);
+}
+
+namespace {
+QList<int> idRange(int from, int count)
+{
+    QList<int> ids;
+    for (int i = 0; i < count; ++i)
+        ids << from + i;
+    return ids;
+}
+} // namespace
+
+void TestPaginatedListController::largeAnswersAreReadOnAWorkerInOrder_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("onWorker");
+    QTest::newRow("a page of 20: read at once") << 20 << false;
+    QTest::newRow("just below the limit") << int(ReaderList::kReadAwayFromWindowRows) - 1 << false;
+    QTest::newRow("at the limit: on a worker") << int(ReaderList::kReadAwayFromWindowRows) << true;
+}
+
+void TestPaginatedListController::largeAnswersAreReadOnAWorkerInOrder()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, onWorker);
+    // Page 1 in a shuffled order; page 2 repeats two rows of page 1 and one of its own, and brings new ones.
+    QList<int> first = idRange(1, rows);
+    std::reverse(first.begin(), first.begin() + rows / 2);
+    QList<int> second = {2, rows, rows + 1, rows + 1};
+    second += idRange(rows + 2, rows - 4);
+    FakeServer server;
+    server.on("GET", "/rows", [&](const FakeRequest &r) {
+        const int page = r.query.value("page").toInt();
+        return FakeResponse::json(pageOf(page == 1 ? first : second, "r", page, 2, 2 * rows));
+    });
+    auto client = server.makeClient();
+    ReaderList list(*client);
+    QSignalSpy appended(&list, &PaginatedListBase::rowsAppended);
+
+    ERP_AWAIT(list.refresh());
+    QCOMPARE(list.count(), rows);
+    for (int i = 0; i < rows; ++i) {
+        QCOMPARE(list.at(i).id, first.at(i));
+        QCOMPARE(list.at(i).name, QStringLiteral("r%1").arg(first.at(i)));
+        QCOMPARE(list.at(i).readOnWindow, !onWorker);
+    }
+    ERP_AWAIT(list.loadMore());
+    // Rows already held are left out; a repeat inside the page itself stays.
+    QList<int> expected = first;
+    expected += second.mid(2);
+    QCOMPARE(list.count(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(list.at(i).id, expected.at(i));
+    QCOMPARE(list.at(rows).readOnWindow, !onWorker);
+    QCOMPARE(appended.count(), 1);
+    QCOMPARE(appended.first().at(0).toInt(), rows);
+    QCOMPARE(appended.first().at(1).toInt(), int(expected.size()) - rows);
+    QCOMPARE(list.page(), 2);
+    QVERIFY(!list.hasMore());
+}
+
+void TestPaginatedListController::answerSupersededWhileReadIsNotTaken_data()
+{
+    QTest::addColumn<QString>("by");
+    QTest::newRow("a newer refresh") << "refresh";
+    QTest::newRow("a scheduled refresh") << "schedule";
+    QTest::newRow("the list disposed") << "dispose";
+    QTest::newRow("the list deleted") << "delete";
+}
+
+void TestPaginatedListController::answerSupersededWhileReadIsNotTaken()
+{
+    QFETCH(QString, by);
+    const int rows = int(ReaderList::kReadAwayFromWindowRows);
+    FakeServer server;
+    server.on("GET", "/rows", [&](const FakeRequest &r) {
+        if (r.query.value("q") == "old")
+            return FakeResponse::json(pageOf(idRange(1, rows), "old", 1, 1, rows));
+        return FakeResponse::json(pageOf({7}, "new", 1, 1, 1));
+    });
+    auto client = server.makeClient();
+    auto *list = new ReaderList(*client);
+    QPointer<ReaderList> guard(list);
+    // The reader holds on until the test lets it go: the list is superseded while its rows are read.
+    auto entered = std::make_shared<QSemaphore>();
+    auto go = std::make_shared<QSemaphore>();
+    list->reader = [entered, go](const QJsonObject &body) {
+        entered->release();
+        go->acquire();
+        return erpRecordsOf<ThreadRow>(body);
+    };
+    QSignalSpy reset(list, &PaginatedListBase::rowsReset);
+    list->filter = "old";
+    list->refresh();
+    // Let go whatever happens below, so that no worker is left waiting.
+    const std::shared_ptr<void> release(nullptr, [go](void *) { go->release(8); });
+    QTRY_VERIFY_WITH_TIMEOUT(entered->available() > 0, 5000);
+    QVERIFY(list->loading());
+
+    list->filter = "new";
+    if (by == "refresh")
+        list->refresh();
+    else if (by == "schedule")
+        list->scheduleRefresh();
+    else if (by == "dispose")
+        list->dispose();
+    else
+        delete list;
+    go->release(8);
+    if (by == "delete") {
+        QTest::qWait(200); // the worker's end lands on nothing (AddressSanitizer watches)
+        QVERIFY(!guard);
+        return;
+    }
+    if (by == "dispose") {
+        QTest::qWait(200);
+        QCOMPARE(list->count(), 0);
+        QCOMPARE(reset.count(), 0);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!list->loading() && list->loaded(), 5000);
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(list->at(0).name, QStringLiteral("new7"));
+        QCOMPARE(reset.count(), 1);
+    }
+    delete list;
 }
 
 QTEST_GUILESS_MAIN(TestPaginatedListController)

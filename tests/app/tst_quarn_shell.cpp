@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -60,10 +61,12 @@ private slots:
     void desktopKeys();
     void signOutAsksThenSignsOut();
     void storeSwitchRebuildsPages();
+    void storeSwitchTearsTheOldPagesDownInSlices();
+    void shownPageTakesItsAnswersBeforeOthersAreMade();
     void everyPageIsMadeAndLoadsAfterTheSignIn();
     void pageOpenedBeforeItsTurnIsMadeAtOnceWithItsData();
     void signOutWhileThePagesAreMadeStopsThem();
-    void cleanup() { replaceQuarnPageTable({}); }
+    void cleanup();
 };
 
 namespace {
@@ -81,14 +84,19 @@ public:
         QTimer::singleShot(0, this, [this] { load(); });
     }
     QString text() const { return m_text->text(); }
+    // Told of every answer a probe page takes, with its key.
+    static inline std::function<void(const QString &)> onAnswered;
 
 private:
     QCoro::Task<void> load()
     {
         QPointer<ProbePage> self(this);
         const ApiResult r = co_await m_api.get(QStringLiteral("/probe/") + m_key);
-        if (self && r.ok())
+        if (self && r.ok()) {
             m_text->setText(r.value().value("name").toString());
+            if (onAnswered)
+                onAnswered(m_key);
+        }
     }
 
     ErpApiClient &m_api;
@@ -131,6 +139,12 @@ QStringList menuKeys(const QuarnShell *shell)
     return keys;
 }
 } // namespace
+
+void TestQuarnShell::cleanup()
+{
+    replaceQuarnPageTable({});
+    ProbePage::onAnswered = {};
+}
 
 void TestQuarnShell::firstStartSendsNothingAndShowsSignIn()
 {
@@ -819,6 +833,64 @@ void TestQuarnShell::storeSwitchRebuildsPages()
     QTRY_VERIFY(tile2->isVisible() && tile2->height() < tile1->height());
     QCOMPARE(tile2->y(), tile1->y());
     QVERIFY(tile2->x() > tile1->x());
+}
+
+void TestQuarnShell::storeSwitchTearsTheOldPagesDownInSlices()
+{
+    useProbePages();
+    ShellFixture f;
+    serveProbes(f.server);
+    f.start();
+    f.signInThroughUi();
+    QTRY_VERIFY(f.shell() && f.shell()->isVisible());
+    QuarnShell *shell = f.shell();
+    QTRY_COMPARE_WITH_TIMEOUT(shell->pagesWaiting(), 0, 20000);
+    const QStringList keys = menuKeys(shell);
+    QList<QPointer<QWidget>> old;
+    for (const QString &key : keys)
+        old << shell->builtPageFor(key);
+    const QList<ErpStore> stores = f.host->session()->stores();
+    QCOMPARE(stores.size(), 2);
+
+    f.host->session()->switchStore(stores.at(1));
+    // Not one batch: the switch and the deletions of its turn leave the old pages (hidden, no longer the shell's).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (int i = 0; i < keys.size(); ++i) {
+        QVERIFY2(old.at(i), qPrintable(keys.at(i)));
+        QVERIFY(!old.at(i)->isVisible());
+        QVERIFY(!old.at(i)->property("navKey").isValid());
+        QVERIFY(shell->builtPageFor(keys.at(i)) != old.at(i));
+    }
+    // They go in the slices while the new pages are made, and every new page loads for the new store.
+    QTRY_COMPARE_WITH_TIMEOUT(shell->pagesWaiting(), 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(old.begin(), old.end(), [](const auto &p) { return p.isNull(); }), 20000);
+    for (const QString &key : keys) {
+        auto *page = dynamic_cast<ProbePage *>(shell->builtPageFor(key));
+        QVERIFY2(page, qPrintable(key));
+        QTRY_COMPARE_WITH_TIMEOUT(page->text(), key, 20000);
+        QCOMPARE(f.server.requestsTo("/probe/" + key).last().header("x-store-id"), QByteArray("2"));
+    }
+}
+
+void TestQuarnShell::shownPageTakesItsAnswersBeforeOthersAreMade()
+{
+    int made = 0;
+    useProbePages([&made](int count) { made = count; });
+    ShellFixture f;
+    serveProbes(f.server);
+    f.start();
+    // How many pages were made when the page on screen took its answer.
+    int madeWhenShownAnswered = -1;
+    ProbePage::onAnswered = [&](const QString &key) {
+        if (key == QLatin1String("dashboard.home") && madeWhenShownAnswered < 0)
+            madeWhenShownAnswered = made;
+    };
+    f.signInThroughUi();
+    QTRY_VERIFY(f.shell() && f.shell()->isVisible());
+    QCOMPARE(f.shell()->currentPage(), f.shell()->builtPageFor("dashboard.home"));
+    QTRY_VERIFY_WITH_TIMEOUT(madeWhenShownAnswered >= 0, 20000);
+    QCOMPARE(madeWhenShownAnswered, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(f.shell()->pagesWaiting(), 0, 20000);
 }
 
 void TestQuarnShell::everyPageIsMadeAndLoadsAfterTheSignIn()

@@ -1,5 +1,7 @@
-// A list grown by load-more to 10,000 rows: the cost of each appended page, the table's first paint and
-// the memory per row. Run on demand (not a ctest test); build without sanitizers for figures:
+// A list grown by load-more to 10,000 rows: the cost of each appended page with its new rows scrolled into view
+// and painted, late pages against early ones (page 1 holds the table's first paint and is no measure of growth),
+// the first paint of a full table and the memory per row. Run on demand (not a ctest test); build without sanitizers
+// for figures:
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release && cmake --build build-bench --target
 //   bench_list_growth QT_QPA_PLATFORM=offscreen build-bench/tests/bench_list_growth
 #include "app/screens/list/erp_data_table.h"
@@ -134,7 +136,7 @@ double threadCpuUs()
 
 struct Costs {
     QList<double> take;  // the answer taken: parse, de-duplicate, rows appended to the model (CPU)
-    QList<double> paint; // the table's repaint that follows (CPU)
+    QList<double> paint; // the new rows scrolled into view and painted (CPU)
     QList<double> wall;  // both, with the request, as a user waits for it
 };
 
@@ -148,7 +150,10 @@ Costs grow(RecList &list, ErpDataTable<Rec> &table, QList<QPair<int, double>> *m
         const double cpu0 = threadCpuUs();
         QCoro::waitFor(p == 1 ? list.refresh() : list.loadMore());
         const double cpu1 = threadCpuUs();
-        QApplication::processEvents(); // the table's update for the new rows
+        // As a user who scrolls on: the new rows on screen, drawn now.
+        table.scrollToBottom();
+        table.viewport()->repaint();
+        QApplication::processEvents();
         c.take << cpu1 - cpu0;
         c.paint << threadCpuUs() - cpu1;
         c.wall << t.nsecsElapsed() / 1000.0;
@@ -170,19 +175,23 @@ void bind(RecList &list, ErpDataTable<Rec> &table)
     });
 }
 
+double worst(const QList<double> &v)
+{
+    return v.isEmpty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+// Early appends (pages 2-51) against late ones (pages 451-500): a page's cost must not grow with the rows held.
 void report(const char *title, const QList<double> &us)
 {
     std::printf("%s\n", title);
-    const double first = us[0];
-    const double early = mean(us, 1, 10);
-    const double late = mean(us, kPages - 10, 10);
-    std::printf("  page 1 (refresh)            %8.1f us\n", first);
-    std::printf("  pages 2-11 (mean)           %8.1f us\n", early);
-    std::printf("  pages 491-500 (mean)        %8.1f us\n", late);
-    std::printf("  page 500                    %8.1f us\n", us[kPages - 1]);
-    std::printf("  median of all appends       %8.1f us\n", median(us.mid(1)));
-    std::printf("  late / page 1               %8.2f\n", late / first);
-    std::printf("  late / early appends        %8.2f\n", late / early);
+    const QList<double> early = us.mid(1, 50);
+    const QList<double> late = us.mid(kPages - 50, 50);
+    std::printf("  page 1 (refresh, first paint)     %8.1f us\n", us[0]);
+    std::printf("  pages 2-51: median %8.1f us, worst %8.1f us, mean %8.1f us\n", median(early), worst(early),
+                mean(early, 0, int(early.size())));
+    std::printf("  pages 451-500: median %8.1f us, worst %8.1f us, mean %8.1f us\n", median(late), worst(late),
+                mean(late, 0, int(late.size())));
+    std::printf("  late / early appends (medians)    %8.2f\n", median(late) / median(early));
 }
 
 } // namespace

@@ -1,18 +1,25 @@
 // Start-up and sign-in figures, run on demand (not a test). Build it in the release build (scripts/run.sh's
-// build/ folder) and run:   build/tests/bench_startup [runs]
-//  1. Cold start to the first painted frame: tarvic_quarn's sign-in page against a bare Qt window built the
-//     same way, each started as a fresh process, median of the runs.
-//  2. Sign-in to the shell against the sample server, each run a fresh process: main-thread time (CPU time of
-//     the window's thread, and wall time, in its events only) until the shell is shown, the pages and widgets
-//     built by then, and from the sign-in until every page is built and its first loads answered: the longest
-//     main-thread event, the longest stall and the main thread's CPU time. Median and worst of the runs.
+// build/ folder) and run it inside a private session bus with a keyring, as the test suite does, so that the
+// console's credential store is the real one and no user's keyring is touched:
+//   dbus-run-session -- bash -c 'export HOME=$(mktemp -d); echo -n pw | gnome-keyring-daemon --unlock
+//       --replace --daemonize --components=secrets >/dev/null; build/tests/bench_startup [runs]'
+//  1. Cold start to the first painted frame: the console itself (tarvic_quarn) to its sign-in page drawn, against
+//     a bare Qt Widgets window (a program of its own, linked to Qt Widgets only), each started as a fresh process
+//     with the same paint probe preloaded; median and worst of the runs.
+//  2. Sign-in to the shell against the sample server through the console's credential store, each run a fresh
+//     process: wall time from the click until the shell is painted, main-thread time (CPU time of the window's
+//     thread, and wall time, in its events only) until then, the pages and widgets built by then, and from the
+//     sign-in until every page is built and its first loads answered: the longest main-thread event, the longest
+//     stall and the main thread's CPU time. Median and worst of the runs.
 //     ERP_BENCH_CALLGRIND=1 adds one run under callgrind with the main thread's instruction counts.
-//  3. The sign-in burst (each run a fresh process): every page sends two list requests when it is created,
-//     against the sample server with 50 ms added to every answer. Times until the shown page has its data and
-//     until every page has, the longest main-thread stall, and the requests that timed out; then the same after
-//     a store switch (which rebuilds the pages) when the user opens the last page at once.
-//  4. A 10 MB answer of 100,000 rows (in its own process, from a server on another thread): the longest
-//     main-thread stall while it arrives and is decoded.
+//  3. The sign-in burst with the real pages (each run a fresh process), against the sample server with 50 ms added
+//     to every answer: times until the shown page's answers are taken and painted and until every page has taken
+//     its answers, the longest main-thread stall, and the requests that failed or timed out; then the same from a
+//     store switch's click (the settings write, the old pages' teardown and the new ones' build inside) when the
+//     user opens the last page at once. A second line runs the same with every page a stand-in that sends two
+//     list requests, the client's share alone.
+//  4. The products page shown with a 10 MB answer of 100,000 rows (in its own process, from a server on another
+//     thread): the time until its rows are painted and the longest main-thread stall meanwhile.
 #include "app/platform/erp_platform.h"
 #include "app/quarn_app.h"
 #include "app/screens/page_table.h"
@@ -20,6 +27,7 @@
 #include "app/screens/quarn_shell.h"
 #include "app/screens/shared/nav_registry.h"
 #include "erp_core/api/erp_api_client.h"
+#include "erp_core/api/lane_pending.h"
 #include "erp_core/state/credential_store.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_core/state/preference_store.h"
@@ -37,14 +45,18 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMainWindow>
+#include <QPointer>
 #include <QProcess>
+#include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <functional>
@@ -63,30 +75,21 @@
 
 namespace {
 
-// What the pages of the burst saw: when each one had its data, and how its requests ended.
+// The burst's clock, from the sign-in's click (and again from the store switch's).
 struct BurstStats {
     QElapsedTimer clock;
-    QHash<QString, qint64> dataAtMs;
-    int requests = 0;
-    int timedOut = 0;
-    int failed = 0;
-    void reset()
-    {
-        dataAtMs.clear();
-        requests = timedOut = failed = 0;
-        clock.restart();
-    }
+    void reset() { clock.restart(); }
 };
 BurstStats burst;
 
-// A page of the burst: two list requests at creation, as a list page with its side list does.
+// A stand-in page of the burst: two list requests at creation, as a list page with its side list does, and their
+// row counts shown.
 class BurstPage : public QWidget
 {
 public:
-    BurstPage(ErpApiClient &api, QString key, QWidget *parent)
+    BurstPage(ErpApiClient &api, QWidget *parent)
         : QWidget(parent)
         , m_api(api)
-        , m_key(std::move(key))
         , m_label(new QLabel(QStringLiteral("加载中…"), this))
     {
         QTimer::singleShot(0, this, [this] { load(); });
@@ -103,22 +106,12 @@ private:
         const ApiResult b = co_await second;
         if (!self)
             co_return;
-        for (const ApiResult *r : {&a, &b}) {
-            ++burst.requests;
-            if (!r->ok()) {
-                ++burst.failed;
-                if (r->error->kind == ApiErrorKind::timeout)
-                    ++burst.timedOut;
-            }
-        }
         m_label->setText(QStringLiteral("%1 + %2 行")
                              .arg(ErpApiClient::extractList(a.value()).size())
                              .arg(ErpApiClient::extractList(b.value()).size()));
-        burst.dataAtMs.insert(m_key, burst.clock.elapsed());
     }
 
     ErpApiClient &m_api;
-    QString m_key;
     QLabel *m_label;
 };
 
@@ -160,24 +153,6 @@ private:
     qint64 m_longest = 0;
 };
 
-// Prints "painted" and quits at the first paint of the watched widget.
-class FirstPaint : public QObject
-{
-public:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint && !m_done) {
-            m_done = true;
-            QTextStream(stdout) << "painted" << Qt::endl;
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        }
-        return QObject::eventFilter(o, e);
-    }
-
-private:
-    bool m_done = false;
-};
-
 // Main-thread CPU time (thread clock, so a loaded machine does not add its waits) and wall time spent in events.
 qint64 threadCpuNs()
 {
@@ -206,8 +181,15 @@ public:
     }
     bool notify(QObject *receiver, QEvent *e) override
     {
-        if (!m_trace || m_depth > 0 || QThread::currentThread() != m_main)
+        if (m_depth > 0 || QThread::currentThread() != m_main)
             return QApplication::notify(receiver, e);
+        if (!m_trace) {
+            ++m_depth;
+            const bool r = QApplication::notify(receiver, e);
+            --m_depth;
+            afterOuterEvent();
+            return r;
+        }
         QElapsedTimer t;
         t.start();
         const qint64 cpu0 = threadCpuNs();
@@ -236,8 +218,21 @@ public:
         if (m_print && wall >= 15000000)
             QTextStream(stderr) << "  slow event " << type << " to " << cls << " '" << name << "': " << wall / 1000000
                                 << " ms (" << cpu / 1000000 << " ms of CPU)\n";
+        afterOuterEvent();
         return r;
     }
+    // Watches for the next paint of widget (or of a widget inside it): watchPaintedMs is the clock's time when
+    // the event that painted it has ended (the frame drawn), -1 until then.
+    void watchPaint(QWidget *widget, const QElapsedTimer &clock)
+    {
+        m_watched = widget;
+        m_watchClock = &clock;
+        m_watchSeen = false;
+        watchPaintedMs = -1;
+    }
+    qint64 watchPaintedMs = -1;
+    // Called after every event of the window's thread (not from inside one), e.g. to read the pages' lanes there.
+    std::function<void()> onOuterEvent;
     // Starts a new window for the longest event.
     void resetLongest()
     {
@@ -249,6 +244,11 @@ public:
     {
         if (e->type() == QEvent::Paint && !contentPainted && o->objectName() == QLatin1String("shell_content"))
             contentPainted = true;
+        if (e->type() == QEvent::Paint && m_watched && !m_watchSeen && o->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(o);
+            if (w == m_watched || m_watched->isAncestorOf(w))
+                m_watchSeen = true;
+        }
         return QApplication::eventFilter(o, e);
     }
     bool contentPainted = false;
@@ -265,8 +265,21 @@ public:
     QString longestWhat;
 
 private:
+    void afterOuterEvent()
+    {
+        if (m_watchSeen && watchPaintedMs < 0 && m_watchClock) {
+            watchPaintedMs = m_watchClock->elapsed();
+            m_watched = nullptr;
+        }
+        if (onOuterEvent)
+            onOuterEvent();
+    }
+
     QThread *m_main;
     int m_depth = 0;
+    QPointer<QWidget> m_watched;
+    const QElapsedTimer *m_watchClock = nullptr;
+    bool m_watchSeen = false;
 };
 
 // A child's figures travel to the parent as "@figure name<TAB>value" lines; the parent prints the median and
@@ -302,49 +315,6 @@ struct Figures {
     }
 };
 
-int childBare(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    QMainWindow w;
-    auto *label = new QLabel(QStringLiteral("栖禾台"));
-    w.setCentralWidget(label);
-    w.resize(1440, 900);
-    FirstPaint fp;
-    label->installEventFilter(&fp);
-    w.show();
-    return app.exec();
-}
-
-int childApp(int argc, char **argv)
-{
-    QElapsedTimer since;
-    since.start();
-    const bool steps = qEnvironmentVariableIsSet("ERP_BENCH_TRACE");
-    auto step = [&](const char *what) {
-        if (steps)
-            QTextStream(stderr) << "  " << since.elapsed() << " ms: " << what << "\n";
-    };
-    TracingApp app(argc, argv);
-    step("application");
-    MainWindow w(QRect(0, 0, 1440, 900));
-    w.awake();
-    step("window and view");
-    FirstPaint fp;
-    // The sign-in page appears once the entry point has run; watch for it and then for its first paint.
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &w, [&] {
-        if (auto *login = w.findChild<QuarnLogin *>()) {
-            step("sign-in page built");
-            login->installEventFilter(&fp);
-            login->update();
-            poll.stop();
-        }
-    });
-    poll.start(0);
-    w.show();
-    return app.exec();
-}
-
 // The costs of the start-up steps one by one, in a fresh process (ERP_BENCH_TRACE=1 … --child-steps).
 int childSteps(int argc, char **argv)
 {
@@ -379,7 +349,9 @@ int childSteps(int argc, char **argv)
     return 0;
 }
 
-double coldStart(const QString &self, const QString &mode, int runs, const QString &configHome)
+// Starts program as a fresh process, with the paint probe preloaded, until it has drawn a widget of probeClass;
+// the times of the runs in milliseconds (empty when a run did not get there).
+QList<double> coldStart(const QString &program, const QByteArray &probeClass, int runs, const QString &home)
 {
     QList<double> times;
     for (int i = 0; i < runs; ++i) {
@@ -387,21 +359,32 @@ double coldStart(const QString &self, const QString &mode, int runs, const QStri
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (!env.contains("QT_QPA_PLATFORM"))
             env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_CONFIG_HOME", configHome);
+        // A settings folder of its own: the console starts as on a machine where nobody has signed in yet.
+        env.insert("HOME", home);
+        env.insert("XDG_CONFIG_HOME", home + QStringLiteral("/config"));
+        env.insert("LD_PRELOAD", QStringLiteral(BENCH_PAINT_PROBE));
+        env.insert("ERP_PROBE_CLASS", QString::fromLatin1(probeClass));
         p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::SeparateChannels);
         QElapsedTimer t;
         t.start();
-        p.start(self, {mode});
+        p.start(program, {});
         if (!p.waitForStarted(10000))
-            return -1;
+            return {};
         QByteArray out;
         while (!out.contains("painted") && p.waitForReadyRead(20000))
             out += p.readAllStandardOutput();
-        times << t.nsecsElapsed() / 1e6;
+        const double ms = t.nsecsElapsed() / 1e6;
+        if (!out.contains("painted")) {
+            QTextStream(stderr) << program << " did not paint: " << p.readAllStandardError() << "\n";
+            p.kill();
+            p.waitForFinished(5000);
+            return {};
+        }
+        times << ms;
         p.waitForFinished(10000);
     }
-    std::sort(times.begin(), times.end());
-    return times.value(times.size() / 2);
+    return times;
 }
 
 QString startServer(QProcess &server, const QString &serverBin, const QString &portFile, const QStringList &extra)
@@ -449,7 +432,8 @@ int childSignIn(int argc, char **argv)
     if (base.isEmpty())
         return 1;
 
-    QuarnHost host(QuarnHost::Options{dir.filePath("prefs.ini"), true, base});
+    // The console's own credential store (the keyring), whose write the sign-in waits for.
+    QuarnHost host(QuarnHost::Options{dir.filePath("prefs.ini"), false, base});
     host.resize(1440, 900);
     host.show();
     while (!host.root())
@@ -473,7 +457,9 @@ int childSignIn(int argc, char **argv)
     QuarnShell *shell = nullptr;
     qsizetype widgetsAtShell = -1;
     int pagesAtShell = -1;
+    qint64 shellClockMs = -1;
     app.onPainted = [&] {
+        shellClockMs = signIn.elapsed();
         widgetsAtShell = QApplication::allWidgets().size() - widgetsBefore;
         if (QuarnShell *s = host.findChild<QuarnShell *>())
             pagesAtShell = builtPages(s);
@@ -520,6 +506,7 @@ int childSignIn(int argc, char **argv)
     QCoro::waitFor(task);
 
     QTextStream out(stdout);
+    figure(QStringLiteral("sign-in to shell shown and painted, wall clock from the click (ms)"), shellClockMs);
     figure(QStringLiteral("sign-in to shell shown and painted, main-thread CPU (ms)"), shellCpuMs);
     figure(QStringLiteral("sign-in to shell shown and painted, main-thread wall (ms)"), shellWallMs);
     figure(QStringLiteral("pages built at sign-in"), pagesAtShell);
@@ -541,32 +528,8 @@ int childSignIn(int argc, char **argv)
     return 0;
 }
 
-// Runs the loop until every page of the shell has its data (or 60 s), tracking the longest main-thread stall.
-qint64 untilEveryPageHasData(QuarnShell *shell, qint64 *longestStall)
-{
-    QSet<QString> keys;
-    for (const auto &g : shell->menus())
-        for (const auto &i : g.items)
-            keys.insert(i.key);
-    StallMeter meter;
-    QElapsedTimer limit;
-    limit.start();
-    auto done = [&] {
-        for (const QString &k : keys)
-            if (!burst.dataAtMs.contains(k))
-                return false;
-        return true;
-    };
-    while (!done() && limit.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    *longestStall = meter.stop();
-    qint64 last = -1;
-    for (const QString &k : keys)
-        last = std::max(last, burst.dataAtMs.value(k, -1));
-    return done() ? last : -1;
-}
-
-// Answers every request with one prepared body, on its own thread, so the window's thread only receives.
+// Answers the products list with one prepared answer and every other read with an empty list, on its own thread,
+// so the window's thread only receives.
 class BodyServer : public QTcpServer
 {
 public:
@@ -576,27 +539,45 @@ public:
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *s = nextPendingConnection())
                 connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                    if (s->readAll().contains("\r\n\r\n"))
-                        s->write(m_answer);
+                    m_heads[s] += s->readAll();
+                    while (m_heads[s].contains("\r\n\r\n")) {
+                        const QByteArray &head = m_heads[s];
+                        const QByteArray path = head.left(head.indexOf("\r\n")).split(' ').value(1);
+                        m_heads[s] = head.mid(head.indexOf("\r\n\r\n") + 4);
+                        const QByteArray bare = path.left(path.indexOf('?') < 0 ? path.size() : path.indexOf('?'));
+                        s->write(bare == "/api/products" ? m_answer : empty());
+                    }
                 });
         });
     }
 
 private:
+    static QByteArray empty()
+    {
+        const QByteArray body = R"({"data":[]})";
+        return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+               QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    }
     QByteArray m_answer;
+    QHash<QTcpSocket *, QByteArray> m_heads;
 };
 
+// The products page shown against an answer of 100,000 products (10 MB): until its rows are painted, and the
+// longest main-thread stall meanwhile.
 int childBigAnswer(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    TracingApp app(argc, argv);
+    app.m_trace = app.m_print; // slow events named when asked for
     QJsonArray rows;
     for (int i = 0; i < 100000; ++i)
-        rows.append(QJsonObject{{"id", i},
+        rows.append(QJsonObject{{"id", i + 1},
                                 {"name", QStringLiteral("雪菊花茶 100g 第 %1 批").arg(i)},
                                 {"barcode", QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0'))},
                                 {"retail_price", "28.00"},
                                 {"stock", i % 97}});
-    const QByteArray body = QJsonDocument(QJsonObject{{"data", rows}}).toJson(QJsonDocument::Compact);
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{"data", rows}, {"total", 100000}, {"last_page", 1}, {"current_page", 1}})
+            .toJson(QJsonDocument::Compact);
     const QByteArray answer =
         "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
         "\r\n\r\n" + body;
@@ -609,50 +590,237 @@ int childBigAnswer(int argc, char **argv)
         server, [server, &port] { server->listen(QHostAddress::LocalHost, 0), port = server->serverPort(); },
         Qt::BlockingQueuedConnection);
 
+    QTemporaryDir dir;
+    PreferenceStore prefs(dir.filePath("prefs.ini"));
+    CredentialStore credentials(QStringLiteral("tarvic_quarn_bench"), CredentialStore::Backend::MemoryOnly);
     ErpApiClient api(QStringLiteral("http://127.0.0.1:%1/api").arg(port));
-    QElapsedTimer total;
-    total.start();
+    api.setToken(QStringLiteral("bench"));
+    api.setStoreId(1);
+    ErpSession session(api, prefs, credentials);
+    QWidget window;
+    window.resize(1440, 900);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    app.installEventFilter(&app);
+
+    QElapsedTimer clock;
+    clock.start();
     StallMeter meter;
-    const ApiResult r = QCoro::waitFor(api.get(QStringLiteral("/rows")));
+    QWidget *page = quarnPageTable().value(QStringLiteral("basic.products"))(PageContext{api, session}, &window);
+    layout->addWidget(page);
+    window.show();
+    QTableView *table = nullptr;
+    qint64 rowsAt = -1;
+    while (clock.elapsed() < 120000 && app.watchPaintedMs < 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!table)
+            table = page->findChild<QTableView *>();
+        if (rowsAt < 0 && table && table->model() && table->model()->rowCount() >= 100000) {
+            rowsAt = clock.elapsed();
+            app.watchPaint(table->viewport(), clock);
+        }
+    }
     const qint64 longest = meter.stop();
-    QTextStream(stdout) << "a " << body.size() / (1024 * 1024) << " MB answer of "
-                        << ErpApiClient::extractList(r.value()).size() << " rows: read in " << total.elapsed()
-                        << " ms, longest main-thread stall " << longest << " ms"
-                        << (r.ok() ? QString() : QStringLiteral(" (failed: %1)").arg(r.error->toString())) << "\n";
+    figure(QStringLiteral("products page, a %1 MB answer of 100,000 rows: rows taken (ms)")
+               .arg(body.size() / (1024 * 1024)),
+           rowsAt);
+    figure(QStringLiteral("products page, a %1 MB answer of 100,000 rows: rows painted (ms)")
+               .arg(body.size() / (1024 * 1024)),
+           app.watchPaintedMs);
+    figure(QStringLiteral("products page, a %1 MB answer of 100,000 rows: longest main-thread stall (ms)")
+               .arg(body.size() / (1024 * 1024)),
+           longest);
+    app.removeEventFilter(&app);
+    delete page;
     QMetaObject::invokeMethod(
         server, [server] { delete server; }, Qt::BlockingQueuedConnection);
     thread.quit();
     thread.wait();
-    return 0;
+    return app.watchPaintedMs >= 0 ? 0 : 7;
 }
 
-int childBurst(int argc, char **argv)
+// The client's one line per send (erp.api at debug: method, path, status or failure, duration, attempt), counted.
+struct SendCounts {
+    int sends = 0;
+    int failed = 0;
+    int timedOut = 0;
+    void reset() { sends = failed = timedOut = 0; }
+};
+SendCounts sendCounts;
+QtMessageHandler previousHandler = nullptr;
+
+void countSends(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtDebugMsg && context.category && qstrcmp(context.category, "erp.api") == 0) {
+        const QString what = message.section(QLatin1Char(' '), 2, 2);
+        ++sendCounts.sends;
+        bool number = false;
+        const int status = what.toInt(&number);
+        if (what == QLatin1String("timeout"))
+            ++sendCounts.timedOut;
+        if (!number || status >= 400)
+            ++sendCounts.failed;
+        return;
+    }
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+// Each page of the shell and what its lane (the client the page talks through) still has coming: a page has its
+// data when its lane's answers have all reached it; a page that asks for nothing has it once built.
+class PageWatch
+{
+public:
+    PageWatch(QuarnShell *shell, TracingApp &app, const QElapsedTimer &clock)
+        : m_shell(shell)
+        , m_app(app)
+        , m_clock(clock)
+    {
+        for (const auto &g : shell->menus())
+            for (const auto &i : g.items)
+                m_keys << i.key;
+    }
+    // Starts over (after a store switch): the pages built from now on are watched anew. shownKey: the page the
+    // user opens; none: the page on screen, whichever the shell shows.
+    void restart(const QString &shownKey = QString())
+    {
+        m_entries.clear();
+        m_shownKey = shownKey;
+        m_shownPaintedMs = -1;
+    }
+    // Reads every lane once; true when every page is built and none has anything coming.
+    bool poll()
+    {
+        QString shownKey = m_shownKey;
+        if (shownKey.isEmpty())
+            if (QWidget *current = m_shell->currentPage())
+                shownKey = current->property("navKey").toString();
+        bool all = true;
+        for (const QString &key : m_keys) {
+            Entry &e = m_entries[key];
+            QWidget *page = m_shell->builtPageFor(key);
+            if (page != e.page) {
+                e = Entry{};
+                e.page = page;
+                e.builtMs = m_clock.elapsed();
+            }
+            if (!page) {
+                all = false;
+                continue;
+            }
+            if (!e.lane)
+                e.lane = page->findChild<ErpApiClient *>(QString(), Qt::FindDirectChildrenOnly);
+            const int pending = e.lane ? erpPendingAnswers(*e.lane) : 0;
+            if (m_app.m_print && key == shownKey && pending != e.lastPending)
+                QTextStream(stderr) << "  " << m_clock.elapsed() << " ms: the shown page " << key << " has " << pending
+                                    << " answers coming\n";
+            e.lastPending = pending;
+            if (pending > 0) {
+                e.asked = true;
+                e.dataMs = -1;
+                all = false;
+            } else if (e.asked && e.dataMs < 0) {
+                e.dataMs = m_clock.elapsed();
+                if (key == shownKey)
+                    m_app.watchPaint(page, m_clock); // on screen once the page has been painted after it
+            }
+        }
+        if (m_app.watchPaintedMs >= 0)
+            m_shownPaintedMs = m_app.watchPaintedMs;
+        return all;
+    }
+    qint64 dataMs(const QString &key) const
+    {
+        const Entry e = m_entries.value(key);
+        return e.asked ? e.dataMs : e.builtMs;
+    }
+    // The shown page's answers taken and painted.
+    qint64 shownPaintedMs() const { return m_shownPaintedMs; }
+    qint64 lastDataMs() const
+    {
+        qint64 last = -1;
+        for (const QString &key : m_keys) {
+            const qint64 at = dataMs(key);
+            if (at < 0)
+                return -1;
+            last = std::max(last, at);
+        }
+        return last;
+    }
+
+private:
+    struct Entry {
+        QPointer<QWidget> page;
+        QPointer<ErpApiClient> lane;
+        qint64 builtMs = -1;
+        qint64 dataMs = -1;
+        int lastPending = 0;
+        bool asked = false;
+    };
+    QuarnShell *m_shell;
+    TracingApp &m_app;
+    const QElapsedTimer &m_clock;
+    QStringList m_keys;
+    QHash<QString, Entry> m_entries;
+    QString m_shownKey;
+    qint64 m_shownPaintedMs = -1;
+};
+
+// Runs the loop until every page is built, has its data and the client is quiet for 300 ms (or 60 s).
+void untilEveryPageHasData(PageWatch &watch, ErpApiClient *api)
+{
+    QElapsedTimer limit;
+    limit.start();
+    QElapsedTimer quiet;
+    while (limit.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (watch.poll() && api->inFlight() == 0 && api->waiting() == 0) {
+            if (!quiet.isValid())
+                quiet.start();
+            else if (quiet.elapsed() >= 300)
+                break;
+        } else {
+            quiet.invalidate();
+        }
+    }
+    // The shown page's paint after its last answer may come in the quiet time.
+    watch.poll();
+}
+
+// The sign-in burst with the console's pages, or (standIn) with every page a stand-in of two list requests.
+int childBurst(int argc, char **argv, bool standIn)
 {
     TracingApp app(argc, argv);
-    app.m_trace = false;
+    app.m_trace = app.m_print; // slow events named when asked for
     const QString serverBin = QCoreApplication::applicationDirPath() + QStringLiteral("/tarvic_sample_server");
     QTemporaryDir dir;
     QProcess server;
     const QString base = startServer(server, serverBin, dir.filePath("port"), {QStringLiteral("--delay-ms"), "50"});
     if (base.isEmpty())
         return 1;
-    QHash<QString, PageFactory> table;
-    for (const auto &g : quarnMenuRegistry())
-        for (const auto &i : g.items) {
-            const QString key = i.key;
-            table.insert(key, [key](const PageContext &c, QWidget *parent) -> QWidget * {
-                return new BurstPage(c.api, key, parent);
-            });
-        }
-    replaceQuarnPageTable(table);
+    if (standIn) {
+        QHash<QString, PageFactory> table;
+        for (const auto &g : quarnMenuRegistry())
+            for (const auto &i : g.items) {
+                table.insert(i.key, [](const PageContext &c, QWidget *parent) -> QWidget * {
+                    return new BurstPage(c.api, parent);
+                });
+            }
+        replaceQuarnPageTable(table);
+    }
+    const QString line = standIn ? QStringLiteral("stand-in burst") : QStringLiteral("burst");
+    QLoggingCategory::setFilterRules(QStringLiteral("erp.api.debug=true"));
+    previousHandler = qInstallMessageHandler(countSends);
 
-    QuarnHost host(QuarnHost::Options{dir.filePath("prefs.ini"), true, base});
+    QuarnHost host(QuarnHost::Options{dir.filePath("prefs.ini"), false, base});
     host.resize(1440, 900);
     host.show();
     while (!host.root())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    app.installEventFilter(&app);
 
     burst.reset();
+    sendCounts.reset();
     auto task = host.session()->login(SampleBusiness::account, QString(), SampleBusiness::password);
     QuarnShell *shell = nullptr;
     while (!(shell = host.findChild<QuarnShell *>()) || !shell->isVisible()) {
@@ -663,33 +831,52 @@ int childBurst(int argc, char **argv)
         }
     }
     const qint64 shellAt = burst.clock.elapsed();
-    qint64 stall = 0;
-    const qint64 allAt = untilEveryPageHasData(shell, &stall);
+    PageWatch watch(shell, app, burst.clock);
+    watch.restart();
+    // Read after every event, so that the answer's arrival is seen before the paint that follows it.
+    app.onOuterEvent = [&watch] { watch.poll(); };
+    StallMeter meter;
+    untilEveryPageHasData(watch, host.api());
+    qint64 stall = meter.stop();
     QCoro::waitFor(task);
-    figure(QStringLiteral("burst: shell shown (ms)"), shellAt);
-    figure(QStringLiteral("burst: shown page's data on screen (ms)"), burst.dataAtMs.value(shell->selected(), -1));
-    figure(QStringLiteral("burst: every page has its data (ms)"), allAt);
-    figure(QStringLiteral("burst: longest main-thread stall (ms)"), stall);
-    figure(QStringLiteral("burst: requests failed"), burst.failed);
-    figure(QStringLiteral("burst: requests timed out"), burst.timedOut);
+    figure(line + QStringLiteral(": shell shown (ms)"), shellAt);
+    figure(line + QStringLiteral(": shown page's answers taken and painted (ms)"), watch.shownPaintedMs());
+    figure(line + QStringLiteral(": every page has its answers (ms)"), watch.lastDataMs());
+    figure(line + QStringLiteral(": longest main-thread stall (ms)"), stall);
+    figure(line + QStringLiteral(": sends"), sendCounts.sends);
+    figure(line + QStringLiteral(": sends failed"), sendCounts.failed);
+    figure(line + QStringLiteral(": sends timed out"), sendCounts.timedOut);
 
-    // A store switch rebuilds the pages; the user opens the last page of the menu straight away.
+    // A store switch rebuilds the pages; the user opens the last page of the menu straight away. Metered from the
+    // click: the settings write, the old pages' teardown and the new ones' build are inside.
     QString lastKey;
     for (const auto &g : shell->menus())
         for (const auto &i : g.items)
             if (i.key != QLatin1String("dashboard.store"))
                 lastKey = i.key;
     const QList<ErpStore> stores = host.session()->stores();
+    if (stores.size() < 2) {
+        QTextStream(stderr) << "the sample business has no second store\n";
+        server.kill();
+        return 6;
+    }
     burst.reset();
+    sendCounts.reset();
+    watch.restart(lastKey);
+    StallMeter switchMeter;
     QCoro::waitFor(host.session()->switchStore(stores.value(1)));
-    shell->select(lastKey);
-    const qint64 allAfterSwitch = untilEveryPageHasData(shell, &stall);
-    figure(QStringLiteral("burst after a store switch: opened page's data on screen (ms)"),
-           burst.dataAtMs.value(lastKey, -1));
-    figure(QStringLiteral("burst after a store switch: every page has its data (ms)"), allAfterSwitch);
-    figure(QStringLiteral("burst after a store switch: longest main-thread stall (ms)"), stall);
-    figure(QStringLiteral("burst after a store switch: requests failed"), burst.failed);
-    figure(QStringLiteral("burst after a store switch: requests timed out"), burst.timedOut);
+    // The user's click on the menu is an input event of its own, after the switch's.
+    QTimer::singleShot(0, shell, [shell, lastKey] { shell->select(lastKey); });
+    untilEveryPageHasData(watch, host.api());
+    stall = switchMeter.stop();
+    const QString after = line + QStringLiteral(" after a store switch");
+    figure(after + QStringLiteral(": opened page's answers taken and painted (ms)"), watch.shownPaintedMs());
+    figure(after + QStringLiteral(": every page has its answers (ms)"), watch.lastDataMs());
+    figure(after + QStringLiteral(": longest main-thread stall from the click (ms)"), stall);
+    figure(after + QStringLiteral(": sends failed"), sendCounts.failed);
+    figure(after + QStringLiteral(": sends timed out"), sendCounts.timedOut);
+    app.onOuterEvent = nullptr;
+    app.removeEventFilter(&app);
     server.kill();
     server.waitForFinished();
     return 0;
@@ -762,16 +949,14 @@ int callgrindSignIn(const QString &self)
 int main(int argc, char **argv)
 {
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
-    if (mode == "--child-bare")
-        return childBare(argc, argv);
-    if (mode == "--child-app")
-        return childApp(argc, argv);
     if (mode == "--child-steps")
         return childSteps(argc, argv);
     if (mode == "--child-sign-in")
         return childSignIn(argc, argv);
     if (mode == "--child-burst")
-        return childBurst(argc, argv);
+        return childBurst(argc, argv, false);
+    if (mode == "--child-burst-stand-in")
+        return childBurst(argc, argv, true);
     if (mode == "--child-big-answer")
         return childBigAnswer(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -782,13 +967,31 @@ int main(int argc, char **argv)
         QCoreApplication probe(argc, argv);
         self = QCoreApplication::applicationFilePath();
     }
-    QTemporaryDir config;
-    const double bare = coldStart(self, "--child-bare", runs, config.path());
-    const double console = coldStart(self, "--child-app", runs, config.path());
-    QTextStream(stdout) << "cold start to first paint (median of " << runs << "): bare window " << bare
-                        << " ms, sign-in page " << console << " ms, ratio " << (bare > 0 ? console / bare : 0) << "\n";
     QCoreApplication again(argc, argv);
     QTextStream out(stdout);
+    {
+        // Alternated, so that a change of the machine's load weighs on both alike.
+        QTemporaryDir home;
+        QList<double> bare;
+        QList<double> console;
+        for (int i = 0; i < runs; ++i) {
+            bare += coldStart(QStringLiteral(BENCH_BARE_BIN), "QLabel", 1, home.path());
+            console += coldStart(QStringLiteral(TARVIC_QUARN_BIN), "QuarnLogin", 1, home.path());
+        }
+        if (bare.size() != runs || console.size() != runs)
+            return 5;
+        std::sort(bare.begin(), bare.end());
+        std::sort(console.begin(), console.end());
+        const double bareMedian = bare.value(runs / 2);
+        const double consoleMedian = console.value(runs / 2);
+        out << "cold start to first paint drawn (of " << runs << "): bare window median " << bareMedian << " ms, worst "
+            << bare.last() << " ms; sign-in page median " << consoleMedian << " ms, worst " << console.last()
+            << " ms; ratio of medians " << (bareMedian > 0 ? consoleMedian / bareMedian : 0) << "\n";
+        out.flush();
+    }
+    // ERP_BENCH_COLD_ONLY=1: the cold start alone, for comparing two builds quickly.
+    if (qEnvironmentVariableIsSet("ERP_BENCH_COLD_ONLY"))
+        return 0;
     if (qEnvironmentVariableIsSet("ERP_BENCH_CALLGRIND")) {
         const int cg = callgrindSignIn(self);
         if (cg != 0)
@@ -802,12 +1005,15 @@ int main(int argc, char **argv)
     Figures burstFigures;
     if (const int failed = runChildren(self, QStringLiteral("--child-burst"), runs, &burstFigures))
         return failed;
-    out << "the sign-in burst (every page x 2 list requests, 50 ms per answer), times from the sign-in:\n";
+    if (const int failed = runChildren(self, QStringLiteral("--child-burst-stand-in"), runs, &burstFigures))
+        return failed;
+    out << "the sign-in burst (the console's pages; then stand-ins of 2 list requests each), 50 ms per answer, "
+           "times from the sign-in:\n";
     burstFigures.print(out);
-    out.flush();
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(self, {QStringLiteral("--child-big-answer")});
-    child.waitForFinished(180000);
-    return child.exitCode();
+    Figures big;
+    if (const int failed = runChildren(self, QStringLiteral("--child-big-answer"), runs, &big))
+        return failed;
+    out << "a large answer on a real list page, each run a fresh process:\n";
+    big.print(out);
+    return 0;
 }

@@ -108,6 +108,7 @@ private slots:
 
     void preferenceStoreKeepsTypes();
     void preferenceStoreReadsHandWrittenFile();
+    void preferenceChangesSurviveAnImmediateQuit();
     void credentialStoreBackend();
     void recordReaders_data();
     void recordReaders();
@@ -297,6 +298,37 @@ void TestErpSession::preferenceStoreReadsHandWrittenFile()
     QCOMPARE(m_prefs->textList("single"), QStringList{"sales.view"});
     QCOMPARE(m_prefs->textList("empty"), QStringList());
     QCOMPARE(m_prefs->text("name"), QStringLiteral("a, b"));
+}
+
+void TestErpSession::preferenceChangesSurviveAnImmediateQuit()
+{
+    {
+        Run run = makeRun();
+        QVERIFY(signIn(run, kMark + "-quit"));
+        // Many switches in a row: the file ends with the last one, not with one on the way.
+        for (int id = 1; id <= 40; ++id) {
+            ErpStore store;
+            store.id = id;
+            store.name = QStringLiteral("门店%1").arg(id);
+            QCoro::waitFor(run.session->switchStore(store));
+        }
+        // Another store opened over the file while the writes may still be on their way reads them.
+        PreferenceStore beside(m_prefsPath);
+        QCOMPARE(beside.integer(ErpSession::kStoreIdKey), 40);
+        m_prefs->setText(QStringLiteral("last_page"), QStringLiteral("库存"));
+        m_prefs->remove(ErpSession::kPluginsKey);
+        // The console quits at once: the session and the store end before any event is handled.
+        run.session.reset();
+        m_prefs.reset();
+    }
+    PreferenceStore again(m_prefsPath);
+    QCOMPARE(again.integer(ErpSession::kStoreIdKey), 40);
+    QCOMPARE(again.text(ErpSession::kStoreNameKey), QStringLiteral("门店40"));
+    QCOMPARE(again.text(QStringLiteral("last_page")), QStringLiteral("库存"));
+    QVERIFY(again.text(ErpSession::kUserKey));
+    QVERIFY(again.textList(ErpSession::kPermissionsKey));
+    QVERIFY(!again.contains(ErpSession::kPluginsKey));
+    m_prefs = std::make_unique<PreferenceStore>(m_prefsPath);
 }
 
 void TestErpSession::credentialStoreBackend()

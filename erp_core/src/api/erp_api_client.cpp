@@ -1,7 +1,9 @@
 #include "erp_api_client.h"
 
 #include "api_core.h"
+#include "lane_pending.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QStringDecoder>
@@ -216,13 +218,37 @@ Core::Send makeSend(Core::Method method, QString path, ApiQuery query, std::opti
     s.origin = origin;
     return s;
 }
+
+// Kept beside the clients rather than in them, so that a tool's question about one does not reach every user of
+// the client's declaration.
+QHash<const ErpApiClient *, int> &pendingAnswers()
+{
+    static QHash<const ErpApiClient *, int> counts;
+    return counts;
+}
+
+// The request's answer, counted as pending for client until it is handed on.
+QCoro::Task<ApiResult> counted(const ErpApiClient *client, QCoro::Task<ApiResult> request)
+{
+    ++pendingAnswers()[client];
+    ApiResult result = co_await std::move(request);
+    auto &counts = pendingAnswers();
+    if (auto it = counts.find(client); it != counts.end() && --it.value() <= 0)
+        counts.erase(it);
+    co_return result;
+}
 } // namespace
+
+int erpPendingAnswers(const ErpApiClient &client)
+{
+    return pendingAnswers().value(&client);
+}
 
 QCoro::Task<ApiResult> ErpApiClient::get(QString path, ApiQuery query)
 {
-    return m_core->execute(makeSend(Core::Method::Get, std::move(path), std::move(query), std::nullopt,
-                                    m_core->timing.sendLimit, m_lane, this),
-                           true);
+    return counted(this, m_core->execute(makeSend(Core::Method::Get, std::move(path), std::move(query), std::nullopt,
+                                                  m_core->timing.sendLimit, m_lane, this),
+                                         true));
 }
 
 QCoro::Task<ApiResult> ErpApiClient::post(QString path, std::optional<QJsonObject> body, bool idempotent,
@@ -232,21 +258,21 @@ QCoro::Task<ApiResult> ErpApiClient::post(QString path, std::optional<QJsonObjec
                             timeout.value_or(m_core->timing.sendLimit), m_lane, this);
     // The renewal itself must never wait on a renewal, nor for a place.
     s.isRefresh = ensureLeadingSlash(s.path) == QLatin1String("/refresh");
-    return m_core->execute(std::move(s), idempotent);
+    return counted(this, m_core->execute(std::move(s), idempotent));
 }
 
 QCoro::Task<ApiResult> ErpApiClient::put(QString path, std::optional<QJsonObject> body, bool idempotent)
 {
-    return m_core->execute(
-        makeSend(Core::Method::Put, std::move(path), {}, std::move(body), m_core->timing.sendLimit, m_lane, this),
-        idempotent);
+    return counted(this, m_core->execute(makeSend(Core::Method::Put, std::move(path), {}, std::move(body),
+                                                  m_core->timing.sendLimit, m_lane, this),
+                                         idempotent));
 }
 
 QCoro::Task<ApiResult> ErpApiClient::del(QString path)
 {
-    return m_core->execute(
-        makeSend(Core::Method::Delete, std::move(path), {}, std::nullopt, m_core->timing.sendLimit, m_lane, this),
-        false);
+    return counted(this, m_core->execute(makeSend(Core::Method::Delete, std::move(path), {}, std::nullopt,
+                                                  m_core->timing.sendLimit, m_lane, this),
+                                         false));
 }
 
 ApiResult ErpApiClient::decodeAnswer(int status, const QByteArray &contentType, const QByteArray &body, bool read)

@@ -506,7 +506,7 @@ void ErpSession::persistProfile()
     }
     m_prefs.setTextList(kPermissionsKey, sortedList(m_state.permissions));
     m_prefs.setTextList(kPluginsKey, sortedList(m_state.plugins));
-    m_prefs.sync();
+    m_prefs.save();
 }
 
 QCoro::Task<std::optional<QString>> ErpSession::refreshToken()
@@ -544,7 +544,7 @@ QCoro::Task<void> ErpSession::switchStore(ErpStore store)
     m_api.setStoreId(store.id);
     m_prefs.setInteger(kStoreIdKey, store.id);
     m_prefs.setText(kStoreNameKey, store.name);
-    m_prefs.sync();
+    m_prefs.save();
     emit changed();
     co_return;
 }
@@ -576,5 +576,5 @@ QCoro::Task<void> ErpSession::clearLocal()
         co_return;
     for (const QString &key : {kUserKey, kPermissionsKey, kPluginsKey, kStoreIdKey, kStoreNameKey})
         m_prefs.remove(key);
-    m_prefs.sync();
+    m_prefs.save();
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <memory>
 #include <optional>
@@ -10,6 +11,11 @@ class QSettings;
 
 // The console's persistent preferences: texts, integers and lists of texts under string keys, in an INI file.
 // The default file is ~/.config/tarvic/tarvic_quarn.conf (keys under [General]). Secrets never go here.
+//
+// Reads and changes are served from memory; every change is handed to a writer thread, so the calling thread (the
+// window's) never waits for the disk, whose write ends in syncs that take long on a busy machine. The writes of all
+// stores run one after another in their order; a store opened afterwards, sync() and a store's end wait for them,
+// so nothing is lost when the console quits right after a change.
 class PreferenceStore
 {
 public:
@@ -31,10 +37,19 @@ public:
     void setTextList(const QString &key, const QStringList &value);
     void remove(const QString &key);
 
-    // Writes pending changes to the file.
+    // Hands the changes to the writer thread now (changes are handed on by themselves as well); returns at once.
+    void save();
+    // Waits until every change so far is in the file.
     void sync();
     QString fileName() const;
 
+    struct Writer;
+
 private:
-    std::unique_ptr<QSettings> m_settings;
+    void changed();
+
+    // Filled while the writer is opened: declared before it.
+    QVariantMap m_values;
+    QString m_fileName;
+    std::shared_ptr<Writer> m_writer;
 };
