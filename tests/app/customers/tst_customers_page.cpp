@@ -254,15 +254,21 @@ void TestCustomersPage::tableWidth()
     Page p;
     p.customers.rows = {customer(1, "甲")};
     QVERIFY(p.open(QSize(1000, 800)));
-    // Narrower than its columns: 1170 wide, scrolling sideways.
-    QCOMPARE(p.table()->tableWidth(), 1170);
-    QCOMPARE(p.table()->columnWidth(cCustomer), 170);
-    QCOMPARE(p.table()->columnWidth(cActions), 90);
+    // Narrower than its columns (1170): the table fits its place, the customer column giving up width first, and
+    // the actions keep what their buttons need (more than the 90 declared).
+    QCOMPARE(p.table()->tableWidth(), p.table()->viewport()->width());
+    QCOMPARE(p.table()->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(p.table()->columnWidth(cCustomer) < 170);
+    const int actions = p.table()->columnWidth(cActions);
+    QVERIFY(actions >= 90);
+    QCOMPARE(actions, p.table()->contentWidth(cActions));
+    QVERIFY(p.table()->cutColumns().isEmpty());
 
     p.f.window->resize(1800, 800);
     QTRY_VERIFY_WITH_TIMEOUT(p.table()->tableWidth() > 1170, 2000);
     // The spare width goes to the customer column alone.
-    QCOMPARE(p.table()->columnWidth(cCustomer), 170 + p.table()->tableWidth() - 1170);
+    QCOMPARE(p.table()->columnWidth(cCustomer), 170 + p.table()->tableWidth() - (1170 - 90 + actions));
+    QCOMPARE(p.table()->columnWidth(cActions), actions);
     QCOMPARE(p.table()->columnWidth(cPhone), 124);
 }
 
