@@ -11,6 +11,7 @@
 #include "sample_business.h"
 
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -55,6 +56,8 @@ private slots:
     void scrolledToItsEndEveryColumnWholeAt900_data() { everyColumnWholeAt1440_data(); }
     void scrolledToItsEndEveryColumnWholeAt900();
     void figureRowFollowsItsCards();
+    void onlyThePageScrolls_data();
+    void onlyThePageScrolls();
 
 private:
     std::unique_ptr<FakeServer> m_server;
@@ -166,6 +169,54 @@ void TestListTablesFit::figureRowFollowsItsCards()
     for (ErpStatCard *card : cards)
         QVERIFY2(card->height() >= card->heightForWidth(card->width()),
                  qPrintable(QStringLiteral("%1 < %2").arg(card->height()).arg(card->heightForWidth(card->width()))));
+}
+
+void TestListTablesFit::onlyThePageScrolls_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QSize>("size");
+    for (const char *key : {"finance.dailyLedger", "finance.taxes", "finance.cashFlow", "system.users"})
+        QTest::newRow(qPrintable(QStringLiteral("%1 900").arg(QLatin1String(key))))
+            << QString::fromLatin1(key) << QSize(900, 700);
+    QTest::newRow("system.users 1440") << QStringLiteral("system.users") << QSize(1440, 900);
+}
+
+void TestListTablesFit::onlyThePageScrolls()
+{
+    QFETCH(QString, key);
+    QFETCH(QSize, size);
+    m_host->resize(size);
+    m_shell->select(key);
+    QWidget *page = m_shell->pageFor(key);
+    QVERIFY(page);
+    QTRY_VERIFY_WITH_TIMEOUT(!shownTables(page).isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(shownTablesHaveRows(page), 10000);
+    auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("erpPageBodyScroll"));
+    QVERIFY(scroll);
+    QCoreApplication::processEvents();
+    // Either the page fits and its table scrolls its rows, or the page scrolls as a whole and its tables show every
+    // row: never both.
+    const auto bothScroll = [&] {
+        if (scroll->verticalScrollBar()->maximum() == 0)
+            return false;
+        const QList<ErpDataTableView *> tables = shownTables(page);
+        return std::any_of(tables.cbegin(), tables.cend(),
+                           [](ErpDataTableView *t) { return t->verticalScrollBar()->maximum() > 0; });
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(!bothScroll(), qPrintable(key), 5000);
+    if (scroll->verticalScrollBar()->maximum() > 0) {
+        // Scrolled to its end, the page shows the last row.
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        for (ErpDataTableView *t : shownTables(page)) {
+            const int lastBottom = t->rowViewportPosition(t->model()->rowCount() - 1) + ErpDataTableView::kRowHeight;
+            QVERIFY2(t->viewport()->mapTo(scroll->viewport(), QPoint(0, lastBottom)).y() <=
+                         scroll->viewport()->height(),
+                     qPrintable(key));
+        }
+        scroll->verticalScrollBar()->setValue(0);
+    }
+    m_host->resize(1440, 900);
 }
 
 QTEST_MAIN(TestListTablesFit)

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -549,7 +550,12 @@ void TestCustomersPage::loadMoreNearTheEnd()
     QVERIFY(p.open(QSize(1440, 600)));
     auto *more = erpChild<QPushButton>(p.page, "customerLoadMore");
     QVERIFY(more->isVisible());
-    QScrollBar *bar = p.table()->verticalScrollBar();
+    // The window is short: the page scrolls as a whole, the table showing all its rows, and the next page is asked
+    // for near the end of the page's scroll.
+    auto *scroll = p.page->findChild<QScrollArea *>(QStringLiteral("erpPageBodyScroll"));
+    QVERIFY(scroll);
+    QCOMPARE(p.table()->verticalScrollBar()->maximum(), 0);
+    QScrollBar *bar = scroll->verticalScrollBar();
     QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 240, 2000);
     bar->setValue(bar->maximum() - 260); // still more than 240 px from the end
     QTest::qWait(50);
