@@ -43,7 +43,52 @@ QList<ErpColumn<Item>> categoryColumns(std::function<void(const Item &, const QS
                      return ErpCell::buttons(actions);
                  },
                  Qt::AlignRight | Qt::AlignVCenter});
+    cols.last().kind = ErpColumnKind::actions;
     return cols;
+}
+
+struct Entry {
+    QString name;
+    QString remark;
+    double amount = 0;
+    bool automatic = false;
+};
+
+// A finance book's columns: a flexible name, a remark, an amount, a time, a status and the row's action, which an
+// automatic entry does not offer.
+QList<ErpColumn<Entry>> bookColumns()
+{
+    QList<ErpColumn<Entry>> cols;
+    cols.append({"往来单位", 240, [](const Entry &e) { return ErpCell::plain(e.name); },
+                 Qt::AlignLeft | Qt::AlignVCenter, true});
+    cols.append({"备注", 200, [](const Entry &e) { return ErpCell::plain(e.remark); }});
+    cols.append(
+        {"金额", 116, [](const Entry &e) { return ErpCell::money(e.amount); }, Qt::AlignRight | Qt::AlignVCenter});
+    cols.append({"时间", erpTimeColumnWidth(),
+                 [](const Entry &) { return ErpCell::mono(QStringLiteral("2026-12-27 11:12:13")); }});
+    cols.append({"状态", 76, [](const Entry &) { return ErpCell::badge("未结清", Qt::red); }, Qt::AlignCenter});
+    cols.append({QString(), 60, [](const Entry &e) {
+                     if (e.automatic)
+                         return ErpCell::plain(QStringLiteral("—"));
+                     return ErpCell::buttons({{"delete", "删除", "delete_outline", {}, [] {}}});
+                 }});
+    cols.last().kind = ErpColumnKind::actions;
+    return cols;
+}
+
+QList<Entry> entries()
+{
+    return {{QStringLiteral("乌鲁木齐天山区百货批发有限责任公司"), QStringLiteral("十二月货款，按合同分三次付清余款"),
+             12548.15, true},
+            {QStringLiteral("喀什"), QStringLiteral("零钱"), 8, false}};
+}
+
+double sumOf(const QList<int> &widths)
+{
+    double sum = 0;
+    for (int w : widths)
+        sum += w;
+    return sum;
 }
 
 QList<Item> itemsUpTo(int n)
@@ -75,6 +120,8 @@ QList<int> sectionSizes(const ErpDataTableView &table)
 
 } // namespace
 
+Q_DECLARE_METATYPE(ErpColumnRoom)
+
 class TestErpDataTable : public QObject
 {
     Q_OBJECT
@@ -82,8 +129,12 @@ private slots:
     void columnLayout_data();
     void columnLayout();
     void viewLaysOutColumns();
+    void fittingLayout_data();
+    void fittingLayout();
     void narrowTableScrollsSideways();
+    void narrowTableGivesUpTextWidthFirst();
     void rowActionsStayPinnedAtTheRight();
+    void actionColumnIsPinnedByItsKind();
     void timeColumnsHoldATimeToTheSecond();
     void fixedHeights();
     void cellsAreReadFromTheModel();
@@ -160,20 +211,120 @@ void TestErpDataTable::viewLaysOutColumns()
     QCOMPARE(table.tableWidth(), 865);
 }
 
+void TestErpDataTable::fittingLayout_data()
+{
+    using Yield = ErpColumnRoom::Yield;
+    QTest::addColumn<QList<ErpColumnRoom>>("rooms");
+    QTest::addColumn<double>("available");
+    QTest::addColumn<QList<double>>("widths");
+    QTest::addColumn<double>("tableWidth");
+    const ErpColumnRoom name{280, 84, Yield::first, true, 1};
+    const ErpColumnRoom remark{160, 84, Yield::second, false, 1};
+    const ErpColumnRoom code{120, 84, Yield::second, false, 1};
+    const ErpColumnRoom amount{116, 90, Yield::last, false, 1};
+    const ErpColumnRoom actions{104, 104, Yield::never, false, 1};
+    QTest::newRow("spare goes to the flexible")
+        << QList<ErpColumnRoom>{name, remark, amount, actions} << 760.0 << QList<double>{380, 160, 116, 104} << 760.0;
+    QTest::newRow("the flexible give up first")
+        << QList<ErpColumnRoom>{name, remark, amount, actions} << 560.0 << QList<double>{180, 160, 116, 104} << 560.0;
+    // The name at its minimum (196 given), then the other texts the widest first to a common level: 64 more.
+    QTest::newRow("then the widest texts") << QList<ErpColumnRoom>{name, remark, code, amount, actions} << 520.0
+                                           << QList<double>{84, 108, 108, 116, 104} << 520.0;
+    QTest::newRow("the widest text alone when it is enough")
+        << QList<ErpColumnRoom>{remark, code} << 250.0 << QList<double>{130, 120} << 250.0;
+    // Texts at their minimum, then the figures to what their content needs; the rest scrolls sideways.
+    QTest::newRow("figures last, down to their content")
+        << QList<ErpColumnRoom>{name, remark, amount, actions} << 380.0 << QList<double>{84, 84, 108, 104} << 380.0;
+    QTest::newRow("too narrow for the minimums: scrolls")
+        << QList<ErpColumnRoom>{name, remark, amount, actions} << 300.0 << QList<double>{84, 84, 90, 104} << 362.0;
+    QTest::newRow("an action column never gives")
+        << QList<ErpColumnRoom>{actions} << 50.0 << QList<double>{104} << 104.0;
+    QTest::newRow("a minimum above the width keeps the width")
+        << QList<ErpColumnRoom>{{60, 84, Yield::second, false, 1}, amount} << 150.0 << QList<double>{60, 90} << 150.0;
+}
+
+void TestErpDataTable::fittingLayout()
+{
+    QFETCH(QList<ErpColumnRoom>, rooms);
+    QFETCH(double, available);
+    QFETCH(QList<double>, widths);
+    QFETCH(double, tableWidth);
+    const ErpColumnLayout layout = erpColumnLayout(rooms, available);
+    QCOMPARE(layout.widths.size(), widths.size());
+    for (qsizetype i = 0; i < widths.size(); ++i)
+        QVERIFY2(qAbs(layout.widths[i] - widths[i]) < 0.01,
+                 qPrintable(QStringLiteral("column %1: %2, not %3").arg(i).arg(layout.widths[i]).arg(widths[i])));
+    QVERIFY(qAbs(layout.tableWidth - tableWidth) < 0.01);
+}
+
 void TestErpDataTable::narrowTableScrollsSideways()
 {
     ErpDataTable<Item> table(categoryColumns());
     table.setRows(itemsUpTo(3));
     table.show();
-    setViewportWidth(table, 500);
-    QCOMPARE(sectionSizes(table), (QList<int>{280, 160, 80, 64, 76, 104}));
-    QCOMPARE(table.tableWidth(), 764);
+    // Narrower than what the columns need even when narrowed: they keep their least widths and scroll.
+    setViewportWidth(table, 300);
+    const QList<int> least = sectionSizes(table);
+    QVERIFY(sumOf(least) > 300);
+    QCOMPARE(table.tableWidth(), int(sumOf(least)));
+    QCOMPARE(least.last(), 104); // the actions never give up width
     QVERIFY(table.horizontalScrollBar()->maximum() > 0);
-    table.horizontalScrollBar()->setValue(120);
+    table.horizontalScrollBar()->setValue(40);
     QApplication::processEvents();
     // Header and rows move together.
-    QCOMPARE(table.horizontalHeader()->offset(), 120);
-    QCOMPARE(table.visualRect(table.model()->index(0, 1)).left(), 280 - 120);
+    QCOMPARE(table.horizontalHeader()->offset(), 40);
+    QCOMPARE(table.visualRect(table.model()->index(0, 1)).left(), least[0] - 40);
+    // Scrolled to its end, nothing lies under the pinned column.
+    table.horizontalScrollBar()->setValue(table.horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    QCOMPARE(table.pinnedColumn(), 5);
+    QCOMPARE(table.visualRect(table.model()->index(0, 4)).right() + 1, table.viewport()->width() - 104);
+}
+
+void TestErpDataTable::narrowTableGivesUpTextWidthFirst()
+{
+    ErpDataTable<Entry> table(bookColumns());
+    table.setRows(entries());
+    table.show();
+    setViewportWidth(table, 1200);
+    const QList<int> wide = sectionSizes(table);
+    const int figures = int(erpTimeColumnWidth()) + 116 + 76 + 60;
+    QVERIFY(wide[0] > 240);
+    QVERIFY(table.cutColumns().isEmpty());
+    QVERIFY(table.toolTipAt(0, 0).isEmpty()); // shown whole: no tool tip
+
+    // 150 narrower than the sum of the base widths: the name alone gives them up, elided with its tool tip.
+    const int base = 240 + 200 + figures;
+    setViewportWidth(table, base - 150);
+    QList<int> sizes = sectionSizes(table);
+    QCOMPARE(sizes[0], 90);
+    QCOMPARE(sizes.mid(1), (QList<int>{200, 116, int(erpTimeColumnWidth()), 76, 60}).mid(0, 5));
+    QCOMPARE(table.tableWidth(), base - 150);
+    QCOMPARE(table.horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(table.pinnedColumn(), -1);
+    QCOMPARE(table.toolTipAt(0, 0), entries()[0].name);
+    QVERIFY(table.toolTipAt(1, 0).isEmpty()); // a short name is whole
+    QVERIFY(table.cutColumns().isEmpty());
+
+    // Narrower still: the name at its least width, then the remark; the amount, time, badge and action keep theirs.
+    setViewportWidth(table, base - 250);
+    sizes = sectionSizes(table);
+    QCOMPARE(sizes[0], int(ErpDataTableView::kElideMinimum));
+    QCOMPARE(sizes[1], 200 - (250 - (240 - int(ErpDataTableView::kElideMinimum))));
+    QCOMPARE(sizes.mid(2), (QList<int>{116, int(erpTimeColumnWidth()), 76, 60}));
+    QCOMPARE(table.toolTipAt(0, 1), entries()[0].remark);
+    QVERIFY(table.toolTipAt(0, 2).isEmpty());
+    QVERIFY(table.cutColumns().isEmpty());
+
+    // With both texts at their least, the figures give what their content does not need, and no more.
+    setViewportWidth(table, 2 * int(ErpDataTableView::kElideMinimum) + figures - 30);
+    sizes = sectionSizes(table);
+    QVERIFY(sizes[2] < 116);
+    QVERIFY(sizes[2] >= table.contentWidth(2));
+    QVERIFY(sizes[3] >= table.contentWidth(3)); // a time stays whole
+    QVERIFY(sizes[4] >= table.contentWidth(4));
+    QCOMPARE(sizes[5], 60);
+    QVERIFY(table.cutColumns().isEmpty());
 }
 
 void TestErpDataTable::rowActionsStayPinnedAtTheRight()
@@ -189,8 +340,8 @@ void TestErpDataTable::rowActionsStayPinnedAtTheRight()
     QCOMPARE(table.pinnedColumn(), -1);
     QCOMPARE(table.shownCellRect(0, 5), table.visualRect(table.model()->index(0, 5)));
 
-    // Narrower than the table: the action column stays at the right edge whatever the sideways scroll.
-    setViewportWidth(table, 500);
+    // Narrower than the table's least width: the action column stays at the right edge whatever the sideways scroll.
+    setViewportWidth(table, 300);
     QCOMPARE(table.pinnedColumn(), 5);
     for (int offset : {0, 120, table.horizontalScrollBar()->maximum()}) {
         table.horizontalScrollBar()->setValue(offset);
@@ -208,6 +359,32 @@ void TestErpDataTable::rowActionsStayPinnedAtTheRight()
     QApplication::processEvents();
     QVERIFY(table.visualRect(table.model()->index(0, 4)).right() > table.viewport()->width() - 104);
     QVERIFY(!table.grab().isNull());
+}
+
+void TestErpDataTable::actionColumnIsPinnedByItsKind()
+{
+    // The first row is automatic and offers no action; the column is still the action column, headed "操作".
+    ErpDataTable<Entry> table(bookColumns());
+    table.setRows(entries());
+    QCOMPARE(table.cellAt(0, 5).kind, ErpCell::Kind::Text);
+    QCOMPARE(table.model()->headerData(5, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("操作"));
+    table.show();
+    setViewportWidth(table, 320);
+    QVERIFY(table.horizontalScrollBar()->maximum() > 0);
+    QCOMPARE(table.pinnedColumn(), 5);
+    QCOMPARE(table.shownCellRect(1, 5).right() + 1, table.viewport()->width());
+    QVERIFY(table.viewport()->rect().contains(table.actionRect(1, 5, 0)));
+
+    // A last column of buttons that is not declared an action column is not pinned, whatever its rows hold.
+    QList<ErpColumn<Entry>> undeclared = bookColumns();
+    undeclared.last().kind = ErpColumnKind::data;
+    table.setColumns(undeclared);
+    table.setRows(entries().mid(1));
+    QApplication::processEvents();
+    QCOMPARE(table.cellAt(0, 5).kind, ErpCell::Kind::Actions);
+    QVERIFY(table.horizontalScrollBar()->maximum() > 0);
+    QCOMPARE(table.pinnedColumn(), -1);
+    QVERIFY(table.model()->headerData(5, Qt::Horizontal, Qt::DisplayRole).toString().isEmpty());
 }
 
 void TestErpDataTable::timeColumnsHoldATimeToTheSecond()

@@ -235,9 +235,9 @@ void TestMasterPageScaffold::firstLoadSkeletonThenTable()
     QCOMPARE(erpChild<ErpStatCard>(page, "categoryTotalCard")->value(), QStringLiteral("45"));
     QCOMPARE(erpChild<ErpStatCard>(page, "categoryShownCard")->value(), QStringLiteral("20"));
     QVERIFY(!erpChild<ErpStatCard>(page, "categoryTotalCard")->isLoading());
-    // The action column: width 104, no label.
+    // The action column: width 104, headed "操作".
     QCOMPARE(page->table()->model()->columnCount(), 3);
-    QCOMPARE(page->table()->model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QString());
+    QCOMPARE(page->table()->model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("操作"));
     QCOMPARE(page->table()->horizontalHeader()->sectionSize(2), 104);
     QCOMPARE(gets(f.server), 1);
 }

@@ -131,7 +131,7 @@ QList<ErpColumn<CrmFollowUp>> CrmFollowUpTab::columns()
                                            ErpTheme::semantic().textFaint, 11, 500);
                  },
                  left});
-    cols.append({QStringLiteral("记录日期"), 100,
+    cols.append({QStringLiteral("记录日期"), erpTimeColumnWidth(10),
                  [](const CrmFollowUp &f) { return ErpCell::mono(f.dateOnly(), ErpTheme::semantic().textFaint, 10); },
                  left});
     return cols;

@@ -196,6 +196,7 @@ QList<ErpColumn<CrmOpportunity>> CrmOpportunityTab::columns()
                            [this, r, lost] { advance(r, lost); }, free}});
                  },
                  Qt::AlignCenter});
+    cols.last().kind = ErpColumnKind::actions;
     return cols;
 }
 

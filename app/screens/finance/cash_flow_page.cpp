@@ -105,7 +105,7 @@ QList<ErpColumn<CashFlowRow>> CashFlowPage::columns()
                      return ErpCell::mono(ErpMoney::formatNumber(r.balanceAfter), ErpTheme::semantic().textMuted, 11);
                  },
                  right});
-    cols.append({QString(), 60,
+    cols.append({QStringLiteral("操作"), 60,
                  [this](const CashFlowRow &r) {
                      if (r.isAuto)
                          return ErpCell{};
@@ -119,6 +119,7 @@ QList<ErpColumn<CashFlowRow>> CashFlowPage::columns()
                      return ErpCell::buttons({del});
                  },
                  Qt::AlignCenter});
+    cols.last().kind = ErpColumnKind::actions;
     return cols;
 }
 

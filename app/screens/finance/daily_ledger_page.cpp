@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -195,7 +196,8 @@ QWidget *DailyLedgerPage::buildLedgerFace()
     auto *detail = new ErpCard(face);
     detail->setObjectName(QStringLiteral("dailyLedgerDetail"));
     detail->setPadding(0);
-    detail->setMinimumHeight(240);
+    detail->setMinimumHeight(kDetailLeast);
+    m_detailCard = detail;
     m_detail = new QStackedWidget(detail);
     m_empty = new ErpEmptyState(QStringLiteral("这一天没有资金进出"),
                                 QStringLiteral("销售、采购、报销入账后会自动出现在这里"),
@@ -326,4 +328,10 @@ void DailyLedgerPage::fill(const DailyLedger &day)
 
     m_table->setRows(day.entries);
     m_detail->setCurrentWidget(day.entries.isEmpty() ? static_cast<QWidget *>(m_empty) : m_table);
+    // A window too short for the page scrolls it as a whole: the day's table is then as tall as its rows, so that
+    // it never scrolls them itself as well (one scroll per page).
+    const int rowsHeight = ErpDataTableView::kHeaderHeight + 1 +
+                           int(day.entries.size()) * ErpDataTableView::kRowHeight +
+                           m_table->horizontalScrollBar()->sizeHint().height() + 2;
+    m_detailCard->setMinimumHeight(qMax(kDetailLeast, rowsHeight));
 }

@@ -76,6 +76,8 @@ private:
     ErpCard *m_breakdown = nullptr;
     ErpFlowLayout *m_breakdownFlow = nullptr;
     QStackedWidget *m_detail = nullptr;
+    ErpCard *m_detailCard = nullptr;
+    static constexpr int kDetailLeast = 240;
     ErpEmptyState *m_empty = nullptr;
     ErpDataTable<day_book::LedgerEntry> *m_table = nullptr;
 };

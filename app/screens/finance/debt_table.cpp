@@ -179,5 +179,6 @@ QList<ErpColumn<DebtRow>> DebtTable::columns(bool isReceivable, std::function<vo
                      return ErpCell::buttons({a});
                  },
                  kCentre});
+    cols.last().kind = ErpColumnKind::actions;
     return cols;
 }

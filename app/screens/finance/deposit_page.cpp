@@ -93,6 +93,7 @@ QList<ErpColumn<Deposit>> DepositPage::columns()
                      return ErpCell::buttons({use});
                  },
                  Qt::AlignCenter});
+    cols.last().kind = ErpColumnKind::actions;
     return cols;
 }
 

@@ -99,6 +99,7 @@ QList<ErpColumn<Reimbursement>> ReimbursementPage::columns()
                      return ErpCell::buttons({approve, reject});
                  },
                  Qt::AlignCenter});
+    cols.last().kind = ErpColumnKind::actions;
     return cols;
 }
 

@@ -114,6 +114,7 @@ ErpCell ErpCell::wrapped(QString text, QFont font, QColor color)
         },
         text);
     c.toolTip = text;
+    c.wraps = true;
     return c;
 }
 
@@ -192,6 +193,78 @@ ErpColumnLayout erpColumnLayout(const QList<double> &baseWidths, const QList<boo
     return out;
 }
 
+ErpColumnLayout erpColumnLayout(const QList<ErpColumnRoom> &columns, double available)
+{
+    QList<double> base;
+    QList<bool> flex;
+    QList<double> weights;
+    double sum = 0;
+    for (const ErpColumnRoom &c : columns) {
+        base << c.width;
+        flex << c.flex;
+        weights << c.weight;
+        sum += c.width;
+    }
+    if (sum <= available)
+        return erpColumnLayout(base, flex, available, weights);
+    ErpColumnLayout out;
+    out.widths = base;
+    double excess = sum - available;
+    using Yield = ErpColumnRoom::Yield;
+    for (const Yield round : {Yield::first, Yield::second, Yield::last}) {
+        if (excess <= 0)
+            break;
+        // The level L the round's columns are cut down to: each gives min(width, max(minimum, L)). What the round
+        // can give at most is what brings each to its minimum; below that the level search is not needed.
+        QList<qsizetype> members;
+        double most = 0;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            if (columns[i].yield != round)
+                continue;
+            const double floor = qMin(columns[i].minimum, out.widths[i]);
+            if (out.widths[i] > floor) {
+                members << i;
+                most += out.widths[i] - floor;
+            }
+        }
+        if (members.isEmpty())
+            continue;
+        const auto floorOf = [&](qsizetype i) { return qMin(columns[i].minimum, out.widths[i]); };
+        if (most <= excess) {
+            for (qsizetype i : members)
+                out.widths[i] = floorOf(i);
+            excess -= most;
+            continue;
+        }
+        // Given at level L: the sum of max(0, width - max(floor, L)); it falls as L rises. Bisection to a tenth of
+        // a pixel, then the level taken so that exactly the excess is given.
+        const auto givenAt = [&](double level) {
+            double given = 0;
+            for (qsizetype i : members)
+                given += qMax(0.0, out.widths[i] - qMax(floorOf(i), level));
+            return given;
+        };
+        double low = 0;
+        double high = 0;
+        for (qsizetype i : members)
+            high = qMax(high, out.widths[i]);
+        for (int step = 0; step < 60 && high - low > 1e-6; ++step) {
+            const double mid = (low + high) / 2;
+            if (givenAt(mid) >= excess)
+                low = mid;
+            else
+                high = mid;
+        }
+        for (qsizetype i : members)
+            out.widths[i] = qMin(out.widths[i], qMax(floorOf(i), low));
+        excess = 0;
+    }
+    out.tableWidth = 0;
+    for (double w : out.widths)
+        out.tableWidth += w;
+    return out;
+}
+
 // ---- model ------------------------------------------------------------------------------------------
 
 int ErpTableModelBase::columnCount(const QModelIndex &parent) const
@@ -204,7 +277,7 @@ QVariant ErpTableModelBase::headerData(int section, Qt::Orientation orientation,
     if (orientation != Qt::Horizontal || section < 0 || section >= m_specs.size())
         return {};
     if (role == Qt::DisplayRole)
-        return m_specs[section].label;
+        return m_specs[section].actions ? QStringLiteral("操作") : m_specs[section].label;
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(m_specs[section].alignment);
     return {};
@@ -309,6 +382,54 @@ void drawLine(QPainter &p, int x, int centreY, int maxWidth, const QString &text
     const int h = fm.height();
     p.drawText(QRect(x, centreY - h / 2, qMax(0, maxWidth), h), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                shown);
+}
+
+// The width a cell's content takes when drawn whole (without the cell's insets), as the delegate draws it.
+int naturalWidth(const ErpCell &cell)
+{
+    switch (cell.kind) {
+    case ErpCell::Kind::Empty: return 0;
+    case ErpCell::Kind::Text:
+    case ErpCell::Kind::TwoLine: {
+        QFont font = cellFont(cell.size, cell.weight, cell.monospace);
+        int w = QFontMetrics(font).horizontalAdvance(cell.text);
+        if (cell.kind == ErpCell::Kind::TwoLine && !cell.second.isEmpty())
+            w = qMax(w, QFontMetrics(cellFont(cell.secondSize, 400, false)).horizontalAdvance(isolated(cell.second)));
+        w += cell.indent + (cell.icon.isEmpty() ? 0 : cell.iconSize + 6);
+        if (!cell.mark.isEmpty())
+            w += 6 + QFontMetrics(cellFont(11, 500, false)).horizontalAdvance(cell.mark);
+        if (!cell.trailingIcon.isEmpty())
+            w += 4 + cell.trailingIconSize;
+        return w;
+    }
+    case ErpCell::Kind::Money:
+        return QFontMetrics(cellFont(cell.size * 0.78, 500, false)).horizontalAdvance(QStringLiteral("¥")) +
+               QFontMetrics(cellFont(cell.size, cell.weight, false)).horizontalAdvance(cell.text.mid(1));
+    case ErpCell::Kind::Badge: return ErpStatusBadge::badgeSize(cell.text, cell.dense).width();
+    case ErpCell::Kind::Actions: {
+        int w = 0;
+        for (const ErpCellAction &a : cell.actions)
+            w += ErpDataTableView::actionWidth(a);
+        return w;
+    }
+    case ErpCell::Kind::Custom:
+        // Wrapped text (two lines at most, elided, whole in its tool tip) as one line; else painted by the page:
+        // unknown, never narrowed.
+        return cell.wraps ? QFontMetrics(cellFont(cell.size, cell.weight, false)).horizontalAdvance(cell.text) : -1;
+    }
+    return -1;
+}
+
+// Whether a cell is plain text that may be shown elided (the whole text then in its tool tip).
+bool elidable(const ErpCell &cell)
+{
+    switch (cell.kind) {
+    case ErpCell::Kind::Empty: return true;
+    case ErpCell::Kind::Text:
+    case ErpCell::Kind::TwoLine: return !cell.monospace;
+    case ErpCell::Kind::Custom: return cell.wraps;
+    default: return false;
+    }
 }
 
 } // namespace
@@ -613,13 +734,20 @@ void ErpDataTableView::setTableModel(ErpTableModelBase *model)
     m_model = model;
     setModel(model);
     connect(model, &ErpTableModelBase::columnsChanged, this, [this] {
-        m_lastLayoutWidth = -1;
+        m_measured = false;
         relayoutColumns();
     });
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
-        m_lastLayoutWidth = -1;
+        m_measured = false;
         relayoutColumns();
         setHover({});
+    });
+    // Rows added among the measured ones may need more width; rows beyond them are not read.
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int) {
+        if (first < kMeasuredRows) {
+            m_measured = false;
+            relayoutColumns();
+        }
     });
     relayoutColumns();
 }
@@ -647,23 +775,83 @@ int ErpDataTableView::tableWidth() const
     return horizontalHeader()->length();
 }
 
+void ErpDataTableView::measureColumns()
+{
+    m_measured = true;
+    m_needs.clear();
+    m_yields.clear();
+    if (!m_model)
+        return;
+    const QFontMetrics headerMetrics(cellFont(11, 600, false));
+    const int rows = qMin(m_model->rowCount(), kMeasuredRows);
+    const auto &specs = m_model->columnSpecs();
+    for (int column = 0; column < specs.size(); ++column) {
+        const auto &spec = specs[column];
+        const QString label = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        int need = headerMetrics.horizontalAdvance(label);
+        bool text = true;
+        bool known = true;
+        for (int row = 0; row < rows; ++row) {
+            const ErpCell cell = m_model->cellAt(row, column);
+            const int w = naturalWidth(cell);
+            if (w < 0)
+                known = false;
+            need = qMax(need, w);
+            text = text && elidable(cell);
+        }
+        need += 2 * kCellInset;
+        m_needs << (known ? need : -1);
+        // Plain texts set to the left give up width; figures, codes, dates and badges keep what they need. A column
+        // whose cells are painted by the page keeps its width, as does an action column.
+        using Yield = ErpColumnRoom::Yield;
+        const bool left = !(spec.alignment & (Qt::AlignRight | Qt::AlignHCenter));
+        if (spec.actions || !known)
+            m_yields << Yield::never;
+        else if (spec.flex)
+            m_yields << Yield::first;
+        else if (text && left)
+            m_yields << Yield::second;
+        else
+            m_yields << Yield::last;
+    }
+}
+
 void ErpDataTableView::relayoutColumns()
 {
     if (!m_model)
         return;
     const int available = viewport()->width();
-    if (available == m_lastLayoutWidth)
+    if (available == m_lastLayoutWidth && m_measured)
         return;
     m_lastLayoutWidth = available;
-    QList<double> base;
-    QList<bool> flex;
-    QList<double> weights;
-    for (const auto &spec : m_model->columnSpecs()) {
-        base << spec.width;
-        flex << spec.flex;
-        weights << spec.flexWeight;
+    if (!m_measured)
+        measureColumns();
+    const QFontMetrics headerMetrics(cellFont(11, 600, false));
+    QList<ErpColumnRoom> rooms;
+    const auto &specs = m_model->columnSpecs();
+    for (int column = 0; column < specs.size(); ++column) {
+        const auto &spec = specs[column];
+        ErpColumnRoom room;
+        room.width = spec.width;
+        room.flex = spec.flex;
+        room.weight = spec.flexWeight;
+        room.yield = m_yields.value(column, ErpColumnRoom::Yield::never);
+        const int need = m_needs.value(column, -1);
+        if (need < 0) {
+            room.minimum = room.width; // painted by the page: as declared
+        } else if (room.yield == ErpColumnRoom::Yield::last || room.yield == ErpColumnRoom::Yield::never) {
+            // A figure, date, badge or action is never cut: a declared width too small for it is widened.
+            room.width = qMax(room.width, double(need));
+            room.minimum = need;
+        } else {
+            // A text column keeps its header whole and at least a few characters.
+            const QString label = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+            const int header = headerMetrics.horizontalAdvance(label) + 2 * kCellInset;
+            room.minimum = qMin(double(need), double(qMax(header, int(kElideMinimum))));
+        }
+        rooms << room;
     }
-    const ErpColumnLayout layout = erpColumnLayout(base, flex, available, weights);
+    const ErpColumnLayout layout = erpColumnLayout(rooms, available);
     // Whole pixels: each edge rounded from the running sum, so the columns fill the width exactly.
     double edge = 0;
     int left = 0;
@@ -685,7 +873,7 @@ bool ErpDataTableView::viewportEvent(QEvent *event)
         QString tip;
         if (hit.row >= 0) {
             const ErpCell cell = cellAt(hit.row, hit.column);
-            tip = hit.action >= 0 ? cell.actions.value(hit.action).toolTip : cell.toolTip;
+            tip = hit.action >= 0 ? cell.actions.value(hit.action).toolTip : toolTipAt(hit.row, hit.column);
         }
         if (tip.isEmpty())
             QToolTip::hideText();
@@ -736,9 +924,54 @@ int ErpDataTableView::pinnedColumn() const
     const int last = m_model->columnCount() - 1;
     if (last < 1 || tableWidth() <= viewport()->width())
         return -1;
-    const bool actions = m_model->columnSpecs().value(last).label == QStringLiteral("操作") ||
-                         (m_model->rowCount() > 0 && m_model->cellAt(0, last).kind == ErpCell::Kind::Actions);
-    return actions ? last : -1;
+    return m_model->columnSpecs().value(last).actions ? last : -1;
+}
+
+int ErpDataTableView::contentWidth(int column) const
+{
+    if (!m_model || column < 0 || column >= m_model->columnCount())
+        return 0;
+    if (!m_measured)
+        const_cast<ErpDataTableView *>(this)->measureColumns();
+    return m_needs.value(column);
+}
+
+QList<int> ErpDataTableView::cutColumns() const
+{
+    QList<int> out;
+    if (!m_model)
+        return out;
+    if (!m_measured)
+        const_cast<ErpDataTableView *>(this)->measureColumns();
+    const int pinned = pinnedColumn();
+    const int visibleRight = viewport()->width() - (pinned >= 0 ? columnWidth(pinned) : 0);
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        const int width = columnWidth(column);
+        const bool elides = m_yields.value(column) == ErpColumnRoom::Yield::first ||
+                            m_yields.value(column) == ErpColumnRoom::Yield::second;
+        bool cut = !elides && width < m_needs.value(column);
+        if (column != pinned) {
+            const int left = columnViewportPosition(column);
+            cut = cut || left < 0 || left + width > visibleRight;
+        }
+        if (cut)
+            out << column;
+    }
+    return out;
+}
+
+QString ErpDataTableView::toolTipAt(int row, int column) const
+{
+    const ErpCell cell = cellAt(row, column);
+    if (!cell.toolTip.isEmpty())
+        return cell.toolTip;
+    if (cell.kind != ErpCell::Kind::Text && cell.kind != ErpCell::Kind::TwoLine)
+        return {};
+    if (naturalWidth(cell) <= columnWidth(column) - 2 * kCellInset)
+        return {};
+    if (cell.kind == ErpCell::Kind::TwoLine && !cell.second.isEmpty())
+        return cell.text + QLatin1Char('\n') + cell.second;
+    return cell.text;
 }
 
 QRect ErpDataTableView::shownCellRect(int row, int column) const

@@ -60,6 +60,7 @@ struct ErpCell {
     int filledAction = -1; // a labelled action drawn filled in its colour, white label (the row's main step)
     std::function<void(QPainter &, const QRect &)> paint; // Custom
     QString toolTip;
+    bool wraps = false; // a Custom cell of text that wraps and elides in any width (ErpCell::wrapped)
 
     static ErpCell plain(QString text, QColor color = {}, qreal size = 13, int weight = 400);
     static ErpCell mono(QString text, QColor color = {}, qreal size = 12);
@@ -82,9 +83,16 @@ struct ErpCell {
     ErpCell &withToolTip(QString tip);
 };
 
+// What a column holds, as its declaration says: records' data, or the row's actions (buttons, the row's chevron).
+// An action column is pinned at the right edge of a table wider than its place and is headed "操作", whatever its
+// rows hold.
+enum class ErpColumnKind { data, actions };
+
 // One column of ErpDataTable<T>: header label, base width, the cell of a record, alignment of label and
 // cell (texts left, numbers and amounts right, badges and short codes centred), whether the column
 // takes a share of the spare width, and how large a share (flexWeight against the other flexible columns).
+// A flexible column (names, remarks, addresses) is also the first to give up width when the table is narrower
+// than the sum of its columns.
 template <typename T> struct ErpColumn {
     QString label;
     double width = 100;
@@ -94,6 +102,20 @@ template <typename T> struct ErpColumn {
     double flexWeight = 1;
     // In place of cell, for a column that also shows where the row stands (a running number from 1).
     std::function<ErpCell(const T &, int row)> cellAtRow;
+    ErpColumnKind kind = ErpColumnKind::data;
+
+    // The row-action column: headed "操作", never narrowed, pinned at the right edge when the table scrolls sideways.
+    static ErpColumn actions(double width, std::function<ErpCell(const T &)> cell,
+                             Qt::Alignment alignment = Qt::AlignRight | Qt::AlignVCenter)
+    {
+        ErpColumn c;
+        c.label = QStringLiteral("操作");
+        c.width = width;
+        c.cell = std::move(cell);
+        c.alignment = alignment;
+        c.kind = ErpColumnKind::actions;
+        return c;
+    }
 };
 
 // The flat header of every list table (labels in the faint 11 px type over a 1 px divider), for a table view of a
@@ -114,6 +136,26 @@ struct ErpColumnLayout {
 ErpColumnLayout erpColumnLayout(const QList<double> &baseWidths, const QList<bool> &flex, double available,
                                 const QList<double> &weights = {});
 
+// One column as the fitting layout sees it: its base width, the least it may be given, and the round in which it
+// gives up width when the table is narrower than the sum of its base widths.
+struct ErpColumnRoom {
+    enum class Yield {
+        first,  // flexible columns (names, remarks, addresses): elided, the whole text in the tool tip
+        second, // the other columns of plain text: elided the same way
+        last,   // money, quantities, dates, codes, badges: only down to the width their widest content needs
+        never,  // row actions
+    };
+    double width = 100;
+    double minimum = 0;
+    Yield yield = Yield::never;
+    bool flex = false;
+    double weight = 1;
+};
+// Spare width goes to the flexible columns as above. Without it, the columns of each round in turn give up width,
+// the widest first (each is cut down to a common level, never below its minimum), until the table fits; what still
+// does not fit scrolls sideways.
+ErpColumnLayout erpColumnLayout(const QList<ErpColumnRoom> &columns, double available);
+
 // The typed-free side of a table's model: what the view and its delegate need.
 class ErpTableModelBase : public QAbstractTableModel
 {
@@ -125,6 +167,7 @@ public:
         Qt::Alignment alignment;
         bool flex = false;
         double flexWeight = 1;
+        bool actions = false; // the row-action column (ErpColumnKind::actions)
     };
 
     using QAbstractTableModel::QAbstractTableModel;
@@ -167,7 +210,7 @@ public:
         m_columns = std::move(columns);
         QList<ColumnSpec> specs;
         for (const ErpColumn<T> &c : m_columns)
-            specs.append({c.label, c.width, c.alignment, c.flex, c.flexWeight});
+            specs.append({c.label, c.width, c.alignment, c.flex, c.flexWeight, c.kind == ErpColumnKind::actions});
         setColumnSpecs(std::move(specs));
         endResetModel();
     }
@@ -241,10 +284,12 @@ struct ErpTableColors {
 };
 
 // The view of every list table: a 38 px header over a 1 px divider, rows of exactly 36 px painted from the model,
-// columns laid out by erpColumnLayout for the viewport's width. Header and rows scroll sideways together; the view
-// scrolls its rows itself (the header stays), so that only the rows on screen are painted. When the table is wider
-// than its place, its row-action column (the last, "操作" or actions) stays pinned at the right edge and the other
-// columns scroll under it, so that a row's main step is never off screen.
+// columns fitted by erpColumnLayout to the viewport's width (flexible columns, then other plain texts, give up width
+// first and elide with the whole text in the tool tip; figures, dates and badges keep what their content needs).
+// Header and rows scroll sideways together; the view scrolls its rows itself (the header stays), so that only the
+// rows on screen are painted. When the table is still wider than its place, its last column, when declared an
+// action column, stays pinned at the right edge and the other columns scroll under it, so that a row's main step is
+// never off screen; scrolled to its end, every column is whole.
 class ErpDataTableView : public QTableView
 {
     Q_OBJECT
@@ -263,8 +308,22 @@ public:
     int tableWidth() const;
     // Where the action of a cell is drawn, in viewport coordinates (for clicks and tests).
     QRect actionRect(int row, int column, int action) const;
-    // The column pinned at the right edge now, or -1 (the table fits, or has no row-action column).
+    // The column pinned at the right edge now, or -1 (the table fits, or its last column is no action column).
     int pinnedColumn() const;
+    // The width a column's content needs to be shown whole (its header and the widest cell of the first rows,
+    // insets included); -1 for a column with cells the page paints itself. A column of figures, dates, badges or
+    // actions is never given less, even when declared narrower.
+    int contentWidth(int column) const;
+    // The columns shown cut now: partly beyond the viewport's edges or under the pinned column at the present
+    // sideways scroll, or narrower than their content without being plain text (which elides, the whole text in
+    // its tool tip).
+    QList<int> cutColumns() const;
+    // The tool tip of a cell: its own, else the whole text when the cell shows it elided.
+    QString toolTipAt(int row, int column) const;
+    // The rows measured for the columns' content (the first ones: a long list is not read through on every change).
+    static constexpr int kMeasuredRows = 200;
+    // The least width a column of plain text is narrowed to (about five characters).
+    static constexpr int kElideMinimum = 84;
     // Where a cell is shown, in viewport coordinates: the pinned column at the right edge, the others in place.
     QRect shownCellRect(int row, int column) const;
 
@@ -297,6 +356,7 @@ private:
     Hit hitAt(const QPoint &pos) const;
     void paintPinned(const QRect &dirty);
     void relayoutColumns();
+    void measureColumns();
     void setHover(const Hit &hit);
 
     ErpTableModelBase *m_model = nullptr;
@@ -306,6 +366,10 @@ private:
     Hit m_hover;
     Hit m_pressed;
     int m_lastLayoutWidth = -1;
+    // Per column, as measured from the first rows: the width its content needs, and the round it yields in.
+    QList<int> m_needs;
+    QList<ErpColumnRoom::Yield> m_yields;
+    bool m_measured = false;
 
     friend class ErpCellDelegate;
 };

@@ -81,6 +81,52 @@ void ListFigureRow::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
     place();
+    // Narrower or wider cards may change their height: ask the layout above for the row's new one.
+    if (heightAtWidth() != m_shownHeight)
+        updateGeometry();
+}
+
+bool ListFigureRow::event(QEvent *e)
+{
+    const bool done = QWidget::event(e);
+    // A card's height changed (its figure or suffix): the grid is laid out anew, and the row follows.
+    if (e->type() == QEvent::LayoutRequest && heightAtWidth() != m_shownHeight)
+        updateGeometry();
+    return done;
+}
+
+int ListFigureRow::heightAtWidth() const
+{
+    if (width() <= 0 || m_tiles.isEmpty() || m_perRow <= 0)
+        return m_grid->sizeHint().height();
+    // Each line of tiles as tall as its tallest at the width the grid gave it.
+    int total = 0;
+    int lines = 0;
+    for (qsizetype first = 0; first < m_tiles.size(); first += m_perRow, ++lines) {
+        int tallest = 0;
+        for (qsizetype i = first; i < qMin(m_tiles.size(), first + m_perRow); ++i) {
+            QWidget *tile = m_tiles[i];
+            const auto *card = qobject_cast<const ErpStatCard *>(tile);
+            tallest = qMax(tallest, card ? card->heightForWidth(tile->width()) : tile->sizeHint().height());
+        }
+        total += tallest;
+    }
+    return total + m_grid->verticalSpacing() * qMax(0, lines - 1);
+}
+
+QSize ListFigureRow::sizeHint() const
+{
+    QSize s = QWidget::sizeHint();
+    const_cast<ListFigureRow *>(this)->m_shownHeight = heightAtWidth();
+    s.setHeight(m_shownHeight);
+    return s;
+}
+
+QSize ListFigureRow::minimumSizeHint() const
+{
+    QSize s = QWidget::minimumSizeHint();
+    s.setHeight(heightAtWidth());
+    return s;
 }
 
 void ListFigureRow::place()

@@ -82,17 +82,24 @@ public:
     void setSteps(QList<std::pair<int, int>> steps);
     int cardsPerRow() const { return m_perRow; }
 
+    // As tall as its cards at the widths the row gives them (a card's suffix may take a line of its own).
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    bool event(QEvent *e) override;
 
 private:
     void place();
+    int heightAtWidth() const;
 
     QGridLayout *m_grid;
     QList<ErpStatCard *> m_cards;
     QList<QWidget *> m_tiles; // the cards and the page's own tiles, in their order
     QList<std::pair<int, int>> m_steps;
     int m_perRow = 0;
+    int m_shownHeight = -1; // the height last asked of the layout above
 };
 
 namespace list_parts {

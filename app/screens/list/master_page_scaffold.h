@@ -186,11 +186,8 @@ public:
         m_controller->setParent(this);
         QList<ErpColumn<T>> columns = m_config.columns;
         if (m_config.rowActions) {
-            ErpColumn<T> actions;
-            actions.width = m_config.actionsWidth;
-            actions.alignment = Qt::AlignRight | Qt::AlignVCenter;
-            actions.cell = [this](const T &record) { return m_config.rowActions(*this, record); };
-            columns.append(std::move(actions));
+            columns.append(ErpColumn<T>::actions(
+                m_config.actionsWidth, [this](const T &record) { return m_config.rowActions(*this, record); }));
         }
         m_typedTable = new ErpDataTable<T>(std::move(columns));
         if (m_config.rowColor)

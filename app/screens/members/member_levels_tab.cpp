@@ -183,6 +183,7 @@ QList<ErpColumn<MemberLevel>> MemberLevelsTab::columns()
                                                ErpTheme::semantic().textMuted, [this, l] { edit(l); }}});
                  },
                  Qt::AlignCenter});
+    cols.last().kind = ErpColumnKind::actions;
     return cols;
 }
 

@@ -156,6 +156,7 @@ QList<ErpColumn<PointProduct>> PointProductsTab::columns()
                            c.dangerColor, [this, p] { remove(p); }, !m_removing.contains(p.id)}});
                  },
                  Qt::AlignCenter});
+    cols.last().kind = ErpColumnKind::actions;
     return cols;
 }
 

@@ -82,6 +82,7 @@ QList<ErpColumn<PosHold>> holdColumns(std::function<void(const PosHold &)> onRel
                      return ErpCell::buttons({giveUp});
                  },
                  right});
+    cols.last().kind = ErpColumnKind::actions;
     return cols;
 }
 } // namespace

@@ -27,7 +27,7 @@ QList<ErpColumn<BarcodeProductRow>> columns(const std::function<void(const Barco
 {
     const ErpSemanticColors &sem = ErpTheme::semantic();
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
-    return {
+    QList<ErpColumn<BarcodeProductRow>> cols{
         {QStringLiteral("商品"), 240,
          [sem](const BarcodeProductRow &r) {
              QStringList second;
@@ -73,6 +73,8 @@ QList<ErpColumn<BarcodeProductRow>> columns(const std::function<void(const Barco
          },
          Qt::AlignRight | Qt::AlignVCenter},
     };
+    cols.last().kind = ErpColumnKind::actions;
+    return cols;
 }
 } // namespace
 

@@ -121,6 +121,7 @@ ProductComboPage::ProductComboPage(ErpApiClient &api, ErpSession &, QWidget *par
          },
          right},
     };
+    columns.last().kind = ErpColumnKind::actions;
     m_table = new ErpDataTable<ProductCombo>(columns);
     m_table->setObjectName(QStringLiteral("comboTable"));
 

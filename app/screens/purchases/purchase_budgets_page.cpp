@@ -351,6 +351,7 @@ QList<ErpColumn<PurchaseBudget>> PurchaseBudgetsPage::columns()
                            c.dangerColor, [this, b] { confirmRemove(b); }}});
                  },
                  Qt::AlignCenter});
+    cols.last().kind = ErpColumnKind::actions;
     return cols;
 }
 

@@ -79,6 +79,7 @@ QList<ErpColumn<SalesQuote>> QuoteTable::columns(Step onRequote, Step onCancel, 
                      return ErpCell::buttons(actions);
                  },
                  right});
+    cols.last().kind = ErpColumnKind::actions;
     return cols;
 }
 

@@ -110,11 +110,12 @@ QList<ErpColumn<Sale>> SaleTable::saleColumns()
                          return dash();
                      return ErpCell::mono(Sale::shortTime(s.createdAt), ErpTheme::semantic().textFaint, 11);
                  }});
-    cols.append({QString(), 44,
+    cols.append({QStringLiteral("操作"), 44,
                  [](const Sale &) {
                      return ErpCell::plain(QString()).withIcon(QStringLiteral("chevron_right"),
                                                                ErpTheme::semantic().textFaint, 18);
                  },
                  kCentre});
+    cols.last().kind = ErpColumnKind::actions;
     return cols;
 }

@@ -82,6 +82,7 @@ QList<ErpColumn<StockAlertRule>> AlertRuleTable::columns(Step onEdit, Step onRem
                            c.dangerColor, [onRemove, r] { onRemove(r); }, enabled}});
                  },
                  Qt::AlignCenter});
+    cols.last().kind = ErpColumnKind::actions;
     return cols;
 }
 

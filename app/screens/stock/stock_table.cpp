@@ -102,6 +102,7 @@ QList<ErpColumn<StockTableRow>> StockTable::columns(std::function<void(const Sto
                                         muted, [onAdjust, row] { onAdjust(row); }}});
                  },
                  centre});
+    cols.last().kind = ErpColumnKind::actions;
     return cols;
 }
 

@@ -167,6 +167,7 @@ QList<ErpColumn<StockTransfer>> TransferTable::columns(Step onConfirm, Step onCa
         {QStringLiteral("操作"), 150,
          [onConfirm, onCancel, isBusy](const StockTransfer &t) { return stepsCell(t, onConfirm, onCancel, isBusy); },
          Qt::AlignCenter});
+    cols.last().kind = ErpColumnKind::actions;
     return cols;
 }
 

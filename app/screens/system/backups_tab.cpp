@@ -121,6 +121,7 @@ QList<ErpColumn<BackupRecord>> BackupsTab::columns()
                      return ErpCell::buttons({del});
                  },
                  Qt::AlignCenter});
+    cols.last().kind = ErpColumnKind::actions;
     return cols;
 }
 

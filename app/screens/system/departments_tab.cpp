@@ -113,6 +113,7 @@ QList<ErpColumn<Department>> DepartmentsTab::columns()
                      return ErpCell::buttons({editAction, del});
                  },
                  Qt::AlignCenter});
+    cols.last().kind = ErpColumnKind::actions;
     return cols;
 }
 

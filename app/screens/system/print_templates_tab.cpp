@@ -137,6 +137,7 @@ QList<ErpColumn<PrintTemplate>> PrintTemplatesTab::columns()
                      return ErpCell::buttons({editAction, del});
                  },
                  Qt::AlignCenter});
+    cols.last().kind = ErpColumnKind::actions;
     return cols;
 }
 

@@ -177,6 +177,7 @@ QList<ErpColumn<SystemRole>> SystemRolesTab::columns()
                      return ErpCell::buttons({edit, del});
                  },
                  Qt::AlignCenter});
+    cols.last().kind = ErpColumnKind::actions;
     return cols;
 }
 

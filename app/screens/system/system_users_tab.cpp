@@ -180,6 +180,7 @@ QList<ErpColumn<SystemUser>> SystemUsersTab::columns()
                            c.dangerColor, [this, u] { remove(u); }, !m_removing.contains(u.id)}});
                  },
                  Qt::AlignCenter});
+    cols.last().kind = ErpColumnKind::actions;
     return cols;
 }
 

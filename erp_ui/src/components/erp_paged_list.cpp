@@ -13,11 +13,14 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 ErpPagedListOptions ErpPagedListOptions::tablePage(const QString &area)
@@ -171,6 +174,15 @@ ErpPagedListBody::ErpPagedListBody(QWidget *rows, QScrollBar *scroll, ErpPagedLi
 
     if (scroll)
         connect(scroll, &QScrollBar::valueChanged, this, &ErpPagedListBody::onScroll);
+    // A table's rows counted anew (a page read, a page more, a filter): a list as tall as its rows follows.
+    if (auto *table = qobject_cast<QTableView *>(rows); table && table->model()) {
+        QAbstractItemModel *model = table->model();
+        connect(model, &QAbstractItemModel::modelReset, this, &ErpPagedListBody::fitShortList);
+        connect(model, &QAbstractItemModel::rowsInserted, this, &ErpPagedListBody::fitShortList);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &ErpPagedListBody::fitShortList);
+        connect(model, &QAbstractItemModel::layoutChanged, this, &ErpPagedListBody::fitShortList);
+        table->installEventFilter(this);
+    }
     setState(m_state);
 }
 
@@ -203,6 +215,7 @@ void ErpPagedListBody::setState(const ErpPagedState &state)
     case ErpPagedView::empty: m_stack->setCurrentWidget(m_emptyFace); break;
     case ErpPagedView::rows: m_stack->setCurrentWidget(m_rowsCard); break;
     }
+    fitShortList();
     m_progress->setVisible(state.loadingMore);
     if (m_options.progressOnTop)
         m_progress->raise();
@@ -218,11 +231,64 @@ void ErpPagedListBody::setState(const ErpPagedState &state)
 
 void ErpPagedListBody::setListHeight(std::optional<int> height)
 {
-    if (height) {
-        m_stack->setFixedHeight(*height);
-    } else {
+    m_shortHeight = height;
+    auto *table = qobject_cast<QTableView *>(m_rowsView);
+    if (!height) {
+        if (table)
+            table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         m_stack->setMinimumHeight(ErpMetrics::listMinimumHeight);
         m_stack->setMaximumHeight(QWIDGETSIZE_MAX);
+        return;
+    }
+    // The page scrolls: a table showing its rows is as tall as they are, and never scrolls them itself as well;
+    // the next page is then asked for near the end of the page's scroll.
+    if (table) {
+        table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        for (QWidget *up = parentWidget(); up && !m_pageScroll; up = up->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(up))
+                m_pageScroll = area->verticalScrollBar();
+        if (m_pageScroll)
+            connect(m_pageScroll, &QScrollBar::valueChanged, this, &ErpPagedListBody::onPageScroll,
+                    Qt::UniqueConnection);
+    }
+    fitShortList();
+}
+
+void ErpPagedListBody::onPageScroll(int value)
+{
+    if (m_shortHeight && m_pageScroll && isVisible())
+        if (m_state.hasMore && m_pageScroll->maximum() - value < m_options.loadMoreDistance)
+            Q_EMIT loadMoreRequested();
+}
+
+QSize ErpPagedListBody::sizeHint() const
+{
+    QSize hint = QWidget::sizeHint();
+    if (!m_shortHeight)
+        hint.setHeight(minimumSizeHint().height());
+    return hint;
+}
+
+void ErpPagedListBody::fitShortList()
+{
+    // Setting the height lays the rows out again, which may ask once more: the height asked for is already set.
+    if (!m_shortHeight || m_fitting)
+        return;
+    int height = *m_shortHeight;
+    auto *table = qobject_cast<QTableView *>(m_rowsView);
+    if (table && m_view == ErpPagedView::rows) {
+        // What surrounds the rows: the table's frame, header and sideways scroll bar, and the card's border.
+        const QScrollBar *sideways = table->horizontalScrollBar();
+        const int around = 2 * table->frameWidth() +
+                           (table->horizontalHeader()->isVisibleTo(table) ? table->horizontalHeader()->height() : 0) +
+                           (sideways->isVisibleTo(table) ? sideways->height() : 0) +
+                           qMax(0, m_rowsCard->height() - table->height());
+        height = qMax(height, around + table->verticalHeader()->length());
+    }
+    if (m_stack->minimumHeight() != height || m_stack->maximumHeight() != height) {
+        m_fitting = true;
+        m_stack->setFixedHeight(height);
+        m_fitting = false;
     }
 }
 
@@ -241,6 +307,9 @@ void ErpPagedListBody::onScroll(int value)
 
 bool ErpPagedListBody::eventFilter(QObject *o, QEvent *e)
 {
+    // A sideways scroll bar shown or hidden changes what surrounds the rows.
+    if (o == m_rowsView && e->type() == QEvent::Resize && m_shortHeight)
+        fitShortList();
     if (o == m_rowsCard && e->type() == QEvent::Resize) {
         m_progress->setGeometry(1, 0, m_rowsCard->width() - 2, ErpMetrics::progressHeight);
         m_progress->raise();

@@ -3,6 +3,8 @@
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_theme.h"
 
+#include <QPointer>
+#include <QScrollBar>
 #include <QString>
 #include <QWidget>
 
@@ -98,9 +100,15 @@ public:
     ErpPagedListBody(QWidget *rows, QScrollBar *scroll, ErpPagedListOptions options, QWidget *parent = nullptr);
 
     void setState(const ErpPagedState &state);
-    // The list's own height: fixed (a page that scrolls as a whole in a short window), or none to take the
-    // height left over (at least ErpMetrics::listMinimumHeight).
+    // The list's own height: at least the one given in a page that scrolls as a whole in a short window, where a
+    // table of rows is as tall as all its rows so that the page is the one thing that scrolls; or none to take the
+    // height left over (at least ErpMetrics::listMinimumHeight), the table scrolling its rows itself.
     void setListHeight(std::optional<int> height);
+    // The least height the list was given for a page that scrolls as a whole; none while it takes the height left.
+    std::optional<int> listHeight() const { return m_shortHeight; }
+    // While the list takes the height left, the body asks for no more than its least height: a page that scrolls
+    // when short then sizes its content by what it needs beside the list, and scrolls only when that does not fit.
+    QSize sizeHint() const override;
     const ErpPagedState &state() const { return m_state; }
     ErpPagedView view() const { return m_view; }
 
@@ -126,6 +134,8 @@ protected:
 private:
     QWidget *face(QWidget *content);
     void onScroll(int value);
+    void fitShortList();
+    void onPageScroll(int value);
 
     ErpPagedListOptions m_options;
     ErpPagedState m_state;
@@ -147,4 +157,7 @@ private:
     QLabel *m_footerHint = nullptr;
     QPushButton *m_loadMore = nullptr;
     QLabel *m_allLoaded = nullptr;
+    std::optional<int> m_shortHeight;
+    bool m_fitting = false;
+    QPointer<QScrollBar> m_pageScroll; // the scroll of the page around, while the page is the one that scrolls
 };

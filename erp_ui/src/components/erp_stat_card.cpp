@@ -123,16 +123,25 @@ QColor ErpStatCard::deltaColor() const
 
 int ErpStatCard::contentHeight() const
 {
+    // Remembered, so that a card laid out at one width and shown at another asks for its height again.
+    const_cast<ErpStatCard *>(this)->setProperty("erpSuffixWrapped", suffixWraps());
+    return contentHeightAt(width());
+}
+
+int ErpStatCard::contentHeightAt(int width) const
+{
     int h = tile + 12;
     h += m_loading ? 30 : valueStyle().lineHeightPx();
-    // Remembered, so that a card laid out at one width and shown at another asks for its height again.
-    const bool wraps = suffixWraps();
-    const_cast<ErpStatCard *>(this)->setProperty("erpSuffixWrapped", wraps);
-    if (wraps)
+    if (suffixWrapsAt(width))
         h += 2 + ErpText::caption().lineHeightPx();
     if (m_delta)
         h += 8 + qMax(14, deltaStyle().lineHeightPx());
     return h;
+}
+
+int ErpStatCard::heightForWidth(int width) const
+{
+    return contentHeightAt(width) + 2 * inset;
 }
 
 QSize ErpStatCard::sizeHint() const
@@ -152,7 +161,12 @@ QSize ErpStatCard::minimumSizeHint() const
 
 QFont ErpStatCard::valueFont() const
 {
-    const int w = width() - 2 * inset;
+    return valueFontAt(width());
+}
+
+QFont ErpStatCard::valueFontAt(int width) const
+{
+    const int w = width - 2 * inset;
     // Smaller type before any cut: down to a floor where the card could hold nothing legible anyway.
     qreal size = valueStyle().size;
     QFont f = valueStyle().font();
@@ -165,11 +179,16 @@ QFont ErpStatCard::valueFont() const
 
 bool ErpStatCard::suffixWraps() const
 {
+    return suffixWrapsAt(width());
+}
+
+bool ErpStatCard::suffixWrapsAt(int width) const
+{
     // A figure never loaded ("—") stands alone: "— 单" or "— 共 0 单" would read as a figure.
     if (m_suffix.isEmpty() || m_value == QStringLiteral("—") || m_loading)
         return false;
-    const int w = width() - 2 * inset;
-    const int valueW = QFontMetrics(valueFont()).horizontalAdvance(m_value);
+    const int w = width - 2 * inset;
+    const int valueW = QFontMetrics(valueFontAt(width)).horizontalAdvance(m_value);
     const QFontMetrics sm(ErpText::caption().font());
     return valueW + sm.horizontalAdvance(QLatin1Char(' ') + m_suffix) > w;
 }

@@ -49,6 +49,10 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The height at a width (a suffix that does not fit beside the value takes a line of its own), so that a row of
+    // cards is as tall as its cards at the widths it gives them. Not announced to layouts as height-for-width: a
+    // scrolling page would then size its body by it and stop giving its list the height left.
+    int heightForWidth(int width) const override;
 
 Q_SIGNALS:
     void tapped();
@@ -64,6 +68,9 @@ protected:
 private:
     void changed();
     int contentHeight() const;
+    int contentHeightAt(int width) const;
+    bool suffixWrapsAt(int width) const;
+    QFont valueFontAt(int width) const;
 
     QString m_label;
     QString m_value;

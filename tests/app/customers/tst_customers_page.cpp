@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -273,15 +274,21 @@ void TestCustomersPage::tableWidth()
     Page p;
     p.customers.rows = {customer(1, "甲")};
     QVERIFY(p.open(QSize(1000, 800)));
-    // Narrower than its columns: 1230 wide, scrolling sideways.
-    QCOMPARE(p.table()->tableWidth(), 1230);
-    QCOMPARE(p.table()->columnWidth(cCustomer), 170);
-    QCOMPARE(p.table()->columnWidth(cActions), 90);
+    // Narrower than its columns (1230): the table fits its place, the customer column giving up width first, and
+    // the actions keep what their buttons need (more than the 90 declared).
+    QCOMPARE(p.table()->tableWidth(), p.table()->viewport()->width());
+    QCOMPARE(p.table()->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(p.table()->columnWidth(cCustomer) < 170);
+    const int actions = p.table()->columnWidth(cActions);
+    QVERIFY(actions >= 90);
+    QCOMPARE(actions, p.table()->contentWidth(cActions));
+    QVERIFY(p.table()->cutColumns().isEmpty());
 
     p.f.window->resize(1800, 800);
     QTRY_VERIFY_WITH_TIMEOUT(p.table()->tableWidth() > 1230, 2000);
     // The spare width goes to the customer column alone.
-    QCOMPARE(p.table()->columnWidth(cCustomer), 170 + p.table()->tableWidth() - 1230);
+    QCOMPARE(p.table()->columnWidth(cCustomer), 170 + p.table()->tableWidth() - (1230 - 90 + actions));
+    QCOMPARE(p.table()->columnWidth(cActions), actions);
     QCOMPARE(p.table()->columnWidth(cPhone), 124);
 }
 
@@ -598,7 +605,12 @@ void TestCustomersPage::loadMoreNearTheEnd()
     QVERIFY(p.open(QSize(1440, 600)));
     auto *more = erpChild<QPushButton>(p.page, "customerLoadMore");
     QVERIFY(more->isVisible());
-    QScrollBar *bar = p.table()->verticalScrollBar();
+    // The window is short: the page scrolls as a whole, the table showing all its rows, and the next page is asked
+    // for near the end of the page's scroll.
+    auto *scroll = p.page->findChild<QScrollArea *>(QStringLiteral("erpPageBodyScroll"));
+    QVERIFY(scroll);
+    QCOMPARE(p.table()->verticalScrollBar()->maximum(), 0);
+    QScrollBar *bar = scroll->verticalScrollBar();
     QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 240, 2000);
     bar->setValue(bar->maximum() - 260); // still more than 240 px from the end
     QTest::qWait(50);

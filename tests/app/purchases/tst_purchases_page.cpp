@@ -624,12 +624,17 @@ void TestPurchasesPage::supplierColumnTakesTheSpareWidth()
         if (viewport > 1206) {
             QCOMPARE(supplier, 170 + viewport - 1206);
             QCOMPARE(table()->horizontalScrollBar()->maximum(), 0);
+            QCOMPARE(header->sectionSize(PurchaseTable::OrderNo), 176);
         } else {
-            QCOMPARE(supplier, 170);
-            QCOMPARE(table()->tableWidth(), 1206);
-            QVERIFY(table()->horizontalScrollBar()->maximum() > 0);
+            // Less than the 1206 of the columns: the supplier gives up width first, the order number stays whole.
+            QVERIFY(supplier < 170);
+            QVERIFY(header->sectionSize(PurchaseTable::OrderNo) >= table()->contentWidth(PurchaseTable::OrderNo));
+            // It fits with nothing cut, or scrolls sideways only once the texts are at their least.
+            if (table()->horizontalScrollBar()->maximum() == 0)
+                QVERIFY(table()->cutColumns().isEmpty());
+            else
+                QVERIFY(supplier <= ErpDataTableView::kElideMinimum);
         }
-        QCOMPARE(header->sectionSize(PurchaseTable::OrderNo), 176);
     }
 }
 

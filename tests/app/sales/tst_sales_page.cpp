@@ -218,7 +218,7 @@ void TestSalesPage::cellsFollowTheirRules()
     for (int c = 0; c < m->columnCount(); ++c)
         headers << m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     QCOMPARE(headers, (QStringList{"#", "单号", "客户", "仓库", "类型", "应收", "实收", "欠款", "毛利", "毛利率",
-                                   "状态", "时间", ""}));
+                                   "状态", "时间", "操作"}));
     // Row 1: walk-in, no phone line, "—" under 欠款 (0.004) and 毛利 (a draft), the rate still shown.
     QCOMPARE(text(0, 0), QStringLiteral("1"));
     QCOMPARE(text(0, 1), QStringLiteral("XS-1\n3 项"));
@@ -413,17 +413,24 @@ void TestSalesPage::customerColumnTakesTheExtraWidth()
     SaleTable table;
     table.setRows({Sale::fromJson(saleJson(1))});
     table.show();
-    for (const auto &[available, customer, width] : {std::tuple{1600, 420, 1600}, std::tuple{1000, 150, 1330}}) {
+    for (const int available : {1600, 1000}) {
         table.resize(available + (table.width() - table.viewport()->width()), 400);
         QApplication::processEvents();
         if (table.viewport()->width() != available) {
             table.resize(table.width() + available - table.viewport()->width(), 400);
             QApplication::processEvents();
         }
-        QCOMPARE(table.horizontalHeader()->sectionSize(SaleTable::kCustomerColumn), customer);
-        QCOMPARE(table.tableWidth(), width);
+        const int customer = table.horizontalHeader()->sectionSize(SaleTable::kCustomerColumn);
+        // 1600: the spare 270 to the customer; 1000 (less than the 1330 of the columns): the customer gives up width
+        // first and the table fits its place.
+        if (available > 1330)
+            QCOMPARE(customer, 420);
+        else
+            QVERIFY(customer < 150);
+        QCOMPARE(table.tableWidth(), available);
+        QCOMPARE(table.horizontalScrollBar()->maximum(), 0);
+        QVERIFY(table.cutColumns().isEmpty());
     }
-    QVERIFY(table.horizontalScrollBar()->maximum() > 0); // 1000 px of 1330 scroll sideways
 }
 
 void TestSalesPage::nextPageNearTheEnd()

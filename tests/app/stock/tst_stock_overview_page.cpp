@@ -440,11 +440,13 @@ void TestStockOverviewPage::productColumnTakesTheSpareWidth()
     QCOMPARE(wide.columnWidth(9), 76);
     QCOMPARE(wide.tableWidth(), 1500);
 
-    // Narrower than the columns: the product keeps its 220 and the table scrolls sideways.
+    // Narrower than the columns (1120): the product gives up width first and the table fits its place.
     wide.resize(900 + 2 * wide.frameWidth(), 400);
-    QTRY_COMPARE_WITH_TIMEOUT(wide.columnWidth(1), 220, 2000);
-    QCOMPARE(wide.tableWidth(), 1120);
-    QVERIFY(wide.horizontalScrollBar()->maximum() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(wide.columnWidth(1) < 220, 2000);
+    QCOMPARE(wide.tableWidth(), 900);
+    QCOMPARE(wide.horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(wide.columnWidth(0), 44);
+    QCOMPARE(wide.columnWidth(9), 76);
 }
 
 void TestStockOverviewPage::adjustLocksTheRowAndConfirmsAfterTheRefresh()

@@ -124,10 +124,10 @@ void TestSystemSample::theTreeGrantsWhatTheMenusAsk()
         for (const PermissionItem &p : items)
             QVERIFY(ids.contains(p.id));
     }
-    QVERIFY(!ERP_AWAIT(roles.saveRole(std::nullopt, "理货员", "", {31})));
+    QVERIFY(ERP_AWAIT(roles.saveRole(std::nullopt, "理货员", "", {31})).ok());
     QCOMPARE(roles.roles().last().displayName, QStringLiteral("理货员"));
     QCOMPARE(roles.roles().last().name, QString());
-    QVERIFY(!ERP_AWAIT(roles.removeRole(roles.roles().last().id)));
+    QVERIFY(ERP_AWAIT(roles.removeRole(roles.roles().last().id)).ok());
 }
 
 void TestSystemSample::settingsOfEveryKind()

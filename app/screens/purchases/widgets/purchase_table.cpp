@@ -118,7 +118,9 @@ QList<ErpColumn<PurchaseTableRow>> PurchaseTable::columns()
                      const QString date = r.purchase.dateOnly();
                      return date.isEmpty() ? dash() : ErpCell::mono(date, c.textMuted, 11);
                  }});
-    cols.append({QString(), 96, [this](const PurchaseTableRow &r) { return actionsCell(r.purchase); }, kRight});
+    cols.append(
+        {QStringLiteral("操作"), 96, [this](const PurchaseTableRow &r) { return actionsCell(r.purchase); }, kRight});
+    cols.last().kind = ErpColumnKind::actions;
     return cols;
 }
 
