@@ -119,7 +119,8 @@ QWidget *CloudShopSettingsPage::buildContent()
     m_count->setAlignment(Qt::AlignRight);
     col->addWidget(m_count);
     const auto touched = [this] {
-        if (m_refilling || m_edited)
+        // Text in the box before the shop ever read is no edit of its introduction: the first read replaces it.
+        if (m_refilling || m_edited || !m_shop)
             return;
         m_edited = true;
         sync();

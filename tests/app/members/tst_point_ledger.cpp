@@ -392,6 +392,10 @@ void TestPointLedger::adjustWithoutAClearAnswerIsNotOfferedAgain()
     QTRY_VERIFY((dialog = erpShownDialog<PointAdjustDialog>()) != nullptr);
     dialog->memberInput()->setText("7");
     dialog->pointsInput()->setText("30");
+    // The first press names the member; the second sends.
+    erpChild<QPushButton>(dialog, "pointAdjustConfirm")->click();
+    QTRY_VERIFY(dialog->memberName()->text().startsWith(QStringLiteral("会员：王建国")));
+    QTRY_VERIFY(!dialog->isBusy());
     erpChild<QPushButton>(dialog, "pointAdjustConfirm")->click();
     QTRY_VERIFY(dialog->banner()->text().contains(QStringLiteral("不确定操作是否成功，已刷新积分流水")));
     QCOMPARE(m_f->server.count("/member-center/point-logs"), 1); // read again: the movement is there
