@@ -8,7 +8,7 @@
 #include <QtTest>
 
 // Finders for tests over live pages, scoped to the widget they are asked of: in a shell that holds a hundred
-// pages, an objectName says which part of which page (the names carry their page's area, README). A part that
+// pages, an objectName says which part of which page (the names carry their page's area, CONTRIBUTING.md). A part that
 // is missing answers nullptr with a warning; a name that two parts carry fails the test, since the test could
 // not know which one it drives.
 //   auto *save = erpChild<QPushButton>(dialog, "productFormSave");
