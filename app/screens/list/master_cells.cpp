@@ -36,6 +36,15 @@ QLineEdit *input(const QString &text, const QString &placeholder, int maxLength,
     return edit;
 }
 
+QLineEdit *input(const QString &name, bool mono)
+{
+    auto *edit = new QLineEdit;
+    edit->setObjectName(name);
+    edit->setFixedHeight(ErpMetrics::fieldHeight);
+    edit->setFont(mono ? ErpText::mono(13).font() : ErpText::bodySmall().font());
+    return edit;
+}
+
 QPlainTextEdit *textArea(const QString &text, const QString &placeholder, int maxLength, const QString &name)
 {
     auto *edit = new QPlainTextEdit(text);

@@ -15,6 +15,9 @@ ErpCell textOrDash(const QString &text, const QColor &color, bool monospace = fa
 // A one-line text input of a master form: the common look, the placeholder and at most maxLength characters
 // (0: no limit), starting with text.
 QLineEdit *input(const QString &text, const QString &placeholder, int maxLength, const QString &name);
+// An empty one-line input of a compact dialog (levels, point products, users, print templates): exactly the field
+// height, in body type or, for numbers, phones and addresses, in mono type.
+QLineEdit *input(const QString &name, bool mono);
 // A two-line text input (an address) of at most maxLength characters, typed or pasted.
 QPlainTextEdit *textArea(const QString &text, const QString &placeholder, int maxLength, const QString &name);
 } // namespace master_cells
