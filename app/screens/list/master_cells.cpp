@@ -26,6 +26,13 @@ ErpCell textOrDash(const QString &text, const QColor &color, bool monospace, qre
     return c;
 }
 
+ErpCell cellOrDash(const QString &text, const ErpCell &cell)
+{
+    if (text.isEmpty())
+        return ErpCell::plain(QStringLiteral("—"), ErpTheme::semantic().textFaint, 11);
+    return cell;
+}
+
 QLineEdit *input(const QString &text, const QString &placeholder, int maxLength, const QString &name)
 {
     auto *edit = new QLineEdit(text);
