@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -14,4 +15,15 @@ inline QJsonObject erpJsonObject(const QByteArray &json)
     if (err.error != QJsonParseError::NoError)
         qFatal("bad fixture %s", json.constData());
     return doc.object();
+}
+
+// The value a test's JSON literal writes, a bare scalar ("12", "null", "\"x\"") included; stops the run like
+// erpJsonObject when it does not parse.
+inline QJsonValue erpJsonValue(const QByteArray &json)
+{
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + json + "]", &err);
+    if (err.error != QJsonParseError::NoError)
+        qFatal("bad fixture %s", json.constData());
+    return doc.array().at(0);
 }

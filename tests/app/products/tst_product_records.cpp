@@ -28,10 +28,6 @@ private slots:
 };
 
 namespace {
-QJsonValue value(const QByteArray &json)
-{
-    return QJsonDocument::fromJson("[" + json + "]").array().at(0);
-}
 QString linesText(const QList<ProductStockLine> &lines)
 {
     QStringList out;
@@ -63,7 +59,7 @@ void TestProductRecords::topLevelNumReads()
 {
     QFETCH(QByteArray, json);
     QFETCH(double, expected);
-    QCOMPARE(topLevelNum(value(json)), expected);
+    QCOMPARE(topLevelNum(erpJsonValue(json)), expected);
     QCOMPARE(topLevelNum(QJsonValue(QJsonValue::Undefined)), 0.0);
 }
 
@@ -129,8 +125,8 @@ void TestProductRecords::tagForms()
 {
     QFETCH(QByteArray, json);
     QFETCH(QStringList, tags);
-    QCOMPARE(Product::parseTags(value(json)), tags);
-    QJsonObject o{{"tags", value(json)}};
+    QCOMPARE(Product::parseTags(erpJsonValue(json)), tags);
+    QJsonObject o{{"tags", erpJsonValue(json)}};
     QCOMPARE(Product::fromJson(o).tags, tags);
 }
 
@@ -181,7 +177,7 @@ void TestProductRecords::summaryBands()
     QFETCH(QByteArray, stock);
     QFETCH(double, alert);
     QFETCH(int, band);
-    QJsonObject o{{"stock", value(stock)}, {"alert_quantity", alert}};
+    QJsonObject o{{"stock", erpJsonValue(stock)}, {"alert_quantity", alert}};
     const Product p = Product::fromJson(o);
     const ProductSummary s = ProductSummary::of({p});
     QCOMPARE(s, (ProductSummary{band == 0 ? 1 : 0, band == 1 ? 1 : 0, band == 2 ? 1 : 0}));
