@@ -1,5 +1,6 @@
 #include "app/models/biz_extra.h"
 #include "app/models/customer.h"
+#include "json_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,7 +25,7 @@ QJsonValue parse(const QByteArray &json)
 {
     if (json == "absent")
         return QJsonObject().value(QStringLiteral("x"));
-    return QJsonDocument::fromJson("[" + json + "]").array().at(0);
+    return erpJsonValue(json);
 }
 } // namespace
 

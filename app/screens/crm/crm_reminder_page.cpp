@@ -1,6 +1,7 @@
 #include "crm_reminder_page.h"
 
 #include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/master_cells.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_stat_card.h"
@@ -15,35 +16,30 @@
 using crm_extra::CrmFollowUp;
 
 namespace {
-ErpCell orDash(const QString &text, ErpCell cell)
-{
-    if (text.isEmpty())
-        return ErpCell::plain(QStringLiteral("—"), ErpTheme::semantic().textFaint, 11);
-    return cell;
-}
+using master_cells::cellOrDash;
 
 QList<ErpColumn<CrmFollowUp>> columns(const QDateTime *now)
 {
     const auto faint = [] { return ErpTheme::semantic().textFaint; };
     return {
         {QStringLiteral("客户"), 180,
-         [](const CrmFollowUp &f) { return orDash(f.customerName, ErpCell::plain(f.customerName, {}, 13, 500)); }},
+         [](const CrmFollowUp &f) { return cellOrDash(f.customerName, ErpCell::plain(f.customerName, {}, 13, 500)); }},
         {QStringLiteral("跟进内容"), 340,
          [](const CrmFollowUp &f) {
-             return orDash(f.content, ErpCell::plain(f.content, ErpTheme::semantic().textMuted));
+             return cellOrDash(f.content, ErpCell::plain(f.content, ErpTheme::semantic().textMuted));
          },
          Qt::AlignLeft | Qt::AlignVCenter, true},
         {QStringLiteral("跟进人"), 100,
-         [](const CrmFollowUp &f) { return orDash(f.userName, ErpCell::plain(f.userName)); }},
+         [](const CrmFollowUp &f) { return cellOrDash(f.userName, ErpCell::plain(f.userName)); }},
         {QStringLiteral("上次跟进"), 140,
-         [faint](const CrmFollowUp &f) { return orDash(f.followUpAt, ErpCell::mono(f.followUpAt, faint(), 10)); }},
+         [faint](const CrmFollowUp &f) { return cellOrDash(f.followUpAt, ErpCell::mono(f.followUpAt, faint(), 10)); }},
         {QStringLiteral("下次跟进"), 140,
          [now, faint](const CrmFollowUp &f) {
              const bool due = f.isDue(*now);
              ErpCell c = ErpCell::mono(f.nextFollowUpAt, due ? ErpTheme::semantic().warningColor : faint(), 10);
              if (due)
                  c.weight = 600;
-             return orDash(f.nextFollowUpAt, c);
+             return cellOrDash(f.nextFollowUpAt, c);
          }},
         {QStringLiteral("提醒"), 90,
          [now, faint](const CrmFollowUp &f) {

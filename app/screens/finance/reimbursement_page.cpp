@@ -7,6 +7,7 @@
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_toast.h"
+#include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
 #include <QPointer>
@@ -33,11 +34,6 @@ FinanceBookConfig config()
     c.skeletonRowHeight = 44;
     return c;
 }
-
-QString orDash(const QString &text)
-{
-    return text.isEmpty() ? QStringLiteral("—") : text;
-}
 } // namespace
 
 ReimbursementPage::ReimbursementPage(ErpApiClient &api, ErpSession &, QWidget *parent)
@@ -57,16 +53,17 @@ QList<ErpColumn<Reimbursement>> ReimbursementPage::columns()
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     QList<ErpColumn<Reimbursement>> cols;
     cols.append({QStringLiteral("报销人"), 110,
-                 [](const Reimbursement &r) { return ErpCell::plain(orDash(r.employeeName), {}, 13, 500); }, left});
+                 [](const Reimbursement &r) { return ErpCell::plain(erpOrDash(r.employeeName), {}, 13, 500); }, left});
     cols.append(
         {QStringLiteral("部门"), 100,
-         [](const Reimbursement &r) { return ErpCell::plain(orDash(r.department), ErpTheme::semantic().textMuted); },
+         [](const Reimbursement &r) { return ErpCell::plain(erpOrDash(r.department), ErpTheme::semantic().textMuted); },
          left});
     cols.append(
         {QStringLiteral("费用类型"), 110, [](const Reimbursement &r) { return ErpCell::plain(r.typeLabel()); }, left});
-    cols.append({QStringLiteral("说明"), 260,
-                 [](const Reimbursement &r) { return ErpCell::plain(orDash(r.notes), ErpTheme::semantic().textMuted); },
-                 left, true});
+    cols.append(
+        {QStringLiteral("说明"), 260,
+         [](const Reimbursement &r) { return ErpCell::plain(erpOrDash(r.notes), ErpTheme::semantic().textMuted); },
+         left, true});
     cols.append({QStringLiteral("金额"), 110,
                  [](const Reimbursement &r) {
                      ErpCell cell = ErpCell::mono(ErpMoney::formatNumber(r.amount), {}, 13);

@@ -26,6 +26,13 @@ ErpCell textOrDash(const QString &text, const QColor &color, bool monospace, qre
     return c;
 }
 
+ErpCell cellOrDash(const QString &text, const ErpCell &cell)
+{
+    if (text.isEmpty())
+        return ErpCell::plain(QStringLiteral("—"), ErpTheme::semantic().textFaint, 11);
+    return cell;
+}
+
 QLineEdit *input(const QString &text, const QString &placeholder, int maxLength, const QString &name)
 {
     auto *edit = new QLineEdit(text);
@@ -33,6 +40,15 @@ QLineEdit *input(const QString &text, const QString &placeholder, int maxLength,
     MasterFormDialog::deco(edit, placeholder);
     if (maxLength > 0)
         erpLimitLength(edit, maxLength);
+    return edit;
+}
+
+QLineEdit *input(const QString &name, bool mono)
+{
+    auto *edit = new QLineEdit;
+    edit->setObjectName(name);
+    edit->setFixedHeight(ErpMetrics::fieldHeight);
+    edit->setFont(mono ? ErpText::mono(13).font() : ErpText::bodySmall().font());
     return edit;
 }
 

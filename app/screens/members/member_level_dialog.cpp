@@ -1,5 +1,6 @@
 #include "member_level_dialog.h"
 
+#include "app/screens/list/master_cells.h"
 #include "app/screens/list/master_form_dialog.h"
 #include "app/state/membership_controllers.h"
 #include "erp_ui/components/erp_banner.h"
@@ -24,14 +25,7 @@
 namespace {
 const QString kDiscountRange = QStringLiteral("折扣应在 0.1 ~ 10 折之间，10 表示不打折");
 
-QLineEdit *input(const QString &name, bool mono)
-{
-    auto *edit = new QLineEdit;
-    edit->setObjectName(name);
-    edit->setFixedHeight(ErpMetrics::fieldHeight);
-    edit->setFont(mono ? ErpText::mono(13).font() : ErpText::bodySmall().font());
-    return edit;
-}
+using master_cells::input;
 
 void digitsOnly(QLineEdit *edit)
 {

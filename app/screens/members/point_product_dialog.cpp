@@ -1,5 +1,6 @@
 #include "point_product_dialog.h"
 
+#include "app/screens/list/master_cells.h"
 #include "app/screens/list/master_form_dialog.h"
 #include "app/screens/members/member_level_dialog.h"
 #include "app/state/product_option_lookup.h"
@@ -20,15 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QLineEdit *input(const QString &name)
-{
-    auto *edit = new QLineEdit;
-    edit->setObjectName(name);
-    edit->setFixedHeight(ErpMetrics::fieldHeight);
-    edit->setFont(ErpText::mono(13).font());
-    return edit;
-}
-
 void digitsOnly(QLineEdit *edit)
 {
     edit->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -82,16 +74,16 @@ PointProductDialog::PointProductDialog(ErpApiClient &api, PointProductListContro
     col->addWidget(m_cap);
     col->addSpacing(12);
 
-    m_points = input(QStringLiteral("pointProductPoints"));
+    m_points = master_cells::input(QStringLiteral("pointProductPoints"), true);
     digitsOnly(m_points);
-    m_price = input(QStringLiteral("pointProductPrice"));
+    m_price = master_cells::input(QStringLiteral("pointProductPrice"), true);
     m_price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     erpDecimalInput(m_price);
     erpFieldUnit(m_price, QStringLiteral("¥"));
     m_priceField = new ErpField(QStringLiteral("参考售价"), m_price);
     col->addWidget(masterFieldPair(new ErpField(QStringLiteral("所需积分"), m_points), m_priceField));
     col->addSpacing(12);
-    m_stock = input(QStringLiteral("pointProductStock"));
+    m_stock = master_cells::input(QStringLiteral("pointProductStock"), true);
     digitsOnly(m_stock);
     col->addWidget(
         new ErpField(QStringLiteral("可兑换数量"), m_stock, {.note = QStringLiteral("0 表示已兑完，会员无法再兑换")}));

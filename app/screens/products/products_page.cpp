@@ -185,20 +185,7 @@ QWidget *ProductsPage::buildBody()
     col->addSpacing(12);
 
     m_table = new ProductTable;
-    ErpPagedListOptions options;
-    options.area = QStringLiteral("product");
-    options.carded = false;
-    options.skeletonRowHeight = 44;
-    // A loaded list that holds no row and fails to reload shows the failure in its place.
-    options.errorRule = ErpPagedErrorRule::noRows;
-    options.retryLabel = QStringLiteral("重新加载");
-    options.retryKind = ErpButtonKind::filled;
-    options.retryIcon = QStringLiteral("refresh");
-    options.errorMaxWidth = 380;
-    options.loadMoreKind = ErpButtonKind::text;
-    options.progressOnTop = true;
-    options.footerNeedsRows = true;
-    options.allLoadedText = QStringLiteral("已加载全部");
+    ErpPagedListOptions options = ErpPagedListOptions::tablePage(QStringLiteral("product"));
     options.footerText = [](const ErpPagedState &s) {
         return QStringLiteral("共 %1 条 · 已显示 %2 条").arg(s.total).arg(s.held);
     };

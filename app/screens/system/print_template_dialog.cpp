@@ -1,5 +1,6 @@
 #include "print_template_dialog.h"
 
+#include "app/screens/list/master_cells.h"
 #include "app/screens/list/master_form_dialog.h"
 #include "app/state/system_extra_controllers.h"
 #include "erp_ui/components/erp_banner.h"
@@ -22,14 +23,7 @@
 #include <cmath>
 
 namespace {
-QLineEdit *input(const QString &name, bool mono)
-{
-    auto *edit = new QLineEdit;
-    edit->setObjectName(name);
-    edit->setFixedHeight(ErpMetrics::fieldHeight);
-    edit->setFont(mono ? ErpText::mono(13).font() : ErpText::bodySmall().font());
-    return edit;
-}
+using master_cells::input;
 
 // The chip order of "打印内容".
 enum Flag { logo, address, member, qrcode, bilingual, watermark };

@@ -1,5 +1,6 @@
 #include "user_editor_dialog.h"
 
+#include "app/screens/list/master_cells.h"
 #include "app/screens/list/master_form_dialog.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_banner.h"
@@ -25,14 +26,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QLineEdit *input(const QString &name, bool mono)
-{
-    auto *edit = new QLineEdit;
-    edit->setObjectName(name);
-    edit->setFixedHeight(ErpMetrics::fieldHeight);
-    edit->setFont(mono ? ErpText::mono(13).font() : ErpText::bodySmall().font());
-    return edit;
-}
+using master_cells::input;
 
 QComboBox *box(const QString &name)
 {

@@ -20,6 +20,7 @@
 #include "fake_paged_resource.h"
 #include "sample_business.h"
 #include "session_fixture.h"
+#include "table_actions.h"
 #include "toast_probe.h"
 #include "widget_finders.h"
 #include "widget_input.h"
@@ -70,7 +71,6 @@ private:
     CrmPage *show(QSize size = QSize(1440, 900));
     void waitLoaded(CrmPage *page);
     template <typename D> D *waitForDialog();
-    static void clickAction(ErpDataTableView *table, int row, int column, int action);
     static QString bannerText(ErpDialogFrame *dialog);
 
     std::unique_ptr<SessionFixture> m_f;
@@ -178,13 +178,6 @@ template <typename D> D *TestCrmCenterPage::waitForDialog()
     D *dialog = nullptr;
     (void)QTest::qWaitFor([&dialog] { return (dialog = erpShownDialog<D>()) != nullptr; }, 5000);
     return dialog;
-}
-
-void TestCrmCenterPage::clickAction(ErpDataTableView *table, int row, int column, int action)
-{
-    const QRect rect = table->actionRect(row, column, action);
-    QVERIFY(rect.isValid());
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
 QString TestCrmCenterPage::bannerText(ErpDialogFrame *dialog)
@@ -524,7 +517,7 @@ void TestCrmCenterPage::wonButtonsAreOffUntilTheListIsRead()
     CrmOpportunityTab *tab = page->opportunityView();
     auto *table = tab->table();
     m_opps.delayMs = 150;
-    clickAction(table, 0, CrmOpportunityTab::kActionColumn, 0);
+    erpClickTableAction(table, 0, CrmOpportunityTab::kActionColumn, 0);
     // Both buttons of the row are off from the click; another click sends nothing.
     QVERIFY(!table->cellAt(0, 5).actions[0].enabled);
     QVERIFY(!table->cellAt(0, 5).actions[1].enabled);
@@ -538,7 +531,7 @@ void TestCrmCenterPage::wonButtonsAreOffUntilTheListIsRead()
     QCOMPARE(m_f->server.requestsTo("/crm/opportunities/1", "PUT").first().json(), (QJsonObject{{"status", "won"}}));
     // A refusal frees the row at once and is said on the error colour.
     m_f->server.onJson("PUT", "/crm/opportunities/2", QJsonObject{{"message", "商机已关闭"}}, 422);
-    clickAction(table, 1, CrmOpportunityTab::kActionColumn, 1);
+    erpClickTableAction(table, 1, CrmOpportunityTab::kActionColumn, 1);
     QVERIFY(QTest::qWaitFor([&] { return ToastProbe::lastText(page) == QStringLiteral("商机已关闭"); }, 5000));
     QVERIFY(table->cellAt(1, 5).actions[1].enabled);
 }

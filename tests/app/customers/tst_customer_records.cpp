@@ -2,6 +2,7 @@
 #include "app/state/customer_list_controller.h"
 #include "erp_test_await.h"
 #include "fake_server.h"
+#include "json_fixture.h"
 #include "sample_business.h"
 
 #include <QJsonArray>
@@ -12,11 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-QJsonObject parseObject(const char *json)
-{
-    return QJsonDocument::fromJson(QByteArray(json)).object();
-}
 
 // A list answer as the server sends it: the customers, paging, the summary and the option lists under "data".
 QJsonObject answer(const QJsonArray &rows, int page, int lastPage, int total, const QJsonObject &summary,
@@ -67,7 +63,7 @@ private slots:
 
 void TestCustomerRecords::customerFields()
 {
-    const Customer c = Customer::fromJson(parseObject(R"({
+    const Customer c = Customer::fromJson(erpJsonObject(R"({
         "id": "12", "name": "艾力·买买提", "name_ug": "ئەلى مەمەت", "phone": 13999120311, "address": "新华南路",
         "member_no": "VIP0088", "type": "retail", "type_label": "零售客户", "debt": "1280.50", "credit_limit": 3000,
         "credit_level": "A", "discount_rate": "98", "member_level_id": 2, "member_level": "黄金会员",
@@ -91,7 +87,7 @@ void TestCustomerRecords::customerFields()
     QVERIFY(c.locked);
 
     // Nothing readable: every default, never a failure.
-    const Customer empty = Customer::fromJson(parseObject(R"({"id": [1], "debt": "abc", "sale_count": "1.5x"})"));
+    const Customer empty = Customer::fromJson(erpJsonObject(R"({"id": [1], "debt": "abc", "sale_count": "1.5x"})"));
     QCOMPARE(empty.id, 0);
     QCOMPARE(empty.debt, 0.0);
     QCOMPARE(empty.saleCount, 0);
@@ -187,15 +183,15 @@ void TestCustomerRecords::summaryAndOptions()
 {
     QCOMPARE(CustomerSummary::fromJson(QJsonValue()), CustomerSummary{});
     const CustomerSummary s = CustomerSummary::fromJson(
-        parseObject(R"({"s": {"total": "3", "active": 2, "debt_total": "500.50", "debt_count": 1}})").value("s"));
+        erpJsonObject(R"({"s": {"total": "3", "active": 2, "debt_total": "500.50", "debt_count": 1}})").value("s"));
     QCOMPARE(s.total, 3);
     QCOMPARE(s.active, 2);
     QCOMPARE(s.debtTotal, 500.5);
     QCOMPARE(s.debtCount, 1);
 
-    QVERIFY(CustomerOption::listOf(parseObject(R"({"l": {"value": "1"}})").value("l")).isEmpty());
+    QVERIFY(CustomerOption::listOf(erpJsonObject(R"({"l": {"value": "1"}})").value("l")).isEmpty());
     const QList<CustomerOption> levels =
-        CustomerOption::listOf(parseObject(R"({"l": [7, {"value": "3", "label": "钻石会员"}, "x",
+        CustomerOption::listOf(erpJsonObject(R"({"l": [7, {"value": "3", "label": "钻石会员"}, "x",
                                                      {"value": "abc", "label": "?"}, {"value": " 12 "}]})")
                                    .value("l"));
     QCOMPARE(levels.size(), 3);

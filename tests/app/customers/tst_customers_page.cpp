@@ -12,6 +12,7 @@
 #include "erp_ui/tokens/erp_theme.h"
 #include "fake_customers.h"
 #include "session_fixture.h"
+#include "table_actions.h"
 #include "widget_finders.h"
 #include "widget_input.h"
 
@@ -53,7 +54,7 @@ QJsonObject customer(qint64 id, const QString &name, QJsonObject more = {})
 
 void clickAction(ErpDataTableView *table, int row, int action)
 {
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->actionRect(row, cActions, action).center());
+    erpClickTableAction(table, row, cActions, action);
 }
 
 bool actionEnabled(ErpDataTableView *table, int row, int action)

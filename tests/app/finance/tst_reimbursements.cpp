@@ -11,6 +11,7 @@
 #include "erp_ui/tokens/erp_theme.h"
 #include "sample_business.h"
 #include "session_fixture.h"
+#include "table_actions.h"
 #include "widget_finders.h"
 
 #include <QComboBox>
@@ -126,9 +127,7 @@ ReimbursementPage *TestReimbursements::makePage()
 
 void TestReimbursements::clickAction(ReimbursementPage *page, int row, int action)
 {
-    ErpDataTable<Reimbursement> *t = page->table();
-    QTest::mouseClick(t->viewport(), Qt::LeftButton, {},
-                      t->actionRect(row, ReimbursementPage::kActionColumn, action).center());
+    erpClickTableAction(page->table(), row, ReimbursementPage::kActionColumn, action);
 }
 
 void TestReimbursements::claimsAreReadLeniently()

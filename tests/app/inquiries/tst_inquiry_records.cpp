@@ -1,4 +1,5 @@
 #include "app/models/inquiry.h"
+#include "json_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -7,11 +8,6 @@
 #include <ctime>
 
 namespace {
-QJsonObject parse(const char *json)
-{
-    return QJsonDocument::fromJson(QByteArray(json)).object();
-}
-
 // A quotation as "total/submitted/days": "100/s/3" is a submitted quotation of 100 delivered in 3 days.
 QJsonObject quotation(const QString &spec)
 {
@@ -94,7 +90,7 @@ void TestInquiryRecords::status()
     QFETCH(QString, badge);
     QFETCH(bool, quotations);
     QFETCH(bool, decide);
-    const QJsonObject o = parse(json.toUtf8());
+    const QJsonObject o = erpJsonObject(json.toUtf8());
     const InquiryRow row = InquiryRow::fromJson(o);
     const InquiryDetail detail = InquiryDetail::fromJson(o);
     QCOMPARE(int(row.status), status);
@@ -112,7 +108,7 @@ void TestInquiryRecords::status()
 
 void TestInquiryRecords::rowReading()
 {
-    const InquiryRow full = InquiryRow::fromJson(parse(R"({
+    const InquiryRow full = InquiryRow::fromJson(erpJsonObject(R"({
         "id": "12", "inquiry_no": "XJ20241105001", "title": "11 月干果补货询价", "expected_date": "2024-11-15",
         "status": "ordered", "quantity": "220", "amount": 12345.5, "notes": "整箱发货",
         "supplier": {"id": 2, "name": "喀什丝路干果批发"}, "created_at": "2024-11-05 09:41:00"})"));
@@ -130,8 +126,8 @@ void TestInquiryRecords::rowReading()
     QVERIFY(shown.items.isEmpty() && shown.quotations.isEmpty());
 
     // Missing, null and mistyped values read as nothing; a supplier that is not an object counts as absent.
-    const InquiryRow bare =
-        InquiryRow::fromJson(parse(R"({"expected_date": "", "quantity": "abc", "supplier": "喀什", "amount": null})"));
+    const InquiryRow bare = InquiryRow::fromJson(
+        erpJsonObject(R"({"expected_date": "", "quantity": "abc", "supplier": "喀什", "amount": null})"));
     QCOMPARE(bare.id, 0);
     QCOMPARE(bare.expectedDate, std::nullopt);
     QCOMPARE(bare.quantity, 0.0);
@@ -173,9 +169,9 @@ void TestInquiryRecords::dateOnly()
 void TestInquiryRecords::detailLists()
 {
     for (const char *items : {R"({"items": {"product_id": 1}})", R"({"items": 3})", R"({"items": null})", "{}"})
-        QVERIFY2(InquiryDetail::fromJson(parse(items)).items.isEmpty(), items);
+        QVERIFY2(InquiryDetail::fromJson(erpJsonObject(items)).items.isEmpty(), items);
 
-    const InquiryDetail d = InquiryDetail::fromJson(parse(R"({
+    const InquiryDetail d = InquiryDetail::fromJson(erpJsonObject(R"({
         "items": [{"product_id": 1, "quantity": "100", "unit_price": "17.20",
                    "product": {"name": "若羌灰枣", "spec": "500g", "unit": "袋"}},
                   3,
@@ -208,7 +204,7 @@ void TestInquiryRecords::supplierIdFallsBackToTheNestedObject()
 {
     QFETCH(QString, json);
     QFETCH(qint64, id);
-    QCOMPARE(InquiryQuotation::fromJson(parse(json.toUtf8())).supplierId, id);
+    QCOMPARE(InquiryQuotation::fromJson(erpJsonObject(json.toUtf8())).supplierId, id);
 }
 
 void TestInquiryRecords::comparison_data()
@@ -272,7 +268,7 @@ void TestInquiryRecords::quotationLabels()
     QFETCH(QString, json);
     QFETCH(QString, label);
     QFETCH(bool, filled);
-    const InquiryQuotation q = InquiryQuotation::fromJson(parse(json.toUtf8()));
+    const InquiryQuotation q = InquiryQuotation::fromJson(erpJsonObject(json.toUtf8()));
     QCOMPARE(q.statusLabel(), label);
     QCOMPARE(q.isFilled(), filled);
 }
@@ -302,7 +298,7 @@ void TestInquiryRecords::optionExtra()
     QFETCH(QString, json);
     QFETCH(qint64, id);
     QFETCH(QString, label);
-    const InquiryOptionItem o = InquiryOptionItem::fromJson(parse(json.toUtf8()));
+    const InquiryOptionItem o = InquiryOptionItem::fromJson(erpJsonObject(json.toUtf8()));
     QCOMPARE(o.id, id);
     QCOMPARE(o.label(), label);
 }
@@ -313,7 +309,7 @@ void TestInquiryRecords::payloads()
     bare.title = QStringLiteral("  冬季乳品备货 ");
     bare.notes = QStringLiteral("   ");
     bare.items = {{17, 240}, {18, 1.5}};
-    QCOMPARE(bare.toJson(), parse(R"({"title": "冬季乳品备货", "notes": "", "supplier_ids": [],
+    QCOMPARE(bare.toJson(), erpJsonObject(R"({"title": "冬季乳品备货", "notes": "", "supplier_ids": [],
         "items": [{"product_id": 17, "quantity": 240}, {"product_id": 18, "quantity": 1.5}]})"));
 
     InquiryPayload full = bare;

@@ -11,6 +11,7 @@
 #include "erp_ui/tokens/erp_theme.h"
 #include "fake_paged_resource.h"
 #include "session_fixture.h"
+#include "table_actions.h"
 #include "widget_finders.h"
 
 #include <QCheckBox>
@@ -26,8 +27,7 @@ namespace {
 // Clicks action `action` (0 edit, 1 enable/disable, 2 delete) of a row's action column.
 void clickAction(ErpDataTableView *table, int row, int action)
 {
-    const int column = table->model()->columnCount() - 1;
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->actionRect(row, column, action).center());
+    erpClickTableAction(table, row, table->model()->columnCount() - 1, action);
 }
 
 QString cellText(ErpDataTableView *table, int row, int column)

@@ -16,6 +16,7 @@
 #include "erp_ui/components/erp_tab_view.h"
 #include "fake_paged_resource.h"
 #include "session_fixture.h"
+#include "table_actions.h"
 #include "toast_probe.h"
 #include "widget_finders.h"
 #include "widget_input.h"
@@ -62,7 +63,6 @@ private:
     void signIn(const QJsonArray &permissions = QJsonArray{"admin.member-levels", "admin.point-products"});
     MemberPage *makePage(int tab = 0);
     template <typename D> D *waitForDialog();
-    void clickAction(ErpDataTableView *table, int row, int column, int action);
     static QJsonObject level(int id, const QString &name, int number, const QJsonValue &rate, bool status = true,
                              int minPoints = 0);
 
@@ -162,13 +162,6 @@ template <typename D> D *TestMemberPage::waitForDialog()
     D *dialog = nullptr;
     (void)QTest::qWaitFor([&dialog] { return (dialog = erpShownDialog<D>()) != nullptr; }, 3000);
     return dialog;
-}
-
-void TestMemberPage::clickAction(ErpDataTableView *table, int row, int column, int action)
-{
-    const QRect rect = table->actionRect(row, column, action);
-    QVERIFY(rect.isValid());
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
 void TestMemberPage::initialTabIsThePartsTab_data()
@@ -580,7 +573,7 @@ void TestMemberPage::pointsRemoveAsksAndDeletes()
     PointProductsTab *tab = m_page->pointsView();
     QTRY_COMPARE(tab->listBody()->view(), ErpPagedView::rows);
     m_f->server.clearLog();
-    clickAction(tab->table(), 0, 6, 1);
+    erpClickTableAction(tab->table(), 0, 6, 1);
     auto *question = waitForDialog<ErpConfirmDialog>();
     QVERIFY(question);
     QCOMPARE(question->messageLabel()->text(), QStringLiteral("「若羌灰枣」将从积分商城移除，已兑换的订单不受影响。"));

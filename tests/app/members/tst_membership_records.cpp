@@ -1,5 +1,6 @@
 #include "app/models/membership.h"
 #include "app/models/product_option.h"
+#include "json_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,13 +22,6 @@ private slots:
     void logAndExchangeRows();
     void payloadAndIntegers();
 };
-
-namespace {
-QJsonObject parse(const char *json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-} // namespace
 
 void TestMembershipRecords::levelReadsAndLabels_data()
 {
@@ -79,14 +73,15 @@ void TestMembershipRecords::trimZero()
 void TestMembershipRecords::pointProductReads()
 {
     const PointProduct inner =
-        PointProduct::fromJson(parse(R"({"id":3,"product_id":17,"name":"","product":{"name":"天润浓缩酸奶"},
+        PointProduct::fromJson(erpJsonObject(R"({"id":3,"product_id":17,"name":"","product":{"name":"天润浓缩酸奶"},
                                          "points_required":"120","price":"6.00","stock":0})"));
     QCOMPARE(inner.name, QStringLiteral("天润浓缩酸奶"));
     QCOMPARE(inner.pointsRequired, 120);
     QCOMPARE(inner.price, 6.0);
     QVERIFY(inner.soldOut());
     QVERIFY(inner.status); // absent: on the shelf
-    const PointProduct bare = PointProduct::fromJson(parse(R"({"id":4,"product_id":9,"product":"x","status":"0"})"));
+    const PointProduct bare =
+        PointProduct::fromJson(erpJsonObject(R"({"id":4,"product_id":9,"product":"x","status":"0"})"));
     QCOMPARE(bare.shownName(), QStringLiteral("商品 #9"));
     QVERIFY(!bare.status);
 }
@@ -121,38 +116,39 @@ void TestMembershipRecords::priceText()
 
 void TestMembershipRecords::productOptionReadsTheRetailPrice()
 {
-    const ProductOption withSpec =
-        ProductOption::fromJson(parse(R"({"id":3,"name":"阿克苏纸皮核桃","spec":"1kg","retail_price":"49.90"})"));
+    const ProductOption withSpec = ProductOption::fromJson(
+        erpJsonObject(R"({"id":3,"name":"阿克苏纸皮核桃","spec":"1kg","retail_price":"49.90"})"));
     QCOMPARE(withSpec.label(), QStringLiteral("阿克苏纸皮核桃（1kg）"));
     QCOMPARE(withSpec.retailPrice, 49.9);
-    const ProductOption bare = ProductOption::fromJson(parse(R"({"id":4,"name":"哈密瓜"})"));
+    const ProductOption bare = ProductOption::fromJson(erpJsonObject(R"({"id":4,"name":"哈密瓜"})"));
     QCOMPARE(bare.label(), QStringLiteral("哈密瓜"));
     QCOMPARE(bare.retailPrice, 0.0);
 }
 
 void TestMembershipRecords::logAndExchangeRows()
 {
-    const PointLogRow zero = PointLogRow::fromJson(parse(R"({"member_id":7,"points":0,"remark":""})"));
+    const PointLogRow zero = PointLogRow::fromJson(erpJsonObject(R"({"member_id":7,"points":0,"remark":""})"));
     QCOMPARE(zero.shownMember(), QStringLiteral("会员 #7"));
     QCOMPARE(zero.pointsText(), QStringLiteral("+0"));
     const PointLogRow minus = PointLogRow::fromJson(
-        parse(R"({"member_id":1,"member_name":"艾力·买买提","points":-30.7,"balance_after":"120"})"));
+        erpJsonObject(R"({"member_id":1,"member_name":"艾力·买买提","points":-30.7,"balance_after":"120"})"));
     QCOMPARE(minus.pointsText(), QStringLiteral("-30"));
     QCOMPARE(minus.balanceAfter, 120);
     QCOMPARE(minus.shownMember(), QStringLiteral("艾力·买买提"));
 
-    const PointExchangeRow noNames = PointExchangeRow::fromJson(parse(R"({"id":12,"quantity":2,"points_spent":120})"));
+    const PointExchangeRow noNames =
+        PointExchangeRow::fromJson(erpJsonObject(R"({"id":12,"quantity":2,"points_spent":120})"));
     QCOMPARE(noNames.shownProduct(), QStringLiteral("兑换商品 #12"));
     QCOMPARE(noNames.detailLine(), QStringLiteral("×2 ·  · "));
-    const PointExchangeRow full = PointExchangeRow::fromJson(parse(
+    const PointExchangeRow full = PointExchangeRow::fromJson(erpJsonObject(
         R"({"id":1,"exchange_no":"EX1","member_name":"王建国","product_name":"孜然粉","quantity":1,"created_at":"2026-10-01 10:00"})"));
     QCOMPARE(full.detailLine(), QStringLiteral("王建国 · ×1 · EX1 · 2026-10-01 10:00"));
 }
 
 void TestMembershipRecords::payloadAndIntegers()
 {
-    QCOMPARE(memberCenterPayload(parse(R"({"data":{"items":[]}})")).contains("items"), true);
-    QCOMPARE(memberCenterPayload(parse(R"({"data":[1],"items":[]})")).contains("items"), true);
+    QCOMPARE(memberCenterPayload(erpJsonObject(R"({"data":{"items":[]}})")).contains("items"), true);
+    QCOMPARE(memberCenterPayload(erpJsonObject(R"({"data":[1],"items":[]})")).contains("items"), true);
     QCOMPARE(memberCenterInt(QJsonValue(3.9)), 3);
     QCOMPARE(memberCenterInt(QJsonValue("12")), 12);
     QCOMPARE(memberCenterInt(QJsonValue("x"), 1), 1);

@@ -7,6 +7,7 @@
 #include "erp_ui/components/erp_stat_card.h"
 #include "session_fixture.h"
 #include "shell_fixture.h"
+#include "table_actions.h"
 #include "widget_finders.h"
 
 #include <QLabel>
@@ -80,9 +81,7 @@ void TestPosHoldPage::makePage(const QJsonArray &rows, int delayMs)
 
 void TestPosHoldPage::clickRelease(int row)
 {
-    const QRect r = m_page->table()->actionRect(row, kActions, 0);
-    QVERIFY(r.isValid());
-    QTest::mouseClick(m_page->table()->viewport(), Qt::LeftButton, {}, r.center());
+    erpClickTableAction(m_page->table(), row, kActions, 0);
 }
 
 void TestPosHoldPage::labels_data()

@@ -1,4 +1,5 @@
 #include "app/models/product.h"
+#include "json_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,18 +28,6 @@ private slots:
 };
 
 namespace {
-QJsonValue value(const QByteArray &json)
-{
-    return QJsonDocument::fromJson("[" + json + "]").array().at(0);
-}
-QJsonObject object(const QByteArray &json)
-{
-    QJsonParseError err;
-    const auto doc = QJsonDocument::fromJson(json, &err);
-    if (err.error != QJsonParseError::NoError)
-        qFatal("bad fixture %s", json.constData());
-    return doc.object();
-}
 QString linesText(const QList<ProductStockLine> &lines)
 {
     QStringList out;
@@ -70,7 +59,7 @@ void TestProductRecords::topLevelNumReads()
 {
     QFETCH(QByteArray, json);
     QFETCH(double, expected);
-    QCOMPARE(topLevelNum(value(json)), expected);
+    QCOMPARE(topLevelNum(erpJsonValue(json)), expected);
     QCOMPARE(topLevelNum(QJsonValue(QJsonValue::Undefined)), 0.0);
 }
 
@@ -112,7 +101,7 @@ void TestProductRecords::stockPrecedence()
     QFETCH(QByteArray, json);
     QFETCH(QString, lines);
     QFETCH(double, total);
-    const Product p = Product::fromJson(object(json));
+    const Product p = Product::fromJson(erpJsonObject(json));
     QCOMPARE(linesText(p.stock), lines);
     QCOMPARE(p.totalStock(), total);
 }
@@ -136,8 +125,8 @@ void TestProductRecords::tagForms()
 {
     QFETCH(QByteArray, json);
     QFETCH(QStringList, tags);
-    QCOMPARE(Product::parseTags(value(json)), tags);
-    QJsonObject o{{"tags", value(json)}};
+    QCOMPARE(Product::parseTags(erpJsonValue(json)), tags);
+    QJsonObject o{{"tags", erpJsonValue(json)}};
     QCOMPARE(Product::fromJson(o).tags, tags);
 }
 
@@ -163,7 +152,7 @@ void TestProductRecords::firstImage()
 {
     QFETCH(QByteArray, json);
     QFETCH(QString, url);
-    const Product p = Product::fromJson(object(json));
+    const Product p = Product::fromJson(erpJsonObject(json));
     QCOMPARE(p.imageUrl.has_value(), !url.isEmpty());
     if (p.imageUrl)
         QCOMPARE(*p.imageUrl, url);
@@ -188,7 +177,7 @@ void TestProductRecords::summaryBands()
     QFETCH(QByteArray, stock);
     QFETCH(double, alert);
     QFETCH(int, band);
-    QJsonObject o{{"stock", value(stock)}, {"alert_quantity", alert}};
+    QJsonObject o{{"stock", erpJsonValue(stock)}, {"alert_quantity", alert}};
     const Product p = Product::fromJson(o);
     const ProductSummary s = ProductSummary::of({p});
     QCOMPARE(s, (ProductSummary{band == 0 ? 1 : 0, band == 1 ? 1 : 0, band == 2 ? 1 : 0}));
@@ -221,7 +210,7 @@ void TestProductRecords::categoryAndStatus()
     QFETCH(qint64, categoryId);
     QFETCH(QString, categoryName);
     QFETCH(bool, active);
-    const Product p = Product::fromJson(object(json));
+    const Product p = Product::fromJson(erpJsonObject(json));
     QCOMPARE(p.categoryId.value_or(-1), categoryId);
     QCOMPARE(p.categoryName.value_or(QStringLiteral("<none>")), categoryName);
     QCOMPARE(p.status == ProductStatus::active, active);
@@ -230,7 +219,7 @@ void TestProductRecords::categoryAndStatus()
 
 void TestProductRecords::marginAndBarcode()
 {
-    auto product = [](const QByteArray &json) { return Product::fromJson(object(json)); };
+    auto product = [](const QByteArray &json) { return Product::fromJson(erpJsonObject(json)); };
     QVERIFY(!product(R"({"retail_price":10,"cost_price":0})").grossMarginRate());
     QVERIFY(!product(R"({"retail_price":0,"cost_price":5})").grossMarginRate());
     QCOMPARE(*product(R"({"retail_price":10,"cost_price":12})").grossMarginRate(), -20.0);
@@ -260,7 +249,7 @@ void TestProductRecords::marginAndBarcode()
     QCOMPARE(full.alertQuantity, 5.0);
     QVERIFY(!full.productCode);
 
-    const ProductCategory c = ProductCategory::fromJson(object(R"({"id":3.7,"name":"饮料","parent_id":1})"));
+    const ProductCategory c = ProductCategory::fromJson(erpJsonObject(R"({"id":3.7,"name":"饮料","parent_id":1})"));
     QCOMPARE(c.id, 3);
     QCOMPARE(c.name, QStringLiteral("饮料"));
     QCOMPARE(ProductCategory::fromJson(QJsonObject{}).id, 0);
@@ -296,7 +285,7 @@ void TestProductRecords::createdAt()
 void TestProductRecords::mistypedFieldsDoNotBreakTheRecord()
 {
     // One odd record must not keep the rest of a list from being read.
-    const Product p = Product::fromJson(object(R"({"id":"15","name":42,"name_ug":{"x":1},"category_id":"abc",
+    const Product p = Product::fromJson(erpJsonObject(R"({"id":"15","name":42,"name_ug":{"x":1},"category_id":"abc",
         "barcode":[1],"status":"0","stock":[{"warehouse":"主仓","quantity":"2"}],"tags":{"a":1},
         "images":[null],"created_at":12})"));
     QCOMPARE(p.id, 15);

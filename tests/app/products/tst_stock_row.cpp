@@ -1,4 +1,5 @@
 #include "app/screens/shared/stock_adjust_dialog.h"
+#include "json_fixture.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -13,15 +14,6 @@ private slots:
 };
 
 namespace {
-QJsonObject object(const QByteArray &json)
-{
-    QJsonParseError err;
-    const auto doc = QJsonDocument::fromJson(json, &err);
-    if (err.error != QJsonParseError::NoError)
-        qFatal("bad fixture %s", json.constData());
-    return doc.object();
-}
-
 // The fields a case looks at, as one text.
 QString describe(const StockRow &r)
 {
@@ -62,12 +54,12 @@ void TestStockRow::fields()
 {
     QFETCH(QByteArray, json);
     QFETCH(QString, expected);
-    QCOMPARE(describe(StockRow::fromJson(object(json))), expected);
+    QCOMPARE(describe(StockRow::fromJson(erpJsonObject(json))), expected);
 }
 
 void TestStockRow::fullRow()
 {
-    const StockRow r = StockRow::fromJson(object(R"({"id":"501","product_id":5,"warehouse_id":2.9,
+    const StockRow r = StockRow::fromJson(erpJsonObject(R"({"id":"501","product_id":5,"warehouse_id":2.9,
         "quantity":"-3.5","total_value":"-91.00","product_name":"和田骏枣"})"));
     QCOMPARE(r.id, 501);
     QCOMPARE(r.productId, 5);

@@ -9,6 +9,7 @@
 #include "erp_ui/tokens/erp_theme.h"
 #include "fake_paged_resource.h"
 #include "session_fixture.h"
+#include "table_actions.h"
 #include "widget_finders.h"
 
 #include <QComboBox>
@@ -156,9 +157,7 @@ int TestPurchaseBudgetsPage::rowOfMonth(int year, int month) const
 
 void TestPurchaseBudgetsPage::clickAction(int row, int action)
 {
-    const QRect rect = m_page->table()->actionRect(row, 6, action);
-    QVERIFY(rect.isValid());
-    QTest::mouseClick(m_page->table()->viewport(), Qt::LeftButton, {}, rect.center());
+    erpClickTableAction(m_page->table(), row, 6, action);
 }
 
 ErpConfirmDialog *TestPurchaseBudgetsPage::askRemoval(int row)

@@ -57,15 +57,6 @@ FakeServer::Handler orders(int total)
             {"meta", QJsonObject{{"current_page", page}, {"last_page", (total + per - 1) / per}, {"total", total}}}});
     };
 }
-
-QStringList filtersOf(const FakeRequest &r)
-{
-    QStringList got;
-    for (auto it = r.query.cbegin(); it != r.query.cend(); ++it)
-        if (it.key() != "page" && it.key() != "per_page")
-            got << it.key() + "=" + it.value();
-    return got;
-}
 } // namespace
 
 void TestPurchaseListController::init()
@@ -117,7 +108,7 @@ void TestPurchaseListController::queryCarriesOnlyTheSetFilters()
     ERP_AWAIT(c.searchNow(keyword));
 
     const FakeRequest last = settledRequest(*m_server, *m_api, c, "/purchases");
-    QCOMPARE(filtersOf(last), expected);
+    QCOMPARE(last.filterPairs(), expected);
     QCOMPARE(last.query.value("page"), QStringLiteral("1"));
     QCOMPARE(last.query.value("per_page"), QStringLiteral("20"));
     QCOMPARE(c.keyword(), keyword); // kept as typed
@@ -144,13 +135,13 @@ void TestPurchaseListController::whichChangesReload()
     QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/purchases"), 3, 2000);
     ERP_AWAIT(c.searchNow(QString()));
     QCOMPARE(m_server->count("/purchases"), 4);
-    QCOMPARE(filtersOf(m_server->requestsTo("/purchases").last()),
+    QCOMPARE(m_server->requestsTo("/purchases").last().filterPairs(),
              (QStringList{"date_from=2026-03-01", "date_to=2026-03-31", "status=draft"}));
 
     // Clearing always reloads, with nothing left to send.
     ERP_AWAIT(c.clearFilters());
     QCOMPARE(m_server->count("/purchases"), 5);
-    QVERIFY(filtersOf(m_server->requestsTo("/purchases").last()).isEmpty());
+    QVERIFY(m_server->requestsTo("/purchases").last().filterPairs().isEmpty());
     QVERIFY(!c.hasFilter());
     ERP_AWAIT(c.clearFilters());
     QCOMPARE(m_server->count("/purchases"), 6);

@@ -1,5 +1,6 @@
 #include "app/models/purchase.h"
 #include "app/models/purchase_budget.h"
+#include "json_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,13 +27,6 @@ private slots:
     void statusReadsItsFlagLeniently_data();
     void statusReadsItsFlagLeniently();
 };
-
-namespace {
-QJsonObject parse(const char *json)
-{
-    return QJsonDocument::fromJson(QByteArray(json)).object();
-}
-} // namespace
 
 void TestPurchaseRecords::initTestCase()
 {
@@ -107,7 +101,7 @@ void TestPurchaseRecords::readsAPurchase()
     QFETCH(QString, json);
     QFETCH(QString, field);
     QFETCH(QString, expected);
-    const Purchase p = Purchase::fromJson(parse(json.toUtf8().constData()));
+    const Purchase p = Purchase::fromJson(erpJsonObject(json.toUtf8().constData()));
     QString got;
     if (field == "id")
         got = QString::number(p.id);
@@ -256,7 +250,7 @@ void TestPurchaseRecords::budgetRowLevels()
 void TestPurchaseRecords::budgetRowFields()
 {
     const PurchaseBudget b = PurchaseBudget::fromJson(
-        parse(R"({"id": 4, "year": 2026, "month": "3", "budget_amount": "12000.00", "used_amount": 9150.4,
+        erpJsonObject(R"({"id": 4, "year": 2026, "month": "3", "budget_amount": "12000.00", "used_amount": 9150.4,
                   "creator": {"id": 7, "name": "阿依古丽"}, "created_by": 7})"));
     QCOMPARE(b.id, 4);
     QCOMPARE(b.periodLabel(), QStringLiteral("2026 年 3 月"));
@@ -268,7 +262,7 @@ void TestPurchaseRecords::budgetRowFields()
     QVERIFY(!b.isCurrentMonth(QDate(2026, 4, 1)));
 
     for (const char *json : {R"({"id": 5})", R"({"creator": null})", R"({"creator": "阿依古丽"})"}) {
-        const PurchaseBudget empty = PurchaseBudget::fromJson(parse(json));
+        const PurchaseBudget empty = PurchaseBudget::fromJson(erpJsonObject(json));
         QCOMPARE(empty.creatorName, QString());
         QCOMPARE(empty.level(), BudgetLevel::unset);
     }
@@ -308,7 +302,7 @@ void TestPurchaseRecords::statusLevels()
 {
     QFETCH(QString, json);
     QFETCH(BudgetLevel, level);
-    QCOMPARE(BudgetStatus::fromJson(parse(json.toUtf8().constData())).level(), level);
+    QCOMPARE(BudgetStatus::fromJson(erpJsonObject(json.toUtf8().constData())).level(), level);
 }
 
 void TestPurchaseRecords::statusReadsItsFlagLeniently_data()

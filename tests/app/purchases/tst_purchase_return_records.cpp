@@ -1,4 +1,5 @@
 #include "app/models/purchase_return.h"
+#include "json_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,13 +24,6 @@ private slots:
     void fmt();
     void payloadKeepsFreightOutOfTheAmount();
 };
-
-namespace {
-QJsonObject parse(const char *json)
-{
-    return QJsonDocument::fromJson(QByteArray(json)).object();
-}
-} // namespace
 
 void TestPurchaseReturnRecords::rowReadsNamesAndStatus_data()
 {
@@ -88,8 +82,8 @@ void TestPurchaseReturnRecords::supplierIdIsADecimalIntegerText()
 
 void TestPurchaseReturnRecords::eligibilityOptionalsAndItems()
 {
-    const ReturnEligibility none =
-        ReturnEligibility::fromJson(parse(R"({"can_return":"yes","deadline":"","days_left":null,"items":{"a":1}})"));
+    const ReturnEligibility none = ReturnEligibility::fromJson(
+        erpJsonObject(R"({"can_return":"yes","deadline":"","days_left":null,"items":{"a":1}})"));
     QVERIFY(none.canReturn);
     QVERIFY(!none.deadline);
     QVERIFY(!none.daysLeft);
@@ -97,7 +91,7 @@ void TestPurchaseReturnRecords::eligibilityOptionalsAndItems()
     QCOMPARE(none.purchase.id, qint64(0));
     QCOMPARE(none.purchase.totalAmount, 0.0);
 
-    const ReturnEligibility some = ReturnEligibility::fromJson(parse(R"({
+    const ReturnEligibility some = ReturnEligibility::fromJson(erpJsonObject(R"({
         "purchase": {"id": 9, "order_no": "CG9", "warehouse_id": "2", "supplier_id": 4, "supplier_name": "伊犁粮油",
                      "total_amount": "1234.50"},
         "can_return": 0, "deadline": "2026-12-31", "days_left": "soon", "reason": "已过退货期",
@@ -115,7 +109,7 @@ void TestPurchaseReturnRecords::eligibilityOptionalsAndItems()
     QCOMPARE(some.returnableItems().at(0).purchaseItemId, qint64(2));
 
     // A purchase that is no object reads as defaults.
-    QCOMPARE(ReturnEligibility::fromJson(parse(R"({"purchase":"CG9"})")).purchase.orderNo, QString());
+    QCOMPARE(ReturnEligibility::fromJson(erpJsonObject(R"({"purchase":"CG9"})")).purchase.orderNo, QString());
 }
 
 void TestPurchaseReturnRecords::itemFallbacksOnlyWhenAbsentOrNull_data()

@@ -12,6 +12,7 @@
 #include "erp_ui/layout/erp_page_route.h"
 #include "fake_paged_resource.h"
 #include "session_fixture.h"
+#include "table_actions.h"
 #include "widget_finders.h"
 
 #include <QAction>
@@ -182,9 +183,7 @@ void TestPurchasesPage::clickAction(int row, const QString &name)
 {
     const int index = int(table()->actionsOf(row).indexOf(name));
     QVERIFY2(index >= 0, qPrintable(table()->actionsOf(row).join(',')));
-    const QRect rect = table()->actionRect(row, PurchaseTable::Actions, index);
-    QVERIFY(rect.isValid());
-    QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, rect.center());
+    erpClickTableAction(table(), row, PurchaseTable::Actions, index);
 }
 
 void TestPurchasesPage::firstLoadShowsOrdersAndTotals()

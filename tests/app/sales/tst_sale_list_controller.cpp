@@ -61,15 +61,6 @@ FakeServer::Handler salesList(int total)
             {"meta", QJsonObject{{"current_page", page}, {"last_page", (total + per - 1) / per}, {"total", total}}}});
     };
 }
-
-QStringList filtersOf(const FakeRequest &r)
-{
-    QStringList got;
-    for (auto it = r.query.cbegin(); it != r.query.cend(); ++it)
-        if (it.key() != "page" && it.key() != "per_page")
-            got << it.key() + "=" + it.value();
-    return got;
-}
 } // namespace
 
 void TestSaleListController::init()
@@ -131,7 +122,7 @@ void TestSaleListController::queryCarriesTheSetFilters()
                    end.isValid() ? std::optional(end) : std::nullopt);
     ERP_AWAIT(c.searchNow(keyword));
     const FakeRequest last = settledRequest(*m_server, *m_api, c, "/sales");
-    QCOMPARE(filtersOf(last), expected);
+    QCOMPARE(last.filterPairs(), expected);
     QCOMPARE(last.query.value("page"), QStringLiteral("1"));
     QCOMPARE(last.query.value("per_page"), QStringLiteral("20"));
     QCOMPARE(c.hasFilter(), expected != QStringList{"status=profit"});
@@ -160,7 +151,7 @@ void TestSaleListController::filterChangesAndHasFilter()
     QVERIFY(!c.hasFilter());
     QCOMPARE(c.filter(), SaleFilter::profit);
     QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/sales"), 5, 3000);
-    QCOMPARE(filtersOf(m_server->requestsTo("/sales").last()), QStringList{"status=profit"});
+    QCOMPARE(m_server->requestsTo("/sales").last().filterPairs(), QStringList{"status=profit"});
 }
 
 void TestSaleListController::searchIsDebounced()

@@ -1,4 +1,5 @@
 #include "app/models/sale.h"
+#include "json_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,10 +12,6 @@ namespace {
     return true;
 }();
 
-QJsonObject parse(const char *json)
-{
-    return QJsonDocument::fromJson(QByteArray(json)).object();
-}
 } // namespace
 
 class TestSaleRecords : public QObject
@@ -187,7 +184,7 @@ void TestSaleRecords::discountsAboveHalfCent()
 
 void TestSaleRecords::saleFieldsAndFallbacks()
 {
-    const Sale s = Sale::fromJson(parse(R"({
+    const Sale s = Sale::fromJson(erpJsonObject(R"({
         "id": 1042, "order_no": "XS20240305-0042", "status": "completed",
         "total_amount": "12.50", "received_amount": 10, "debt_amount": "2.5",
         "warehouse": {"id": 1, "name": "米东总仓"}, "discount": "1.00", "coupon_discount": 2,
@@ -211,8 +208,8 @@ void TestSaleRecords::saleFieldsAndFallbacks()
     QCOMPARE(s.items.at(1).productId, 9);
 
     // A warehouse object without a name is an empty name; a warehouse that is not an object is none.
-    QCOMPARE(Sale::fromJson(parse(R"({"warehouse": {"id": 2}})")).warehouseName, std::optional<QString>(""));
-    QVERIFY(!Sale::fromJson(parse(R"({"warehouse": "米东总仓"})")).warehouseName);
+    QCOMPARE(Sale::fromJson(erpJsonObject(R"({"warehouse": {"id": 2}})")).warehouseName, std::optional<QString>(""));
+    QVERIFY(!Sale::fromJson(erpJsonObject(R"({"warehouse": "米东总仓"})")).warehouseName);
     const Sale empty = Sale::fromJson(QJsonObject{});
     QCOMPARE(empty.id, 0);
     QCOMPARE(empty.orderNo, QString());
@@ -222,9 +219,9 @@ void TestSaleRecords::saleFieldsAndFallbacks()
 
 void TestSaleRecords::lineCountPrefersLines()
 {
-    QCOMPARE(Sale::fromJson(parse(R"({"items_count": 3})")).lineCount(), 3);
-    QCOMPARE(Sale::fromJson(parse(R"({"items_count": 3, "items": []})")).lineCount(), 3);
-    QCOMPARE(Sale::fromJson(parse(R"({"items_count": 7, "items": [{}, {}]})")).lineCount(), 2);
+    QCOMPARE(Sale::fromJson(erpJsonObject(R"({"items_count": 3})")).lineCount(), 3);
+    QCOMPARE(Sale::fromJson(erpJsonObject(R"({"items_count": 3, "items": []})")).lineCount(), 3);
+    QCOMPARE(Sale::fromJson(erpJsonObject(R"({"items_count": 7, "items": [{}, {}]})")).lineCount(), 2);
 }
 
 void TestSaleRecords::timesWithZoneShownLocal_data()
@@ -263,8 +260,9 @@ void TestSaleRecords::timesWithZoneShownLocal()
 
 void TestSaleRecords::summaryAndReturnLines()
 {
-    const QList<Sale> sales{Sale::fromJson(parse(R"({"total_amount": 100.1, "debt_amount": 20, "profit": 30.05})")),
-                            Sale::fromJson(parse(R"({"total_amount": "0.2", "debt_amount": 0, "profit": -50})"))};
+    const QList<Sale> sales{
+        Sale::fromJson(erpJsonObject(R"({"total_amount": 100.1, "debt_amount": 20, "profit": 30.05})")),
+        Sale::fromJson(erpJsonObject(R"({"total_amount": "0.2", "debt_amount": 0, "profit": -50})"))};
     const SaleSummary sum = SaleSummary::of(sales);
     QVERIFY(qAbs(sum.salesAmount - 100.3) < 1e-9);
     QCOMPARE(sum.debt, 20.0);

@@ -8,6 +8,7 @@
 #include "erp_ui/components/erp_stat_card.h"
 #include "fake_paged_resource.h"
 #include "session_fixture.h"
+#include "table_actions.h"
 #include "toast_probe.h"
 #include "widget_finders.h"
 
@@ -95,10 +96,7 @@ void TestSalesQuotesPage::makePage(int total, QSize size)
 
 void TestSalesQuotesPage::clickCancel(int row)
 {
-    QuoteTable *table = m_page->table();
-    const QRect rect = table->actionRect(row, QuoteTable::Steps, 1);
-    QVERIFY(rect.isValid());
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rect.center());
+    erpClickTableAction(m_page->table(), row, QuoteTable::Steps, 1);
 }
 
 void TestSalesQuotesPage::firstLoadShowsQuotesAndFigures()

@@ -1,5 +1,6 @@
 #include "app/models/product_option.h"
 #include "app/models/stock_alert.h"
+#include "json_fixture.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -26,13 +27,6 @@ private slots:
     void productOptionKeepsANullSpecAbsent();
 };
 
-namespace {
-QJsonObject parse(const QByteArray &json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-} // namespace
-
 void TestStockAlertRecords::lowStockRowFallsBackToTheNestedProduct_data()
 {
     QTest::addColumn<QByteArray>("json");
@@ -55,11 +49,11 @@ void TestStockAlertRecords::lowStockRowFallsBackToTheNestedProduct()
     QFETCH(QByteArray, json);
     QFETCH(QString, name);
     QFETCH(QString, sku);
-    const LowStockRow row = LowStockRow::fromJson(parse(json));
+    const LowStockRow row = LowStockRow::fromJson(erpJsonObject(json));
     QCOMPARE(row.productName, name);
     QCOMPARE(row.sku, sku);
 
-    const LowStockRow full = LowStockRow::fromJson(parse(
+    const LowStockRow full = LowStockRow::fromJson(erpJsonObject(
         R"({"product_id":"12","warehouse_id":3,"warehouse_name":"米东总仓","quantity":"0.5","purchase_price":8.8,"sale_price":12})"));
     QCOMPARE(full.productId, 12);
     QCOMPARE(full.warehouseId, 3);
@@ -94,12 +88,12 @@ void TestStockAlertRecords::expiryBatchReadsLeniently()
     QFETCH(ExpiryStatus, status);
     QFETCH(std::optional<QString>, date);
     QFETCH(std::optional<qint64>, days);
-    const ExpiryBatch b = ExpiryBatch::fromJson(parse(json));
+    const ExpiryBatch b = ExpiryBatch::fromJson(erpJsonObject(json));
     QCOMPARE(b.status, status);
     QCOMPARE(b.expireDate, date);
     QCOMPARE(b.daysLeft, days);
 
-    const ExpiryBatch full = ExpiryBatch::fromJson(parse(
+    const ExpiryBatch full = ExpiryBatch::fromJson(erpJsonObject(
         R"({"batch_id":"31","product_name":"酸奶","batch_no":"B-7","quantity":12,"cost_price":"2.5","supplier_name":"天山乳业","warehouse_name":"前仓"})"));
     QCOMPARE(full.batchId, 31);
     QCOMPARE(full.batchNo, QStringLiteral("B-7"));
@@ -150,7 +144,7 @@ void TestStockAlertRecords::expiryPagePagesByItsTotal()
     QFETCH(qint64, page);
     QFETCH(qint64, perPage);
     QFETCH(qint64, lastPage);
-    const ExpiryPage p = ExpiryPage::fromJson(parse(json));
+    const ExpiryPage p = ExpiryPage::fromJson(erpJsonObject(json));
     QCOMPARE(p.page, page);
     QCOMPARE(p.perPage, perPage);
     QCOMPARE(p.lastPage(), lastPage);
@@ -158,20 +152,20 @@ void TestStockAlertRecords::expiryPagePagesByItsTotal()
 
 void TestStockAlertRecords::expiryPageSkipsWhatIsNoBatch()
 {
-    const ExpiryPage p = ExpiryPage::fromJson(parse(R"({"items":[{"batch_id":1},7,"x",null,{"batch_id":2}]})"));
+    const ExpiryPage p = ExpiryPage::fromJson(erpJsonObject(R"({"items":[{"batch_id":1},7,"x",null,{"batch_id":2}]})"));
     QCOMPARE(p.items.size(), 2);
     QCOMPARE(p.items.at(1).batchId, 2);
-    QVERIFY(ExpiryPage::fromJson(parse(R"({"items":{"batch_id":1},"total":3})")).items.isEmpty());
+    QVERIFY(ExpiryPage::fromJson(erpJsonObject(R"({"items":{"batch_id":1},"total":3})")).items.isEmpty());
 }
 
 void TestStockAlertRecords::summaryAndItsAlert()
 {
-    const ExpirySummary s =
-        ExpirySummary::fromJson(parse(R"({"near_expiry":3,"expired":"4","near_expiry_qty":"30.5","expired_qty":12})"));
+    const ExpirySummary s = ExpirySummary::fromJson(
+        erpJsonObject(R"({"near_expiry":3,"expired":"4","near_expiry_qty":"30.5","expired_qty":12})"));
     QCOMPARE(s, (ExpirySummary{3, 4, 30.5, 12}));
     QVERIFY(s.hasAlert());
     QVERIFY(!ExpirySummary{}.hasAlert());
-    QVERIFY(!ExpirySummary::fromJson(parse(R"({"near_expiry_qty":5})")).hasAlert());
+    QVERIFY(!ExpirySummary::fromJson(erpJsonObject(R"({"near_expiry_qty":5})")).hasAlert());
 }
 
 void TestStockAlertRecords::ruleReadsItsFlagsAndLimits_data()
@@ -204,13 +198,13 @@ void TestStockAlertRecords::ruleReadsItsFlagsAndLimits()
     QFETCH(bool, autoReorder);
     QFETCH(std::optional<double>, max);
     QFETCH(std::optional<double>, reorder);
-    const StockAlertRule r = StockAlertRule::fromJson(parse(json));
+    const StockAlertRule r = StockAlertRule::fromJson(erpJsonObject(json));
     QCOMPARE(r.enabled, enabled);
     QCOMPARE(r.autoReorder, autoReorder);
     QCOMPARE(r.maxQuantity, max);
     QCOMPARE(r.reorderQuantity, reorder);
 
-    const StockAlertRule full = StockAlertRule::fromJson(parse(
+    const StockAlertRule full = StockAlertRule::fromJson(erpJsonObject(
         R"({"id":4,"product_id":"12","min_quantity":"12.6","reorder_trigger_days":3,"product":{"name":"馕","category":{"name":"主食"}}})"));
     QCOMPARE(full.id, 4);
     QCOMPARE(full.productId, 12);
@@ -245,7 +239,7 @@ void TestStockAlertRecords::scopeLabel()
     QFETCH(QByteArray, json);
     QFETCH(QString, scope);
     QFETCH(QString, product);
-    const StockAlertRule r = StockAlertRule::fromJson(parse(json));
+    const StockAlertRule r = StockAlertRule::fromJson(erpJsonObject(json));
     QCOMPARE(r.scopeLabel(), scope);
     QCOMPARE(r.productLabel(), product);
 }
@@ -256,24 +250,24 @@ void TestStockAlertRecords::draftBodyCarriesEveryKey()
     d.productId = 12;
     d.minQuantity = 5;
     d.triggerDays = 0;
-    QCOMPARE(d.toJson(), parse(R"({"product_id":12,"min_quantity":5,"max_quantity":null,"auto_reorder":false,
+    QCOMPARE(d.toJson(), erpJsonObject(R"({"product_id":12,"min_quantity":5,"max_quantity":null,"auto_reorder":false,
                                    "reorder_quantity":null,"reorder_trigger_days":0,"status":true})"));
     d.maxQuantity = 5.5;
     d.autoReorder = true;
     d.reorderQuantity = 20;
     d.triggerDays = 3;
     d.enabled = false;
-    QCOMPARE(d.toJson(), parse(R"({"product_id":12,"min_quantity":5,"max_quantity":5.5,"auto_reorder":true,
+    QCOMPARE(d.toJson(), erpJsonObject(R"({"product_id":12,"min_quantity":5,"max_quantity":5.5,"auto_reorder":true,
                                    "reorder_quantity":20,"reorder_trigger_days":3,"status":false})"));
 }
 
 void TestStockAlertRecords::productOptionKeepsANullSpecAbsent()
 {
-    const ProductOption nullSpec = ProductOption::fromJson(parse(R"({"id":7.9,"name":"馕","spec":null})"));
+    const ProductOption nullSpec = ProductOption::fromJson(erpJsonObject(R"({"id":7.9,"name":"馕","spec":null})"));
     QCOMPARE(nullSpec.id, 7);
     QVERIFY(!nullSpec.spec);
     QCOMPARE(nullSpec.label(), QStringLiteral("馕"));
-    const ProductOption noId = ProductOption::fromJson(parse(R"({"name":"奶茶","spec":"500ml"})"));
+    const ProductOption noId = ProductOption::fromJson(erpJsonObject(R"({"name":"奶茶","spec":"500ml"})"));
     QCOMPARE(noId.id, 0);
     QCOMPARE(noId.label(), QStringLiteral("奶茶（500ml）"));
 }

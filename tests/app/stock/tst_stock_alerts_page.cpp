@@ -14,6 +14,7 @@
 #include "erp_ui/tokens/erp_theme.h"
 #include "fake_paged_resource.h"
 #include "session_fixture.h"
+#include "table_actions.h"
 #include "widget_finders.h"
 #include "widget_input.h"
 
@@ -567,9 +568,7 @@ void TestStockAlertsPage::clickRuleStep(int row, int action)
 {
     AlertRuleTable *table = rulesTab()->table();
     table->scrollTo(table->model()->index(row, AlertRuleTable::Steps));
-    const QRect r = table->actionRect(row, AlertRuleTable::Steps, action);
-    QVERIFY(r.isValid());
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, r.center());
+    erpClickTableAction(table, row, AlertRuleTable::Steps, action);
 }
 
 void TestStockAlertsPage::rulesFiguresAndCells()

@@ -11,6 +11,7 @@
 #include "erp_ui/tokens/erp_theme.h"
 #include "fake_paged_resource.h"
 #include "session_fixture.h"
+#include "table_actions.h"
 #include "widget_finders.h"
 #include "widget_input.h"
 
@@ -130,9 +131,7 @@ void TestStockOverviewPage::clickAction(int row, int column, int action)
 {
     StockTable *table = m_page->table();
     table->scrollTo(table->model()->index(row, column));
-    const QRect r = table->actionRect(row, column, action);
-    QVERIFY(r.isValid());
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, r.center());
+    erpClickTableAction(table, row, column, action);
 }
 
 void TestStockOverviewPage::firstLoadFillsToolbarSummaryTableAndFooter()

@@ -2,6 +2,7 @@
 #include "app/screens/stock/stock_transfers_page.h"
 #include "app/screens/stock/transfer_create_dialog.h"
 #include "app/screens/stock/transfer_table.h"
+#include "json_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,13 +24,6 @@ private slots:
     void productOptionsAndTheirLabels_data();
     void productOptionsAndTheirLabels();
 };
-
-namespace {
-QJsonObject parse(const char *json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-} // namespace
 
 void TestStockTransferRecords::statusReadsExactCodes_data()
 {
@@ -118,7 +112,7 @@ void TestStockTransferRecords::transferReadsLeniently()
     QFETCH(QString, badge);
     QFETCH(QList<double>, quantities);
     QFETCH(double, total);
-    const StockTransfer t = StockTransfer::fromJson(parse(json.constData()));
+    const StockTransfer t = StockTransfer::fromJson(erpJsonObject(json.constData()));
     QCOMPARE(t.id, id);
     QCOMPARE(t.shownNumber(), number);
     QCOMPARE(t.fromWarehouseName, from);
@@ -164,7 +158,7 @@ void TestStockTransferRecords::payloadCarriesEveryLineAsRead()
     p.toWarehouseId = 2;
     p.items = {{7, 0, 3, 12.5}, {7, 0, 0.01, 0}};
     // Compared as parsed JSON: the same product twice, the quantities unrounded, an empty cost as 0.
-    const QJsonObject expected = parse(R"({"from_warehouse_id":1,"to_warehouse_id":2,"items":[
+    const QJsonObject expected = erpJsonObject(R"({"from_warehouse_id":1,"to_warehouse_id":2,"items":[
         {"product_id":7,"variant_id":0,"quantity":3,"cost_price":12.5},
         {"product_id":7,"variant_id":0,"quantity":0.01,"cost_price":0}]})");
     QCOMPARE(p.toJson(), expected);
@@ -214,7 +208,7 @@ void TestStockTransferRecords::productOptionsAndTheirLabels()
     QFETCH(QByteArray, json);
     QFETCH(qint64, id);
     QFETCH(QString, label);
-    const auto p = TransferCreateDialog::ProductOption::fromJson(parse(json.constData()));
+    const auto p = TransferCreateDialog::ProductOption::fromJson(erpJsonObject(json.constData()));
     QCOMPARE(p.id, id);
     QCOMPARE(p.label(), label);
 }

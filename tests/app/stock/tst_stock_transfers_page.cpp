@@ -10,6 +10,7 @@
 #include "erp_ui/tokens/erp_theme.h"
 #include "fake_paged_resource.h"
 #include "session_fixture.h"
+#include "table_actions.h"
 #include "widget_finders.h"
 #include "widget_input.h"
 
@@ -106,9 +107,7 @@ void TestStockTransfersPage::clickStep(int row, int action)
 {
     TransferTable *table = m_page->table();
     table->scrollTo(table->model()->index(row, TransferTable::Steps));
-    const QRect r = table->actionRect(row, TransferTable::Steps, action);
-    QVERIFY(r.isValid());
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, r.center());
+    erpClickTableAction(table, row, TransferTable::Steps, action);
 }
 
 QString TestStockTransfersPage::snack() const

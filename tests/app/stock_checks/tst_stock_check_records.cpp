@@ -1,4 +1,5 @@
 #include "app/models/stock_check.h"
+#include "json_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,11 +9,6 @@ Q_DECLARE_METATYPE(StockCheckStatus)
 Q_DECLARE_METATYPE(StockCheckApproval)
 
 namespace {
-QJsonObject json(const char *text)
-{
-    return QJsonDocument::fromJson(text).object();
-}
-
 using Actions = QList<StockCheckAction>;
 } // namespace
 
@@ -136,7 +132,7 @@ void TestStockCheckRecords::rowReading()
     QFETCH(StockCheckApproval, approval);
     QFETCH(bool, frozen);
     QFETCH(qint64, items);
-    const StockCheckRow row = StockCheckRow::fromJson(json(text.constData()));
+    const StockCheckRow row = StockCheckRow::fromJson(erpJsonObject(text.constData()));
     QCOMPARE((QStringList{row.checkNo, row.warehouseName, row.operatorName, row.createdAt, row.notes}), texts);
     QCOMPARE(row.status, status);
     QCOMPARE(row.approval, approval);
@@ -155,7 +151,7 @@ void TestStockCheckRecords::rowTexts()
     row.status = StockCheckStatus::submitted;
     row.approval = StockCheckApproval::pending;
     QCOMPARE(row.statusText(), QStringLiteral("待审核"));
-    QCOMPARE(StockCheckRow::fromJson(json(R"({"id":7})")).id, 7);
+    QCOMPARE(StockCheckRow::fromJson(erpJsonObject(R"({"id":7})")).id, 7);
 }
 
 void TestStockCheckRecords::actionsPerState_data()
@@ -223,7 +219,7 @@ void TestStockCheckRecords::stateOfADetailAnswer()
     opened.status = StockCheckStatus::pending;
     opened.approval = StockCheckApproval::none;
     opened.frozen = true;
-    const std::optional<StockCheckRow> fresh = opened.withStateOf(json(answer.constData()));
+    const std::optional<StockCheckRow> fresh = opened.withStateOf(erpJsonObject(answer.constData()));
     QCOMPARE(fresh.has_value(), named);
     const StockCheckRow shown = fresh.value_or(opened);
     QCOMPARE(shown.status, status);
@@ -262,7 +258,7 @@ void TestStockCheckRecords::itemReading()
     QFETCH(QString, sku);
     QFETCH(double, book);
     QFETCH(double, counted);
-    const StockCheckItem item = StockCheckItem::fromJson(json(text.constData()));
+    const StockCheckItem item = StockCheckItem::fromJson(erpJsonObject(text.constData()));
     QCOMPARE(item.productName, name);
     QCOMPARE(item.sku, sku);
     QCOMPARE(item.bookQuantity, book);
@@ -291,7 +287,7 @@ void TestStockCheckRecords::itemLists()
     QFETCH(QByteArray, answer);
     QFETCH(QStringList, names);
     QStringList got;
-    for (const StockCheckItem &i : StockCheckItem::parseItems(json(answer.constData())))
+    for (const StockCheckItem &i : StockCheckItem::parseItems(erpJsonObject(answer.constData())))
         got << i.productName;
     QCOMPARE(got, names);
 }
@@ -365,7 +361,7 @@ void TestStockCheckRecords::linesFromStock()
     QFETCH(qint64, id);
     QFETCH(QStringList, texts);
     QFETCH(double, book);
-    const std::optional<StockCheckLine> line = StockCheckLine::fromStock(json(entry.constData()));
+    const std::optional<StockCheckLine> line = StockCheckLine::fromStock(erpJsonObject(entry.constData()));
     QCOMPARE(line.has_value(), id > 0);
     if (!line)
         return;
@@ -397,7 +393,7 @@ void TestStockCheckRecords::linesFromAPick()
     QFETCH(QByteArray, data);
     QFETCH(qint64, id);
     QFETCH(double, book);
-    const std::optional<StockCheckLine> line = StockCheckLine::fromPicked(json(data.constData()));
+    const std::optional<StockCheckLine> line = StockCheckLine::fromPicked(erpJsonObject(data.constData()));
     QCOMPARE(line.has_value(), id > 0);
     if (line) {
         QCOMPARE(line->productId, id);
@@ -442,7 +438,7 @@ void TestStockCheckRecords::lineCounts()
     QCOMPARE(line.actualValue().has_value(), filled);
     QCOMPARE(line.countUnreadable(), unreadable);
     if (!item.isEmpty())
-        QCOMPARE(line.toItem(), json(item.constData()));
+        QCOMPARE(line.toItem(), erpJsonObject(item.constData()));
 }
 
 void TestStockCheckRecords::signedTexts_data()

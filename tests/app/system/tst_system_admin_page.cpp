@@ -19,6 +19,7 @@
 #include "erp_ui/layout/erp_page_route.h"
 #include "fake_paged_resource.h"
 #include "session_fixture.h"
+#include "table_actions.h"
 #include "toast_probe.h"
 #include "widget_finders.h"
 #include "widget_input.h"
@@ -64,7 +65,6 @@ private:
     void signIn(const QJsonArray &permissions = QJsonArray{"admin.settings", "admin.users", "admin.roles"});
     SystemAdminPage *makePage(int tab = 0, QWidget *holder = nullptr);
     ErpConfirmDialog *waitForQuestion();
-    void clickAction(ErpDataTableView *table, int row, int column, int action);
     static QJsonObject user(int id, const QString &name, bool enabled, const QJsonArray &roles = {},
                             const QJsonValue &department = QJsonValue());
 
@@ -188,13 +188,6 @@ ErpConfirmDialog *TestSystemAdminPage::waitForQuestion()
     ErpConfirmDialog *dialog = nullptr;
     (void)QTest::qWaitFor([&dialog] { return (dialog = erpShownDialog<ErpConfirmDialog>()) != nullptr; }, 3000);
     return dialog;
-}
-
-void TestSystemAdminPage::clickAction(ErpDataTableView *table, int row, int column, int action)
-{
-    const QRect rect = table->actionRect(row, column, action);
-    QVERIFY(rect.isValid());
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
 void TestSystemAdminPage::initialTabIsThePartsTab_data()
@@ -386,7 +379,7 @@ void TestSystemAdminPage::userRemovalAsksAndSaysARefusal()
     SystemUsersTab *tab = m_page->usersView();
     QTRY_COMPARE(tab->table()->rowCount(), 3);
 
-    clickAction(tab->table(), 0, SystemUsersTab::kActionColumn, 1);
+    erpClickTableAction(tab->table(), 0, SystemUsersTab::kActionColumn, 1);
     ErpConfirmDialog *ask = waitForQuestion();
     QVERIFY(ask);
     QVERIFY(showsText(ask, QStringLiteral("删除这个用户？")));
@@ -399,14 +392,14 @@ void TestSystemAdminPage::userRemovalAsksAndSaysARefusal()
     QCOMPARE(m_f->server.count("/system/users"), 1);
 
     // Dismissed: nothing is sent.
-    clickAction(tab->table(), 2, SystemUsersTab::kActionColumn, 1);
+    erpClickTableAction(tab->table(), 2, SystemUsersTab::kActionColumn, 1);
     ask = waitForQuestion();
     QVERIFY(ask);
     ask->cancelButton()->click();
     QTest::qWait(50);
     QCOMPARE(m_f->server.count("/users/3", "DELETE"), 0);
 
-    clickAction(tab->table(), 2, SystemUsersTab::kActionColumn, 1);
+    erpClickTableAction(tab->table(), 2, SystemUsersTab::kActionColumn, 1);
     ask = waitForQuestion();
     QVERIFY(ask);
     ask->confirmButton()->click();
@@ -693,7 +686,7 @@ void TestSystemAdminPage::roleRemoval()
     makePage(SystemAdminPage::rolesTab);
     SystemRolesTab *tab = m_page->rolesView();
     QTRY_COMPARE(tab->table()->rowCount(), 3);
-    clickAction(tab->table(), 2, SystemRolesTab::kActionColumn, 1);
+    erpClickTableAction(tab->table(), 2, SystemRolesTab::kActionColumn, 1);
     ErpConfirmDialog *ask = waitForQuestion();
     QVERIFY(ask);
     QVERIFY(showsText(ask, QStringLiteral("删除这个角色？")));
@@ -703,7 +696,7 @@ void TestSystemAdminPage::roleRemoval()
     QCOMPARE(tab->table()->rowCount(), 3);
     QCOMPARE(m_f->server.count("/system/roles"), 1);
 
-    clickAction(tab->table(), 2, SystemRolesTab::kActionColumn, 1);
+    erpClickTableAction(tab->table(), 2, SystemRolesTab::kActionColumn, 1);
     ask = waitForQuestion();
     QVERIFY(ask);
     ask->confirmButton()->click();

@@ -18,6 +18,7 @@
 #include "erp_ui/components/erp_tab_view.h"
 #include "fake_paged_resource.h"
 #include "session_fixture.h"
+#include "table_actions.h"
 #include "toast_probe.h"
 #include "widget_finders.h"
 #include "widget_input.h"
@@ -67,7 +68,6 @@ private:
     void signIn(const QJsonArray &permissions = kAll);
     SystemExtraPage *makePage(int tab, QWidget *holder = nullptr);
     ErpConfirmDialog *waitForQuestion();
-    void clickAction(ErpDataTableView *table, int row, int column, int action);
 
     std::unique_ptr<SessionFixture> m_f;
     std::unique_ptr<QWidget> m_window;
@@ -172,13 +172,6 @@ ErpConfirmDialog *TestSystemExtraPage::waitForQuestion()
     ErpConfirmDialog *dialog = nullptr;
     (void)QTest::qWaitFor([&dialog] { return (dialog = erpShownDialog<ErpConfirmDialog>()) != nullptr; }, 3000);
     return dialog;
-}
-
-void TestSystemExtraPage::clickAction(ErpDataTableView *table, int row, int column, int action)
-{
-    const QRect rect = table->actionRect(row, column, action);
-    QVERIFY(rect.isValid());
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
 void TestSystemExtraPage::initialTabIsThePartsTab_data()
@@ -360,18 +353,18 @@ void TestSystemExtraPage::departmentsCountsSearchAndRemoval()
     tab->searchField()->clear();
 
     // With staff: refused here, nothing asked or sent.
-    clickAction(tab->table(), 0, DepartmentsTab::kActionColumn, 1);
+    erpClickTableAction(tab->table(), 0, DepartmentsTab::kActionColumn, 1);
     QTRY_COMPARE(ToastProbe::lastText(m_page), QStringLiteral("「仓储物流部」下还有 3 名员工，请先调到其他部门"));
     QVERIFY(!erpShownDialog<ErpConfirmDialog>());
     // Asked first; cancelled: nothing sent.
-    clickAction(tab->table(), 1, DepartmentsTab::kActionColumn, 1);
+    erpClickTableAction(tab->table(), 1, DepartmentsTab::kActionColumn, 1);
     ErpConfirmDialog *ask = waitForQuestion();
     QVERIFY(ask);
     QCOMPARE(ask->messageLabel()->text(), QStringLiteral("确定删除「市场部」？历史单据里的部门名会保留。"));
     ask->cancelButton()->click();
     QTest::qWait(50);
     QCOMPARE(m_f->server.count("/departments/2", "DELETE"), 0);
-    clickAction(tab->table(), 1, DepartmentsTab::kActionColumn, 1);
+    erpClickTableAction(tab->table(), 1, DepartmentsTab::kActionColumn, 1);
     ask = waitForQuestion();
     QVERIFY(ask);
     ask->confirmButton()->click();
@@ -458,14 +451,14 @@ void TestSystemExtraPage::templatesTableAndRemoval()
     QCOMPARE(t->model()->index(3, 4).data().toString(), QStringLiteral("本店"));
     QCOMPARE(t->model()->index(4, ops).data().toString(), QStringLiteral("只读")); // "can_edit" null
 
-    clickAction(t, 2, ops, 1);
+    erpClickTableAction(t, 2, ops, 1);
     ErpConfirmDialog *ask = waitForQuestion();
     QVERIFY(ask);
     QCOMPARE(ask->messageLabel()->text(), QStringLiteral("确定删除「天山 58mm」？删除后该单据会回落到默认模板。"));
     ask->reject();
     QTest::qWait(50);
     QCOMPARE(m_f->server.count("/system/print-templates/10", "DELETE"), 0);
-    clickAction(t, 2, ops, 1);
+    erpClickTableAction(t, 2, ops, 1);
     ask = waitForQuestion();
     QVERIFY(ask);
     ask->confirmButton()->click();
@@ -579,7 +572,7 @@ void TestSystemExtraPage::templateDialogKeepsItsInputUntilSaved()
     makePage(SystemExtraPage::printTab);
     PrintTemplatesTab *tab = m_page->printView();
     QTRY_COMPARE(tab->table()->rowCount(), 5);
-    clickAction(tab->table(), 2, PrintTemplatesTab::kActionColumn, 0);
+    erpClickTableAction(tab->table(), 2, PrintTemplatesTab::kActionColumn, 0);
     PrintTemplateDialog *dialog = nullptr;
     QTRY_VERIFY((dialog = erpShownDialog<PrintTemplateDialog>()) != nullptr);
     dialog->copiesInput()->setText(QStringLiteral("15"));
@@ -634,7 +627,7 @@ void TestSystemExtraPage::backupCreatingStateAndRows()
     QVERIFY(!tab->table()->cellAt(1, BackupsTab::kActionColumn).actions.at(0).enabled);
     QVERIFY(tab->table()->cellAt(0, BackupsTab::kActionColumn).actions.at(0).enabled);
 
-    clickAction(tab->table(), 0, BackupsTab::kActionColumn, 0);
+    erpClickTableAction(tab->table(), 0, BackupsTab::kActionColumn, 0);
     ErpConfirmDialog *ask = waitForQuestion();
     QVERIFY(ask);
     QCOMPARE(ask->messageLabel()->text(), QStringLiteral("确定删除 tianshan 1#.sql？删除后不可恢复。"));
@@ -680,7 +673,7 @@ void TestSystemExtraPage::dialogSaveWithoutAClearAnswerIsNotOfferedAgain()
     } else {
         PrintTemplatesTab *tab = m_page->printView();
         QTRY_COMPARE(tab->table()->rowCount(), 5);
-        clickAction(tab->table(), 2, PrintTemplatesTab::kActionColumn, 0);
+        erpClickTableAction(tab->table(), 2, PrintTemplatesTab::kActionColumn, 0);
         QTRY_VERIFY((dialog = erpShownDialog<PrintTemplateDialog>()) != nullptr);
     }
     dialog->submitButton()->click();
@@ -721,7 +714,7 @@ void TestSystemExtraPage::dotIdsNeverSteerTheDelete()
     BackupsTab *tab = m_page->backupsView();
     QTRY_COMPARE(tab->table()->rowCount(), 1);
     m_f->server.clearLog();
-    clickAction(tab->table(), 0, BackupsTab::kActionColumn, 0);
+    erpClickTableAction(tab->table(), 0, BackupsTab::kActionColumn, 0);
     ErpConfirmDialog *ask = waitForQuestion();
     QVERIFY(ask);
     ask->confirmButton()->click();

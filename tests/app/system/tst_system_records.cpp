@@ -4,6 +4,7 @@
 #include "app/models/system_setting.h"
 #include "app/models/system_user.h"
 #include "app/state/system_controllers.h"
+#include "json_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,24 +32,17 @@ private slots:
     void extraFlag();
 };
 
-namespace {
-QJsonObject parse(const char *json)
-{
-    return QJsonDocument::fromJson(QByteArray(json)).object();
-}
-} // namespace
-
 void TestSystemRecords::roleFields()
 {
-    const SystemRole named = SystemRole::fromJson(parse(R"({"id":"4","name":"cashier","display_name":"",
+    const SystemRole named = SystemRole::fromJson(erpJsonObject(R"({"id":"4","name":"cashier","display_name":"",
         "is_system":"yes","users_count":"3","department":"门店运营部","can_edit":1,"can_delete":"true"})"));
     QCOMPARE(named.id, 4);
     QCOMPARE(named.displayName, QStringLiteral("cashier")); // an empty display name shows the code
     QVERIFY(named.isSystem);
     QCOMPARE(named.usersCount, 3);
     QVERIFY(named.canEdit && named.canDelete);
-    QVERIFY(SystemRole::fromJson(parse(R"({"is_system":1})")).isSystem);
-    QVERIFY(!SystemRole::fromJson(parse(R"({"is_system":"active"})")).isSystem);
+    QVERIFY(SystemRole::fromJson(erpJsonObject(R"({"is_system":1})")).isSystem);
+    QVERIFY(!SystemRole::fromJson(erpJsonObject(R"({"is_system":"active"})")).isSystem);
     const SystemRole empty = SystemRole::fromJson(QJsonObject{});
     QCOMPARE(empty.id, 0);
     QVERIFY(empty.displayName.isEmpty() && !empty.canEdit && !empty.canDelete);
@@ -72,12 +66,12 @@ void TestSystemRecords::deleteBlockedReason()
 {
     QFETCH(QString, json);
     QFETCH(QString, reason);
-    QCOMPARE(SystemRole::fromJson(parse(json.toUtf8())).deleteBlockedReason(), reason);
+    QCOMPARE(SystemRole::fromJson(erpJsonObject(json.toUtf8())).deleteBlockedReason(), reason);
 }
 
 void TestSystemRecords::permissionsByGroup()
 {
-    const PermissionSet set = PermissionSet::fromJson(parse(R"({
+    const PermissionSet set = PermissionSet::fromJson(erpJsonObject(R"({
         "groups":[{"key":"sales","label":"销售"},{"key":"general"},{"key":"stock","label":""},{"key":"sales"}, 3],
         "items":[{"id":1,"name":"sell","group":"sales"},{"id":2,"display_name":"查看"},
                  {"id":3,"name":"odd","group":"misc"},{"id":4,"name":"sell2","group":"sales"},"x",
@@ -99,7 +93,7 @@ void TestSystemRecords::permissionsByGroup()
     QCOMPARE(by.at(3).second.size(), 2);
     QCOMPARE(set.itemsOf("general").size(), 1);
     QVERIFY(set.itemsOf("nope").isEmpty());
-    QVERIFY(PermissionSet::fromJson(parse(R"({"items":{},"groups":"x"})")).items.isEmpty());
+    QVERIFY(PermissionSet::fromJson(erpJsonObject(R"({"items":{},"groups":"x"})")).items.isEmpty());
 }
 
 void TestSystemRecords::settingReading_data()
@@ -143,7 +137,7 @@ void TestSystemRecords::settingReading()
     QFETCH(QString, value);
     QFETCH(QString, label);
     QFETCH(bool, numeric);
-    const SystemSetting s = SystemSetting::fromJson(parse(json.toUtf8()));
+    const SystemSetting s = SystemSetting::fromJson(erpJsonObject(json.toUtf8()));
     QCOMPARE(s.value, value);
     QCOMPARE(s.label, label);
     QCOMPARE(s.isNumeric(), numeric);
@@ -236,7 +230,7 @@ void TestSystemRecords::settingsAnswerShapes()
     QFETCH(QString, json);
     QFETCH(QStringList, groups);
     QStringList got;
-    for (const SettingGroup &g : SettingsController::parseIntGroupsForTest(parse(json.toUtf8()))) {
+    for (const SettingGroup &g : SettingsController::parseIntGroupsForTest(erpJsonObject(json.toUtf8()))) {
         QStringList keys;
         for (const SystemSetting &s : g.settings)
             keys << s.key;
@@ -269,12 +263,12 @@ void TestSystemRecords::userFields()
     QFETCH(bool, enabled);
     QFETCH(QString, department);
     QFETCH(qint64, departmentId);
-    const SystemUser u = SystemUser::fromJson(parse(json.toUtf8()));
+    const SystemUser u = SystemUser::fromJson(erpJsonObject(json.toUtf8()));
     QCOMPARE(u.enabled, enabled);
     QCOMPARE(u.departmentName, department);
     QCOMPARE(u.departmentId.value_or(0), departmentId);
 
-    const SystemUser full = SystemUser::fromJson(parse(R"({"id":9,"name":"热依拉","phone":"138","position":
+    const SystemUser full = SystemUser::fromJson(erpJsonObject(R"({"id":9,"name":"热依拉","phone":"138","position":
         {"id":2,"name":"收银员"},"roles":[{"id":3,"name":"收银员"},1,{"id":"4","name":"仓管"}]})"));
     QCOMPARE(full.positionName, QStringLiteral("收银员"));
     QCOMPARE(full.positionId.value_or(0), 2);
