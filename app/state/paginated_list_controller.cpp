@@ -146,18 +146,7 @@ QCoro::Task<void> PaginatedListBase::refresh()
 
     m_loading = false;
     if (result.ok()) {
-        const bool readAway = records.has_value();
-        {
-            const QJsonObject body = result.value();
-            m_prepared = std::move(records);
-            takeFirstPage(body);
-            m_prepared.reset();
-            const ApiPagination paging = parsePagination(body);
-            m_lastPage = paging.lastPage;
-            m_total = paging.total;
-        }
-        if (readAway)
-            releaseAway(std::move(result));
+        takeAnswer(std::move(result), std::move(records), true);
         m_loaded = true;
         m_rowsCurrent = true;
         m_error.reset();
@@ -169,6 +158,27 @@ QCoro::Task<void> PaginatedListBase::refresh()
     }
     if (self)
         notify();
+}
+
+int PaginatedListBase::takeAnswer(ApiResult result, std::any records, bool firstPage)
+{
+    const bool readAway = records.has_value();
+    int added = 0;
+    {
+        const QJsonObject body = result.value();
+        m_prepared = std::move(records);
+        if (firstPage)
+            takeFirstPage(body);
+        else
+            added = takeNextPage(body);
+        m_prepared.reset();
+        const ApiPagination paging = parsePagination(body);
+        m_lastPage = paging.lastPage;
+        m_total = paging.total;
+    }
+    if (readAway)
+        releaseAway(std::move(result));
+    return added;
 }
 
 QCoro::Task<void> PaginatedListBase::loadMore()
@@ -197,20 +207,8 @@ QCoro::Task<void> PaginatedListBase::loadMore()
 
     m_loadingMore = false;
     if (result.ok()) {
-        const bool readAway = records.has_value();
         const int first = count();
-        int added = 0;
-        {
-            const QJsonObject body = result.value();
-            m_prepared = std::move(records);
-            added = takeNextPage(body);
-            m_prepared.reset();
-            const ApiPagination paging = parsePagination(body);
-            m_lastPage = paging.lastPage;
-            m_total = paging.total;
-        }
-        if (readAway)
-            releaseAway(std::move(result));
+        const int added = takeAnswer(std::move(result), std::move(records), false);
         m_page = from + 1;
         m_error.reset();
         if (added > 0)

@@ -98,6 +98,10 @@ protected:
     std::any takePrepared() { return std::exchange(m_prepared, std::any()); }
 
 private:
+    // Hands an answer's rows (with the records a worker read, when it did) to the list and takes its paging; a large
+    // answer is freed away from the window's thread. Answers how many rows a next page appended.
+    int takeAnswer(ApiResult result, std::any records, bool firstPage);
+
     ErpApiClient &m_api;
     QTimer m_debounce;
     int m_page = 1;
