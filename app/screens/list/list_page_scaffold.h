@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screens/list/card_list_view.h"
 #include "app/screens/list/list_page_parts.h"
 #include "erp_ui/components/erp_field.h"
 
@@ -14,6 +15,7 @@
 #include <utility>
 
 class CappedListController;
+class ErpChipGroup;
 class ErpFlowLayout;
 class ErpPage;
 class ErpPagedListBody;
@@ -54,6 +56,12 @@ struct ListEmptyText {
 // dash until a first read).
 enum class ListFigurePlaceholders { firstRead, everyRead, none };
 
+// A status chip over a list: the code handed to the list ("all" by the market's convention for none) and its label.
+struct ListStatusChip {
+    QString value;
+    QString label;
+};
+
 // A list page declared: its search, its own filters, its figures and its two empty texts.
 struct ListPageConfig {
     QString area; // names: "<area>Refresh", "<area>Toolbar", "<area>Search", "<area>ClearFilters", "<area>Summary"
@@ -86,6 +94,22 @@ struct ListPageConfig {
     ListEmptyText empty;
     ListEmptyText emptyFiltered;
     std::function<void()> refresh; // what "刷新" does (none: the list's first page again)
+
+    // The market's lists: a body of painted cards, status chips over it, "刷新" never disabled or none at all.
+    // cardSource: the scaffold builds the cards ("<area>Cards", cards()) and their body (cardBody(): bare cards, no
+    // footer, the failure in place of a list showing no card, a skeleton of cards cardSkeletonHeight high), the
+    // cards reset by a first page and extended by a next; a next page is asked for by scrolling within
+    // cardLoadMoreDistance of the end (0: never, a list read in one answer). The page sets the body's state.
+    std::optional<CardListView::Source> cardSource;
+    int cardSkeletonHeight = 72;
+    int cardLoadMoreDistance = 0;
+    // Chips "<area>Chips" (one "<area>Chip_<value>" each), statusChosen chosen at first; a pick is told to
+    // statusPicked (statusChips()).
+    QList<ListStatusChip> statusChips;
+    QString statusChosen;
+    std::function<void(const QString &)> statusPicked;
+    bool refreshStaysEnabled = false; // a click while the list loads reads it anew
+    bool noRefreshButton = false;     // a tab whose page's "刷新" reads it
 };
 
 // The parts every list page of an area builds the same way, built from its ListPageConfig: "刷新" (a refresh of
@@ -103,7 +127,8 @@ class ListPageScaffold : public QObject
 {
     Q_OBJECT
 public:
-    ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListPageConfig config);
+    // page: the page, or the tab of a page, that holds the parts.
+    ListPageScaffold(QWidget *page, PaginatedListBase *list, ListPageConfig config);
     // Over a list read whole: "刷新" loads it again (unless config.refresh), its figures are loaded once it holds
     // rows or a read has settled.
     ListPageScaffold(ErpPage *page, CappedListController *list, ListPageConfig config);
@@ -125,6 +150,9 @@ public:
     QAction *searchClear() const { return m_searchClear; }
     QPushButton *clearFiltersButton() const { return m_clearFilters; }
     ListFigureRow *figureRow() const { return m_figures; }
+    CardListView *cards() const { return m_cardView; }          // with cardSource
+    ErpPagedListBody *cardBody() const { return m_cardBody; }   // with cardSource
+    ErpChipGroup *statusChips() const { return m_statusChips; } // with statusChips
 
     // The figures over the list body (the body's empty state follows the config), and a notice of the page's own
     // between them when given (12 px under the figures; the page shows and hides it).
@@ -169,4 +197,7 @@ private:
     ListFigureRow *m_figures = nullptr;
     QList<ErpStatCard *> m_cards;
     ErpPagedListBody *m_body = nullptr;
+    CardListView *m_cardView = nullptr;
+    ErpPagedListBody *m_cardBody = nullptr;
+    ErpChipGroup *m_statusChips = nullptr;
 };
