@@ -24,16 +24,6 @@ CloudListScaffoldBase::~CloudListScaffoldBase()
     m_list->dispose();
 }
 
-CardListView *CloudListScaffoldBase::cards() const
-{
-    return m_cards;
-}
-
-ErpPagedListBody *CloudListScaffoldBase::listBody() const
-{
-    return m_body;
-}
-
 ErpChipGroup *CloudListScaffoldBase::chips() const
 {
     return m_parts ? m_parts->statusChips() : nullptr;

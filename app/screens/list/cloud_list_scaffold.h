@@ -42,8 +42,8 @@ public:
     ~CloudListScaffoldBase() override;
 
     CloudListBase &listBase() const { return *m_list; }
-    CardListView *cards() const;
-    ErpPagedListBody *listBody() const;
+    CardListView *cards() const { return m_cards; }
+    ErpPagedListBody *listBody() const { return m_body; }
     ErpChipGroup *chips() const;
     QWidget *header() const { return m_header; }
     QPushButton *refreshButton() const;
