@@ -145,6 +145,8 @@ bool ListPageScaffold::listLoaded() const
 QWidget *ListPageScaffold::column(ErpPagedListBody *body, QWidget *notice)
 {
     m_body = body;
+    if (!m_figures) // a body of cards without figures stands alone
+        return body;
     QWidget *page = m_figures->parentWidget();
     if (!notice)
         return list_parts::listColumn(m_figures, body, page);
