@@ -121,13 +121,6 @@ QStringList TestIncludeRules::sourcesMatching(const QString &folder, const QRegu
 void TestIncludeRules::screensLeaveServerCallsToControllers()
 {
     static const QStringList stillCalling{
-        QStringLiteral("screens/cloud/cloud_coupons_page.cpp"),
-        QStringLiteral("screens/cloud/cloud_favorites_page.cpp"),
-        QStringLiteral("screens/cloud/cloud_freight_page.cpp"),
-        QStringLiteral("screens/cloud/cloud_pay_qr_dialog.cpp"),
-        QStringLiteral("screens/cloud/cloud_reviews_page.cpp"),
-        QStringLiteral("screens/cloud/cloud_shop_settings_page.cpp"),
-        QStringLiteral("screens/cloud/cloud_steps.cpp"),
         QStringLiteral("screens/dashboard/dashboard_page.cpp"),
         QStringLiteral("screens/finance/salary_form_dialog.cpp"),
         QStringLiteral("screens/master/equipment_form_dialog.cpp"),
