@@ -121,10 +121,6 @@ QStringList TestIncludeRules::sourcesMatching(const QString &folder, const QRegu
 void TestIncludeRules::screensLeaveServerCallsToControllers()
 {
     static const QStringList stillCalling{
-        QStringLiteral("screens/cloud/cloud_cart_tab.cpp"),
-        QStringLiteral("screens/cloud/cloud_list_scaffold.cpp"),
-        QStringLiteral("screens/cloud/cloud_orders_tab.cpp"),
-        QStringLiteral("screens/cloud/cloud_products_tab.cpp"),
         QStringLiteral("screens/finance/salary_form_dialog.cpp"),
         QStringLiteral("screens/master/equipment_form_dialog.cpp"),
         QStringLiteral("screens/master/equipment_page.cpp"),
@@ -144,11 +140,10 @@ void TestIncludeRules::screensLeaveServerCallsToControllers()
 }
 
 // One list frame for every list page, in the list home: an area folder defines no frame or list base of its own.
-// The two below are to become thin frames in the list home; the list only ever shrinks.
+// The one below is to become a thin frame in the list home; the list only ever shrinks.
 void TestIncludeRules::areasGrowNoListFrameOfTheirOwn()
 {
-    static const QStringList stillOwn{QStringLiteral("screens/cloud/cloud_list_scaffold.h"),
-                                      QStringLiteral("screens/finance/finance_book_page.h")};
+    static const QStringList stillOwn{QStringLiteral("screens/finance/finance_book_page.h")};
     static const QRegularExpression frame(
         QStringLiteral("^\\s*(class|struct)\\s+\\w*(Scaffold|ListBase|ListFrame|BookPage|ListControllerBase)\\b[^;]*$"),
         QRegularExpression::MultilineOption);

@@ -4,6 +4,7 @@
 #include "app/state/paginated_list_controller.h"
 #include "app/state/whole_list_controller.h"
 #include "erp_ui/components/erp_card.h"
+#include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_error_card.h"
 #include "erp_ui/components/erp_field.h"
@@ -17,6 +18,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -73,7 +75,9 @@ ListPageScaffold::ListPageScaffold(QWidget *page, PaginatedListBase *list, ListP
         flow->addWidget(m_refreshIcon);
     }
 
-    m_figures = new ListFigureRow(area + QStringLiteral("Summary"), page, m_config.figureSpacing);
+    // A body of cards stands without figures: no row is left over the page when it has none.
+    if (!m_config.cardSource || !m_config.figures.isEmpty())
+        m_figures = new ListFigureRow(area + QStringLiteral("Summary"), page, m_config.figureSpacing);
     for (const ListFigure &f : std::as_const(m_config.figures)) {
         ErpStatCard *card = m_figures->addCard(f.label, f.icon, f.accent, f.name, f.suffix);
         if (f.onTap) {
@@ -84,6 +88,40 @@ ListPageScaffold::ListPageScaffold(QWidget *page, PaginatedListBase *list, ListP
     }
     if (!m_config.figureSteps.isEmpty())
         m_figures->setSteps(m_config.figureSteps);
+
+    if (!m_config.statusChips.isEmpty()) {
+        const ErpThemeData &th = ErpTheme::current();
+        m_statusChips = new ErpChipGroup(page, 8);
+        m_statusChips->setObjectName(area + QStringLiteral("Chips"));
+        for (const ListStatusChip &c : std::as_const(m_config.statusChips)) {
+            ErpChip *chip = m_statusChips->addChip(c.label, c.value);
+            chip->setObjectName(area + QStringLiteral("Chip_") + c.value);
+            // The kit's chip, chosen filled in the brand teal; the others stand on the surface colour.
+            chip->setColors(th.surface, th.semantic.textMuted, th.semantic.borderColor);
+        }
+        m_statusChips->setValue(m_config.statusChosen);
+        connect(m_statusChips, &ErpChipGroup::chosen, this, [this](const QVariant &value) {
+            if (m_config.statusPicked)
+                m_config.statusPicked(value.toString());
+        });
+    }
+
+    if (m_config.cardSource) {
+        m_cardView = new CardListView;
+        m_cardView->setObjectName(area + QStringLiteral("Cards"));
+        m_cardView->setSource(*m_config.cardSource);
+        const int distance = m_config.cardLoadMoreDistance;
+        m_cardBody =
+            new ErpPagedListBody(m_cardView, distance > 0 ? m_cardView->verticalScrollBar() : nullptr,
+                                 list_parts::cardListOptions(area, 6, m_config.cardSkeletonHeight,
+                                                             distance > 0 ? distance : ErpMetrics::loadMoreDistance),
+                                 page);
+        m_body = m_cardBody;
+        if (m_list) {
+            connect(m_list, &PaginatedListBase::rowsReset, m_cardView, &CardListView::resetCards);
+            connect(m_list, &PaginatedListBase::rowsAppended, m_cardView, &CardListView::cardsAppended);
+        }
+    }
 }
 
 ListPageScaffold::ListPageScaffold(QWidget *page, WholeListController *list, ListPageConfig config)
@@ -152,6 +190,8 @@ ErpPagedView ListPageScaffold::faceShown() const
 QWidget *ListPageScaffold::column(ErpPagedListBody *body, QWidget *notice)
 {
     m_body = body;
+    if (!m_figures) // a body of cards without figures stands alone
+        return body;
     QWidget *page = m_figures->parentWidget();
     if (!notice)
         return list_parts::listColumn(m_figures, body, page);
@@ -173,7 +213,7 @@ void ListPageScaffold::rebuild()
     if (m_clearFilters)
         m_clearFilters->setVisible(filtered);
 
-    switch (m_config.figurePlaceholders) {
+    switch (m_figures ? m_config.figurePlaceholders : ListFigurePlaceholders::none) {
     case ListFigurePlaceholders::firstRead: m_figures->setLoading(loading && !listLoaded()); break;
     case ListFigurePlaceholders::everyRead: m_figures->setLoading(loading); break;
     case ListFigurePlaceholders::none: break;

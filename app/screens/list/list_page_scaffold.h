@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screens/list/card_list_view.h"
 #include "app/screens/list/list_page_parts.h"
 #include "erp_ui/components/erp_field.h"
 
@@ -13,6 +14,7 @@
 #include <type_traits>
 #include <utility>
 
+class ErpChipGroup;
 class WholeListController;
 class ErpErrorCard;
 class ErpFlowLayout;
@@ -58,6 +60,12 @@ struct ListEmptyText {
 // dash until a first read).
 enum class ListFigurePlaceholders { firstRead, everyRead, none };
 
+// A status chip over a list: the code handed to the list ("all" by the market's convention for none) and its label.
+struct ListStatusChip {
+    QString value;
+    QString label;
+};
+
 // A list page declared: its search, its own filters, its figures and its two empty texts.
 struct ListPageConfig {
     QString area; // names: "<area>Refresh", "<area>Toolbar", "<area>Search", "<area>ClearFilters", "<area>Summary"
@@ -91,13 +99,26 @@ struct ListPageConfig {
     ListEmptyText emptyFiltered;
     std::function<void()> refresh; // what "刷新" does (none: the list's first page again)
 
-    // The membership's lists and tabs: a tab read by its page's "刷新" lays out the parts itself (setBody()).
-    bool refreshByPage = false;       // no "刷新" of its own: the page's ListRefreshGroup reads the list
+    // Tabs and lists whose refresh differs (a tab laying out the parts itself takes setBody()).
+    bool refreshByPage = false; // no "刷新" of its own: the page's "刷新" (or ListRefreshGroup) reads the list
     bool refreshWhileLoading = false; // "刷新" stays enabled while the list loads, a click superseding the read
     bool noClearFilters = false;      // no "清空筛选" in the toolbar (the filtered empty state's action clears)
     // Rows × height of the skeleton card that stands, with the failure card ("<area>Skeleton", "<area>Error"), in
     // place of the whole content of faces() while no row is held and no read has settled (the member levels).
     std::optional<std::pair<int, int>> firstReadFaces;
+    // The market's lists: a body of painted cards and status chips over it.
+    // cardSource: the scaffold builds the cards ("<area>Cards", cards()) and their body (cardBody(): bare cards, no
+    // footer, the failure in place of a list showing no card, a skeleton of cards cardSkeletonHeight high), the
+    // cards reset by a first page and extended by a next; a next page is asked for by scrolling within
+    // cardLoadMoreDistance of the end (0: never, a list read in one answer). The page sets the body's state.
+    std::optional<CardListView::Source> cardSource;
+    int cardSkeletonHeight = 72;
+    int cardLoadMoreDistance = 0;
+    // Chips "<area>Chips" (one "<area>Chip_<value>" each), statusChosen chosen at first; a pick is told to
+    // statusPicked (statusChips()).
+    QList<ListStatusChip> statusChips;
+    QString statusChosen;
+    std::function<void(const QString &)> statusPicked;
 };
 
 // The parts every list page of an area builds the same way, built from its ListPageConfig: "刷新" (a refresh of
@@ -115,6 +136,7 @@ class ListPageScaffold : public QObject
 {
     Q_OBJECT
 public:
+    // page: the page, or the tab of a page, that holds the parts.
     ListPageScaffold(QWidget *page, PaginatedListBase *list, ListPageConfig config);
     // Over a list read whole: "刷新" loads it again (unless config.refresh), its figures are loaded once it holds
     // rows or a read has settled.
@@ -139,6 +161,9 @@ public:
     QAction *searchClear() const { return m_searchClear; }
     QPushButton *clearFiltersButton() const { return m_clearFilters; }
     ListFigureRow *figureRow() const { return m_figures; }
+    CardListView *cards() const { return m_cardView; }          // with cardSource
+    ErpPagedListBody *cardBody() const { return m_cardBody; }   // with cardSource
+    ErpChipGroup *statusChips() const { return m_statusChips; } // with statusChips
 
     // The figures over the list body (the body's empty state follows the config), and a notice of the page's own
     // between them when given (12 px under the figures; the page shows and hides it).
@@ -197,4 +222,7 @@ private:
     QWidget *m_faceSkeleton = nullptr;
     ErpErrorCard *m_faceError = nullptr;
     QWidget *m_faceContent = nullptr;
+    CardListView *m_cardView = nullptr;
+    ErpPagedListBody *m_cardBody = nullptr;
+    ErpChipGroup *m_statusChips = nullptr;
 };
