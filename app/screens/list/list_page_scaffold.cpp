@@ -2,6 +2,7 @@
 
 #include "app/state/capped_list_controller.h"
 #include "app/state/paginated_list_controller.h"
+#include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
@@ -12,18 +13,21 @@
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_theme.h"
 
+#include <QBoxLayout>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-ListPageScaffold::ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListPageConfig config)
+ListPageScaffold::ListPageScaffold(QWidget *page, PaginatedListBase *list, ListPageConfig config)
     : QObject(page)
     , m_list(list)
     , m_config(std::move(config))
+    , m_page(page)
 {
     const QString &area = m_config.area;
-    if (!m_config.refreshInToolbar) {
+    if (!m_config.refreshInToolbar && !m_config.withoutRefresh) {
         m_refresh = list_parts::refreshButton(area + QStringLiteral("Refresh"), page,
                                               m_config.refreshLook.value_or(m_config.look), nullptr);
         connect(m_refresh, &QPushButton::clicked, this, &ListPageScaffold::readAgain);
@@ -76,18 +80,72 @@ ListPageScaffold::ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListP
     }
     if (!m_config.figureSteps.isEmpty())
         m_figures->setSteps(m_config.figureSteps);
+
+    if (!m_config.addText.isEmpty()) {
+        m_head = new QWidget(page);
+        m_head->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        m_headLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_head);
+        m_headLayout->setContentsMargins(0, 0, 0, 0);
+        m_headLayout->setSpacing(m_config.addSpacing);
+        m_headLayout->addWidget(m_figures, 1);
+        m_add = erpButton(m_config.addText, m_config.addIcon, ErpButtonKind::filled, m_head);
+        m_add->setObjectName(area + QStringLiteral("Add"));
+        if (m_config.add)
+            connect(m_add, &QPushButton::clicked, this, m_config.add);
+        m_headLayout->addWidget(m_add, 0, Qt::AlignVCenter);
+        m_head->installEventFilter(this);
+    }
+    if (m_config.capOf) {
+        m_cap = new ErpBanner(page);
+        m_cap->setObjectName(area + QStringLiteral("Cap"));
+        m_cap->setSpacingBelow(8);
+        m_cap->hide();
+    }
 }
 
-ListPageScaffold::ListPageScaffold(ErpPage *page, CappedListController *list, ListPageConfig config)
+ListPageScaffold::ListPageScaffold(QWidget *page, CappedListController *list, ListPageConfig config)
     : ListPageScaffold(page, static_cast<PaginatedListBase *>(nullptr), std::move(config))
 {
     m_capped = list;
+}
+
+ListPageScaffold::ListPageScaffold(QWidget *page, ListPageConfig config)
+    : ListPageScaffold(page, static_cast<PaginatedListBase *>(nullptr), std::move(config))
+{
+}
+
+bool ListPageScaffold::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_head && event->type() == QEvent::Resize)
+        placeHead();
+    return QObject::eventFilter(watched, event);
+}
+
+void ListPageScaffold::placeHead()
+{
+    if (!m_head || m_cards.isEmpty())
+        return;
+    int needed = 0;
+    for (ErpStatCard *card : std::as_const(m_cards)) {
+        needed = std::max(needed, card->sizeHint().width());
+        card->setToolTip(card->suffix().isEmpty() ? card->value() : card->value() + QLatin1Char(' ') + card->suffix());
+    }
+    const int gaps = m_config.figureSpacing * int(m_cards.size() - 1);
+    const int beside =
+        (m_head->width() - m_add->sizeHint().width() - m_config.addSpacing - gaps) / int(m_cards.size());
+    const bool compact = m_add->window() && m_add->window()->width() < ErpMetrics::compactBelow;
+    const bool under = compact || beside < needed;
+    m_headLayout->setDirection(under ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    m_headLayout->setSpacing(under ? 8 : m_config.addSpacing);
+    m_headLayout->setAlignment(m_add, under ? Qt::AlignRight : Qt::AlignVCenter);
 }
 
 void ListPageScaffold::readAgain()
 {
     if (m_config.refresh)
         m_config.refresh();
+    else if (!m_list && !m_capped)
+        return;
     else if (m_capped)
         m_capped->load();
     else
@@ -96,27 +154,65 @@ void ListPageScaffold::readAgain()
 
 bool ListPageScaffold::listLoading() const
 {
+    if (!m_list && !m_capped)
+        return m_config.loading && m_config.loading();
     return m_capped ? m_capped->loading() : m_list->loading();
 }
 
 bool ListPageScaffold::listLoaded() const
 {
+    if (!m_list && !m_capped)
+        return m_config.loaded && m_config.loaded();
     return m_capped ? m_capped->heldCount() > 0 || m_capped->settled() : m_list->loaded();
 }
 
 QWidget *ListPageScaffold::column(ErpPagedListBody *body, QWidget *notice)
 {
     m_body = body;
-    QWidget *page = m_figures->parentWidget();
+    QWidget *page = m_page;
+    QWidget *figures = m_head ? m_head : static_cast<QWidget *>(m_figures);
+    if (m_config.withoutFigureRow) {
+        // The figure row is none of the column's: it stays, hidden, for the scaffold's rebuilds.
+        m_figures->hide();
+        auto *column = new QWidget(page);
+        auto *col = new QVBoxLayout(column);
+        col->setContentsMargins(0, 12, 0, 0);
+        col->setSpacing(0);
+        if (m_cap)
+            col->addWidget(m_cap);
+        if (notice)
+            col->addWidget(notice);
+        col->addWidget(body, 1);
+        return column;
+    }
+    if (m_cap) {
+        // The note goes between the figures and a notice of the page's own.
+        if (!notice) {
+            notice = m_cap;
+        } else {
+            auto *notes = new QWidget(page);
+            auto *lines = new QVBoxLayout(notes);
+            lines->setContentsMargins(0, 0, 0, 0);
+            lines->setSpacing(12);
+            lines->addWidget(m_cap);
+            lines->addWidget(notice);
+            notice = notes;
+        }
+    }
     if (!notice)
-        return list_parts::listColumn(m_figures, body, page);
+        return list_parts::listColumn(figures, body, page);
     auto *top = new QWidget(page);
     auto *col = new QVBoxLayout(top);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
-    col->addWidget(m_figures);
+    col->addWidget(figures);
     col->addWidget(notice);
     return list_parts::listColumn(top, body, page);
+}
+
+QWidget *ListPageScaffold::columnOver(QWidget *content)
+{
+    return list_parts::listColumn(m_head ? m_head : static_cast<QWidget *>(m_figures), content, m_page);
 }
 
 void ListPageScaffold::rebuild()
@@ -142,12 +238,22 @@ void ListPageScaffold::rebuild()
         if (f.suffixOf)
             m_cards[i]->setSuffix(f.suffixOf());
     }
+    placeHead();
+    if (m_cap) {
+        const auto [held, total] = m_config.capOf();
+        if (total > held)
+            m_cap->showMessage(QStringLiteral("只显示前 %1 条，共 %2 条").arg(held).arg(total), ErpBannerTone::info);
+        else if (!m_cap->isHidden())
+            m_cap->clear();
+    }
 
     if (m_body) {
         if (filtered)
             showEmpty(m_config.emptyFiltered, [this] { clearFiltersAndField(); });
         else
             showEmpty(m_config.empty, {});
+        if (!m_config.emptyLoadingMessage.isEmpty() && loading)
+            m_body->emptyState()->setMessage(m_config.emptyLoadingMessage);
     }
 }
 

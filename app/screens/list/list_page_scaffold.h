@@ -14,12 +14,14 @@
 #include <utility>
 
 class CappedListController;
+class ErpBanner;
 class ErpFlowLayout;
 class ErpPage;
 class ErpPagedListBody;
 class ErpStatCard;
 class ListFigureRow;
 class PaginatedListBase;
+class QBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -86,6 +88,24 @@ struct ListPageConfig {
     ListEmptyText empty;
     ListEmptyText emptyFiltered;
     std::function<void()> refresh; // what "刷新" does (none: the list's first page again)
+
+    // Lists inside a page that reads them itself (the CRM centre's tabs, the dashboards' batch), all off by default.
+    bool withoutRefresh = false; // no "刷新" of the list's own: the page's refresh reads it
+    // "新建" of the list beside its figures ("<area>Add", filled), moved under them, right-aligned, while a card
+    // would not show its whole value beside it or in a compact window; each card's tool tip holds its whole line.
+    QString addText;
+    QString addIcon;
+    std::function<void()> add;
+    int addSpacing = 12; // between the figures and "新建" beside them
+    // The note over the list while it holds fewer rows than the server has (held, total): "只显示前 N 条，共 M
+    // 条" ("<area>Cap"); none: no note.
+    std::function<std::pair<int, int>()> capOf;
+    bool withoutFigureRow = false; // no figures: the note straight over the list, 12 px under the toolbar
+    // While a read runs over an empty list of a body without skeleton, the empty state's message says this.
+    QString emptyLoadingMessage;
+    // The state of a list of none of the scaffold's kinds (ListPageScaffold(page, config)).
+    std::function<bool()> loading;
+    std::function<bool()> loaded;
 };
 
 // The parts every list page of an area builds the same way, built from its ListPageConfig: "刷新" (a refresh of
@@ -103,10 +123,13 @@ class ListPageScaffold : public QObject
 {
     Q_OBJECT
 public:
-    ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListPageConfig config);
+    ListPageScaffold(QWidget *page, PaginatedListBase *list, ListPageConfig config);
     // Over a list read whole: "刷新" loads it again (unless config.refresh), its figures are loaded once it holds
     // rows or a read has settled.
-    ListPageScaffold(ErpPage *page, CappedListController *list, ListPageConfig config);
+    ListPageScaffold(QWidget *page, CappedListController *list, ListPageConfig config);
+    // Over a list the page reads in a way of its own: config.loading and config.loaded tell its state, config.refresh
+    // reads it again.
+    ListPageScaffold(QWidget *page, ListPageConfig config);
     // Over a controller with filters of its own (hasFilter(), clearFilters()): the config's hooks default to them.
     template <typename List>
     requires requires(List &l)
@@ -114,7 +137,7 @@ public:
         l.hasFilter();
         l.clearFilters();
     }
-    ListPageScaffold(ErpPage *page, List *list, ListPageConfig config)
+    ListPageScaffold(QWidget *page, List *list, ListPageConfig config)
         : ListPageScaffold(page, listOf(list), withFilterHooks(list, std::move(config)))
     {
     }
@@ -125,10 +148,14 @@ public:
     QAction *searchClear() const { return m_searchClear; }
     QPushButton *clearFiltersButton() const { return m_clearFilters; }
     ListFigureRow *figureRow() const { return m_figures; }
+    QPushButton *addButton() const { return m_add; } // none without config.addText
+    ErpBanner *capNote() const { return m_cap; }     // none without config.capOf
 
     // The figures over the list body (the body's empty state follows the config), and a notice of the page's own
     // between them when given (12 px under the figures; the page shows and hides it).
     QWidget *column(ErpPagedListBody *body, QWidget *notice = nullptr);
+    // The figures over content of the page's own that holds its lists (tabs of lists, each with its own frame).
+    QWidget *columnOver(QWidget *content);
     void rebuild();
     // The search field emptied (unless clearKeepsSearch) and every filter off.
     void clearFiltersAndField();
@@ -156,6 +183,9 @@ private:
 
     bool listLoading() const;
     bool listLoaded() const;
+    // The figures and "新建" beside them, or under them when the cards would not show their values beside it.
+    void placeHead();
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     PaginatedListBase *m_list;
     CappedListController *m_capped = nullptr;
@@ -169,4 +199,9 @@ private:
     ListFigureRow *m_figures = nullptr;
     QList<ErpStatCard *> m_cards;
     ErpPagedListBody *m_body = nullptr;
+    QWidget *m_page = nullptr;
+    QWidget *m_head = nullptr; // the figures and "新建", with config.addText
+    QBoxLayout *m_headLayout = nullptr;
+    QPushButton *m_add = nullptr;
+    ErpBanner *m_cap = nullptr;
 };
