@@ -13,8 +13,8 @@
 #include <type_traits>
 #include <utility>
 
-class CappedListController;
 class ErpBanner;
+class WholeListController;
 class ErpFlowLayout;
 class ErpPage;
 class ErpPagedListBody;
@@ -126,7 +126,7 @@ public:
     ListPageScaffold(QWidget *page, PaginatedListBase *list, ListPageConfig config);
     // Over a list read whole: "刷新" loads it again (unless config.refresh), its figures are loaded once it holds
     // rows or a read has settled.
-    ListPageScaffold(QWidget *page, CappedListController *list, ListPageConfig config);
+    ListPageScaffold(QWidget *page, WholeListController *list, ListPageConfig config);
     // Over a list the page reads in a way of its own: config.loading and config.loaded tell its state, config.refresh
     // reads it again.
     ListPageScaffold(QWidget *page, ListPageConfig config);
@@ -163,8 +163,8 @@ public:
 private:
     template <typename List> static auto listOf(List *list)
     {
-        if constexpr (std::is_base_of_v<CappedListController, List>)
-            return static_cast<CappedListController *>(list);
+        if constexpr (std::is_base_of_v<WholeListController, List>)
+            return static_cast<WholeListController *>(list);
         else
             return static_cast<PaginatedListBase *>(list);
     }
@@ -188,7 +188,7 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     PaginatedListBase *m_list;
-    CappedListController *m_capped = nullptr;
+    WholeListController *m_whole = nullptr;
     ListPageConfig m_config;
     QPushButton *m_refresh = nullptr;
     QToolButton *m_refreshIcon = nullptr;
