@@ -1,13 +1,14 @@
 #include "list_page_scaffold.h"
 
-#include "app/state/whole_list_controller.h"
 #include "app/state/paginated_list_controller.h"
+#include "app/state/whole_list_controller.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/layout/erp_flow_layout.h"
+#include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/layout/erp_page.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
@@ -131,8 +132,7 @@ void ListPageScaffold::placeHead()
         card->setToolTip(card->suffix().isEmpty() ? card->value() : card->value() + QLatin1Char(' ') + card->suffix());
     }
     const int gaps = m_config.figureSpacing * int(m_cards.size() - 1);
-    const int beside =
-        (m_head->width() - m_add->sizeHint().width() - m_config.addSpacing - gaps) / int(m_cards.size());
+    const int beside = (m_head->width() - m_add->sizeHint().width() - m_config.addSpacing - gaps) / int(m_cards.size());
     const bool compact = m_add->window() && m_add->window()->width() < ErpMetrics::compactBelow;
     const bool under = compact || beside < needed;
     m_headLayout->setDirection(under ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
@@ -180,6 +180,21 @@ QWidget *ListPageScaffold::column(ErpPagedListBody *body, QWidget *notice)
             col->addWidget(m_cap);
         if (notice)
             col->addWidget(notice);
+        col->addWidget(body, 1);
+        return column;
+    }
+    if (m_config.figuresOverRowsOnly && !notice && !m_cap) {
+        // Hidden with the space under it, so that the body's other faces stand where the figures stood.
+        m_figureBlock = new QWidget(page);
+        auto *block = new QVBoxLayout(m_figureBlock);
+        block->setContentsMargins(0, 0, 0, 12);
+        block->setSpacing(0);
+        block->addWidget(figures);
+        auto *column = new QWidget(page);
+        auto *col = new QVBoxLayout(column);
+        col->setContentsMargins(0, 12, 0, 0);
+        col->setSpacing(0);
+        col->addWidget(m_figureBlock);
         col->addWidget(body, 1);
         return column;
     }
@@ -237,6 +252,8 @@ void ListPageScaffold::rebuild()
             m_cards[i]->setSuffix(f.suffixOf());
     }
     placeHead();
+    if (m_figureBlock)
+        erpSetShown(m_figureBlock, m_whole ? m_whole->heldCount() > 0 : m_list && m_list->count() > 0);
     if (m_cap) {
         const auto [held, total] = m_config.capOf();
         if (total > held)

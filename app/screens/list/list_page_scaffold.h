@@ -106,6 +106,9 @@ struct ListPageConfig {
     // The state of a list of none of the scaffold's kinds (ListPageScaffold(page, config)).
     std::function<bool()> loading;
     std::function<bool()> loaded;
+    // The figures (and "新建") only while the list holds rows: the skeleton, the failure and the empty state take
+    // their place.
+    bool figuresOverRowsOnly = false;
 };
 
 // The parts every list page of an area builds the same way, built from its ListPageConfig: "刷新" (a refresh of
@@ -200,7 +203,8 @@ private:
     QList<ErpStatCard *> m_cards;
     ErpPagedListBody *m_body = nullptr;
     QWidget *m_page = nullptr;
-    QWidget *m_head = nullptr; // the figures and "新建", with config.addText
+    QWidget *m_head = nullptr;        // the figures and "新建", with config.addText
+    QWidget *m_figureBlock = nullptr; // the figures and the space under them, with figuresOverRowsOnly
     QBoxLayout *m_headLayout = nullptr;
     QPushButton *m_add = nullptr;
     ErpBanner *m_cap = nullptr;
