@@ -56,7 +56,7 @@ CrmFollowUpTab::CrmFollowUpTab(FollowUpListController &list, QWidget *parent)
                                               .message = QStringLiteral("记下每次联系客户的内容，下次该联系谁一目了然"),
                                               .action = QStringLiteral("记录跟进"),
                                               .onAction = [this] { create(); }},
-                                    .withoutRefresh = true,
+                                    .refreshByPage = true,
                                     .addText = QStringLiteral("记录跟进"),
                                     .addIcon = QStringLiteral("add_comment"),
                                     .add = [this] { create(); }});

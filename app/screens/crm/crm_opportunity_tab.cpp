@@ -85,7 +85,7 @@ CrmOpportunityTab::CrmOpportunityTab(OpportunityListController &list, QWidget *p
                            .title = QStringLiteral("没有符合条件的商机"),
                            .message = QStringLiteral("换个阶段看看"),
                            .action = QStringLiteral("清空筛选")},
-         .withoutRefresh = true,
+         .refreshByPage = true,
          .addText = QStringLiteral("新建商机"),
          .addIcon = QStringLiteral("add"),
          .add = [this] { create(); }});

@@ -217,7 +217,7 @@ QWidget *CrmPerformancePage::listTab(ListPageScaffold **parts, ErpPagedListBody 
 {
     auto *view = new QWidget(m_tabs);
     // The batch is the page's: no "刷新" nor figures of the tab's own, and no skeleton (the empty state waits).
-    config.withoutRefresh = true;
+    config.refreshByPage = true;
     config.withoutFigureRow = true;
     config.emptyLoadingMessage = QStringLiteral("加载中…");
     config.loading = [this] { return m_controller->loading(); };

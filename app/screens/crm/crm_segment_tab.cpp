@@ -80,7 +80,8 @@ CrmSegmentTab::CrmSegmentTab(SegmentController &segments, QWidget *parent)
                                         .message = QStringLiteral("把客户按价值、活跃度分组，才能有针对性地维护"),
                                         .action = QStringLiteral("新建分群"),
                                         .onAction = [this] { create(); }},
-                              .withoutRefresh = true,
+                              .refreshByPage = true,
+                              .firstReadFaces = std::pair{6, 46},
                               .addText = QStringLiteral("新建分群"),
                               .addIcon = QStringLiteral("add"),
                               .add = [this] { create(); },
@@ -94,13 +95,12 @@ CrmSegmentTab::CrmSegmentTab(SegmentController &segments, QWidget *parent)
     options.hasFooter = false;
     options.skeletonRows = 6;
     options.skeletonRowHeight = 46;
-    options.errorCard = true;
-    options.errorCardMuted = true;
-    options.errorMaxWidth = 380;
     m_body = new ErpPagedListBody(m_grid, m_grid->verticalScrollBar(), options, this);
+    // The first read's skeleton and failure, and the empty state, stand in the figures' place.
     auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(m_parts->column(m_body));
+    col->setContentsMargins(0, 12, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(m_parts->faces(m_parts->column(m_body)), 1);
 
     // The first load is the page's; a failed reload keeps the segments held and is said.
     bindWholeBody(this, m_body, &m_segments, {}, [this] { rebuild(); });
@@ -155,13 +155,12 @@ bool CrmSegmentTab::eventFilter(QObject *o, QEvent *e)
 
 CrmSegmentTab::Face CrmSegmentTab::face() const
 {
-    switch (m_body->view()) {
+    switch (m_parts->faceShown()) {
     case ErpPagedView::skeleton: return Face::skeleton;
     case ErpPagedView::error: return Face::error;
-    case ErpPagedView::rows: return Face::grid;
-    case ErpPagedView::empty: break;
+    default: break;
     }
-    return Face::empty;
+    return m_body->view() == ErpPagedView::rows ? Face::grid : Face::empty;
 }
 
 void CrmSegmentTab::rebuild()

@@ -1,9 +1,12 @@
 #include "list_page_scaffold.h"
 
+#include "app/state/membership_controllers.h"
 #include "app/state/paginated_list_controller.h"
 #include "app/state/whole_list_controller.h"
 #include "erp_ui/components/erp_banner.h"
+#include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_error_card.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
@@ -18,6 +21,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -28,7 +32,7 @@ ListPageScaffold::ListPageScaffold(QWidget *page, PaginatedListBase *list, ListP
     , m_page(page)
 {
     const QString &area = m_config.area;
-    if (!m_config.refreshInToolbar && !m_config.withoutRefresh) {
+    if (!m_config.refreshInToolbar && !m_config.refreshByPage) {
         m_refresh = list_parts::refreshButton(area + QStringLiteral("Refresh"), page,
                                               m_config.refreshLook.value_or(m_config.look), nullptr);
         connect(m_refresh, &QPushButton::clicked, this, &ListPageScaffold::readAgain);
@@ -57,6 +61,10 @@ ListPageScaffold::ListPageScaffold(QWidget *page, PaginatedListBase *list, ListP
     }
     connect(m_clearFilters, &QPushButton::clicked, this, &ListPageScaffold::clearFiltersAndField);
     flow->addWidget(m_clearFilters);
+    if (m_config.noClearFilters) {
+        delete m_clearFilters;
+        m_clearFilters = nullptr;
+    }
     // A page of no search or filters of its own has no toolbar, nor "清空筛选".
     if (m_config.searchHint.isEmpty() && !m_config.filters && !m_config.refreshInToolbar) {
         delete m_toolbar;
@@ -110,6 +118,12 @@ ListPageScaffold::ListPageScaffold(QWidget *page, WholeListController *list, Lis
     m_whole = list;
 }
 
+ListPageScaffold::ListPageScaffold(QWidget *page, MemberCenterListBase *list, ListPageConfig config)
+    : ListPageScaffold(page, static_cast<PaginatedListBase *>(nullptr), std::move(config))
+{
+    m_center = list;
+}
+
 ListPageScaffold::ListPageScaffold(QWidget *page, ListPageConfig config)
     : ListPageScaffold(page, static_cast<PaginatedListBase *>(nullptr), std::move(config))
 {
@@ -146,12 +160,16 @@ void ListPageScaffold::readAgain()
         m_config.refresh();
     else if (m_whole)
         m_whole->load();
+    else if (m_center)
+        m_center->load(true);
     else if (m_list)
         m_list->refresh();
 }
 
 bool ListPageScaffold::listLoading() const
 {
+    if (m_center)
+        return m_center->loading();
     if (!m_list && !m_whole)
         return m_config.loading && m_config.loading();
     return m_whole ? m_whole->loading() : m_list->loading();
@@ -159,9 +177,36 @@ bool ListPageScaffold::listLoading() const
 
 bool ListPageScaffold::listLoaded() const
 {
+    if (m_center)
+        return m_center->readOnce();
     if (!m_list && !m_whole)
         return m_config.loaded && m_config.loaded();
     return m_whole ? m_whole->heldCount() > 0 || m_whole->settled() : m_list->loaded();
+}
+
+QWidget *ListPageScaffold::faces(QWidget *content)
+{
+    if (!m_config.firstReadFaces)
+        return content;
+    const QString &area = m_config.area;
+    m_faces = new QStackedWidget(content->parentWidget());
+    m_faceSkeleton = list_parts::skeletonCard(m_config.firstReadFaces->first, m_config.firstReadFaces->second,
+                                              area + QStringLiteral("Skeleton"));
+    m_faces->addWidget(m_faceSkeleton);
+    m_faceError = list_parts::errorCard(area + QStringLiteral("Error"));
+    connect(m_faceError, &ErpErrorCard::retry, this, &ListPageScaffold::readAgain);
+    m_faces->addWidget(m_faceError);
+    m_faceContent = content;
+    m_faces->addWidget(content);
+    return m_faces;
+}
+
+ErpPagedView ListPageScaffold::faceShown() const
+{
+    if (!m_faces)
+        return ErpPagedView::rows;
+    QWidget *w = m_faces->currentWidget();
+    return w == m_faceSkeleton ? ErpPagedView::skeleton : w == m_faceError ? ErpPagedView::error : ErpPagedView::rows;
 }
 
 QWidget *ListPageScaffold::column(ErpPagedListBody *body, QWidget *notice)
@@ -184,7 +229,8 @@ QWidget *ListPageScaffold::column(ErpPagedListBody *body, QWidget *notice)
         return column;
     }
     if (m_config.figuresOverRowsOnly && !notice && !m_cap) {
-        // Hidden with the space under it, so that the body's other faces stand where the figures stood.
+        // Hidden with the space under it, so that the empty state stands where the figures stood; the page gives the
+        // space above, over the first read's faces too.
         m_figureBlock = new QWidget(page);
         auto *block = new QVBoxLayout(m_figureBlock);
         block->setContentsMargins(0, 0, 0, 12);
@@ -192,7 +238,7 @@ QWidget *ListPageScaffold::column(ErpPagedListBody *body, QWidget *notice)
         block->addWidget(figures);
         auto *column = new QWidget(page);
         auto *col = new QVBoxLayout(column);
-        col->setContentsMargins(0, 12, 0, 0);
+        col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(0);
         col->addWidget(m_figureBlock);
         col->addWidget(body, 1);
@@ -232,7 +278,7 @@ void ListPageScaffold::rebuild()
 {
     const bool loading = listLoading();
     if (m_refresh)
-        m_refresh->setEnabled(!loading);
+        m_refresh->setEnabled(!loading || m_config.refreshWhileLoading);
     const bool filtered = m_config.hasFilter && m_config.hasFilter();
     if (m_clearFilters)
         m_clearFilters->setVisible(filtered);
@@ -260,6 +306,25 @@ void ListPageScaffold::rebuild()
             m_cap->showMessage(QStringLiteral("只显示前 %1 条，共 %2 条").arg(held).arg(total), ErpBannerTone::info);
         else if (!m_cap->isHidden())
             m_cap->clear();
+    }
+
+    if (m_faces) {
+        // A first read's skeleton and failure stand for the whole content until rows are held or a read has settled.
+        const bool none = m_whole    ? m_whole->heldCount() == 0
+                          : m_center ? m_center->count() == 0
+                                     : m_list->count() == 0;
+        const std::optional<QString> error = m_whole    ? m_whole->error()
+                                             : m_center ? m_center->error()
+                                                        : m_list->error();
+        if (none && loading)
+            m_faces->setCurrentWidget(m_faceSkeleton);
+        else if (none && error) {
+            m_faceError->setMessage(*error);
+            m_faces->setCurrentWidget(m_faceError);
+        } else if (none && !listLoaded())
+            m_faces->setCurrentWidget(m_faceSkeleton);
+        else
+            m_faces->setCurrentWidget(m_faceContent);
     }
 
     if (m_body) {

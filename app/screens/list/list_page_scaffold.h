@@ -15,7 +15,10 @@
 
 class ErpBanner;
 class WholeListController;
+class ErpErrorCard;
 class ErpFlowLayout;
+class MemberCenterListBase;
+enum class ErpPagedView;
 class ErpPage;
 class ErpPagedListBody;
 class ErpStatCard;
@@ -24,6 +27,7 @@ class PaginatedListBase;
 class QBoxLayout;
 class QLineEdit;
 class QPushButton;
+class QStackedWidget;
 class QToolButton;
 class QWidget;
 
@@ -89,8 +93,16 @@ struct ListPageConfig {
     ListEmptyText emptyFiltered;
     std::function<void()> refresh; // what "刷新" does (none: the list's first page again)
 
-    // Lists inside a page that reads them itself (the CRM centre's tabs, the dashboards' batch), all off by default.
-    bool withoutRefresh = false; // no "刷新" of the list's own: the page's refresh reads it
+    // The membership's lists and tabs: a tab read by its page's "刷新" lays out the parts itself (setBody()).
+    bool refreshByPage = false;       // no "刷新" of its own: the page's ListRefreshGroup reads the list
+    bool refreshWhileLoading = false; // "刷新" stays enabled while the list loads, a click superseding the read
+    bool noClearFilters = false;      // no "清空筛选" in the toolbar (the filtered empty state's action clears)
+    // Rows × height of the skeleton card that stands, with the failure card ("<area>Skeleton", "<area>Error"), in
+    // place of the whole content of faces() while no row is held and no read has settled (the member levels).
+    std::optional<std::pair<int, int>> firstReadFaces;
+
+    // Lists inside a page that reads them itself (the CRM centre's tabs, the dashboards' batch); a tab under its page's
+    // "刷新" takes refreshByPage above.
     // "新建" of the list beside its figures ("<area>Add", filled), moved under them, right-aligned, while a card
     // would not show its whole value beside it or in a compact window; each card's tool tip holds its whole line.
     QString addText;
@@ -106,8 +118,8 @@ struct ListPageConfig {
     // The state of a list of none of the scaffold's kinds (ListPageScaffold(page, config)).
     std::function<bool()> loading;
     std::function<bool()> loaded;
-    // The figures (and "新建") only while the list holds rows: the skeleton, the failure and the empty state take
-    // their place.
+    // The figures (and "新建") only while the list holds rows: the empty state (and the faces of firstReadFaces) take
+    // their place. column() then starts with the figures: the page gives the space above (the segments).
     bool figuresOverRowsOnly = false;
 };
 
@@ -130,6 +142,8 @@ public:
     // Over a list read whole: "刷新" loads it again (unless config.refresh), its figures are loaded once it holds
     // rows or a read has settled.
     ListPageScaffold(QWidget *page, WholeListController *list, ListPageConfig config);
+    // Over a member centre list: "刷新" reads page 1 anew, its figures are loaded once a page has been read.
+    ListPageScaffold(QWidget *page, MemberCenterListBase *list, ListPageConfig config);
     // Over a list the page reads in a way of its own: config.loading and config.loaded tell its state, config.refresh
     // reads it again.
     ListPageScaffold(QWidget *page, ListPageConfig config);
@@ -157,6 +171,13 @@ public:
     // The figures over the list body (the body's empty state follows the config), and a notice of the page's own
     // between them when given (12 px under the figures; the page shows and hides it).
     QWidget *column(ErpPagedListBody *body, QWidget *notice = nullptr);
+    // The list body whose empty texts rebuild() keeps, for a page that lays out the parts itself.
+    void setBody(ErpPagedListBody *body) { m_body = body; }
+    // With firstReadFaces: content (the page's figures and body) under the first read's skeleton and failure.
+    QWidget *faces(QWidget *content);
+    // Which of faces() shows: skeleton, error, or rows for the content.
+    ErpPagedView faceShown() const;
+    ErpErrorCard *firstReadError() const { return m_faceError; }
     // The figures over content of the page's own that holds its lists (tabs of lists, each with its own frame).
     QWidget *columnOver(QWidget *content);
     void rebuild();
@@ -168,6 +189,8 @@ private:
     {
         if constexpr (std::is_base_of_v<WholeListController, List>)
             return static_cast<WholeListController *>(list);
+        else if constexpr (std::is_base_of_v<MemberCenterListBase, List>)
+            return static_cast<MemberCenterListBase *>(list);
         else
             return static_cast<PaginatedListBase *>(list);
     }
@@ -192,6 +215,7 @@ private:
 
     PaginatedListBase *m_list;
     WholeListController *m_whole = nullptr;
+    MemberCenterListBase *m_center = nullptr;
     ListPageConfig m_config;
     QPushButton *m_refresh = nullptr;
     QToolButton *m_refreshIcon = nullptr;
@@ -202,6 +226,10 @@ private:
     ListFigureRow *m_figures = nullptr;
     QList<ErpStatCard *> m_cards;
     ErpPagedListBody *m_body = nullptr;
+    QStackedWidget *m_faces = nullptr;
+    QWidget *m_faceSkeleton = nullptr;
+    ErpErrorCard *m_faceError = nullptr;
+    QWidget *m_faceContent = nullptr;
     QWidget *m_page = nullptr;
     QWidget *m_head = nullptr;        // the figures and "新建", with config.addText
     QWidget *m_figureBlock = nullptr; // the figures and the space under them, with figuresOverRowsOnly

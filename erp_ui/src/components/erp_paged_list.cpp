@@ -84,12 +84,7 @@ ErpPagedListBody::ErpPagedListBody(QWidget *rows, QScrollBar *scroll, ErpPagedLi
         m_errorCard = new ErpErrorCard;
         m_errorCard->setObjectName(area + QStringLiteral("Error"));
         m_retry = m_errorCard->retryButton();
-        if (m_options.errorCardMuted) {
-            m_errorCard->setMessageColor(ErpColorRole::muted);
-            m_errorCard->setMessageMaxWidth(m_options.errorMaxWidth);
-        } else {
-            m_retry->setObjectName(area + QStringLiteral("Retry"));
-        }
+        m_retry->setObjectName(area + QStringLiteral("Retry"));
         if (!m_options.hasRetry)
             m_retry->hide();
         connect(m_errorCard, &ErpErrorCard::retry, this, &ErpPagedListBody::retryRequested);

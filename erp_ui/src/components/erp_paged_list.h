@@ -69,9 +69,6 @@ struct ErpPagedListOptions {
     QString footerHint;           // a small faint note after the count ("点击任意行查看…"; none: nothing)
     // The footer's count; default "共 <total> 条 · 已加载 <held>".
     std::function<QString(const ErpPagedState &)> footerText;
-    // With errorCard: the card as a first load's failure card of the list home (list_parts::errorCard), its message
-    // muted and at most errorMaxWidth wide, "重试" keeping the card's own name ("erpErrorRetry").
-    bool errorCardMuted = false;
 
     // The business list pages whose table stands in its own bordered box: a bare 12-row skeleton of 44 px,
     // a failure in place of a list that shows no row (max. 380 wide, a filled "重新加载" with its icon), the
