@@ -299,7 +299,9 @@ void ListPageScaffold::rebuild()
     }
     placeHead();
     if (m_figureBlock)
-        erpSetShown(m_figureBlock, m_whole ? m_whole->heldCount() > 0 : m_list && m_list->count() > 0);
+        erpSetShown(m_figureBlock, m_whole    ? m_whole->heldCount() > 0
+                                   : m_center ? m_center->count() > 0
+                                              : m_list && m_list->count() > 0);
     if (m_cap) {
         const auto [held, total] = m_config.capOf();
         if (total > held)
