@@ -320,6 +320,18 @@ ErpPagedListOptions cardListOptions(const QString &area, int skeletonRows, qreal
     return options;
 }
 
+ErpPagedListOptions batchListOptions(const QString &area, int skeletonRows)
+{
+    ErpPagedListOptions options;
+    options.area = area;
+    options.hasFooter = false;
+    options.hasRetry = false;
+    options.skeletonRows = std::max(1, skeletonRows);
+    options.skeletonRowHeight = 44;
+    options.errorRule = ErpPagedErrorRule::noRows;
+    return options;
+}
+
 ErpPagedListBody *scrollPagedBody(QAbstractScrollArea *rows, const QString &area, int skeletonRows,
                                   qreal skeletonRowHeight)
 {

@@ -3,6 +3,7 @@
 #include "app/state/membership_controllers.h"
 #include "app/state/paginated_list_controller.h"
 #include "app/state/whole_list_controller.h"
+#include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_empty_state.h"
@@ -11,11 +12,14 @@
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/layout/erp_flow_layout.h"
+#include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/layout/erp_page.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_theme.h"
 
+#include <QBoxLayout>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -27,6 +31,7 @@ ListPageScaffold::ListPageScaffold(QWidget *page, PaginatedListBase *list, ListP
     : QObject(page)
     , m_list(list)
     , m_config(std::move(config))
+    , m_page(page)
 {
     const QString &area = m_config.area;
     if (!m_config.refreshInToolbar && !m_config.refreshByPage) {
@@ -122,6 +127,26 @@ ListPageScaffold::ListPageScaffold(QWidget *page, PaginatedListBase *list, ListP
             connect(m_list, &PaginatedListBase::rowsAppended, m_cardView, &CardListView::cardsAppended);
         }
     }
+    if (!m_config.addText.isEmpty()) {
+        m_head = new QWidget(page);
+        m_head->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        m_headLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_head);
+        m_headLayout->setContentsMargins(0, 0, 0, 0);
+        m_headLayout->setSpacing(m_config.addSpacing);
+        m_headLayout->addWidget(m_figures, 1);
+        m_add = erpButton(m_config.addText, m_config.addIcon, ErpButtonKind::filled, m_head);
+        m_add->setObjectName(area + QStringLiteral("Add"));
+        if (m_config.add)
+            connect(m_add, &QPushButton::clicked, this, m_config.add);
+        m_headLayout->addWidget(m_add, 0, Qt::AlignVCenter);
+        m_head->installEventFilter(this);
+    }
+    if (m_config.capOf) {
+        m_cap = new ErpBanner(page);
+        m_cap->setObjectName(area + QStringLiteral("Cap"));
+        m_cap->setSpacingBelow(8);
+        m_cap->hide();
+    }
 }
 
 ListPageScaffold::ListPageScaffold(QWidget *page, WholeListController *list, ListPageConfig config)
@@ -136,6 +161,36 @@ ListPageScaffold::ListPageScaffold(QWidget *page, MemberCenterListBase *list, Li
     m_center = list;
 }
 
+ListPageScaffold::ListPageScaffold(QWidget *page, ListPageConfig config)
+    : ListPageScaffold(page, static_cast<PaginatedListBase *>(nullptr), std::move(config))
+{
+}
+
+bool ListPageScaffold::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_head && event->type() == QEvent::Resize)
+        placeHead();
+    return QObject::eventFilter(watched, event);
+}
+
+void ListPageScaffold::placeHead()
+{
+    if (!m_head || m_cards.isEmpty())
+        return;
+    int needed = 0;
+    for (ErpStatCard *card : std::as_const(m_cards)) {
+        needed = std::max(needed, card->sizeHint().width());
+        card->setToolTip(card->suffix().isEmpty() ? card->value() : card->value() + QLatin1Char(' ') + card->suffix());
+    }
+    const int gaps = m_config.figureSpacing * int(m_cards.size() - 1);
+    const int beside = (m_head->width() - m_add->sizeHint().width() - m_config.addSpacing - gaps) / int(m_cards.size());
+    const bool compact = m_add->window() && m_add->window()->width() < ErpMetrics::compactBelow;
+    const bool under = compact || beside < needed;
+    m_headLayout->setDirection(under ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    m_headLayout->setSpacing(under ? 8 : m_config.addSpacing);
+    m_headLayout->setAlignment(m_add, under ? Qt::AlignRight : Qt::AlignVCenter);
+}
+
 void ListPageScaffold::readAgain()
 {
     if (m_config.refresh)
@@ -144,7 +199,7 @@ void ListPageScaffold::readAgain()
         m_whole->load();
     else if (m_center)
         m_center->load(true);
-    else
+    else if (m_list)
         m_list->refresh();
 }
 
@@ -152,6 +207,8 @@ bool ListPageScaffold::listLoading() const
 {
     if (m_center)
         return m_center->loading();
+    if (!m_list && !m_whole)
+        return m_config.loading && m_config.loading();
     return m_whole ? m_whole->loading() : m_list->loading();
 }
 
@@ -159,6 +216,8 @@ bool ListPageScaffold::listLoaded() const
 {
     if (m_center)
         return m_center->readOnce();
+    if (!m_list && !m_whole)
+        return m_config.loaded && m_config.loaded();
     return m_whole ? m_whole->heldCount() > 0 || m_whole->settled() : m_list->loaded();
 }
 
@@ -192,16 +251,66 @@ QWidget *ListPageScaffold::column(ErpPagedListBody *body, QWidget *notice)
     m_body = body;
     if (!m_figures) // a body of cards without figures stands alone
         return body;
-    QWidget *page = m_figures->parentWidget();
+    QWidget *page = m_page;
+    QWidget *figures = m_head ? m_head : static_cast<QWidget *>(m_figures);
+    if (m_config.withoutFigureRow) {
+        // The figure row is none of the column's: it stays, hidden, for the scaffold's rebuilds.
+        m_figures->hide();
+        auto *column = new QWidget(page);
+        auto *col = new QVBoxLayout(column);
+        col->setContentsMargins(0, 12, 0, 0);
+        col->setSpacing(0);
+        if (m_cap)
+            col->addWidget(m_cap);
+        if (notice)
+            col->addWidget(notice);
+        col->addWidget(body, 1);
+        return column;
+    }
+    if (m_config.figuresOverRowsOnly && !notice && !m_cap) {
+        // Hidden with the space under it, so that the empty state stands where the figures stood; the page gives the
+        // space above, over the first read's faces too.
+        m_figureBlock = new QWidget(page);
+        auto *block = new QVBoxLayout(m_figureBlock);
+        block->setContentsMargins(0, 0, 0, 12);
+        block->setSpacing(0);
+        block->addWidget(figures);
+        auto *column = new QWidget(page);
+        auto *col = new QVBoxLayout(column);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        col->addWidget(m_figureBlock);
+        col->addWidget(body, 1);
+        return column;
+    }
+    if (m_cap) {
+        // The note goes between the figures and a notice of the page's own.
+        if (!notice) {
+            notice = m_cap;
+        } else {
+            auto *notes = new QWidget(page);
+            auto *lines = new QVBoxLayout(notes);
+            lines->setContentsMargins(0, 0, 0, 0);
+            lines->setSpacing(12);
+            lines->addWidget(m_cap);
+            lines->addWidget(notice);
+            notice = notes;
+        }
+    }
     if (!notice)
-        return list_parts::listColumn(m_figures, body, page);
+        return list_parts::listColumn(figures, body, page);
     auto *top = new QWidget(page);
     auto *col = new QVBoxLayout(top);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
-    col->addWidget(m_figures);
+    col->addWidget(figures);
     col->addWidget(notice);
     return list_parts::listColumn(top, body, page);
+}
+
+QWidget *ListPageScaffold::columnOver(QWidget *content)
+{
+    return list_parts::listColumn(m_head ? m_head : static_cast<QWidget *>(m_figures), content, m_page);
 }
 
 void ListPageScaffold::rebuild()
@@ -226,6 +335,18 @@ void ListPageScaffold::rebuild()
             m_cards[i]->setAccent(f.accentOf());
         if (f.suffixOf)
             m_cards[i]->setSuffix(f.suffixOf());
+    }
+    placeHead();
+    if (m_figureBlock)
+        erpSetShown(m_figureBlock, m_whole    ? m_whole->heldCount() > 0
+                                   : m_center ? m_center->count() > 0
+                                              : m_list && m_list->count() > 0);
+    if (m_cap) {
+        const auto [held, total] = m_config.capOf();
+        if (total > held)
+            m_cap->showMessage(QStringLiteral("只显示前 %1 条，共 %2 条").arg(held).arg(total), ErpBannerTone::info);
+        else if (!m_cap->isHidden())
+            m_cap->clear();
     }
 
     if (m_faces) {
@@ -252,6 +373,8 @@ void ListPageScaffold::rebuild()
             showEmpty(m_config.emptyFiltered, [this] { clearFiltersAndField(); });
         else
             showEmpty(m_config.empty, {});
+        if (!m_config.emptyLoadingMessage.isEmpty() && loading)
+            m_body->emptyState()->setMessage(m_config.emptyLoadingMessage);
     }
 }
 

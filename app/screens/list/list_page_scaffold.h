@@ -15,6 +15,7 @@
 #include <utility>
 
 class ErpChipGroup;
+class ErpBanner;
 class WholeListController;
 class ErpErrorCard;
 class ErpFlowLayout;
@@ -25,6 +26,7 @@ class ErpPagedListBody;
 class ErpStatCard;
 class ListFigureRow;
 class PaginatedListBase;
+class QBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
@@ -119,6 +121,27 @@ struct ListPageConfig {
     QList<ListStatusChip> statusChips;
     QString statusChosen;
     std::function<void(const QString &)> statusPicked;
+
+    // Lists inside a page that reads them itself (the CRM centre's tabs, the dashboards' batch); a tab under its page's
+    // "刷新" takes refreshByPage above.
+    // "新建" of the list beside its figures ("<area>Add", filled), moved under them, right-aligned, while a card
+    // would not show its whole value beside it or in a compact window; each card's tool tip holds its whole line.
+    QString addText;
+    QString addIcon;
+    std::function<void()> add;
+    int addSpacing = 12; // between the figures and "新建" beside them
+    // The note over the list while it holds fewer rows than the server has (held, total): "只显示前 N 条，共 M
+    // 条" ("<area>Cap"); none: no note.
+    std::function<std::pair<int, int>()> capOf;
+    bool withoutFigureRow = false; // no figures: the note straight over the list, 12 px under the toolbar
+    // While a read runs over an empty list of a body without skeleton, the empty state's message says this.
+    QString emptyLoadingMessage;
+    // The state of a list of none of the scaffold's kinds (ListPageScaffold(page, config)).
+    std::function<bool()> loading;
+    std::function<bool()> loaded;
+    // The figures (and "新建") only while the list holds rows: the empty state (and the faces of firstReadFaces) take
+    // their place. column() then starts with the figures: the page gives the space above (the segments).
+    bool figuresOverRowsOnly = false;
 };
 
 // The parts every list page of an area builds the same way, built from its ListPageConfig: "刷新" (a refresh of
@@ -143,6 +166,9 @@ public:
     ListPageScaffold(QWidget *page, WholeListController *list, ListPageConfig config);
     // Over a member centre list: "刷新" reads page 1 anew, its figures are loaded once a page has been read.
     ListPageScaffold(QWidget *page, MemberCenterListBase *list, ListPageConfig config);
+    // Over a list the page reads in a way of its own: config.loading and config.loaded tell its state, config.refresh
+    // reads it again.
+    ListPageScaffold(QWidget *page, ListPageConfig config);
     // Over a controller with filters of its own (hasFilter(), clearFilters()): the config's hooks default to them.
     template <typename List>
     requires requires(List &l)
@@ -164,6 +190,8 @@ public:
     CardListView *cards() const { return m_cardView; }          // with cardSource
     ErpPagedListBody *cardBody() const { return m_cardBody; }   // with cardSource
     ErpChipGroup *statusChips() const { return m_statusChips; } // with statusChips
+    QPushButton *addButton() const { return m_add; }            // none without config.addText
+    ErpBanner *capNote() const { return m_cap; }                // none without config.capOf
 
     // The figures over the list body (the body's empty state follows the config), and a notice of the page's own
     // between them when given (12 px under the figures; the page shows and hides it).
@@ -175,6 +203,8 @@ public:
     // Which of faces() shows: skeleton, error, or rows for the content.
     ErpPagedView faceShown() const;
     ErpErrorCard *firstReadError() const { return m_faceError; }
+    // The figures over content of the page's own that holds its lists (tabs of lists, each with its own frame).
+    QWidget *columnOver(QWidget *content);
     void rebuild();
     // The search field emptied (unless clearKeepsSearch) and every filter off.
     void clearFiltersAndField();
@@ -204,6 +234,9 @@ private:
 
     bool listLoading() const;
     bool listLoaded() const;
+    // The figures and "新建" beside them, or under them when the cards would not show their values beside it.
+    void placeHead();
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     PaginatedListBase *m_list;
     WholeListController *m_whole = nullptr;
@@ -225,4 +258,10 @@ private:
     CardListView *m_cardView = nullptr;
     ErpPagedListBody *m_cardBody = nullptr;
     ErpChipGroup *m_statusChips = nullptr;
+    QWidget *m_page = nullptr;
+    QWidget *m_head = nullptr;        // the figures and "新建", with config.addText
+    QWidget *m_figureBlock = nullptr; // the figures and the space under them, with figuresOverRowsOnly
+    QBoxLayout *m_headLayout = nullptr;
+    QPushButton *m_add = nullptr;
+    ErpBanner *m_cap = nullptr;
 };

@@ -83,3 +83,23 @@ ErpPagedState memberCenterListState(const MemberCenterListBase &list);
 // the first read of page 1 after the first turn of the event loop.
 void bindMemberCenterCards(QObject *page, MemberCenterListBase *list, CardListView *view, ErpPagedListBody *body,
                            std::function<void()> rebuild);
+
+// A body over one list of a batch read together, each list keeping its rows (`rows`), whether it was read once
+// (`loaded`) and its own failure (`error`): the skeleton while its first rows are on their way (with skeleton; without,
+// the empty state waits), the list's failure while it holds nothing, then the empty state or the rows. With
+// sayStale, a failure while rows stay is said by the body (the page's "刷新" serves, the rows are kept).
+template <typename List>
+void showBatchList(ErpPagedListBody *body, const List &list, bool loading, bool skeleton, bool sayStale = true)
+{
+    ErpPagedState s;
+    const bool empty = list.rows.isEmpty();
+    s.loading = loading;
+    s.loaded = !skeleton || (!(loading && empty) && (list.loaded || list.error.has_value()));
+    if (!loading && empty)
+        s.error = list.error;
+    s.shown = s.held = s.total = int(list.rows.size());
+    s.complete = true;
+    body->setState(s);
+    if (sayStale && !loading && list.error && !empty)
+        body->reportFailure(*list.error);
+}
