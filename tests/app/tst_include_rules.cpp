@@ -137,7 +137,6 @@ void TestIncludeRules::screensLeaveServerCallsToControllers()
         QStringLiteral("screens/shared/stock_adjust_dialog.cpp"),
         QStringLiteral("screens/stock/product_pick_dialog.cpp"),
         QStringLiteral("screens/stock/stock_check_create_dialog.cpp"),
-        QStringLiteral("screens/system/user_editor_dialog.cpp"),
     };
     static const QRegularExpression call(
         QStringLiteral("\\b(m_api|api\\(\\)|api|m_client|client)\\s*(\\.|->)\\s*(get|post|put|del|patch)\\s*\\("));
