@@ -170,8 +170,7 @@ void TestIncludeRules::areasKeepNoListKitOrControllerOfTheirOwn()
 {
     // An area's own way of building or binding a list body is a list frame by another name.
     static const QStringList stillOwnKit{QStringLiteral("screens/crm/crm_extra_parts.h"),
-                                         QStringLiteral("screens/members/member_center_parts.h"),
-                                         QStringLiteral("screens/system/system_parts.h")};
+                                         QStringLiteral("screens/members/member_center_parts.h")};
     static const QRegularExpression kit(
         QStringLiteral("^[A-Za-z][^;(]*\\s\\**(\\w*ListBody|bind\\w*List\\w*|make\\w*ListView|listBody)\\s*\\("),
         QRegularExpression::MultilineOption);

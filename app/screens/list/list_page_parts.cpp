@@ -352,4 +352,16 @@ ErpCard *skeletonCard(int rows, int rowHeight, const QString &name, QWidget *par
     return card;
 }
 
+ErpPagedListOptions wholeListOptions(const QString &area, int skeletonRows, qreal skeletonRowHeight)
+{
+    ErpPagedListOptions options;
+    options.area = area;
+    options.hasFooter = false;
+    options.skeletonRows = skeletonRows;
+    options.skeletonRowHeight = skeletonRowHeight;
+    options.errorRule = ErpPagedErrorRule::noRows;
+    options.errorMaxWidth = 380;
+    return options;
+}
+
 } // namespace list_parts

@@ -143,4 +143,7 @@ ErpPagedListOptions cardListOptions(const QString &area, int skeletonRows, qreal
 ErpErrorCard *errorCard(const QString &name, QWidget *parent = nullptr);
 // A card holding the pulsing placeholder of rows × rowHeight, shown while nothing has loaded yet.
 ErpCard *skeletonCard(int rows, int rowHeight, const QString &name, QWidget *parent = nullptr);
+// The options of the body of a list read whole (bindWholeList): no footer, the failure (at most 380 wide) with
+// "重试" only while no row is held, a skeleton of the given rows.
+ErpPagedListOptions wholeListOptions(const QString &area, int skeletonRows, qreal skeletonRowHeight);
 } // namespace list_parts

@@ -17,55 +17,71 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-ListPageScaffold::ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListPageConfig config)
+ListPageScaffold::ListPageScaffold(QWidget *page, PaginatedListBase *list, ListPageConfig config)
     : QObject(page)
     , m_list(list)
     , m_config(std::move(config))
 {
     const QString &area = m_config.area;
-    if (!m_config.refreshInToolbar) {
+    const bool ownLayout = m_config.ownLayout;
+    if (!m_config.refreshInToolbar && !m_config.noRefresh) {
         m_refresh = list_parts::refreshButton(area + QStringLiteral("Refresh"), page,
                                               m_config.refreshLook.value_or(m_config.look), nullptr);
+        if (m_config.buttonFont)
+            m_refresh->setFont(*m_config.buttonFont);
         connect(m_refresh, &QPushButton::clicked, this, &ListPageScaffold::readAgain);
     }
 
+    // Without a toolbar the parts stand on the page until the page places them.
     ErpFlowLayout *flow = nullptr;
-    m_toolbar = list_parts::toolbar({}, area + QStringLiteral("Toolbar"), page, m_config.look, &flow);
+    if (!ownLayout)
+        m_toolbar = list_parts::toolbar({}, area + QStringLiteral("Toolbar"), page, m_config.look, &flow);
+    QWidget *holder = ownLayout ? page : m_toolbar;
     if (!m_config.searchHint.isEmpty()) {
         ErpSearchFieldOptions options = m_config.searchOptions;
         options.width = m_config.searchWidth;
-        const ErpSearchField search = erpSearchField(m_config.searchHint, area, m_toolbar, options);
+        const ErpSearchField search = erpSearchField(m_config.searchHint, area, holder, options);
         if (m_config.typed)
             erpConnectSearch(search, m_config.typed, m_config.entered);
         m_search = search.edit;
         m_searchClear = search.clear;
-        flow->addWidget(m_search);
+        if (flow)
+            flow->addWidget(m_search);
     }
-    if (m_config.filters)
+    if (m_config.filters && flow)
         m_config.filters(flow, m_toolbar);
-    m_clearFilters = list_parts::clearFiltersButton(area + QStringLiteral("ClearFilters"), m_toolbar, m_config.look);
-    if (!m_config.clearFiltersText.isEmpty())
-        m_clearFilters->setText(m_config.clearFiltersText);
-    if (m_config.clearFiltersOwnHeight) {
-        m_clearFilters->setMinimumHeight(0);
-        m_clearFilters->setMaximumHeight(QWIDGETSIZE_MAX);
+    if (!m_config.noClearFilters) {
+        m_clearFilters = list_parts::clearFiltersButton(area + QStringLiteral("ClearFilters"), holder, m_config.look);
+        if (!m_config.clearFiltersText.isEmpty())
+            m_clearFilters->setText(m_config.clearFiltersText);
+        if (m_config.clearFiltersOwnHeight) {
+            m_clearFilters->setMinimumHeight(0);
+            m_clearFilters->setMaximumHeight(QWIDGETSIZE_MAX);
+        }
+        if (m_config.buttonFont)
+            m_clearFilters->setFont(*m_config.buttonFont);
+        connect(m_clearFilters, &QPushButton::clicked, this, &ListPageScaffold::clearFiltersAndField);
+        if (flow)
+            flow->addWidget(m_clearFilters);
     }
-    connect(m_clearFilters, &QPushButton::clicked, this, &ListPageScaffold::clearFiltersAndField);
-    flow->addWidget(m_clearFilters);
     // A page of no search or filters of its own has no toolbar, nor "清空筛选".
-    if (m_config.searchHint.isEmpty() && !m_config.filters && !m_config.refreshInToolbar) {
+    if (!ownLayout && m_config.searchHint.isEmpty() && !m_config.filters && !m_config.refreshInToolbar) {
         delete m_toolbar;
         m_toolbar = nullptr;
         m_clearFilters = nullptr;
     }
-    if (m_config.refreshInToolbar) {
+    if (m_config.refreshInToolbar && m_toolbar) {
         m_refreshIcon = erpIconButton(QStringLiteral("refresh"), QStringLiteral("刷新"), m_toolbar);
         m_refreshIcon->setObjectName(area + QStringLiteral("Refresh"));
         connect(m_refreshIcon, &QToolButton::clicked, this, &ListPageScaffold::readAgain);
         flow->addWidget(m_refreshIcon);
     }
 
-    m_figures = new ListFigureRow(area + QStringLiteral("Summary"), page, m_config.figureSpacing);
+    if (ownLayout && m_config.figures.isEmpty())
+        return;
+    m_figures =
+        new ListFigureRow(m_config.figureRowName.isEmpty() ? area + QStringLiteral("Summary") : m_config.figureRowName,
+                          page, m_config.figureSpacing);
     for (const ListFigure &f : std::as_const(m_config.figures)) {
         ErpStatCard *card = m_figures->addCard(f.label, f.icon, f.accent, f.name, f.suffix);
         if (f.onTap) {
@@ -78,7 +94,7 @@ ListPageScaffold::ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListP
         m_figures->setSteps(m_config.figureSteps);
 }
 
-ListPageScaffold::ListPageScaffold(ErpPage *page, WholeListController *list, ListPageConfig config)
+ListPageScaffold::ListPageScaffold(QWidget *page, WholeListController *list, ListPageConfig config)
     : ListPageScaffold(page, static_cast<PaginatedListBase *>(nullptr), std::move(config))
 {
     m_whole = list;
@@ -107,7 +123,7 @@ bool ListPageScaffold::listLoaded() const
 QWidget *ListPageScaffold::column(ErpPagedListBody *body, QWidget *notice)
 {
     m_body = body;
-    QWidget *page = m_figures->parentWidget();
+    QWidget *page = qobject_cast<QWidget *>(parent());
     if (!notice)
         return list_parts::listColumn(m_figures, body, page);
     auto *top = new QWidget(page);
@@ -128,10 +144,12 @@ void ListPageScaffold::rebuild()
     if (m_clearFilters)
         m_clearFilters->setVisible(filtered);
 
-    switch (m_config.figurePlaceholders) {
-    case ListFigurePlaceholders::firstRead: m_figures->setLoading(loading && !listLoaded()); break;
-    case ListFigurePlaceholders::everyRead: m_figures->setLoading(loading); break;
-    case ListFigurePlaceholders::none: break;
+    if (m_figures) {
+        switch (m_config.figurePlaceholders) {
+        case ListFigurePlaceholders::firstRead: m_figures->setLoading(loading && !listLoaded()); break;
+        case ListFigurePlaceholders::everyRead: m_figures->setLoading(loading); break;
+        case ListFigurePlaceholders::none: break;
+        }
     }
     const bool figuresLoaded = m_config.figuresLoaded ? m_config.figuresLoaded() : listLoaded();
     for (qsizetype i = 0; i < m_cards.size(); ++i) {

@@ -4,6 +4,7 @@
 #include "erp_ui/components/erp_field.h"
 
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -86,6 +87,15 @@ struct ListPageConfig {
     ListEmptyText empty;
     ListEmptyText emptyFiltered;
     std::function<void()> refresh; // what "刷新" does (none: the list's first page again)
+
+    // A tab that lays out the parts itself (the administration's tabs): no toolbar is made (filters is not asked),
+    // the page places the search field, "清空筛选" and the figure row (made only when there are figures), and hands
+    // its body to attachBody. noRefresh and noClearFilters leave those out; buttonFont is the font of both.
+    bool ownLayout = false;
+    bool noRefresh = false;
+    bool noClearFilters = false;
+    std::optional<QFont> buttonFont;
+    QString figureRowName; // none: "<area>Summary"
 };
 
 // The parts every list page of an area builds the same way, built from its ListPageConfig: "刷新" (a refresh of
@@ -103,10 +113,11 @@ class ListPageScaffold : public QObject
 {
     Q_OBJECT
 public:
-    ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListPageConfig config);
+    // page: an ErpPage, or a tab of one (ownLayout).
+    ListPageScaffold(QWidget *page, PaginatedListBase *list, ListPageConfig config);
     // Over a list read whole: "刷新" loads it again (unless config.refresh), its figures are loaded once it holds
     // rows or a read has settled.
-    ListPageScaffold(ErpPage *page, WholeListController *list, ListPageConfig config);
+    ListPageScaffold(QWidget *page, WholeListController *list, ListPageConfig config);
     // Over a controller with filters of its own (hasFilter(), clearFilters()): the config's hooks default to them.
     template <typename List>
     requires requires(List &l)
@@ -114,21 +125,23 @@ public:
         l.hasFilter();
         l.clearFilters();
     }
-    ListPageScaffold(ErpPage *page, List *list, ListPageConfig config)
+    ListPageScaffold(QWidget *page, List *list, ListPageConfig config)
         : ListPageScaffold(page, listOf(list), withFilterHooks(list, std::move(config)))
     {
     }
 
-    QPushButton *refreshButton() const { return m_refresh; } // none with refreshInToolbar
+    QPushButton *refreshButton() const { return m_refresh; } // none with refreshInToolbar or noRefresh
     QWidget *toolbar() const { return m_toolbar; }           // none without a search or filters of the page's own
     QLineEdit *searchEdit() const { return m_search; }
     QAction *searchClear() const { return m_searchClear; }
     QPushButton *clearFiltersButton() const { return m_clearFilters; }
-    ListFigureRow *figureRow() const { return m_figures; }
+    ListFigureRow *figureRow() const { return m_figures; } // none with ownLayout and no figures
 
     // The figures over the list body (the body's empty state follows the config), and a notice of the page's own
     // between them when given (12 px under the figures; the page shows and hides it).
     QWidget *column(ErpPagedListBody *body, QWidget *notice = nullptr);
+    // The body whose empty state follows the config, on a page that lays it out itself (ownLayout).
+    void attachBody(ErpPagedListBody *body) { m_body = body; }
     void rebuild();
     // The search field emptied (unless clearKeepsSearch) and every filter off.
     void clearFiltersAndField();

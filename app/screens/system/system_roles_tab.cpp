@@ -2,7 +2,6 @@
 
 #include "app/screens/list/list_page_parts.h"
 #include "app/screens/system/role_editor_dialog.h"
-#include "app/screens/system/system_parts.h"
 #include "app/state/system_controllers.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_dialog_await.h"
@@ -71,9 +70,9 @@ SystemRolesTab::SystemRolesTab(RoleController &roles, QWidget *parent)
     col->setContentsMargins(0, 12, 0, 0);
     col->setSpacing(0);
     m_faces = new QStackedWidget(this);
-    m_skeleton = system_parts::skeletonCard(8, 46, QStringLiteral("systemRoleSkeleton"));
+    m_skeleton = list_parts::skeletonCard(8, 46, QStringLiteral("systemRoleSkeleton"));
     m_faces->addWidget(m_skeleton);
-    m_error = system_parts::errorCard(QStringLiteral("systemRoleError"));
+    m_error = list_parts::errorCard(QStringLiteral("systemRoleError"));
     connect(m_error, &ErpErrorCard::retry, this, [this] { m_roles.load(); });
     m_faces->addWidget(m_error);
     m_content = buildContent();

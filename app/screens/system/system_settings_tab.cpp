@@ -2,7 +2,6 @@
 
 #include "app/screens/list/list_page_parts.h"
 #include "app/screens/system/settings_group_page.h"
-#include "app/screens/system/system_parts.h"
 #include "app/state/system_controllers.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_empty_state.h"
@@ -145,9 +144,9 @@ SystemSettingsTab::SystemSettingsTab(SettingsController &settings, QWidget *pare
     col->setContentsMargins(0, 12, 0, 0);
     col->setSpacing(0);
     m_faces = new QStackedWidget(this);
-    m_skeleton = system_parts::skeletonCard(8, 44, QStringLiteral("systemSettingSkeleton"));
+    m_skeleton = list_parts::skeletonCard(8, 44, QStringLiteral("systemSettingSkeleton"));
     m_faces->addWidget(m_skeleton);
-    m_error = system_parts::errorCard(QStringLiteral("systemSettingError"));
+    m_error = list_parts::errorCard(QStringLiteral("systemSettingError"));
     connect(m_error, &ErpErrorCard::retry, this, [this] { m_settings.load(); });
     m_faces->addWidget(m_error);
     m_content = buildContent();
