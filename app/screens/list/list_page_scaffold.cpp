@@ -2,7 +2,9 @@
 
 #include "app/state/whole_list_controller.h"
 #include "app/state/paginated_list_controller.h"
+#include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_error_card.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
@@ -14,6 +16,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -161,17 +164,60 @@ void ListPageScaffold::rebuild()
             m_cards[i]->setSuffix(f.suffixOf());
     }
 
-    if (m_body) {
+    if (m_body || m_empty) {
         if (filtered)
             showEmpty(m_config.emptyFiltered, [this] { clearFiltersAndField(); });
         else
             showEmpty(m_config.empty, {});
     }
+    if (m_faces)
+        showFace();
+}
+
+QStackedWidget *ListPageScaffold::faces(QWidget *content)
+{
+    const QString &area = m_config.area;
+    m_faces = new QStackedWidget(qobject_cast<QWidget *>(parent()));
+    m_faceSkeleton = list_parts::skeletonCard(m_config.faceSkeleton.first, m_config.faceSkeleton.second,
+                                              area + QStringLiteral("Skeleton"));
+    m_faces->addWidget(m_faceSkeleton);
+    m_faceError = list_parts::errorCard(area + QStringLiteral("Error"));
+    connect(m_faceError, &ErpErrorCard::retry, this, &ListPageScaffold::readAgain);
+    m_faces->addWidget(m_faceError);
+    m_faceContent = content;
+    m_faces->addWidget(content);
+    if (m_config.faceEmptyCard) {
+        m_faceEmpty = new ErpCard;
+        m_faceEmpty->setObjectName(area + QStringLiteral("EmptyCard"));
+        m_empty = new ErpEmptyState;
+        m_empty->setObjectName(area + QStringLiteral("Empty"));
+        m_faceEmpty->setBody(m_empty);
+        m_faces->addWidget(m_faceEmpty);
+    }
+    rebuild();
+    return m_faces;
+}
+
+void ListPageScaffold::showFace()
+{
+    // Of a list read whole only: rows held show the content whatever a later read did.
+    if (!m_whole || m_whole->heldCount() > 0) {
+        m_faces->setCurrentWidget(m_faceContent);
+        return;
+    }
+    if (const std::optional<QString> failure = m_whole->error()) {
+        m_faceError->setMessage(*failure);
+        m_faces->setCurrentWidget(m_faceError);
+    } else if (!m_whole->loaded() || (m_faceEmpty && m_whole->loading())) {
+        m_faces->setCurrentWidget(m_faceSkeleton);
+    } else {
+        m_faces->setCurrentWidget(m_faceEmpty ? static_cast<QWidget *>(m_faceEmpty) : m_faceContent);
+    }
 }
 
 void ListPageScaffold::showEmpty(const ListEmptyText &text, std::function<void()> fallback)
 {
-    ErpEmptyState *empty = m_body->emptyState();
+    ErpEmptyState *empty = m_body ? m_body->emptyState() : m_empty;
     empty->setIcon(ErpIcons::icon(text.icon, ErpTheme::semantic().textFaint, 40));
     empty->setTitle(text.title);
     empty->setMessage(text.message);

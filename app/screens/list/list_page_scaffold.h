@@ -15,6 +15,9 @@
 #include <utility>
 
 class WholeListController;
+class ErpCard;
+class ErpEmptyState;
+class ErpErrorCard;
 class ErpFlowLayout;
 class ErpPage;
 class ErpPagedListBody;
@@ -23,6 +26,7 @@ class ListFigureRow;
 class PaginatedListBase;
 class QLineEdit;
 class QPushButton;
+class QStackedWidget;
 class QToolButton;
 class QWidget;
 
@@ -96,6 +100,12 @@ struct ListPageConfig {
     bool noClearFilters = false;
     std::optional<QFont> buttonFont;
     QString figureRowName; // none: "<area>Summary"
+    // faces() over a list read whole: while no row is held the whole content gives way to the failure's card
+    // ("<area>Error", its "重试" a read) or, before a first read, to a skeleton card ("<area>Skeleton") of
+    // faceSkeleton's rows × row height; with faceEmptyCard a read that found nothing shows the empty texts in a
+    // card ("<area>EmptyCard" holding "<area>Empty"), and a read again of it the skeleton.
+    std::pair<int, int> faceSkeleton{8, 46};
+    bool faceEmptyCard = false;
 };
 
 // The parts every list page of an area builds the same way, built from its ListPageConfig: "刷新" (a refresh of
@@ -135,13 +145,24 @@ public:
     QLineEdit *searchEdit() const { return m_search; }
     QAction *searchClear() const { return m_searchClear; }
     QPushButton *clearFiltersButton() const { return m_clearFilters; }
-    ListFigureRow *figureRow() const { return m_figures; } // none with ownLayout and no figures
+    // None with ownLayout and no figures.
+    ListFigureRow *figureRow() const { return m_figures; }
+    // The card of config.figures[index].
+    ErpStatCard *figureCard(int index) const { return m_cards.value(index); }
 
     // The figures over the list body (the body's empty state follows the config), and a notice of the page's own
     // between them when given (12 px under the figures; the page shows and hides it).
     QWidget *column(ErpPagedListBody *body, QWidget *notice = nullptr);
     // The body whose empty state follows the config, on a page that lays it out itself (ownLayout).
     void attachBody(ErpPagedListBody *body) { m_body = body; }
+    // An empty state of the page's own (none of a body) whose texts follow the config.
+    void attachEmpty(ErpEmptyState *empty) { m_empty = empty; }
+    // The content and the faces that stand in for it (faceSkeleton, faceEmptyCard), one shown at a time.
+    QStackedWidget *faces(QWidget *content);
+    ErpCard *skeletonFace() const { return m_faceSkeleton; }
+    ErpErrorCard *errorFace() const { return m_faceError; }
+    ErpCard *emptyFace() const { return m_faceEmpty; }
+    ErpEmptyState *emptyState() const { return m_empty; }
     void rebuild();
     // The search field emptied (unless clearKeepsSearch) and every filter off.
     void clearFiltersAndField();
@@ -166,6 +187,7 @@ private:
     // What "刷新" does, as a button or as the toolbar's icon.
     void readAgain();
     void showEmpty(const ListEmptyText &text, std::function<void()> fallback);
+    void showFace();
 
     bool listLoading() const;
     bool listLoaded() const;
@@ -182,4 +204,10 @@ private:
     ListFigureRow *m_figures = nullptr;
     QList<ErpStatCard *> m_cards;
     ErpPagedListBody *m_body = nullptr;
+    ErpEmptyState *m_empty = nullptr;
+    QStackedWidget *m_faces = nullptr;
+    ErpCard *m_faceSkeleton = nullptr;
+    ErpErrorCard *m_faceError = nullptr;
+    QWidget *m_faceContent = nullptr;
+    ErpCard *m_faceEmpty = nullptr;
 };

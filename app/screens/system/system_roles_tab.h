@@ -12,7 +12,7 @@
 class ErpCard;
 class ErpEmptyState;
 class ErpErrorCard;
-class ErpStatCard;
+class ListPageScaffold;
 class QLineEdit;
 class QStackedWidget;
 class RoleController;
@@ -42,12 +42,10 @@ private:
     QCoro::Task<void> remove(SystemRole role);
 
     RoleController &m_roles;
+    ListPageScaffold *m_parts = nullptr;
     QStackedWidget *m_faces = nullptr;
     ErpCard *m_skeleton = nullptr;
     ErpErrorCard *m_error = nullptr;
-    QWidget *m_content = nullptr;
-    ErpStatCard *m_total = nullptr;
-    ErpStatCard *m_custom = nullptr;
     QLineEdit *m_search = nullptr;
     QStackedWidget *m_listFaces = nullptr;
     ErpDataTable<SystemRole> *m_table = nullptr;
