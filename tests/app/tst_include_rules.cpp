@@ -57,6 +57,8 @@ void TestIncludeRules::screensIncludeOnlyPagesOfOtherAreas()
         if (parts.size() < 3 || parts[0] != QLatin1String("screens"))
             continue; // the shell, the sign-in page and the page table stand above the areas
         const QString area = parts[1];
+        if (area == QLatin1String("shell"))
+            continue; // the shell's own widgets stand above the areas with it
         for (const QString &header : it.value()) {
             if (!header.startsWith(QLatin1String("app/screens/")))
                 continue;
@@ -120,16 +122,9 @@ void TestIncludeRules::screensLeaveServerCallsToControllers()
 {
     static const QStringList stillCalling{
         QStringLiteral("screens/cloud/cloud_cart_tab.cpp"),
-        QStringLiteral("screens/cloud/cloud_coupons_page.cpp"),
-        QStringLiteral("screens/cloud/cloud_favorites_page.cpp"),
-        QStringLiteral("screens/cloud/cloud_freight_page.cpp"),
         QStringLiteral("screens/cloud/cloud_list_scaffold.cpp"),
         QStringLiteral("screens/cloud/cloud_orders_tab.cpp"),
-        QStringLiteral("screens/cloud/cloud_pay_qr_dialog.cpp"),
         QStringLiteral("screens/cloud/cloud_products_tab.cpp"),
-        QStringLiteral("screens/cloud/cloud_reviews_page.cpp"),
-        QStringLiteral("screens/cloud/cloud_shop_settings_page.cpp"),
-        QStringLiteral("screens/cloud/cloud_steps.cpp"),
         QStringLiteral("screens/dashboard/dashboard_page.cpp"),
         QStringLiteral("screens/finance/salary_form_dialog.cpp"),
         QStringLiteral("screens/master/equipment_form_dialog.cpp"),
