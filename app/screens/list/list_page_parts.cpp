@@ -354,12 +354,9 @@ ErpCard *skeletonCard(int rows, int rowHeight, const QString &name, QWidget *par
 
 ErpPagedListOptions wholeListOptions(const QString &area, int skeletonRows, qreal skeletonRowHeight)
 {
-    ErpPagedListOptions options;
-    options.area = area;
-    options.hasFooter = false;
-    options.skeletonRows = skeletonRows;
-    options.skeletonRowHeight = skeletonRowHeight;
-    options.errorRule = ErpPagedErrorRule::noRows;
+    // The card list's rule over rows in a card of their own, its failure as narrow as the error cards'.
+    ErpPagedListOptions options = cardListOptions(area, skeletonRows, skeletonRowHeight);
+    options.rowsCarded = true;
     options.errorMaxWidth = 380;
     return options;
 }
