@@ -125,7 +125,6 @@ void TestIncludeRules::screensLeaveServerCallsToControllers()
         QStringLiteral("screens/cloud/cloud_list_scaffold.cpp"),
         QStringLiteral("screens/cloud/cloud_orders_tab.cpp"),
         QStringLiteral("screens/cloud/cloud_products_tab.cpp"),
-        QStringLiteral("screens/dashboard/dashboard_page.cpp"),
         QStringLiteral("screens/finance/salary_form_dialog.cpp"),
         QStringLiteral("screens/master/equipment_form_dialog.cpp"),
         QStringLiteral("screens/master/equipment_page.cpp"),
@@ -164,8 +163,7 @@ void TestIncludeRules::areasGrowNoListFrameOfTheirOwn()
 void TestIncludeRules::areasKeepNoListKitOrControllerOfTheirOwn()
 {
     // An area's own way of building or binding a list body is a list frame by another name.
-    static const QStringList stillOwnKit{QStringLiteral("screens/crm/crm_extra_parts.h"),
-                                         QStringLiteral("screens/members/member_center_parts.h")};
+    static const QStringList stillOwnKit{QStringLiteral("screens/crm/crm_extra_parts.h")};
     static const QRegularExpression kit(
         QStringLiteral("^[A-Za-z][^;(]*\\s\\**(\\w*ListBody|bind\\w*List\\w*|make\\w*ListView|listBody)\\s*\\("),
         QRegularExpression::MultilineOption);

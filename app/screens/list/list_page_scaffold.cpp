@@ -1,7 +1,8 @@
 #include "list_page_scaffold.h"
 
-#include "app/state/whole_list_controller.h"
+#include "app/state/membership_controllers.h"
 #include "app/state/paginated_list_controller.h"
+#include "app/state/whole_list_controller.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_error_card.h"
@@ -27,7 +28,7 @@ ListPageScaffold::ListPageScaffold(QWidget *page, PaginatedListBase *list, ListP
 {
     const QString &area = m_config.area;
     const bool ownLayout = m_config.ownLayout;
-    if (!m_config.refreshInToolbar && !m_config.noRefresh) {
+    if (!m_config.refreshInToolbar && !m_config.refreshByPage) {
         m_refresh = list_parts::refreshButton(area + QStringLiteral("Refresh"), page,
                                               m_config.refreshLook.value_or(m_config.look), nullptr);
         if (m_config.buttonFont)
@@ -103,24 +104,71 @@ ListPageScaffold::ListPageScaffold(QWidget *page, WholeListController *list, Lis
     m_whole = list;
 }
 
+ListPageScaffold::ListPageScaffold(QWidget *page, MemberCenterListBase *list, ListPageConfig config)
+    : ListPageScaffold(page, static_cast<PaginatedListBase *>(nullptr), std::move(config))
+{
+    m_center = list;
+}
+
 void ListPageScaffold::readAgain()
 {
     if (m_config.refresh)
         m_config.refresh();
     else if (m_whole)
         m_whole->load();
+    else if (m_center)
+        m_center->load(true);
     else
         m_list->refresh();
 }
 
 bool ListPageScaffold::listLoading() const
 {
+    if (m_center)
+        return m_center->loading();
     return m_whole ? m_whole->loading() : m_list->loading();
 }
 
 bool ListPageScaffold::listLoaded() const
 {
+    if (m_center)
+        return m_center->readOnce();
     return m_whole ? m_whole->heldCount() > 0 || m_whole->settled() : m_list->loaded();
+}
+
+QWidget *ListPageScaffold::faces(QWidget *content)
+{
+    if (!m_config.firstReadFaces)
+        return content;
+    const QString &area = m_config.area;
+    m_faces = new QStackedWidget(content->parentWidget());
+    m_faceSkeleton = list_parts::skeletonCard(m_config.firstReadFaces->first, m_config.firstReadFaces->second,
+                                              area + QStringLiteral("Skeleton"));
+    m_faces->addWidget(m_faceSkeleton);
+    m_faceError = list_parts::errorCard(area + QStringLiteral("Error"));
+    connect(m_faceError, &ErpErrorCard::retry, this, &ListPageScaffold::readAgain);
+    m_faces->addWidget(m_faceError);
+    m_faceContent = content;
+    m_faces->addWidget(content);
+    if (m_config.facesEmptyCard) {
+        m_faceEmpty = new ErpCard;
+        m_faceEmpty->setObjectName(area + QStringLiteral("EmptyCard"));
+        m_empty = new ErpEmptyState;
+        m_empty->setObjectName(area + QStringLiteral("Empty"));
+        m_faceEmpty->setBody(m_empty);
+        m_faces->addWidget(m_faceEmpty);
+    }
+    return m_faces;
+}
+
+ErpPagedView ListPageScaffold::faceShown() const
+{
+    if (!m_faces)
+        return ErpPagedView::rows;
+    QWidget *w = m_faces->currentWidget();
+    if (w == m_faceEmpty)
+        return ErpPagedView::empty;
+    return w == m_faceSkeleton ? ErpPagedView::skeleton : w == m_faceError ? ErpPagedView::error : ErpPagedView::rows;
 }
 
 QWidget *ListPageScaffold::column(ErpPagedListBody *body, QWidget *notice)
@@ -142,7 +190,7 @@ void ListPageScaffold::rebuild()
 {
     const bool loading = listLoading();
     if (m_refresh)
-        m_refresh->setEnabled(!loading);
+        m_refresh->setEnabled(!loading || m_config.refreshWhileLoading);
     const bool filtered = m_config.hasFilter && m_config.hasFilter();
     if (m_clearFilters)
         m_clearFilters->setVisible(filtered);
@@ -164,54 +212,34 @@ void ListPageScaffold::rebuild()
             m_cards[i]->setSuffix(f.suffixOf());
     }
 
+    if (m_faces) {
+        // A first read's skeleton and failure stand for the whole content until rows are held or a read has settled.
+        const bool none = m_whole    ? m_whole->heldCount() == 0
+                          : m_center ? m_center->count() == 0
+                                     : m_list->count() == 0;
+        const std::optional<QString> error = m_whole    ? m_whole->error()
+                                             : m_center ? m_center->error()
+                                                        : m_list->error();
+        // facesKeepContent: a list read empty keeps its content while it is read again.
+        const bool readOnce = m_whole ? m_whole->readOnce() : listLoaded();
+        if (none && loading && !(m_config.facesKeepContent && readOnce))
+            m_faces->setCurrentWidget(m_faceSkeleton);
+        else if (none && error) {
+            m_faceError->setMessage(*error);
+            m_faces->setCurrentWidget(m_faceError);
+        } else if (none && !listLoaded() && !(m_config.facesKeepContent && readOnce))
+            m_faces->setCurrentWidget(m_faceSkeleton);
+        else if (none && m_faceEmpty)
+            m_faces->setCurrentWidget(m_faceEmpty);
+        else
+            m_faces->setCurrentWidget(m_faceContent);
+    }
+
     if (m_body || m_empty) {
         if (filtered)
             showEmpty(m_config.emptyFiltered, [this] { clearFiltersAndField(); });
         else
             showEmpty(m_config.empty, {});
-    }
-    if (m_faces)
-        showFace();
-}
-
-QStackedWidget *ListPageScaffold::faces(QWidget *content)
-{
-    const QString &area = m_config.area;
-    m_faces = new QStackedWidget(qobject_cast<QWidget *>(parent()));
-    m_faceSkeleton = list_parts::skeletonCard(m_config.faceSkeleton.first, m_config.faceSkeleton.second,
-                                              area + QStringLiteral("Skeleton"));
-    m_faces->addWidget(m_faceSkeleton);
-    m_faceError = list_parts::errorCard(area + QStringLiteral("Error"));
-    connect(m_faceError, &ErpErrorCard::retry, this, &ListPageScaffold::readAgain);
-    m_faces->addWidget(m_faceError);
-    m_faceContent = content;
-    m_faces->addWidget(content);
-    if (m_config.faceEmptyCard) {
-        m_faceEmpty = new ErpCard;
-        m_faceEmpty->setObjectName(area + QStringLiteral("EmptyCard"));
-        m_empty = new ErpEmptyState;
-        m_empty->setObjectName(area + QStringLiteral("Empty"));
-        m_faceEmpty->setBody(m_empty);
-        m_faces->addWidget(m_faceEmpty);
-    }
-    rebuild();
-    return m_faces;
-}
-
-void ListPageScaffold::showFace()
-{
-    // Of a list read whole only: rows held show the content whatever a later read did.
-    if (!m_whole || m_whole->heldCount() > 0) {
-        m_faces->setCurrentWidget(m_faceContent);
-        return;
-    }
-    if (const std::optional<QString> failure = m_whole->error()) {
-        m_faceError->setMessage(*failure);
-        m_faces->setCurrentWidget(m_faceError);
-    } else if (!m_whole->loaded() || (m_faceEmpty && m_whole->loading())) {
-        m_faces->setCurrentWidget(m_faceSkeleton);
-    } else {
-        m_faces->setCurrentWidget(m_faceEmpty ? static_cast<QWidget *>(m_faceEmpty) : m_faceContent);
     }
 }
 

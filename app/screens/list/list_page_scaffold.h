@@ -19,6 +19,8 @@ class ErpCard;
 class ErpEmptyState;
 class ErpErrorCard;
 class ErpFlowLayout;
+class MemberCenterListBase;
+enum class ErpPagedView;
 class ErpPage;
 class ErpPagedListBody;
 class ErpStatCard;
@@ -92,20 +94,25 @@ struct ListPageConfig {
     ListEmptyText emptyFiltered;
     std::function<void()> refresh; // what "刷新" does (none: the list's first page again)
 
-    // A tab that lays out the parts itself (the administration's tabs): no toolbar is made (filters is not asked),
-    // the page places the search field, "清空筛选" and the figure row (made only when there are figures), and hands
-    // its body to attachBody. noRefresh and noClearFilters leave those out; buttonFont is the font of both.
+    // The membership's lists and tabs: a tab read by its page's "刷新" lays out the parts itself (setBody()).
+    bool refreshByPage = false;       // no "刷新" of its own: the page's ListRefreshGroup reads the list
+    bool refreshWhileLoading = false; // "刷新" stays enabled while the list loads, a click superseding the read
+    bool noClearFilters = false;      // no "清空筛选" in the toolbar (the filtered empty state's action clears)
+    // Rows × height of the skeleton card that stands, with the failure card ("<area>Skeleton", "<area>Error"), in
+    // place of the whole content of faces() while no row is held and no read has settled (the member levels).
+    std::optional<std::pair<int, int>> firstReadFaces;
+
+    // The administration's tabs lay out the parts themselves: no toolbar is made (filters is not asked), the page
+    // places the search field, "清空筛选" and the figure row (made only when there are figures), and hands its body
+    // to setBody. buttonFont is the font of "刷新" and "清空筛选".
     bool ownLayout = false;
-    bool noRefresh = false;
-    bool noClearFilters = false;
     std::optional<QFont> buttonFont;
     QString figureRowName; // none: "<area>Summary"
-    // faces() over a list read whole: while no row is held the whole content gives way to the failure's card
-    // ("<area>Error", its "重试" a read) or, before a first read, to a skeleton card ("<area>Skeleton") of
-    // faceSkeleton's rows × row height; with faceEmptyCard a read that found nothing shows the empty texts in a
-    // card ("<area>EmptyCard" holding "<area>Empty"), and a read again of it the skeleton.
-    std::pair<int, int> faceSkeleton{8, 46};
-    bool faceEmptyCard = false;
+    // faces() of a list that may be empty (the roles, the settings): facesEmptyCard shows the empty texts in a card
+    // ("<area>EmptyCard" holding "<area>Empty") in place of the content once a read found nothing; facesKeepContent
+    // keeps the content, not the skeleton, while a list read empty is read again.
+    bool facesEmptyCard = false;
+    bool facesKeepContent = false;
 };
 
 // The parts every list page of an area builds the same way, built from its ListPageConfig: "刷新" (a refresh of
@@ -123,11 +130,12 @@ class ListPageScaffold : public QObject
 {
     Q_OBJECT
 public:
-    // page: an ErpPage, or a tab of one (ownLayout).
     ListPageScaffold(QWidget *page, PaginatedListBase *list, ListPageConfig config);
     // Over a list read whole: "刷新" loads it again (unless config.refresh), its figures are loaded once it holds
     // rows or a read has settled.
     ListPageScaffold(QWidget *page, WholeListController *list, ListPageConfig config);
+    // Over a member centre list: "刷新" reads page 1 anew, its figures are loaded once a page has been read.
+    ListPageScaffold(QWidget *page, MemberCenterListBase *list, ListPageConfig config);
     // Over a controller with filters of its own (hasFilter(), clearFilters()): the config's hooks default to them.
     template <typename List>
     requires requires(List &l)
@@ -140,7 +148,7 @@ public:
     {
     }
 
-    QPushButton *refreshButton() const { return m_refresh; } // none with refreshInToolbar or noRefresh
+    QPushButton *refreshButton() const { return m_refresh; } // none with refreshInToolbar
     QWidget *toolbar() const { return m_toolbar; }           // none without a search or filters of the page's own
     QLineEdit *searchEdit() const { return m_search; }
     QAction *searchClear() const { return m_searchClear; }
@@ -153,15 +161,15 @@ public:
     // The figures over the list body (the body's empty state follows the config), and a notice of the page's own
     // between them when given (12 px under the figures; the page shows and hides it).
     QWidget *column(ErpPagedListBody *body, QWidget *notice = nullptr);
-    // The body whose empty state follows the config, on a page that lays it out itself (ownLayout).
-    void attachBody(ErpPagedListBody *body) { m_body = body; }
-    // An empty state of the page's own (none of a body) whose texts follow the config.
+    // The list body whose empty texts rebuild() keeps, for a page that lays out the parts itself.
+    void setBody(ErpPagedListBody *body) { m_body = body; }
+    // With firstReadFaces: content (the page's figures and body) under the first read's skeleton and failure.
+    QWidget *faces(QWidget *content);
+    // Which of faces() shows: skeleton, error, empty (facesEmptyCard) or rows for the content.
+    ErpPagedView faceShown() const;
+    ErpErrorCard *firstReadError() const { return m_faceError; }
+    // An empty state of the page's own (none of a body) whose texts rebuild() keeps; with facesEmptyCard, the card's.
     void attachEmpty(ErpEmptyState *empty) { m_empty = empty; }
-    // The content and the faces that stand in for it (faceSkeleton, faceEmptyCard), one shown at a time.
-    QStackedWidget *faces(QWidget *content);
-    ErpCard *skeletonFace() const { return m_faceSkeleton; }
-    ErpErrorCard *errorFace() const { return m_faceError; }
-    ErpCard *emptyFace() const { return m_faceEmpty; }
     ErpEmptyState *emptyState() const { return m_empty; }
     void rebuild();
     // The search field emptied (unless clearKeepsSearch) and every filter off.
@@ -172,6 +180,8 @@ private:
     {
         if constexpr (std::is_base_of_v<WholeListController, List>)
             return static_cast<WholeListController *>(list);
+        else if constexpr (std::is_base_of_v<MemberCenterListBase, List>)
+            return static_cast<MemberCenterListBase *>(list);
         else
             return static_cast<PaginatedListBase *>(list);
     }
@@ -187,13 +197,13 @@ private:
     // What "刷新" does, as a button or as the toolbar's icon.
     void readAgain();
     void showEmpty(const ListEmptyText &text, std::function<void()> fallback);
-    void showFace();
 
     bool listLoading() const;
     bool listLoaded() const;
 
     PaginatedListBase *m_list;
     WholeListController *m_whole = nullptr;
+    MemberCenterListBase *m_center = nullptr;
     ListPageConfig m_config;
     QPushButton *m_refresh = nullptr;
     QToolButton *m_refreshIcon = nullptr;
@@ -204,10 +214,10 @@ private:
     ListFigureRow *m_figures = nullptr;
     QList<ErpStatCard *> m_cards;
     ErpPagedListBody *m_body = nullptr;
-    ErpEmptyState *m_empty = nullptr;
     QStackedWidget *m_faces = nullptr;
-    ErpCard *m_faceSkeleton = nullptr;
+    QWidget *m_faceSkeleton = nullptr;
     ErpErrorCard *m_faceError = nullptr;
     QWidget *m_faceContent = nullptr;
     ErpCard *m_faceEmpty = nullptr;
+    ErpEmptyState *m_empty = nullptr;
 };

@@ -190,8 +190,8 @@ AnnouncementPage::AnnouncementPage(ErpApiClient &api, ErpSession &, QWidget *par
                                               QStringLiteral("发布公告"), [this] { edit(std::nullopt); }},
                                     .emptyFiltered = {QStringLiteral("campaign"), QStringLiteral("没有符合条件的公告"),
                                                       QStringLiteral("换个类型或关键词试试")},
-                                    .ownLayout = true,
-                                    .noClearFilters = true});
+                                    .noClearFilters = true,
+                                    .ownLayout = true});
     m_refresh = m_parts->refreshButton();
     m_publish = erpButton(QStringLiteral("发布公告"), QStringLiteral("campaign"), ErpButtonKind::filled, this);
     m_publish->setObjectName(QStringLiteral("announcementPublish"));
@@ -254,7 +254,7 @@ AnnouncementPage::AnnouncementPage(ErpApiClient &api, ErpSession &, QWidget *par
     ErpPagedListOptions options = list_parts::wholeListOptions(QStringLiteral("announcement"), 4, 80);
     options.rowsCarded = false;
     m_body = new ErpPagedListBody(m_list, m_list->verticalScrollBar(), options, body);
-    m_parts->attachBody(m_body);
+    m_parts->setBody(m_body);
     col->addWidget(m_body, 1);
     setBody(body);
     setBodyScrollsWhenShort(true);

@@ -38,8 +38,8 @@ BackupsTab::BackupsTab(BackupController &backups, QWidget *parent)
                                     .empty = {QStringLiteral("backup"), QStringLiteral("还没有备份"),
                                               QStringLiteral("建议每周做一次完整备份，换个硬盘或云端存一份更稳妥"),
                                               QStringLiteral("立即备份"), [this] { create(); }},
-                                    .ownLayout = true,
                                     .noClearFilters = true,
+                                    .ownLayout = true,
                                     .buttonFont = ErpText::micro().withWeight(500).withSize(12).font()});
     auto *head = new QHBoxLayout;
     head->setSpacing(0);
@@ -84,7 +84,7 @@ BackupsTab::BackupsTab(BackupController &backups, QWidget *parent)
     m_table->setObjectName(QStringLiteral("systemBackupTable"));
     m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(),
                                   list_parts::wholeListOptions(QStringLiteral("systemBackup"), 5, 44), this);
-    m_parts->attachBody(m_body);
+    m_parts->setBody(m_body);
     col->addWidget(m_body, 1);
 
     bindWholeBody(this, m_body, &m_backups, {}, [this] { rebuild(); });

@@ -40,8 +40,8 @@ DepartmentsTab::DepartmentsTab(DepartmentController &departments, QWidget *paren
                                     .empty = {QStringLiteral("apartment"), QStringLiteral("还没有部门"),
                                               QStringLiteral("建好部门后，员工可按部门归组，统计和打印更清楚"),
                                               QStringLiteral("新建部门"), [this] { edit(std::nullopt); }},
-                                    .ownLayout = true,
-                                    .noClearFilters = true});
+                                    .noClearFilters = true,
+                                    .ownLayout = true});
     auto *head = new QHBoxLayout;
     head->setSpacing(0);
     m_count = erpLabel(QString(), ErpText::micro().withWeight(500), c.textFaint, this);
@@ -66,7 +66,7 @@ DepartmentsTab::DepartmentsTab(DepartmentController &departments, QWidget *paren
     m_table->setObjectName(QStringLiteral("systemDeptTable"));
     m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(),
                                   list_parts::wholeListOptions(QStringLiteral("systemDept"), 6, 44), this);
-    m_parts->attachBody(m_body);
+    m_parts->setBody(m_body);
     col->addWidget(m_body, 1);
 
     bindWholeBody(this, m_body, &m_departments, {}, [this] { rebuild(); });

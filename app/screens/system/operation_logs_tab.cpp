@@ -106,7 +106,7 @@ OperationLogsTab::OperationLogsTab(OperationLogController &logs, QWidget *parent
     options.skeletonRowHeight = 40;
     options.errorMaxWidth = 380;
     m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, this);
-    m_parts->attachBody(m_body);
+    m_parts->setBody(m_body);
     col->addWidget(m_body, 1);
 
     bindTableRows(m_table, &m_logs);

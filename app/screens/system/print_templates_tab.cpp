@@ -60,8 +60,8 @@ PrintTemplatesTab::PrintTemplatesTab(PrintTemplateController &templates, QWidget
                              {.area = QStringLiteral("systemPrint"),
                               .empty = {QStringLiteral("print"), QStringLiteral("还没有打印模板"),
                                         QStringLiteral("平台内置模板会自动带出；若为空，请检查当前是否已选择门店")},
-                              .ownLayout = true,
-                              .noClearFilters = true});
+                              .noClearFilters = true,
+                              .ownLayout = true});
     auto *head = new QHBoxLayout;
     head->setSpacing(0);
     m_count = erpLabel(QString(), ErpText::micro().withWeight(500), c.textFaint, this);
@@ -82,7 +82,7 @@ PrintTemplatesTab::PrintTemplatesTab(PrintTemplateController &templates, QWidget
     m_table->setObjectName(QStringLiteral("systemPrintTable"));
     m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(),
                                   list_parts::wholeListOptions(QStringLiteral("systemPrint"), 6, 44), this);
-    m_parts->attachBody(m_body);
+    m_parts->setBody(m_body);
     col->addWidget(m_body, 1);
 
     bindWholeBody(this, m_body, &m_templates, {}, [this] { rebuild(); });

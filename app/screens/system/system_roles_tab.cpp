@@ -10,6 +10,7 @@
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_error_card.h"
 #include "erp_ui/components/erp_field.h"
+#include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_status_badge.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/tokens/erp_icons.h"
@@ -89,14 +90,12 @@ SystemRolesTab::SystemRolesTab(RoleController &roles, QWidget *parent)
                                     .figuresLoaded = [r] { return r->loaded(); },
                                     .empty = noMatch,
                                     .emptyFiltered = noMatch,
-                                    .ownLayout = true,
-                                    .noRefresh = true,
+                                    .refreshByPage = true,
                                     .noClearFilters = true,
-                                    .faceSkeleton = {8, 46}});
-    m_faces = m_parts->faces(buildContent());
-    m_skeleton = m_parts->skeletonFace();
-    m_error = m_parts->errorFace();
-    col->addWidget(m_faces, 1);
+                                    .firstReadFaces = std::pair{8, 46},
+                                    .ownLayout = true,
+                                    .facesKeepContent = true});
+    col->addWidget(m_parts->faces(buildContent()), 1);
 
     connect(&m_roles, &RoleController::changed, this, &SystemRolesTab::rebuild);
     // Never silent: the rows held stay, and the failure is said.
@@ -195,8 +194,16 @@ QList<ErpColumn<SystemRole>> SystemRolesTab::columns()
 
 SystemRolesTab::Face SystemRolesTab::face() const
 {
-    QWidget *w = m_faces->currentWidget();
-    return w == m_skeleton ? Face::skeleton : w == m_error ? Face::error : Face::content;
+    switch (m_parts->faceShown()) {
+    case ErpPagedView::skeleton: return Face::skeleton;
+    case ErpPagedView::error: return Face::error;
+    default: return Face::content;
+    }
+}
+
+ErpErrorCard *SystemRolesTab::errorCard() const
+{
+    return m_parts->firstReadError();
 }
 
 void SystemRolesTab::rebuild()

@@ -9,7 +9,6 @@
 
 #include <optional>
 
-class ErpCard;
 class ErpEmptyState;
 class ErpErrorCard;
 class ListPageScaffold;
@@ -30,7 +29,7 @@ public:
 
     Face face() const;
     ErpDataTable<SystemRole> *table() const { return m_table; }
-    ErpErrorCard *errorCard() const { return m_error; }
+    ErpErrorCard *errorCard() const;
     ErpEmptyState *emptyState() const { return m_empty; }
 
     void openEditor(std::optional<SystemRole> existing);
@@ -43,9 +42,6 @@ private:
 
     RoleController &m_roles;
     ListPageScaffold *m_parts = nullptr;
-    QStackedWidget *m_faces = nullptr;
-    ErpCard *m_skeleton = nullptr;
-    ErpErrorCard *m_error = nullptr;
     QLineEdit *m_search = nullptr;
     QStackedWidget *m_listFaces = nullptr;
     ErpDataTable<SystemRole> *m_table = nullptr;

@@ -7,6 +7,7 @@
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_error_card.h"
+#include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_status_badge.h"
 #include "erp_ui/components/erp_text_label.h"
@@ -168,19 +169,13 @@ SystemSettingsTab::SystemSettingsTab(SettingsController &settings, QWidget *pare
          .empty = {QStringLiteral("settings"), QStringLiteral("还没有可配置的系统参数"),
                    QStringLiteral("参数由平台统一维护，企业可按需覆盖其中一部分"), QStringLiteral("重新加载"),
                    [this] { m_settings.load(); }},
-         .ownLayout = true,
-         .noRefresh = true,
+         .refreshByPage = true,
          .noClearFilters = true,
+         .firstReadFaces = std::pair{8, 44},
+         .ownLayout = true,
          .figureRowName = QStringLiteral("systemSettingCards"),
-         .faceSkeleton = {8, 44},
-         .faceEmptyCard = true});
-    m_content = buildContent();
-    m_faces = m_parts->faces(m_content);
-    m_skeleton = m_parts->skeletonFace();
-    m_error = m_parts->errorFace();
-    m_emptyCard = m_parts->emptyFace();
-    m_empty = m_parts->emptyState();
-    col->addWidget(m_faces, 1);
+         .facesEmptyCard = true});
+    col->addWidget(m_parts->faces(buildContent()), 1);
 
     connect(&m_settings, &SettingsController::changed, this, &SystemSettingsTab::rebuild);
     // Never silent: the groups held stay, and the failure is said.
@@ -237,8 +232,22 @@ ErpStatCard *SystemSettingsTab::overriddenCard() const
 
 SystemSettingsTab::Face SystemSettingsTab::face() const
 {
-    QWidget *w = m_faces->currentWidget();
-    return w == m_skeleton ? Face::skeleton : w == m_error ? Face::error : w == m_content ? Face::content : Face::empty;
+    switch (m_parts->faceShown()) {
+    case ErpPagedView::skeleton: return Face::skeleton;
+    case ErpPagedView::error: return Face::error;
+    case ErpPagedView::empty: return Face::empty;
+    default: return Face::content;
+    }
+}
+
+ErpErrorCard *SystemSettingsTab::errorCard() const
+{
+    return m_parts->firstReadError();
+}
+
+ErpEmptyState *SystemSettingsTab::emptyState() const
+{
+    return m_parts->emptyState();
 }
 
 void SystemSettingsTab::rebuild()

@@ -48,8 +48,8 @@ public:
     explicit SystemSettingsTab(SettingsController &settings, QWidget *parent = nullptr);
 
     Face face() const;
-    ErpErrorCard *errorCard() const { return m_error; }
-    ErpEmptyState *emptyState() const { return m_empty; }
+    ErpErrorCard *errorCard() const;
+    ErpEmptyState *emptyState() const;
     QList<SettingsGroupRow *> groupRows() const { return m_rows; }
     ErpStatCard *totalCard() const;
     ErpStatCard *overriddenCard() const;
@@ -63,12 +63,6 @@ private:
 
     SettingsController &m_settings;
     ListPageScaffold *m_parts = nullptr;
-    QStackedWidget *m_faces = nullptr;
-    ErpCard *m_skeleton = nullptr;
-    ErpErrorCard *m_error = nullptr;
-    QWidget *m_content = nullptr;
-    ErpCard *m_emptyCard = nullptr;
-    ErpEmptyState *m_empty = nullptr;
     QVBoxLayout *m_list = nullptr;
     QList<SettingsGroupRow *> m_rows;
     QList<SettingGroup> m_shownGroups;

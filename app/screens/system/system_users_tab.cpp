@@ -94,9 +94,9 @@ SystemUsersTab::SystemUsersTab(ErpApiClient &api, SystemUserListController &user
          .emptyFiltered = {QStringLiteral("manage_accounts"), QStringLiteral("没有符合条件的用户"),
                            QStringLiteral("换个关键词或状态试试"), QStringLiteral("清空筛选"),
                            [this] { m_users.clearFilters(); }},
-         .ownLayout = true,
-         .noRefresh = true,
+         .refreshByPage = true,
          .noClearFilters = true,
+         .ownLayout = true,
          .figureRowName = QStringLiteral("systemUserCards")});
     m_add = erpButton(QStringLiteral("新增用户"), QStringLiteral("person_add"), ErpButtonKind::filled, this);
     m_add->setObjectName(QStringLiteral("systemUserAdd"));
@@ -130,7 +130,7 @@ SystemUsersTab::SystemUsersTab(ErpApiClient &api, SystemUserListController &user
     options.skeletonRowHeight = 46;
     options.errorMaxWidth = 380;
     m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, this);
-    m_parts->attachBody(m_body);
+    m_parts->setBody(m_body);
     col->addWidget(m_body, 1);
 
     // The first load is the page's: it reads only the lists of the tabs the session grants.
