@@ -128,7 +128,6 @@ void TestIncludeRules::screensLeaveServerCallsToControllers()
         QStringLiteral("screens/shared/stock_adjust_dialog.cpp"),
         QStringLiteral("screens/stock/product_pick_dialog.cpp"),
         QStringLiteral("screens/stock/stock_check_create_dialog.cpp"),
-        QStringLiteral("screens/system/user_editor_dialog.cpp"),
     };
     static const QRegularExpression call(
         QStringLiteral("\\b(m_api|api\\(\\)|api|m_client|client)\\s*(\\.|->)\\s*(get|post|put|del|patch)\\s*\\("));
@@ -159,7 +158,6 @@ void TestIncludeRules::areasGrowNoListFrameOfTheirOwn()
 void TestIncludeRules::areasKeepNoListKitOrControllerOfTheirOwn()
 {
     // An area's own way of building or binding a list body is a list frame by another name.
-    static const QStringList stillOwnKit{QStringLiteral("screens/system/system_parts.h")};
     static const QRegularExpression kit(
         QStringLiteral("^[A-Za-z][^;(]*\\s\\**(\\w*ListBody|bind\\w*List\\w*|make\\w*ListView|listBody)\\s*\\("),
         QRegularExpression::MultilineOption);
@@ -168,8 +166,7 @@ void TestIncludeRules::areasKeepNoListKitOrControllerOfTheirOwn()
     QStringList broken;
     for (const QString &file : sourcesMatching(QStringLiteral("screens/"), kit)) {
         const QString area = file.section(QLatin1Char('/'), 1, 1);
-        if (file.endsWith(QLatin1String(".h")) && area != QLatin1String("list") && area != QLatin1String("shared") &&
-            !stillOwnKit.contains(file))
+        if (file.endsWith(QLatin1String(".h")) && area != QLatin1String("list") && area != QLatin1String("shared"))
             broken.append(file + QStringLiteral(" builds or binds list bodies of its own: use the list home's"));
     }
     for (const QString &file : sourcesMatching(QStringLiteral("screens/"), controller))

@@ -364,4 +364,13 @@ ErpCard *skeletonCard(int rows, int rowHeight, const QString &name, QWidget *par
     return card;
 }
 
+ErpPagedListOptions wholeListOptions(const QString &area, int skeletonRows, qreal skeletonRowHeight)
+{
+    // The card list's rule over rows in a card of their own, its failure as narrow as the error cards'.
+    ErpPagedListOptions options = cardListOptions(area, skeletonRows, skeletonRowHeight);
+    options.rowsCarded = true;
+    options.errorMaxWidth = 380;
+    return options;
+}
+
 } // namespace list_parts

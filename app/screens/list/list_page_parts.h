@@ -147,4 +147,7 @@ ErpCard *skeletonCard(int rows, int rowHeight, const QString &name, QWidget *par
 // the batch again), the failure in place of a list that holds no row, a skeleton of skeletonRows (at least one) of
 // 44 px.
 ErpPagedListOptions batchListOptions(const QString &area, int skeletonRows);
+// The options of the body of a list read whole (bindWholeList): no footer, the failure (at most 380 wide) with
+// "重试" only while no row is held, a skeleton of the given rows.
+ErpPagedListOptions wholeListOptions(const QString &area, int skeletonRows, qreal skeletonRowHeight);
 } // namespace list_parts

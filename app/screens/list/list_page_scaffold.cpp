@@ -34,55 +34,65 @@ ListPageScaffold::ListPageScaffold(QWidget *page, PaginatedListBase *list, ListP
     , m_page(page)
 {
     const QString &area = m_config.area;
+    const bool ownLayout = m_config.ownLayout;
     if (!m_config.refreshInToolbar && !m_config.refreshByPage) {
         m_refresh = list_parts::refreshButton(area + QStringLiteral("Refresh"), page,
                                               m_config.refreshLook.value_or(m_config.look), nullptr);
+        if (m_config.buttonFont)
+            m_refresh->setFont(*m_config.buttonFont);
         connect(m_refresh, &QPushButton::clicked, this, &ListPageScaffold::readAgain);
     }
 
+    // Without a toolbar the parts stand on the page until the page places them.
     ErpFlowLayout *flow = nullptr;
-    m_toolbar = list_parts::toolbar({}, area + QStringLiteral("Toolbar"), page, m_config.look, &flow);
+    if (!ownLayout)
+        m_toolbar = list_parts::toolbar({}, area + QStringLiteral("Toolbar"), page, m_config.look, &flow);
+    QWidget *holder = ownLayout ? page : m_toolbar;
     if (!m_config.searchHint.isEmpty()) {
         ErpSearchFieldOptions options = m_config.searchOptions;
         options.width = m_config.searchWidth;
-        const ErpSearchField search = erpSearchField(m_config.searchHint, area, m_toolbar, options);
+        const ErpSearchField search = erpSearchField(m_config.searchHint, area, holder, options);
         if (m_config.typed)
             erpConnectSearch(search, m_config.typed, m_config.entered);
         m_search = search.edit;
         m_searchClear = search.clear;
-        flow->addWidget(m_search);
+        if (flow)
+            flow->addWidget(m_search);
     }
-    if (m_config.filters)
+    if (m_config.filters && flow)
         m_config.filters(flow, m_toolbar);
-    m_clearFilters = list_parts::clearFiltersButton(area + QStringLiteral("ClearFilters"), m_toolbar, m_config.look);
-    if (!m_config.clearFiltersText.isEmpty())
-        m_clearFilters->setText(m_config.clearFiltersText);
-    if (m_config.clearFiltersOwnHeight) {
-        m_clearFilters->setMinimumHeight(0);
-        m_clearFilters->setMaximumHeight(QWIDGETSIZE_MAX);
-    }
-    connect(m_clearFilters, &QPushButton::clicked, this, &ListPageScaffold::clearFiltersAndField);
-    flow->addWidget(m_clearFilters);
-    if (m_config.noClearFilters) {
-        delete m_clearFilters;
-        m_clearFilters = nullptr;
+    if (!m_config.noClearFilters) {
+        m_clearFilters = list_parts::clearFiltersButton(area + QStringLiteral("ClearFilters"), holder, m_config.look);
+        if (!m_config.clearFiltersText.isEmpty())
+            m_clearFilters->setText(m_config.clearFiltersText);
+        if (m_config.clearFiltersOwnHeight) {
+            m_clearFilters->setMinimumHeight(0);
+            m_clearFilters->setMaximumHeight(QWIDGETSIZE_MAX);
+        }
+        if (m_config.buttonFont)
+            m_clearFilters->setFont(*m_config.buttonFont);
+        connect(m_clearFilters, &QPushButton::clicked, this, &ListPageScaffold::clearFiltersAndField);
+        if (flow)
+            flow->addWidget(m_clearFilters);
     }
     // A page of no search or filters of its own has no toolbar, nor "清空筛选".
-    if (m_config.searchHint.isEmpty() && !m_config.filters && !m_config.refreshInToolbar) {
+    if (!ownLayout && m_config.searchHint.isEmpty() && !m_config.filters && !m_config.refreshInToolbar) {
         delete m_toolbar;
         m_toolbar = nullptr;
         m_clearFilters = nullptr;
     }
-    if (m_config.refreshInToolbar) {
+    if (m_config.refreshInToolbar && m_toolbar) {
         m_refreshIcon = erpIconButton(QStringLiteral("refresh"), QStringLiteral("刷新"), m_toolbar);
         m_refreshIcon->setObjectName(area + QStringLiteral("Refresh"));
         connect(m_refreshIcon, &QToolButton::clicked, this, &ListPageScaffold::readAgain);
         flow->addWidget(m_refreshIcon);
     }
 
-    // A body of cards stands without figures: no row is left over the page when it has none.
-    if (!m_config.cardSource || !m_config.figures.isEmpty())
-        m_figures = new ListFigureRow(area + QStringLiteral("Summary"), page, m_config.figureSpacing);
+    // No row is left over the page when it has no figures: a body of cards, or a tab laying out its parts itself.
+    if ((!m_config.cardSource && !ownLayout) || !m_config.figures.isEmpty())
+        m_figures = new ListFigureRow(m_config.figureRowName.isEmpty() ? area + QStringLiteral("Summary")
+                                                                       : m_config.figureRowName,
+                                      page, m_config.figureSpacing);
     for (const ListFigure &f : std::as_const(m_config.figures)) {
         ErpStatCard *card = m_figures->addCard(f.label, f.icon, f.accent, f.name, f.suffix);
         if (f.onTap) {
@@ -91,7 +101,7 @@ ListPageScaffold::ListPageScaffold(QWidget *page, PaginatedListBase *list, ListP
         }
         m_cards.append(card);
     }
-    if (!m_config.figureSteps.isEmpty())
+    if (m_figures && !m_config.figureSteps.isEmpty())
         m_figures->setSteps(m_config.figureSteps);
 
     if (!m_config.statusChips.isEmpty()) {
@@ -235,6 +245,14 @@ QWidget *ListPageScaffold::faces(QWidget *content)
     m_faces->addWidget(m_faceError);
     m_faceContent = content;
     m_faces->addWidget(content);
+    if (m_config.facesEmptyCard) {
+        m_faceEmpty = new ErpCard;
+        m_faceEmpty->setObjectName(area + QStringLiteral("EmptyCard"));
+        m_empty = new ErpEmptyState;
+        m_empty->setObjectName(area + QStringLiteral("Empty"));
+        m_faceEmpty->setBody(m_empty);
+        m_faces->addWidget(m_faceEmpty);
+    }
     return m_faces;
 }
 
@@ -243,6 +261,8 @@ ErpPagedView ListPageScaffold::faceShown() const
     if (!m_faces)
         return ErpPagedView::rows;
     QWidget *w = m_faces->currentWidget();
+    if (w == m_faceEmpty)
+        return ErpPagedView::empty;
     return w == m_faceSkeleton ? ErpPagedView::skeleton : w == m_faceError ? ErpPagedView::error : ErpPagedView::rows;
 }
 
@@ -357,18 +377,22 @@ void ListPageScaffold::rebuild()
         const std::optional<QString> error = m_whole    ? m_whole->error()
                                              : m_center ? m_center->error()
                                                         : m_list->error();
-        if (none && loading)
+        // facesKeepContent: a list read empty keeps its content while it is read again.
+        const bool readOnce = m_whole ? m_whole->readOnce() : listLoaded();
+        if (none && loading && !(m_config.facesKeepContent && readOnce))
             m_faces->setCurrentWidget(m_faceSkeleton);
         else if (none && error) {
             m_faceError->setMessage(*error);
             m_faces->setCurrentWidget(m_faceError);
-        } else if (none && !listLoaded())
+        } else if (none && !listLoaded() && !(m_config.facesKeepContent && readOnce))
             m_faces->setCurrentWidget(m_faceSkeleton);
+        else if (none && m_faceEmpty)
+            m_faces->setCurrentWidget(m_faceEmpty);
         else
             m_faces->setCurrentWidget(m_faceContent);
     }
 
-    if (m_body) {
+    if (m_body || m_empty) {
         if (filtered)
             showEmpty(m_config.emptyFiltered, [this] { clearFiltersAndField(); });
         else
@@ -380,7 +404,7 @@ void ListPageScaffold::rebuild()
 
 void ListPageScaffold::showEmpty(const ListEmptyText &text, std::function<void()> fallback)
 {
-    ErpEmptyState *empty = m_body->emptyState();
+    ErpEmptyState *empty = m_body ? m_body->emptyState() : m_empty;
     empty->setIcon(ErpIcons::icon(text.icon, ErpTheme::semantic().textFaint, 40));
     empty->setTitle(text.title);
     empty->setMessage(text.message);

@@ -5,6 +5,7 @@
 #include "erp_ui/components/erp_field.h"
 
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -17,6 +18,8 @@
 class ErpChipGroup;
 class ErpBanner;
 class WholeListController;
+class ErpCard;
+class ErpEmptyState;
 class ErpErrorCard;
 class ErpFlowLayout;
 class MemberCenterListBase;
@@ -142,6 +145,18 @@ struct ListPageConfig {
     // The figures (and "新建") only while the list holds rows: the empty state (and the faces of firstReadFaces) take
     // their place. column() then starts with the figures: the page gives the space above (the segments).
     bool figuresOverRowsOnly = false;
+
+    // The administration's tabs lay out the parts themselves: no toolbar is made (filters is not asked), the page
+    // places the search field, "清空筛选" and the figure row (made only when there are figures), and hands its body
+    // to setBody. buttonFont is the font of "刷新" and "清空筛选".
+    bool ownLayout = false;
+    std::optional<QFont> buttonFont;
+    QString figureRowName; // none: "<area>Summary"
+    // faces() of a list that may be empty (the roles, the settings): facesEmptyCard shows the empty texts in a card
+    // ("<area>EmptyCard" holding "<area>Empty") in place of the content once a read found nothing; facesKeepContent
+    // keeps the content, not the skeleton, while a list read empty is read again.
+    bool facesEmptyCard = false;
+    bool facesKeepContent = false;
 };
 
 // The parts every list page of an area builds the same way, built from its ListPageConfig: "刷新" (a refresh of
@@ -186,12 +201,15 @@ public:
     QLineEdit *searchEdit() const { return m_search; }
     QAction *searchClear() const { return m_searchClear; }
     QPushButton *clearFiltersButton() const { return m_clearFilters; }
+    // None with ownLayout and no figures.
     ListFigureRow *figureRow() const { return m_figures; }
     CardListView *cards() const { return m_cardView; }          // with cardSource
     ErpPagedListBody *cardBody() const { return m_cardBody; }   // with cardSource
     ErpChipGroup *statusChips() const { return m_statusChips; } // with statusChips
     QPushButton *addButton() const { return m_add; }            // none without config.addText
     ErpBanner *capNote() const { return m_cap; }                // none without config.capOf
+    // The card of config.figures[index].
+    ErpStatCard *figureCard(int index) const { return m_cards.value(index); }
 
     // The figures over the list body (the body's empty state follows the config), and a notice of the page's own
     // between them when given (12 px under the figures; the page shows and hides it).
@@ -200,11 +218,14 @@ public:
     void setBody(ErpPagedListBody *body) { m_body = body; }
     // With firstReadFaces: content (the page's figures and body) under the first read's skeleton and failure.
     QWidget *faces(QWidget *content);
-    // Which of faces() shows: skeleton, error, or rows for the content.
+    // Which of faces() shows: skeleton, error, empty (facesEmptyCard) or rows for the content.
     ErpPagedView faceShown() const;
     ErpErrorCard *firstReadError() const { return m_faceError; }
     // The figures over content of the page's own that holds its lists (tabs of lists, each with its own frame).
     QWidget *columnOver(QWidget *content);
+    // An empty state of the page's own (none of a body) whose texts rebuild() keeps; with facesEmptyCard, the card's.
+    void attachEmpty(ErpEmptyState *empty) { m_empty = empty; }
+    ErpEmptyState *emptyState() const { return m_empty; }
     void rebuild();
     // The search field emptied (unless clearKeepsSearch) and every filter off.
     void clearFiltersAndField();
@@ -264,4 +285,6 @@ private:
     QBoxLayout *m_headLayout = nullptr;
     QPushButton *m_add = nullptr;
     ErpBanner *m_cap = nullptr;
+    ErpCard *m_faceEmpty = nullptr;
+    ErpEmptyState *m_empty = nullptr;
 };
