@@ -134,9 +134,6 @@ void TestIncludeRules::screensLeaveServerCallsToControllers()
         QStringLiteral("screens/master/equipment_form_dialog.cpp"),
         QStringLiteral("screens/master/equipment_page.cpp"),
         QStringLiteral("screens/products/product_reviews_page.cpp"),
-        QStringLiteral("screens/shared/stock_adjust_dialog.cpp"),
-        QStringLiteral("screens/stock/product_pick_dialog.cpp"),
-        QStringLiteral("screens/stock/stock_check_create_dialog.cpp"),
         QStringLiteral("screens/system/user_editor_dialog.cpp"),
     };
     static const QRegularExpression call(
