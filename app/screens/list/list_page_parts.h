@@ -143,4 +143,6 @@ ErpPagedListOptions cardListOptions(const QString &area, int skeletonRows, qreal
 ErpErrorCard *errorCard(const QString &name, QWidget *parent = nullptr);
 // A card holding the pulsing placeholder of rows × rowHeight, shown while nothing has loaded yet.
 ErpCard *skeletonCard(int rows, int rowHeight, const QString &name, QWidget *parent = nullptr);
+// A quantity of a stock table in grouped figures: whole without decimals, any other with two ("1,234", "2.50").
+QString groupedQuantity(double value);
 } // namespace list_parts

@@ -6,24 +6,28 @@
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
+#include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/layout/erp_flow_layout.h"
 #include "erp_ui/layout/erp_page.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
+#include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-ListPageScaffold::ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListPageConfig config)
+ListPageScaffold::ListPageScaffold(QWidget *page, PaginatedListBase *list, ListPageConfig config)
     : QObject(page)
     , m_list(list)
     , m_config(std::move(config))
 {
     const QString &area = m_config.area;
-    if (!m_config.refreshInToolbar) {
+    if (!m_config.refreshInToolbar && !m_config.noRefresh) {
         m_refresh = list_parts::refreshButton(area + QStringLiteral("Refresh"), page,
                                               m_config.refreshLook.value_or(m_config.look), nullptr);
         connect(m_refresh, &QPushButton::clicked, this, &ListPageScaffold::readAgain);
@@ -31,29 +35,40 @@ ListPageScaffold::ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListP
 
     ErpFlowLayout *flow = nullptr;
     m_toolbar = list_parts::toolbar({}, area + QStringLiteral("Toolbar"), page, m_config.look, &flow);
-    if (!m_config.searchHint.isEmpty()) {
+    const auto addSearch = [&] {
+        if (m_config.searchHint.isEmpty())
+            return;
         ErpSearchFieldOptions options = m_config.searchOptions;
         options.width = m_config.searchWidth;
         const ErpSearchField search = erpSearchField(m_config.searchHint, area, m_toolbar, options);
         if (m_config.typed)
-            erpConnectSearch(search, m_config.typed, m_config.entered);
+            erpConnectSearch(search, m_config.typed,
+                             m_config.entered ? m_config.entered
+                                              : std::function<void(const QString &)>([](const QString &) {}));
         m_search = search.edit;
         m_searchClear = search.clear;
         flow->addWidget(m_search);
-    }
+    };
+    if (!m_config.searchAfterFilters)
+        addSearch();
     if (m_config.filters)
         m_config.filters(flow, m_toolbar);
-    m_clearFilters = list_parts::clearFiltersButton(area + QStringLiteral("ClearFilters"), m_toolbar, m_config.look);
-    if (!m_config.clearFiltersText.isEmpty())
-        m_clearFilters->setText(m_config.clearFiltersText);
-    if (m_config.clearFiltersOwnHeight) {
-        m_clearFilters->setMinimumHeight(0);
-        m_clearFilters->setMaximumHeight(QWIDGETSIZE_MAX);
+    if (m_config.searchAfterFilters)
+        addSearch();
+    if (!m_config.noClearFilters) {
+        m_clearFilters =
+            list_parts::clearFiltersButton(area + QStringLiteral("ClearFilters"), m_toolbar, m_config.look);
+        if (!m_config.clearFiltersText.isEmpty())
+            m_clearFilters->setText(m_config.clearFiltersText);
+        if (m_config.clearFiltersOwnHeight) {
+            m_clearFilters->setMinimumHeight(0);
+            m_clearFilters->setMaximumHeight(QWIDGETSIZE_MAX);
+        }
+        connect(m_clearFilters, &QPushButton::clicked, this, &ListPageScaffold::clearFiltersAndField);
+        flow->addWidget(m_clearFilters);
     }
-    connect(m_clearFilters, &QPushButton::clicked, this, &ListPageScaffold::clearFiltersAndField);
-    flow->addWidget(m_clearFilters);
     // A page of no search or filters of its own has no toolbar, nor "清空筛选".
-    if (m_config.searchHint.isEmpty() && !m_config.filters && !m_config.refreshInToolbar) {
+    if (m_config.searchHint.isEmpty() && !m_config.filters && !m_config.refreshInToolbar && !m_config.countText) {
         delete m_toolbar;
         m_toolbar = nullptr;
         m_clearFilters = nullptr;
@@ -64,8 +79,25 @@ ListPageScaffold::ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListP
         connect(m_refreshIcon, &QToolButton::clicked, this, &ListPageScaffold::readAgain);
         flow->addWidget(m_refreshIcon);
     }
+    if (m_config.countText) {
+        // The controls wrap on the left, the count keeps the right end.
+        auto *bar = new QWidget(page);
+        bar->setObjectName(m_toolbar->objectName());
+        m_toolbar->setObjectName(QString());
+        auto *row = new QHBoxLayout(bar);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        m_toolbar->setParent(bar);
+        row->addWidget(m_toolbar);
+        row->addStretch(1);
+        m_count = erpLabel(QString(), ErpText::bodySmall(), ErpTheme::semantic().textMuted, bar);
+        m_count->setObjectName(area + QStringLiteral("Count"));
+        row->addWidget(m_count);
+        m_toolbar = bar;
+    }
 
-    m_figures = new ListFigureRow(area + QStringLiteral("Summary"), page, m_config.figureSpacing);
+    const QString summary = m_config.summaryName.isEmpty() ? area + QStringLiteral("Summary") : m_config.summaryName;
+    m_figures = new ListFigureRow(summary, page, m_config.figureSpacing);
     for (const ListFigure &f : std::as_const(m_config.figures)) {
         ErpStatCard *card = m_figures->addCard(f.label, f.icon, f.accent, f.name, f.suffix);
         if (f.onTap) {
@@ -76,18 +108,36 @@ ListPageScaffold::ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListP
     }
     if (!m_config.figureSteps.isEmpty())
         m_figures->setSteps(m_config.figureSteps);
+    m_figuresTop = m_figures;
+    if (m_config.figuresTrailing) {
+        auto *top = new QWidget(page);
+        auto *row = new QHBoxLayout(top);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(12);
+        row->addWidget(m_figures, 1);
+        m_config.figuresTrailing->setParent(top);
+        row->addWidget(m_config.figuresTrailing, 0, Qt::AlignVCenter);
+        m_figuresTop = top;
+    }
 }
 
-ListPageScaffold::ListPageScaffold(ErpPage *page, CappedListController *list, ListPageConfig config)
+ListPageScaffold::ListPageScaffold(QWidget *page, CappedListController *list, ListPageConfig config)
     : ListPageScaffold(page, static_cast<PaginatedListBase *>(nullptr), std::move(config))
 {
     m_capped = list;
+}
+
+ListPageScaffold::ListPageScaffold(QWidget *page, ListPageConfig config)
+    : ListPageScaffold(page, static_cast<PaginatedListBase *>(nullptr), std::move(config))
+{
 }
 
 void ListPageScaffold::readAgain()
 {
     if (m_config.refresh)
         m_config.refresh();
+    else if (!m_list && !m_capped)
+        return;
     else if (m_capped)
         m_capped->load();
     else
@@ -96,27 +146,41 @@ void ListPageScaffold::readAgain()
 
 bool ListPageScaffold::listLoading() const
 {
+    if (m_config.loading)
+        return m_config.loading();
+    if (!m_list && !m_capped)
+        return false;
     return m_capped ? m_capped->loading() : m_list->loading();
 }
 
 bool ListPageScaffold::listLoaded() const
 {
+    if (m_config.loaded)
+        return m_config.loaded();
+    if (!m_list && !m_capped)
+        return false;
     return m_capped ? m_capped->heldCount() > 0 || m_capped->settled() : m_list->loaded();
 }
 
 QWidget *ListPageScaffold::column(ErpPagedListBody *body, QWidget *notice)
 {
     m_body = body;
-    QWidget *page = m_figures->parentWidget();
+    QWidget *page = m_figuresTop->parentWidget();
     if (!notice)
-        return list_parts::listColumn(m_figures, body, page);
+        return list_parts::listColumn(m_figuresTop, body, page);
     auto *top = new QWidget(page);
     auto *col = new QVBoxLayout(top);
     col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(12);
-    col->addWidget(m_figures);
+    col->setSpacing(m_config.noticeSpacing);
+    col->addWidget(m_figuresTop);
     col->addWidget(notice);
     return list_parts::listColumn(top, body, page);
+}
+
+QWidget *ListPageScaffold::columnAround(QWidget *list, ErpPagedListBody *body)
+{
+    m_body = body;
+    return list_parts::listColumn(m_figuresTop, list, m_figuresTop->parentWidget());
 }
 
 void ListPageScaffold::rebuild()
@@ -127,6 +191,8 @@ void ListPageScaffold::rebuild()
     const bool filtered = m_config.hasFilter && m_config.hasFilter();
     if (m_clearFilters)
         m_clearFilters->setVisible(filtered);
+    if (m_count)
+        m_count->setText(m_config.countText());
 
     switch (m_config.figurePlaceholders) {
     case ListFigurePlaceholders::firstRead: m_figures->setLoading(loading && !listLoaded()); break;
@@ -154,7 +220,7 @@ void ListPageScaffold::rebuild()
 void ListPageScaffold::showEmpty(const ListEmptyText &text, std::function<void()> fallback)
 {
     ErpEmptyState *empty = m_body->emptyState();
-    empty->setIcon(ErpIcons::icon(text.icon, ErpTheme::semantic().textFaint, 40));
+    empty->setIcon(ErpIcons::icon(text.icon, text.iconColor.value_or(ErpTheme::semantic().textFaint), 40));
     empty->setTitle(text.title);
     empty->setMessage(text.message);
     if (text.action.isEmpty())

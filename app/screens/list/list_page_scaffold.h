@@ -20,6 +20,7 @@ class ErpPagedListBody;
 class ErpStatCard;
 class ListFigureRow;
 class PaginatedListBase;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -48,6 +49,7 @@ struct ListEmptyText {
     QString message;
     QString action;
     std::function<void()> onAction;
+    std::optional<QColor> iconColor; // none: the faint text colour
 };
 
 // When the figure cards show their placeholders: while the first read runs, while any read runs, or never (their
@@ -86,6 +88,20 @@ struct ListPageConfig {
     ListEmptyText empty;
     ListEmptyText emptyFiltered;
     std::function<void()> refresh; // what "刷新" does (none: the list's first page again)
+
+    // Tabs of a page that refreshes them all (the stock alerts) and lists of their own kind (the till's holds).
+    bool noRefresh = false;          // no "刷新" of its own
+    bool noClearFilters = false;     // no "清空筛选": a reset is offered by the empty state only
+    bool searchAfterFilters = false; // the search after the page's own filters rather than before them
+    // A count in the muted small type at the toolbar's right end ("<area>Count"), read on every rebuild.
+    std::function<QString()> countText;
+    QWidget *figuresTrailing = nullptr; // a part of the page's own at the figures' right (a "新建" button)
+    int noticeSpacing = 12;             // between the figures and column()'s notice
+    QString summaryName;                // the figure row's name when not "<area>Summary"
+    // Over a list of neither kind (ListPageScaffold(page, config)): whether it loads, and whether it was read;
+    // "刷新" is then config.refresh.
+    std::function<bool()> loading;
+    std::function<bool()> loaded;
 };
 
 // The parts every list page of an area builds the same way, built from its ListPageConfig: "刷新" (a refresh of
@@ -103,10 +119,12 @@ class ListPageScaffold : public QObject
 {
     Q_OBJECT
 public:
-    ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListPageConfig config);
+    ListPageScaffold(QWidget *page, PaginatedListBase *list, ListPageConfig config);
     // Over a list read whole: "刷新" loads it again (unless config.refresh), its figures are loaded once it holds
     // rows or a read has settled.
-    ListPageScaffold(ErpPage *page, CappedListController *list, ListPageConfig config);
+    ListPageScaffold(QWidget *page, CappedListController *list, ListPageConfig config);
+    // Over a list of its own kind, read through config.loading, config.loaded and config.refresh.
+    ListPageScaffold(QWidget *page, ListPageConfig config);
     // Over a controller with filters of its own (hasFilter(), clearFilters()): the config's hooks default to them.
     template <typename List>
     requires requires(List &l)
@@ -114,7 +132,7 @@ public:
         l.hasFilter();
         l.clearFilters();
     }
-    ListPageScaffold(ErpPage *page, List *list, ListPageConfig config)
+    ListPageScaffold(QWidget *page, List *list, ListPageConfig config)
         : ListPageScaffold(page, listOf(list), withFilterHooks(list, std::move(config)))
     {
     }
@@ -129,6 +147,9 @@ public:
     // The figures over the list body (the body's empty state follows the config), and a notice of the page's own
     // between them when given (12 px under the figures; the page shows and hides it).
     QWidget *column(ErpPagedListBody *body, QWidget *notice = nullptr);
+    // The figures over a list in a frame of the page's own (a card holding a banner and the body), whose body's
+    // empty state follows the config.
+    QWidget *columnAround(QWidget *list, ErpPagedListBody *body);
     void rebuild();
     // The search field emptied (unless clearKeepsSearch) and every filter off.
     void clearFiltersAndField();
@@ -167,6 +188,8 @@ private:
     QAction *m_searchClear = nullptr;
     QPushButton *m_clearFilters = nullptr;
     ListFigureRow *m_figures = nullptr;
+    QWidget *m_figuresTop = nullptr; // the figures, or the figures and config.figuresTrailing
+    QLabel *m_count = nullptr;
     QList<ErpStatCard *> m_cards;
     ErpPagedListBody *m_body = nullptr;
 };

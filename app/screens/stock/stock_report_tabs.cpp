@@ -179,11 +179,6 @@ QList<std::pair<AbcClass, int>> abcShareSegments(const AbcReport &report)
     return out;
 }
 
-QString reportQuantityText(double quantity)
-{
-    return ErpMoney::formatNumber(quantity, quantity == std::round(quantity) ? 0 : 2);
-}
-
 // ---- the faces ----
 
 StockReportTab::StockReportTab(StockReportController &c, StockReportController::Report report, const QString &area,
@@ -310,8 +305,9 @@ void AbcGroupCard::setGroup(std::optional<AbcGroup> group, bool selected)
 QSize AbcGroupCard::sizeHint() const
 {
     // Room for a caption of two lines, so that the cards of a row keep one height whatever their width.
-    const int h = abcInset + QFontMetrics(abcLabelFont()).height() + 6 + QFontMetrics(ErpText::headline().font()).height() +
-                  4 + 2 * QFontMetrics(ErpText::caption().font()).height() + abcInset;
+    const int h = abcInset + QFontMetrics(abcLabelFont()).height() + 6 +
+                  QFontMetrics(ErpText::headline().font()).height() + 4 +
+                  2 * QFontMetrics(ErpText::caption().font()).height() + abcInset;
     return QSize(200, qMax(112, h));
 }
 
@@ -498,7 +494,7 @@ AbcReportTab::AbcReportTab(StockReportController &c, QWidget *parent)
                  Qt::AlignCenter});
     cols.append({QStringLiteral("库存数量"), 100,
                  [](const AbcItem &i) {
-                     return ErpCell::mono(reportQuantityText(i.totalQty), ErpTheme::semantic().textMuted, 11);
+                     return ErpCell::mono(list_parts::groupedQuantity(i.totalQty), ErpTheme::semantic().textMuted, 11);
                  },
                  right});
     cols.append({QStringLiteral("库存金额"), 120,
@@ -714,7 +710,7 @@ DeadStockReportTab::DeadStockReportTab(StockReportController &c, QWidget *parent
                  [](const DeadStockRow &r) { return productCell(r.name, r.categoryName, r.spec); }, left, true});
     cols.append({QStringLiteral("库存数量"), 100,
                  [](const DeadStockRow &r) {
-                     return ErpCell::mono(reportQuantityText(r.totalQty), ErpTheme::semantic().textMuted, 11);
+                     return ErpCell::mono(list_parts::groupedQuantity(r.totalQty), ErpTheme::semantic().textMuted, 11);
                  },
                  right});
     cols.append({QStringLiteral("成本价"), 100,

@@ -20,8 +20,6 @@ QColor abcClassColor(AbcClass cls);
 // The share bar's segments: one per class A, B, C whose group exists with a share above 0, in class order, each
 // as long as its share times 10, rounded and held to 1 .. 1000 (a sliver still shows).
 QList<std::pair<AbcClass, int>> abcShareSegments(const AbcReport &report);
-// A quantity: whole numbers without decimals, any other with two (group separators included).
-QString reportQuantityText(double quantity);
 
 // What a report tab shows, first case that holds: a skeleton while its report was never read (loading, or about
 // to), the failure with "重试" while none was read, the tab's content when the report has rows, else the tab's
