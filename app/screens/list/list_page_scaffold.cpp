@@ -96,6 +96,8 @@ ListPageScaffold::ListPageScaffold(QWidget *page, PaginatedListBase *list, ListP
         m_toolbar = bar;
     }
 
+    if (m_config.noFigures)
+        return;
     const QString summary = m_config.summaryName.isEmpty() ? area + QStringLiteral("Summary") : m_config.summaryName;
     m_figures = new ListFigureRow(summary, page, m_config.figureSpacing);
     for (const ListFigure &f : std::as_const(m_config.figures)) {
@@ -180,6 +182,8 @@ QWidget *ListPageScaffold::column(ErpPagedListBody *body, QWidget *notice)
 QWidget *ListPageScaffold::columnAround(QWidget *list, ErpPagedListBody *body)
 {
     m_body = body;
+    if (!m_figuresTop)
+        return list;
     return list_parts::listColumn(m_figuresTop, list, m_figuresTop->parentWidget());
 }
 
@@ -194,10 +198,12 @@ void ListPageScaffold::rebuild()
     if (m_count)
         m_count->setText(m_config.countText());
 
-    switch (m_config.figurePlaceholders) {
-    case ListFigurePlaceholders::firstRead: m_figures->setLoading(loading && !listLoaded()); break;
-    case ListFigurePlaceholders::everyRead: m_figures->setLoading(loading); break;
-    case ListFigurePlaceholders::none: break;
+    if (m_figures) {
+        switch (m_config.figurePlaceholders) {
+        case ListFigurePlaceholders::firstRead: m_figures->setLoading(loading && !listLoaded()); break;
+        case ListFigurePlaceholders::everyRead: m_figures->setLoading(loading); break;
+        case ListFigurePlaceholders::none: break;
+        }
     }
     const bool figuresLoaded = m_config.figuresLoaded ? m_config.figuresLoaded() : listLoaded();
     for (qsizetype i = 0; i < m_cards.size(); ++i) {

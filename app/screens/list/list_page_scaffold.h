@@ -102,6 +102,9 @@ struct ListPageConfig {
     // "刷新" is then config.refresh.
     std::function<bool()> loading;
     std::function<bool()> loaded;
+    // No figure row: the page shows its figures its own way (the till's shift card); columnAround() answers the
+    // list as it is.
+    bool noFigures = false;
 };
 
 // The parts every list page of an area builds the same way, built from its ListPageConfig: "刷新" (a refresh of
@@ -142,7 +145,7 @@ public:
     QLineEdit *searchEdit() const { return m_search; }
     QAction *searchClear() const { return m_searchClear; }
     QPushButton *clearFiltersButton() const { return m_clearFilters; }
-    ListFigureRow *figureRow() const { return m_figures; }
+    ListFigureRow *figureRow() const { return m_figures; } // none with noFigures
 
     // The figures over the list body (the body's empty state follows the config), and a notice of the page's own
     // between them when given (12 px under the figures; the page shows and hides it).
