@@ -1,6 +1,6 @@
 #include "list_page_scaffold.h"
 
-#include "app/state/capped_list_controller.h"
+#include "app/state/whole_list_controller.h"
 #include "app/state/paginated_list_controller.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_field.h"
@@ -123,10 +123,10 @@ ListPageScaffold::ListPageScaffold(QWidget *page, PaginatedListBase *list, ListP
     }
 }
 
-ListPageScaffold::ListPageScaffold(QWidget *page, CappedListController *list, ListPageConfig config)
+ListPageScaffold::ListPageScaffold(QWidget *page, WholeListController *list, ListPageConfig config)
     : ListPageScaffold(page, static_cast<PaginatedListBase *>(nullptr), std::move(config))
 {
-    m_capped = list;
+    m_whole = list;
 }
 
 ListPageScaffold::ListPageScaffold(QWidget *page, ListPageConfig config)
@@ -138,10 +138,10 @@ void ListPageScaffold::readAgain()
 {
     if (m_config.refresh)
         m_config.refresh();
-    else if (!m_list && !m_capped)
+    else if (m_whole)
+        m_whole->load();
+    else if (!m_list)
         return;
-    else if (m_capped)
-        m_capped->load();
     else
         m_list->refresh();
 }
@@ -150,18 +150,18 @@ bool ListPageScaffold::listLoading() const
 {
     if (m_config.loading)
         return m_config.loading();
-    if (!m_list && !m_capped)
+    if (!m_list && !m_whole)
         return false;
-    return m_capped ? m_capped->loading() : m_list->loading();
+    return m_whole ? m_whole->loading() : m_list->loading();
 }
 
 bool ListPageScaffold::listLoaded() const
 {
     if (m_config.loaded)
         return m_config.loaded();
-    if (!m_list && !m_capped)
+    if (!m_list && !m_whole)
         return false;
-    return m_capped ? m_capped->heldCount() > 0 || m_capped->settled() : m_list->loaded();
+    return m_whole ? m_whole->heldCount() > 0 || m_whole->settled() : m_list->loaded();
 }
 
 QWidget *ListPageScaffold::column(ErpPagedListBody *body, QWidget *notice)

@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <utility>
 
-class CappedListController;
+class WholeListController;
 class ErpFlowLayout;
 class ErpPage;
 class ErpPagedListBody;
@@ -125,7 +125,7 @@ public:
     ListPageScaffold(QWidget *page, PaginatedListBase *list, ListPageConfig config);
     // Over a list read whole: "刷新" loads it again (unless config.refresh), its figures are loaded once it holds
     // rows or a read has settled.
-    ListPageScaffold(QWidget *page, CappedListController *list, ListPageConfig config);
+    ListPageScaffold(QWidget *page, WholeListController *list, ListPageConfig config);
     // Over a list of its own kind, read through config.loading, config.loaded and config.refresh.
     ListPageScaffold(QWidget *page, ListPageConfig config);
     // Over a controller with filters of its own (hasFilter(), clearFilters()): the config's hooks default to them.
@@ -160,8 +160,8 @@ public:
 private:
     template <typename List> static auto listOf(List *list)
     {
-        if constexpr (std::is_base_of_v<CappedListController, List>)
-            return static_cast<CappedListController *>(list);
+        if constexpr (std::is_base_of_v<WholeListController, List>)
+            return static_cast<WholeListController *>(list);
         else
             return static_cast<PaginatedListBase *>(list);
     }
@@ -182,7 +182,7 @@ private:
     bool listLoaded() const;
 
     PaginatedListBase *m_list;
-    CappedListController *m_capped = nullptr;
+    WholeListController *m_whole = nullptr;
     ListPageConfig m_config;
     QPushButton *m_refresh = nullptr;
     QToolButton *m_refreshIcon = nullptr;
