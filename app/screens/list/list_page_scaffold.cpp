@@ -1,7 +1,7 @@
 #include "list_page_scaffold.h"
 
-#include "app/state/whole_list_controller.h"
 #include "app/state/paginated_list_controller.h"
+#include "app/state/whole_list_controller.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
@@ -35,6 +35,7 @@ ListPageScaffold::ListPageScaffold(QWidget *page, PaginatedListBase *list, ListP
 
     ErpFlowLayout *flow = nullptr;
     m_toolbar = list_parts::toolbar({}, area + QStringLiteral("Toolbar"), page, m_config.look, &flow);
+    flow->setHorizontalSpacing(m_config.toolbarSpacing);
     const auto addSearch = [&] {
         if (m_config.searchHint.isEmpty())
             return;
@@ -90,8 +91,9 @@ ListPageScaffold::ListPageScaffold(QWidget *page, PaginatedListBase *list, ListP
         m_toolbar->setParent(bar);
         row->addWidget(m_toolbar);
         row->addStretch(1);
-        m_count = erpLabel(QString(), ErpText::bodySmall(), ErpTheme::semantic().textMuted, bar);
-        m_count->setObjectName(area + QStringLiteral("Count"));
+        m_count = m_config.countFaint ? erpLabel(QString(), ErpText::caption(), ErpTheme::semantic().textFaint, bar)
+                                      : erpLabel(QString(), ErpText::bodySmall(), ErpTheme::semantic().textMuted, bar);
+        m_count->setObjectName(m_config.countName.isEmpty() ? area + QStringLiteral("Count") : m_config.countName);
         row->addWidget(m_count);
         m_toolbar = bar;
     }
@@ -179,12 +181,29 @@ QWidget *ListPageScaffold::column(ErpPagedListBody *body, QWidget *notice)
     return list_parts::listColumn(top, body, page);
 }
 
-QWidget *ListPageScaffold::columnAround(QWidget *list, ErpPagedListBody *body)
+QWidget *ListPageScaffold::columnAround(QWidget *list, ErpPagedListBody *body, QWidget *notice)
 {
     m_body = body;
     if (!m_figuresTop)
         return list;
-    return list_parts::listColumn(m_figuresTop, list, m_figuresTop->parentWidget());
+    QWidget *page = m_figuresTop->parentWidget();
+    if (!notice)
+        return list_parts::listColumn(m_figuresTop, list, page);
+    auto *top = new QWidget(page);
+    auto *col = new QVBoxLayout(top);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+    col->addWidget(m_figuresTop);
+    col->addWidget(notice);
+    return list_parts::listColumn(top, list, page);
+}
+
+void ListPageScaffold::showEmptyIn(ErpEmptyState *empty, bool filtered)
+{
+    if (filtered)
+        showEmpty(empty, m_config.emptyFiltered, [this] { clearFiltersAndField(); });
+    else
+        showEmpty(empty, m_config.empty, {});
 }
 
 void ListPageScaffold::rebuild()
@@ -215,17 +234,12 @@ void ListPageScaffold::rebuild()
             m_cards[i]->setSuffix(f.suffixOf());
     }
 
-    if (m_body) {
-        if (filtered)
-            showEmpty(m_config.emptyFiltered, [this] { clearFiltersAndField(); });
-        else
-            showEmpty(m_config.empty, {});
-    }
+    if (m_body)
+        showEmptyIn(m_body->emptyState(), filtered);
 }
 
-void ListPageScaffold::showEmpty(const ListEmptyText &text, std::function<void()> fallback)
+void ListPageScaffold::showEmpty(ErpEmptyState *empty, const ListEmptyText &text, std::function<void()> fallback)
 {
-    ErpEmptyState *empty = m_body->emptyState();
     empty->setIcon(ErpIcons::icon(text.icon, text.iconColor.value_or(ErpTheme::semantic().textFaint), 40));
     empty->setTitle(text.title);
     empty->setMessage(text.message);

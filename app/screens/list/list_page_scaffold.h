@@ -16,6 +16,7 @@
 class WholeListController;
 class ErpFlowLayout;
 class ErpPage;
+class ErpEmptyState;
 class ErpPagedListBody;
 class ErpStatCard;
 class ListFigureRow;
@@ -105,6 +106,9 @@ struct ListPageConfig {
     // No figure row: the page shows its figures its own way (the till's shift card); columnAround() answers the
     // list as it is.
     bool noFigures = false;
+    bool countFaint = false; // the count in the faint caption type (the stock reports)
+    QString countName;       // the count's name when not "<area>Count"
+    int toolbarSpacing = 8;  // between the toolbar's controls
 };
 
 // The parts every list page of an area builds the same way, built from its ListPageConfig: "刷新" (a refresh of
@@ -152,7 +156,12 @@ public:
     QWidget *column(ErpPagedListBody *body, QWidget *notice = nullptr);
     // The figures over a list in a frame of the page's own (a card holding a banner and the body), whose body's
     // empty state follows the config.
-    QWidget *columnAround(QWidget *list, ErpPagedListBody *body);
+    // A notice of the page's own stands between the figures and the list, 12 px from each; without a paged body
+    // (a report's own list card) no empty state follows the config there.
+    QWidget *columnAround(QWidget *list, ErpPagedListBody *body, QWidget *notice = nullptr);
+    // An empty state of the page's own, outside a paged body (a report tab's faces): config.emptyFiltered's texts
+    // when filtered, else config.empty's.
+    void showEmptyIn(ErpEmptyState *empty, bool filtered);
     void rebuild();
     // The search field emptied (unless clearKeepsSearch) and every filter off.
     void clearFiltersAndField();
@@ -176,7 +185,7 @@ private:
 
     // What "刷新" does, as a button or as the toolbar's icon.
     void readAgain();
-    void showEmpty(const ListEmptyText &text, std::function<void()> fallback);
+    void showEmpty(ErpEmptyState *empty, const ListEmptyText &text, std::function<void()> fallback);
 
     bool listLoading() const;
     bool listLoaded() const;

@@ -8,7 +8,7 @@
 
 class ErpEmptyState;
 class ErpErrorCard;
-class ErpStatCard;
+class ListPageScaffold;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -104,13 +104,11 @@ public:
 private:
     void rebuild();
 
-    ErpStatCard *m_total;
+    ListPageScaffold *m_parts;
     QList<AbcGroupCard *> m_groups;
     AbcShareBar *m_bar;
     QList<QLabel *> m_legend;
     QLineEdit *m_search;
-    QPushButton *m_clear;
-    QLabel *m_count;
     QStackedWidget *m_list;
     ErpDataTable<AbcItem> *m_table;
 };
@@ -125,12 +123,8 @@ public:
 private:
     void rebuild();
 
-    ErpStatCard *m_turnover;
-    ErpStatCard *m_days;
-    ErpStatCard *m_cogs;
-    ErpStatCard *m_inventory;
-    ErpChip *m_onlySlow;
-    QLabel *m_count;
+    ListPageScaffold *m_parts;
+    ErpChip *m_onlySlow = nullptr;
     QStackedWidget *m_list;
     ErpDataTable<TurnoverRow> *m_table;
 };
@@ -145,9 +139,7 @@ public:
 private:
     void rebuild();
 
-    ErpStatCard *m_count;
-    ErpStatCard *m_tied;
-    ErpStatCard *m_severe;
+    ListPageScaffold *m_parts;
     QLineEdit *m_search;
     QStackedWidget *m_list;
     ErpDataTable<DeadStockRow> *m_table;
