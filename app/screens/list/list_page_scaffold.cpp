@@ -242,7 +242,7 @@ void ListPageScaffold::showEmpty(ErpEmptyState *empty, const ListEmptyText &text
 {
     empty->setIcon(ErpIcons::icon(text.icon, text.iconColor.value_or(ErpTheme::semantic().textFaint), 40));
     empty->setTitle(text.title);
-    empty->setMessage(text.message);
+    empty->setMessage(text.messageOf ? text.messageOf() : text.message);
     if (text.action.isEmpty())
         empty->setAction(QString(), {});
     else

@@ -50,7 +50,8 @@ struct ListEmptyText {
     QString message;
     QString action;
     std::function<void()> onAction;
-    std::optional<QColor> iconColor; // none: the faint text colour
+    std::optional<QColor> iconColor;    // none: the faint text colour
+    std::function<QString()> messageOf; // a message that follows the list, read on every rebuild (none: message)
 };
 
 // When the figure cards show their placeholders: while the first read runs, while any read runs, or never (their
