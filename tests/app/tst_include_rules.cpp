@@ -125,9 +125,6 @@ void TestIncludeRules::screensLeaveServerCallsToControllers()
         QStringLiteral("screens/master/equipment_form_dialog.cpp"),
         QStringLiteral("screens/master/equipment_page.cpp"),
         QStringLiteral("screens/products/product_reviews_page.cpp"),
-        QStringLiteral("screens/shared/stock_adjust_dialog.cpp"),
-        QStringLiteral("screens/stock/product_pick_dialog.cpp"),
-        QStringLiteral("screens/stock/stock_check_create_dialog.cpp"),
     };
     static const QRegularExpression call(
         QStringLiteral("\\b(m_api|api\\(\\)|api|m_client|client)\\s*(\\.|->)\\s*(get|post|put|del|patch)\\s*\\("));

@@ -1,9 +1,10 @@
 #include "list_page_parts.h"
 
 #include "app/state/paginated_list_controller.h"
-#include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_error_card.h"
+#include "erp_ui/components/erp_money.h"
+#include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_segmented_button.h"
 #include "erp_ui/components/erp_skeleton.h"
 #include "erp_ui/components/erp_stat_card.h"
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 ListIdFilterBox::ListIdFilterBox(const QString &noneLabel, QWidget *parent)
     : QComboBox(parent)
@@ -373,4 +375,8 @@ ErpPagedListOptions wholeListOptions(const QString &area, int skeletonRows, qrea
     return options;
 }
 
+QString groupedQuantity(double value)
+{
+    return ErpMoney::formatNumber(value, std::trunc(value) == value ? 0 : 2);
+}
 } // namespace list_parts

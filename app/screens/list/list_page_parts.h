@@ -150,4 +150,6 @@ ErpPagedListOptions batchListOptions(const QString &area, int skeletonRows);
 // The options of the body of a list read whole (bindWholeList): no footer, the failure (at most 380 wide) with
 // "重试" only while no row is held, a skeleton of the given rows.
 ErpPagedListOptions wholeListOptions(const QString &area, int skeletonRows, qreal skeletonRowHeight);
+// A quantity of a stock table in grouped figures: whole without decimals, any other with two ("1,234", "2.50").
+QString groupedQuantity(double value);
 } // namespace list_parts

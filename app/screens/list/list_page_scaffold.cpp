@@ -11,15 +11,19 @@
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
+#include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/layout/erp_flow_layout.h"
 #include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/layout/erp_page.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
+#include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -45,22 +49,32 @@ ListPageScaffold::ListPageScaffold(QWidget *page, PaginatedListBase *list, ListP
 
     // Without a toolbar the parts stand on the page until the page places them.
     ErpFlowLayout *flow = nullptr;
-    if (!ownLayout)
+    if (!ownLayout) {
         m_toolbar = list_parts::toolbar({}, area + QStringLiteral("Toolbar"), page, m_config.look, &flow);
+        flow->setHorizontalSpacing(m_config.toolbarSpacing);
+    }
     QWidget *holder = ownLayout ? page : m_toolbar;
-    if (!m_config.searchHint.isEmpty()) {
+    const auto addSearch = [&] {
+        if (m_config.searchHint.isEmpty())
+            return;
         ErpSearchFieldOptions options = m_config.searchOptions;
         options.width = m_config.searchWidth;
         const ErpSearchField search = erpSearchField(m_config.searchHint, area, holder, options);
         if (m_config.typed)
-            erpConnectSearch(search, m_config.typed, m_config.entered);
+            erpConnectSearch(search, m_config.typed,
+                             m_config.entered ? m_config.entered
+                                              : std::function<void(const QString &)>([](const QString &) {}));
         m_search = search.edit;
         m_searchClear = search.clear;
         if (flow)
             flow->addWidget(m_search);
-    }
+    };
+    if (!m_config.searchAfterFilters)
+        addSearch();
     if (m_config.filters && flow)
         m_config.filters(flow, m_toolbar);
+    if (m_config.searchAfterFilters)
+        addSearch();
     if (!m_config.noClearFilters) {
         m_clearFilters = list_parts::clearFiltersButton(area + QStringLiteral("ClearFilters"), holder, m_config.look);
         if (!m_config.clearFiltersText.isEmpty())
@@ -76,7 +90,8 @@ ListPageScaffold::ListPageScaffold(QWidget *page, PaginatedListBase *list, ListP
             flow->addWidget(m_clearFilters);
     }
     // A page of no search or filters of its own has no toolbar, nor "清空筛选".
-    if (!ownLayout && m_config.searchHint.isEmpty() && !m_config.filters && !m_config.refreshInToolbar) {
+    if (!ownLayout && m_config.searchHint.isEmpty() && !m_config.filters && !m_config.refreshInToolbar &&
+        !m_config.countText) {
         delete m_toolbar;
         m_toolbar = nullptr;
         m_clearFilters = nullptr;
@@ -87,9 +102,27 @@ ListPageScaffold::ListPageScaffold(QWidget *page, PaginatedListBase *list, ListP
         connect(m_refreshIcon, &QToolButton::clicked, this, &ListPageScaffold::readAgain);
         flow->addWidget(m_refreshIcon);
     }
+    if (m_config.countText) {
+        // The controls wrap on the left, the count keeps the right end.
+        auto *bar = new QWidget(page);
+        bar->setObjectName(m_toolbar->objectName());
+        m_toolbar->setObjectName(QString());
+        auto *row = new QHBoxLayout(bar);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        m_toolbar->setParent(bar);
+        row->addWidget(m_toolbar);
+        row->addStretch(1);
+        m_count = m_config.countFaint ? erpLabel(QString(), ErpText::caption(), ErpTheme::semantic().textFaint, bar)
+                                      : erpLabel(QString(), ErpText::bodySmall(), ErpTheme::semantic().textMuted, bar);
+        m_count->setObjectName(m_config.countName.isEmpty() ? area + QStringLiteral("Count") : m_config.countName);
+        row->addWidget(m_count);
+        m_toolbar = bar;
+    }
 
-    // No row is left over the page when it has no figures: a body of cards, or a tab laying out its parts itself.
-    if ((!m_config.cardSource && !ownLayout) || !m_config.figures.isEmpty())
+    // No row is left over the page when it has no figures: a body of cards, a tab laying out its parts itself, or a
+    // page that shows its figures its own way.
+    if (!m_config.noFigures && ((!m_config.cardSource && !ownLayout) || !m_config.figures.isEmpty()))
         m_figures = new ListFigureRow(m_config.figureRowName.isEmpty() ? area + QStringLiteral("Summary")
                                                                        : m_config.figureRowName,
                                       page, m_config.figureSpacing);
@@ -157,6 +190,17 @@ ListPageScaffold::ListPageScaffold(QWidget *page, PaginatedListBase *list, ListP
         m_cap->setSpacingBelow(8);
         m_cap->hide();
     }
+    m_figuresTop = m_figures;
+    if (m_config.figuresTrailing) {
+        auto *top = new QWidget(page);
+        auto *row = new QHBoxLayout(top);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(12);
+        row->addWidget(m_figures, 1);
+        m_config.figuresTrailing->setParent(top);
+        row->addWidget(m_config.figuresTrailing, 0, Qt::AlignVCenter);
+        m_figuresTop = top;
+    }
 }
 
 ListPageScaffold::ListPageScaffold(QWidget *page, WholeListController *list, ListPageConfig config)
@@ -215,19 +259,23 @@ void ListPageScaffold::readAgain()
 
 bool ListPageScaffold::listLoading() const
 {
+    if (m_config.loading)
+        return m_config.loading();
     if (m_center)
         return m_center->loading();
     if (!m_list && !m_whole)
-        return m_config.loading && m_config.loading();
+        return false;
     return m_whole ? m_whole->loading() : m_list->loading();
 }
 
 bool ListPageScaffold::listLoaded() const
 {
+    if (m_config.loaded)
+        return m_config.loaded();
     if (m_center)
         return m_center->readOnce();
     if (!m_list && !m_whole)
-        return m_config.loaded && m_config.loaded();
+        return false;
     return m_whole ? m_whole->heldCount() > 0 || m_whole->settled() : m_list->loaded();
 }
 
@@ -272,7 +320,7 @@ QWidget *ListPageScaffold::column(ErpPagedListBody *body, QWidget *notice)
     if (!m_figures) // a body of cards without figures stands alone
         return body;
     QWidget *page = m_page;
-    QWidget *figures = m_head ? m_head : static_cast<QWidget *>(m_figures);
+    QWidget *figures = m_head ? m_head : m_figuresTop;
     if (m_config.withoutFigureRow) {
         // The figure row is none of the column's: it stays, hidden, for the scaffold's rebuilds.
         m_figures->hide();
@@ -322,10 +370,35 @@ QWidget *ListPageScaffold::column(ErpPagedListBody *body, QWidget *notice)
     auto *top = new QWidget(page);
     auto *col = new QVBoxLayout(top);
     col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(12);
+    col->setSpacing(m_config.noticeSpacing);
     col->addWidget(figures);
     col->addWidget(notice);
     return list_parts::listColumn(top, body, page);
+}
+
+QWidget *ListPageScaffold::columnAround(QWidget *list, ErpPagedListBody *body, QWidget *notice)
+{
+    m_body = body;
+    if (!m_figuresTop)
+        return list;
+    QWidget *page = m_figuresTop->parentWidget();
+    if (!notice)
+        return list_parts::listColumn(m_figuresTop, list, page);
+    auto *top = new QWidget(page);
+    auto *col = new QVBoxLayout(top);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+    col->addWidget(m_figuresTop);
+    col->addWidget(notice);
+    return list_parts::listColumn(top, list, page);
+}
+
+void ListPageScaffold::showEmptyIn(ErpEmptyState *empty, bool filtered)
+{
+    if (filtered)
+        showEmpty(empty, m_config.emptyFiltered, [this] { clearFiltersAndField(); });
+    else
+        showEmpty(empty, m_config.empty, {});
 }
 
 QWidget *ListPageScaffold::columnOver(QWidget *content)
@@ -341,6 +414,8 @@ void ListPageScaffold::rebuild()
     const bool filtered = m_config.hasFilter && m_config.hasFilter();
     if (m_clearFilters)
         m_clearFilters->setVisible(filtered);
+    if (m_count)
+        m_count->setText(m_config.countText());
 
     switch (m_figures ? m_config.figurePlaceholders : ListFigurePlaceholders::none) {
     case ListFigurePlaceholders::firstRead: m_figures->setLoading(loading && !listLoaded()); break;
@@ -392,22 +467,18 @@ void ListPageScaffold::rebuild()
             m_faces->setCurrentWidget(m_faceContent);
     }
 
-    if (m_body || m_empty) {
-        if (filtered)
-            showEmpty(m_config.emptyFiltered, [this] { clearFiltersAndField(); });
-        else
-            showEmpty(m_config.empty, {});
+    if (ErpEmptyState *empty = m_body ? m_body->emptyState() : m_empty) {
+        showEmptyIn(empty, filtered);
         if (!m_config.emptyLoadingMessage.isEmpty() && loading)
-            m_body->emptyState()->setMessage(m_config.emptyLoadingMessage);
+            empty->setMessage(m_config.emptyLoadingMessage);
     }
 }
 
-void ListPageScaffold::showEmpty(const ListEmptyText &text, std::function<void()> fallback)
+void ListPageScaffold::showEmpty(ErpEmptyState *empty, const ListEmptyText &text, std::function<void()> fallback)
 {
-    ErpEmptyState *empty = m_body ? m_body->emptyState() : m_empty;
-    empty->setIcon(ErpIcons::icon(text.icon, ErpTheme::semantic().textFaint, 40));
+    empty->setIcon(ErpIcons::icon(text.icon, text.iconColor.value_or(ErpTheme::semantic().textFaint), 40));
     empty->setTitle(text.title);
-    empty->setMessage(text.message);
+    empty->setMessage(text.messageOf ? text.messageOf() : text.message);
     if (text.action.isEmpty())
         empty->setAction(QString(), {});
     else

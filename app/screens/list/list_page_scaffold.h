@@ -25,11 +25,13 @@ class ErpFlowLayout;
 class MemberCenterListBase;
 enum class ErpPagedView;
 class ErpPage;
+class ErpEmptyState;
 class ErpPagedListBody;
 class ErpStatCard;
 class ListFigureRow;
 class PaginatedListBase;
 class QBoxLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
@@ -59,6 +61,8 @@ struct ListEmptyText {
     QString message;
     QString action;
     std::function<void()> onAction;
+    std::optional<QColor> iconColor;    // none: the faint text colour
+    std::function<QString()> messageOf; // a message that follows the list, read on every rebuild (none: message)
 };
 
 // When the figure cards show their placeholders: while the first read runs, while any read runs, or never (their
@@ -157,6 +161,20 @@ struct ListPageConfig {
     // keeps the content, not the skeleton, while a list read empty is read again.
     bool facesEmptyCard = false;
     bool facesKeepContent = false;
+
+    // The stock alerts' tabs and reports, the till's holds and shift (a tab under its page's "刷新" takes
+    // refreshByPage, a list of its own kind loading and loaded above).
+    bool searchAfterFilters = false; // the search after the page's own filters rather than before them
+    // A count in the muted small type at the toolbar's right end ("<area>Count"), read on every rebuild.
+    std::function<QString()> countText;
+    QWidget *figuresTrailing = nullptr; // a part of the page's own at the figures' right (a "新建" button)
+    int noticeSpacing = 12;             // between the figures and column()'s notice
+    // No figure row: the page shows its figures its own way (the till's shift card); columnAround() answers the
+    // list as it is.
+    bool noFigures = false;
+    bool countFaint = false; // the count in the faint caption type (the stock reports)
+    QString countName;       // the count's name when not "<area>Count"
+    int toolbarSpacing = 8;  // between the toolbar's controls
 };
 
 // The parts every list page of an area builds the same way, built from its ListPageConfig: "刷新" (a refresh of
@@ -226,6 +244,14 @@ public:
     // An empty state of the page's own (none of a body) whose texts rebuild() keeps; with facesEmptyCard, the card's.
     void attachEmpty(ErpEmptyState *empty) { m_empty = empty; }
     ErpEmptyState *emptyState() const { return m_empty; }
+    // The figures over a list in a frame of the page's own (a card holding a banner and the body), whose body's
+    // empty state follows the config.
+    // A notice of the page's own stands between the figures and the list, 12 px from each; without a paged body
+    // (a report's own list card) no empty state follows the config there.
+    QWidget *columnAround(QWidget *list, ErpPagedListBody *body, QWidget *notice = nullptr);
+    // An empty state of the page's own, outside a paged body (a report tab's faces): config.emptyFiltered's texts
+    // when filtered, else config.empty's.
+    void showEmptyIn(ErpEmptyState *empty, bool filtered);
     void rebuild();
     // The search field emptied (unless clearKeepsSearch) and every filter off.
     void clearFiltersAndField();
@@ -251,7 +277,7 @@ private:
 
     // What "刷新" does, as a button or as the toolbar's icon.
     void readAgain();
-    void showEmpty(const ListEmptyText &text, std::function<void()> fallback);
+    void showEmpty(ErpEmptyState *empty, const ListEmptyText &text, std::function<void()> fallback);
 
     bool listLoading() const;
     bool listLoaded() const;
@@ -270,6 +296,8 @@ private:
     QAction *m_searchClear = nullptr;
     QPushButton *m_clearFilters = nullptr;
     ListFigureRow *m_figures = nullptr;
+    QWidget *m_figuresTop = nullptr; // the figures, or the figures and config.figuresTrailing
+    QLabel *m_count = nullptr;
     QList<ErpStatCard *> m_cards;
     ErpPagedListBody *m_body = nullptr;
     QStackedWidget *m_faces = nullptr;
