@@ -195,7 +195,6 @@ QPushButton *chip(const QString &label, const QString &name, QWidget *parent)
 
 ProductReviewsPage::ProductReviewsPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     : ErpPage(QStringLiteral("产品评论"), QStringLiteral("评价审核"), parent)
-    , m_api(api)
     , m_controller(new ProductReviewListController(api, this))
 {
     setObjectName(QStringLiteral("productReviewsPage"));
@@ -355,8 +354,7 @@ QCoro::Task<void> ProductReviewsPage::toggle(ReviewRow row)
         co_return;
     m_toggling.insert(row.id);
     m_list->viewport()->update();
-    const QString path = QStringLiteral("/product-reviews/") + QString::number(row.id) + QStringLiteral("/toggle");
-    const ApiResult result = co_await m_api.post(path, std::nullopt, false);
+    const ApiResult result = co_await m_controller->toggle(row.id);
     if (!self)
         co_return;
     m_toggling.remove(row.id);

@@ -47,7 +47,6 @@ private:
     void rebuild();
     QWidget *buildChips();
 
-    ErpApiClient &m_api;
     ProductReviewListController *m_controller;
     QSet<qint64> m_toggling;
 
