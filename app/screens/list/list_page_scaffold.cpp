@@ -65,7 +65,9 @@ ListPageScaffold::ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListP
         flow->addWidget(m_refreshIcon);
     }
 
-    m_figures = new ListFigureRow(area + QStringLiteral("Summary"), page, m_config.figureSpacing);
+    m_figures =
+        new ListFigureRow(m_config.figureRowName.isEmpty() ? area + QStringLiteral("Summary") : m_config.figureRowName,
+                          page, m_config.figureSpacing);
     for (const ListFigure &f : std::as_const(m_config.figures)) {
         ErpStatCard *card = m_figures->addCard(f.label, f.icon, f.accent, f.name, f.suffix);
         if (f.onTap) {
@@ -128,10 +130,14 @@ void ListPageScaffold::rebuild()
     if (m_clearFilters)
         m_clearFilters->setVisible(filtered);
 
-    switch (m_config.figurePlaceholders) {
-    case ListFigurePlaceholders::firstRead: m_figures->setLoading(loading && !listLoaded()); break;
-    case ListFigurePlaceholders::everyRead: m_figures->setLoading(loading); break;
-    case ListFigurePlaceholders::none: break;
+    if (m_config.figuresWaiting) {
+        m_figures->setLoading(m_config.figuresWaiting());
+    } else {
+        switch (m_config.figurePlaceholders) {
+        case ListFigurePlaceholders::firstRead: m_figures->setLoading(loading && !listLoaded()); break;
+        case ListFigurePlaceholders::everyRead: m_figures->setLoading(loading); break;
+        case ListFigurePlaceholders::none: break;
+        }
     }
     const bool figuresLoaded = m_config.figuresLoaded ? m_config.figuresLoaded() : listLoaded();
     for (qsizetype i = 0; i < m_cards.size(); ++i) {
@@ -154,7 +160,8 @@ void ListPageScaffold::rebuild()
 void ListPageScaffold::showEmpty(const ListEmptyText &text, std::function<void()> fallback)
 {
     ErpEmptyState *empty = m_body->emptyState();
-    empty->setIcon(ErpIcons::icon(text.icon, ErpTheme::semantic().textFaint, 40));
+    empty->setIcon(ErpIcons::icon(text.icon, m_config.emptyIconColor.value_or(ErpTheme::semantic().textFaint),
+                                  m_config.emptyIconSize > 0 ? m_config.emptyIconSize : 40));
     empty->setTitle(text.title);
     empty->setMessage(text.message);
     if (text.action.isEmpty())

@@ -86,6 +86,12 @@ struct ListPageConfig {
     ListEmptyText empty;
     ListEmptyText emptyFiltered;
     std::function<void()> refresh; // what "刷新" does (none: the list's first page again)
+
+    // The catalogue's pages (products, combos, barcodes, reviews, serials, tags): each off by default.
+    QString figureRowName;                // the figure row's objectName (none: "<area>Summary")
+    std::function<bool()> figuresWaiting; // the cards' placeholders while it holds (over figurePlaceholders)
+    int emptyIconSize = 0;                // the empty state's icon in px (0: 40)
+    std::optional<QColor> emptyIconColor; // the empty state's icon colour (none: the faint text colour)
 };
 
 // The parts every list page of an area builds the same way, built from its ListPageConfig: "刷新" (a refresh of
