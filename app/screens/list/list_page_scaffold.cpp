@@ -121,11 +121,18 @@ QWidget *ListPageScaffold::column(ErpPagedListBody *body, QWidget *notice)
     return list_parts::listColumn(top, body, page);
 }
 
+void ListPageScaffold::setBody(ErpPagedListBody *body)
+{
+    m_body = body;
+    // The figure row stands in no column: hidden, it takes no clicks off the page's corner.
+    m_figures->hide();
+}
+
 void ListPageScaffold::rebuild()
 {
     const bool loading = listLoading();
     if (m_refresh)
-        m_refresh->setEnabled(!loading);
+        m_refresh->setEnabled(!loading || m_config.refreshWhileLoading);
     const bool filtered = m_config.hasFilter && m_config.hasFilter();
     if (m_clearFilters)
         m_clearFilters->setVisible(filtered);

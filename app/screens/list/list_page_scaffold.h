@@ -92,6 +92,7 @@ struct ListPageConfig {
     std::function<bool()> figuresWaiting; // the cards' placeholders while it holds (over figurePlaceholders)
     int emptyIconSize = 0;                // the empty state's icon in px (0: 40)
     std::optional<QColor> emptyIconColor; // the empty state's icon colour (none: the faint text colour)
+    bool refreshWhileLoading = false;     // "刷新" stays enabled while the list loads
 };
 
 // The parts every list page of an area builds the same way, built from its ListPageConfig: "刷新" (a refresh of
@@ -135,6 +136,9 @@ public:
     // The figures over the list body (the body's empty state follows the config), and a notice of the page's own
     // between them when given (12 px under the figures; the page shows and hides it).
     QWidget *column(ErpPagedListBody *body, QWidget *notice = nullptr);
+    // The body whose empty state follows the config, where the page lays out its own column (a head of its own
+    // over the list, no figures).
+    void setBody(ErpPagedListBody *body);
     void rebuild();
     // The search field emptied (unless clearKeepsSearch) and every filter off.
     void clearFiltersAndField();
