@@ -172,7 +172,7 @@ QWidget *SerialPage::buildLedger()
     m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, ledger);
     m_parts->setBody(m_body);
     col->addWidget(m_body, 1);
-    bindCappedBody(
+    bindWholeBody(
         this, m_body, m_controller, [this] { return m_table->rowCount(); }, [this] { rebuild(); });
     return ledger;
 }

@@ -111,7 +111,7 @@ void FinanceBookPage::setTable(ErpDataTableView *table, std::function<int()> sho
     if (auto *scroll = findChild<QScrollArea *>(QStringLiteral("erpPageBodyScroll")))
         m_body->setListHeight(scroll->viewport()->height() < kTallFrom ? std::optional<int>(kShortListHeight)
                                                                        : std::nullopt);
-    bindCappedList(this, m_body, m_list, std::move(shownRows), [this] { rebuild(); });
+    bindWholeList(this, m_body, m_list, std::move(shownRows), [this] { rebuild(); });
 }
 
 void FinanceBookPage::addSearch(const QString &hint, int width, std::function<void(QString)> typed)

@@ -1,6 +1,6 @@
 #include "list_page_scaffold.h"
 
-#include "app/state/capped_list_controller.h"
+#include "app/state/whole_list_controller.h"
 #include "app/state/paginated_list_controller.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_field.h"
@@ -80,30 +80,30 @@ ListPageScaffold::ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListP
         m_figures->setSteps(m_config.figureSteps);
 }
 
-ListPageScaffold::ListPageScaffold(ErpPage *page, CappedListController *list, ListPageConfig config)
+ListPageScaffold::ListPageScaffold(ErpPage *page, WholeListController *list, ListPageConfig config)
     : ListPageScaffold(page, static_cast<PaginatedListBase *>(nullptr), std::move(config))
 {
-    m_capped = list;
+    m_whole = list;
 }
 
 void ListPageScaffold::readAgain()
 {
     if (m_config.refresh)
         m_config.refresh();
-    else if (m_capped)
-        m_capped->load();
+    else if (m_whole)
+        m_whole->load();
     else
         m_list->refresh();
 }
 
 bool ListPageScaffold::listLoading() const
 {
-    return m_capped ? m_capped->loading() : m_list->loading();
+    return m_whole ? m_whole->loading() : m_list->loading();
 }
 
 bool ListPageScaffold::listLoaded() const
 {
-    return m_capped ? m_capped->heldCount() > 0 || m_capped->settled() : m_list->loaded();
+    return m_whole ? m_whole->heldCount() > 0 || m_whole->settled() : m_list->loaded();
 }
 
 QWidget *ListPageScaffold::column(ErpPagedListBody *body, QWidget *notice)
