@@ -126,8 +126,9 @@ public:
     {
     }
 
-    QPushButton *refreshButton() const { return m_refresh; } // none with refreshInToolbar
-    QWidget *toolbar() const { return m_toolbar; }           // none without a search or filters of the page's own
+    QPushButton *refreshButton() const { return m_refresh; }   // none with refreshInToolbar
+    QToolButton *refreshIcon() const { return m_refreshIcon; } // the toolbar's "刷新" of refreshInToolbar
+    QWidget *toolbar() const { return m_toolbar; }             // none without a search or filters of the page's own
     QLineEdit *searchEdit() const { return m_search; }
     QAction *searchClear() const { return m_searchClear; }
     QPushButton *clearFiltersButton() const { return m_clearFilters; }
