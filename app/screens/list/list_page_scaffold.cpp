@@ -61,6 +61,8 @@ ListPageScaffold::ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListP
     if (m_config.refreshInToolbar) {
         m_refreshIcon = erpIconButton(QStringLiteral("refresh"), QStringLiteral("刷新"), m_toolbar);
         m_refreshIcon->setObjectName(area + QStringLiteral("Refresh"));
+        if (m_config.refreshIconStyleSize)
+            m_refreshIcon->setIconSize(QSize());
         connect(m_refreshIcon, &QToolButton::clicked, this, &ListPageScaffold::readAgain);
         flow->addWidget(m_refreshIcon);
     }

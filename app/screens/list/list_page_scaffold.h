@@ -93,6 +93,7 @@ struct ListPageConfig {
     int emptyIconSize = 0;                // the empty state's icon in px (0: 40)
     std::optional<QColor> emptyIconColor; // the empty state's icon colour (none: the faint text colour)
     bool refreshWhileLoading = false;     // "刷新" stays enabled while the list loads
+    bool refreshIconStyleSize = false;    // refreshInToolbar's icon drawn at the style's button icon size, not 20 px
 };
 
 // The parts every list page of an area builds the same way, built from its ListPageConfig: "刷新" (a refresh of

@@ -98,6 +98,7 @@ QWidget *ProductsPage::buildToolbar()
     config.area = QStringLiteral("product");
     config.look = ListLook::stock; // "清除筛选" in the kit's own text-button look
     config.refreshInToolbar = true;
+    config.refreshIconStyleSize = true;
     config.searchHint = QStringLiteral("搜索名称 / 条码 / 编码 / 规格");
     config.searchWidth = 320;
     // Laid out by the page (one row or stacked, placeToolbar): made here, in the toolbar's order.
