@@ -122,17 +122,9 @@ void TestIncludeRules::screensLeaveServerCallsToControllers()
 {
     static const QStringList stillCalling{
         QStringLiteral("screens/cloud/cloud_cart_tab.cpp"),
-        QStringLiteral("screens/cloud/cloud_coupons_page.cpp"),
-        QStringLiteral("screens/cloud/cloud_favorites_page.cpp"),
-        QStringLiteral("screens/cloud/cloud_freight_page.cpp"),
         QStringLiteral("screens/cloud/cloud_list_scaffold.cpp"),
         QStringLiteral("screens/cloud/cloud_orders_tab.cpp"),
-        QStringLiteral("screens/cloud/cloud_pay_qr_dialog.cpp"),
         QStringLiteral("screens/cloud/cloud_products_tab.cpp"),
-        QStringLiteral("screens/cloud/cloud_reviews_page.cpp"),
-        QStringLiteral("screens/cloud/cloud_shop_settings_page.cpp"),
-        QStringLiteral("screens/cloud/cloud_steps.cpp"),
-        QStringLiteral("screens/dashboard/dashboard_page.cpp"),
         QStringLiteral("screens/finance/salary_form_dialog.cpp"),
         QStringLiteral("screens/shared/stock_adjust_dialog.cpp"),
         QStringLiteral("screens/stock/product_pick_dialog.cpp"),
@@ -170,7 +162,6 @@ void TestIncludeRules::areasKeepNoListKitOrControllerOfTheirOwn()
 {
     // An area's own way of building or binding a list body is a list frame by another name.
     static const QStringList stillOwnKit{QStringLiteral("screens/crm/crm_extra_parts.h"),
-                                         QStringLiteral("screens/members/member_center_parts.h"),
                                          QStringLiteral("screens/system/system_parts.h")};
     static const QRegularExpression kit(
         QStringLiteral("^[A-Za-z][^;(]*\\s\\**(\\w*ListBody|bind\\w*List\\w*|make\\w*ListView|listBody)\\s*\\("),

@@ -171,6 +171,7 @@ QWidget *SerialPage::buildLedger()
     options.skeletonRowHeight = 40;
     m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, ledger);
     m_parts->setBody(m_body);
+    m_parts->figureRow()->hide(); // no figures: the unused row stays off the page's corner
     col->addWidget(m_body, 1);
     bindWholeBody(
         this, m_body, m_controller, [this] { return m_table->rowCount(); }, [this] { rebuild(); });

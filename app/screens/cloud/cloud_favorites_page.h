@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QSet>
 
+class CloudFavoritesController;
 class ErpApiClient;
 class ErpSession;
 class RemoteImageCache;
@@ -48,7 +49,7 @@ private:
     QCoro::Task<void> addToCart(CloudFavoriteItem item);
     QCoro::Task<void> confirmRemove(CloudFavoriteItem item);
 
-    ErpApiClient &m_api;
+    CloudFavoritesController *m_flows;
     RemoteImageCache *m_images;
     QSet<qint64> m_adding;
     QSet<qint64> m_removing;

@@ -1,8 +1,11 @@
 #include "list_page_scaffold.h"
 
-#include "app/state/whole_list_controller.h"
+#include "app/state/membership_controllers.h"
 #include "app/state/paginated_list_controller.h"
+#include "app/state/whole_list_controller.h"
+#include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_empty_state.h"
+#include "erp_ui/components/erp_error_card.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
@@ -14,16 +17,17 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-ListPageScaffold::ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListPageConfig config)
+ListPageScaffold::ListPageScaffold(QWidget *page, PaginatedListBase *list, ListPageConfig config)
     : QObject(page)
     , m_list(list)
     , m_config(std::move(config))
 {
     const QString &area = m_config.area;
-    if (!m_config.refreshInToolbar) {
+    if (!m_config.refreshInToolbar && !m_config.refreshByPage) {
         m_refresh = list_parts::refreshButton(area + QStringLiteral("Refresh"), page,
                                               m_config.refreshLook.value_or(m_config.look), nullptr);
         connect(m_refresh, &QPushButton::clicked, this, &ListPageScaffold::readAgain);
@@ -52,6 +56,10 @@ ListPageScaffold::ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListP
     }
     connect(m_clearFilters, &QPushButton::clicked, this, &ListPageScaffold::clearFiltersAndField);
     flow->addWidget(m_clearFilters);
+    if (m_config.noClearFilters) {
+        delete m_clearFilters;
+        m_clearFilters = nullptr;
+    }
     // A page of no search or filters of its own has no toolbar, nor "清空筛选".
     if (m_config.searchHint.isEmpty() && !m_config.filters && !m_config.refreshInToolbar) {
         delete m_toolbar;
@@ -82,10 +90,16 @@ ListPageScaffold::ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListP
         m_figures->setSteps(m_config.figureSteps);
 }
 
-ListPageScaffold::ListPageScaffold(ErpPage *page, WholeListController *list, ListPageConfig config)
+ListPageScaffold::ListPageScaffold(QWidget *page, WholeListController *list, ListPageConfig config)
     : ListPageScaffold(page, static_cast<PaginatedListBase *>(nullptr), std::move(config))
 {
     m_whole = list;
+}
+
+ListPageScaffold::ListPageScaffold(QWidget *page, MemberCenterListBase *list, ListPageConfig config)
+    : ListPageScaffold(page, static_cast<PaginatedListBase *>(nullptr), std::move(config))
+{
+    m_center = list;
 }
 
 void ListPageScaffold::readAgain()
@@ -94,18 +108,49 @@ void ListPageScaffold::readAgain()
         m_config.refresh();
     else if (m_whole)
         m_whole->load();
+    else if (m_center)
+        m_center->load(true);
     else
         m_list->refresh();
 }
 
 bool ListPageScaffold::listLoading() const
 {
+    if (m_center)
+        return m_center->loading();
     return m_whole ? m_whole->loading() : m_list->loading();
 }
 
 bool ListPageScaffold::listLoaded() const
 {
+    if (m_center)
+        return m_center->readOnce();
     return m_whole ? m_whole->heldCount() > 0 || m_whole->settled() : m_list->loaded();
+}
+
+QWidget *ListPageScaffold::faces(QWidget *content)
+{
+    if (!m_config.firstReadFaces)
+        return content;
+    const QString &area = m_config.area;
+    m_faces = new QStackedWidget(content->parentWidget());
+    m_faceSkeleton = list_parts::skeletonCard(m_config.firstReadFaces->first, m_config.firstReadFaces->second,
+                                              area + QStringLiteral("Skeleton"));
+    m_faces->addWidget(m_faceSkeleton);
+    m_faceError = list_parts::errorCard(area + QStringLiteral("Error"));
+    connect(m_faceError, &ErpErrorCard::retry, this, &ListPageScaffold::readAgain);
+    m_faces->addWidget(m_faceError);
+    m_faceContent = content;
+    m_faces->addWidget(content);
+    return m_faces;
+}
+
+ErpPagedView ListPageScaffold::faceShown() const
+{
+    if (!m_faces)
+        return ErpPagedView::rows;
+    QWidget *w = m_faces->currentWidget();
+    return w == m_faceSkeleton ? ErpPagedView::skeleton : w == m_faceError ? ErpPagedView::error : ErpPagedView::rows;
 }
 
 QWidget *ListPageScaffold::column(ErpPagedListBody *body, QWidget *notice)
@@ -121,13 +166,6 @@ QWidget *ListPageScaffold::column(ErpPagedListBody *body, QWidget *notice)
     col->addWidget(m_figures);
     col->addWidget(notice);
     return list_parts::listColumn(top, body, page);
-}
-
-void ListPageScaffold::setBody(ErpPagedListBody *body)
-{
-    m_body = body;
-    // The figure row stands in no column: hidden, it takes no clicks off the page's corner.
-    m_figures->hide();
 }
 
 void ListPageScaffold::rebuild()
@@ -156,6 +194,25 @@ void ListPageScaffold::rebuild()
             m_cards[i]->setAccent(f.accentOf());
         if (f.suffixOf)
             m_cards[i]->setSuffix(f.suffixOf());
+    }
+
+    if (m_faces) {
+        // A first read's skeleton and failure stand for the whole content until rows are held or a read has settled.
+        const bool none = m_whole    ? m_whole->heldCount() == 0
+                          : m_center ? m_center->count() == 0
+                                     : m_list->count() == 0;
+        const std::optional<QString> error = m_whole    ? m_whole->error()
+                                             : m_center ? m_center->error()
+                                                        : m_list->error();
+        if (none && loading)
+            m_faces->setCurrentWidget(m_faceSkeleton);
+        else if (none && error) {
+            m_faceError->setMessage(*error);
+            m_faces->setCurrentWidget(m_faceError);
+        } else if (none && !listLoaded())
+            m_faces->setCurrentWidget(m_faceSkeleton);
+        else
+            m_faces->setCurrentWidget(m_faceContent);
     }
 
     if (m_body) {

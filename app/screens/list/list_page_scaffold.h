@@ -14,7 +14,10 @@
 #include <utility>
 
 class WholeListController;
+class ErpErrorCard;
 class ErpFlowLayout;
+class MemberCenterListBase;
+enum class ErpPagedView;
 class ErpPage;
 class ErpPagedListBody;
 class ErpStatCard;
@@ -22,6 +25,7 @@ class ListFigureRow;
 class PaginatedListBase;
 class QLineEdit;
 class QPushButton;
+class QStackedWidget;
 class QToolButton;
 class QWidget;
 
@@ -87,12 +91,19 @@ struct ListPageConfig {
     ListEmptyText emptyFiltered;
     std::function<void()> refresh; // what "刷新" does (none: the list's first page again)
 
+    // The membership's lists and tabs: a tab read by its page's "刷新" lays out the parts itself (setBody()).
+    bool refreshByPage = false;       // no "刷新" of its own: the page's ListRefreshGroup reads the list
+    bool refreshWhileLoading = false; // "刷新" stays enabled while the list loads, a click superseding the read
+    bool noClearFilters = false;      // no "清空筛选" in the toolbar (the filtered empty state's action clears)
+    // Rows × height of the skeleton card that stands, with the failure card ("<area>Skeleton", "<area>Error"), in
+    // place of the whole content of faces() while no row is held and no read has settled (the member levels).
+    std::optional<std::pair<int, int>> firstReadFaces;
+
     // The catalogue's pages (products, combos, barcodes, reviews, serials, tags): each off by default.
     QString figureRowName;                // the figure row's objectName (none: "<area>Summary")
     std::function<bool()> figuresWaiting; // the cards' placeholders while it holds (over figurePlaceholders)
     int emptyIconSize = 0;                // the empty state's icon in px (0: 40)
     std::optional<QColor> emptyIconColor; // the empty state's icon colour (none: the faint text colour)
-    bool refreshWhileLoading = false;     // "刷新" stays enabled while the list loads
     bool refreshIconStyleSize = false;    // refreshInToolbar's icon drawn at the style's button icon size, not 20 px
 };
 
@@ -111,10 +122,12 @@ class ListPageScaffold : public QObject
 {
     Q_OBJECT
 public:
-    ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListPageConfig config);
+    ListPageScaffold(QWidget *page, PaginatedListBase *list, ListPageConfig config);
     // Over a list read whole: "刷新" loads it again (unless config.refresh), its figures are loaded once it holds
     // rows or a read has settled.
-    ListPageScaffold(ErpPage *page, WholeListController *list, ListPageConfig config);
+    ListPageScaffold(QWidget *page, WholeListController *list, ListPageConfig config);
+    // Over a member centre list: "刷新" reads page 1 anew, its figures are loaded once a page has been read.
+    ListPageScaffold(QWidget *page, MemberCenterListBase *list, ListPageConfig config);
     // Over a controller with filters of its own (hasFilter(), clearFilters()): the config's hooks default to them.
     template <typename List>
     requires requires(List &l)
@@ -122,7 +135,7 @@ public:
         l.hasFilter();
         l.clearFilters();
     }
-    ListPageScaffold(ErpPage *page, List *list, ListPageConfig config)
+    ListPageScaffold(QWidget *page, List *list, ListPageConfig config)
         : ListPageScaffold(page, listOf(list), withFilterHooks(list, std::move(config)))
     {
     }
@@ -138,9 +151,13 @@ public:
     // The figures over the list body (the body's empty state follows the config), and a notice of the page's own
     // between them when given (12 px under the figures; the page shows and hides it).
     QWidget *column(ErpPagedListBody *body, QWidget *notice = nullptr);
-    // The body whose empty state follows the config, where the page lays out its own column (a head of its own
-    // over the list, no figures).
-    void setBody(ErpPagedListBody *body);
+    // The list body whose empty texts rebuild() keeps, for a page that lays out the parts itself.
+    void setBody(ErpPagedListBody *body) { m_body = body; }
+    // With firstReadFaces: content (the page's figures and body) under the first read's skeleton and failure.
+    QWidget *faces(QWidget *content);
+    // Which of faces() shows: skeleton, error, or rows for the content.
+    ErpPagedView faceShown() const;
+    ErpErrorCard *firstReadError() const { return m_faceError; }
     void rebuild();
     // The search field emptied (unless clearKeepsSearch) and every filter off.
     void clearFiltersAndField();
@@ -150,6 +167,8 @@ private:
     {
         if constexpr (std::is_base_of_v<WholeListController, List>)
             return static_cast<WholeListController *>(list);
+        else if constexpr (std::is_base_of_v<MemberCenterListBase, List>)
+            return static_cast<MemberCenterListBase *>(list);
         else
             return static_cast<PaginatedListBase *>(list);
     }
@@ -171,6 +190,7 @@ private:
 
     PaginatedListBase *m_list;
     WholeListController *m_whole = nullptr;
+    MemberCenterListBase *m_center = nullptr;
     ListPageConfig m_config;
     QPushButton *m_refresh = nullptr;
     QToolButton *m_refreshIcon = nullptr;
@@ -181,4 +201,8 @@ private:
     ListFigureRow *m_figures = nullptr;
     QList<ErpStatCard *> m_cards;
     ErpPagedListBody *m_body = nullptr;
+    QStackedWidget *m_faces = nullptr;
+    QWidget *m_faceSkeleton = nullptr;
+    ErpErrorCard *m_faceError = nullptr;
+    QWidget *m_faceContent = nullptr;
 };

@@ -254,6 +254,7 @@ ProductReviewsPage::ProductReviewsPage(ErpApiClient &api, ErpSession &, QWidget 
     options.errorCard = true;
     m_body = new ErpPagedListBody(m_list, m_list->verticalScrollBar(), options, body);
     m_parts->setBody(m_body);
+    m_parts->figureRow()->hide(); // no figures: the unused row stays off the page's corner
     col->addWidget(m_body, 1);
     setBody(body);
 

@@ -79,6 +79,7 @@ ProductTagPage::ProductTagPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     options.errorTextOnly = true;
     m_body = new ErpPagedListBody(m_tilesPane, nullptr, options, body);
     m_parts->setBody(m_body);
+    m_parts->figureRow()->hide(); // no figures: the unused row stays off the page's corner
     col->addWidget(m_body, 1);
     setBody(body);
 
