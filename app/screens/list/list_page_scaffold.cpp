@@ -226,7 +226,7 @@ void ListPageScaffold::rebuild()
 void ListPageScaffold::showEmpty(const ListEmptyText &text, std::function<void()> fallback)
 {
     ErpEmptyState *empty = m_body->emptyState();
-    empty->setIcon(ErpIcons::icon(text.icon, m_config.emptyIconColor.value_or(ErpTheme::semantic().textFaint),
+    empty->setIcon(ErpIcons::icon(text.icon, ErpTheme::semantic().textFaint,
                                   m_config.emptyIconSize > 0 ? m_config.emptyIconSize : 40));
     empty->setTitle(text.title);
     empty->setMessage(text.message);

@@ -99,11 +99,10 @@ struct ListPageConfig {
     // place of the whole content of faces() while no row is held and no read has settled (the member levels).
     std::optional<std::pair<int, int>> firstReadFaces;
 
-    // The catalogue's pages (products, combos, barcodes, reviews, serials, tags): each off by default.
+    // The catalogue's pages (products, combos, barcodes, tags): each off by default.
     QString figureRowName;                // the figure row's objectName (none: "<area>Summary")
     std::function<bool()> figuresWaiting; // the cards' placeholders while it holds (over figurePlaceholders)
     int emptyIconSize = 0;                // the empty state's icon in px (0: 40)
-    std::optional<QColor> emptyIconColor; // the empty state's icon colour (none: the faint text colour)
     bool refreshIconStyleSize = false;    // refreshInToolbar's icon drawn at the style's button icon size, not 20 px
 };
 
