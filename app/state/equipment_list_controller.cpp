@@ -22,6 +22,18 @@ QCoro::Task<ApiResult> EquipmentListController::fetchPage(int page)
     return api().get(QStringLiteral("/equipment"), query);
 }
 
+QCoro::Task<ApiResult> EquipmentListController::save(std::optional<QString> id, QJsonObject body)
+{
+    if (id)
+        return api().put(QStringLiteral("/equipment/") + ErpApiClient::encodePathSegment(*id), body);
+    return api().post(QStringLiteral("/equipment"), body, false);
+}
+
+QCoro::Task<ApiResult> EquipmentListController::remove(QString id)
+{
+    return api().del(QStringLiteral("/equipment/") + ErpApiClient::encodePathSegment(id));
+}
+
 QList<QJsonObject> EquipmentListController::parseItem(const QJsonObject &body) const
 {
     const QJsonValue items = body.value(QStringLiteral("items"));

@@ -8,6 +8,12 @@ ProductReviewListController::ProductReviewListController(ErpApiClient &api, QObj
 {
 }
 
+QCoro::Task<ApiResult> ProductReviewListController::toggle(qint64 id)
+{
+    return api().post(QStringLiteral("/product-reviews/") + QString::number(id) + QStringLiteral("/toggle"),
+                      std::nullopt, false);
+}
+
 bool ProductReviewListController::setStatus(const QString &status)
 {
     if (status == m_status)

@@ -25,6 +25,9 @@ public:
     std::optional<int> rating() const { return m_rating; }
     bool setRating(std::optional<int> rating);
 
+    // A review switched between shown and hidden, sent once; the page reads the list again after it.
+    QCoro::Task<ApiResult> toggle(qint64 id);
+
 protected:
     QCoro::Task<ApiResult> fetchPage(int page) override;
     QList<product_reviews::ReviewRow> parseItem(const QJsonObject &body) const override;

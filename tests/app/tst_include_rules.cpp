@@ -122,9 +122,6 @@ void TestIncludeRules::screensLeaveServerCallsToControllers()
 {
     static const QStringList stillCalling{
         QStringLiteral("screens/finance/salary_form_dialog.cpp"),
-        QStringLiteral("screens/master/equipment_form_dialog.cpp"),
-        QStringLiteral("screens/master/equipment_page.cpp"),
-        QStringLiteral("screens/products/product_reviews_page.cpp"),
     };
     static const QRegularExpression call(
         QStringLiteral("\\b(m_api|api\\(\\)|api|m_client|client)\\s*(\\.|->)\\s*(get|post|put|del|patch)\\s*\\("));

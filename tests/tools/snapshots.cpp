@@ -69,6 +69,7 @@
 #include "app/screens/master/categories_page.h"
 #include "app/screens/master/category_form_dialog.h"
 #include "app/screens/master/equipment_form_dialog.h"
+#include "app/screens/master/equipment_page.h"
 #include "app/screens/master/supplier_form_dialog.h"
 #include "app/screens/master/suppliers_page.h"
 #include "app/screens/master/warehouse_form_dialog.h"
@@ -997,10 +998,10 @@ int main(int argc, char **argv)
         shootDialog(QStringLiteral("basic.categories.edit"),
                     [&] { return new CategoryFormDialog(first, list, categories); });
     }
-    if (QWidget *equipment = over(QStringLiteral("basic.equipment")))
+    if (auto *equipment = qobject_cast<EquipmentPage *>(over(QStringLiteral("basic.equipment"))))
         shootDialog(
             QStringLiteral("basic.equipment.new"),
-            [&] { return new EquipmentFormDialog(*host.api(), std::nullopt, equipment); }, 600);
+            [&] { return new EquipmentFormDialog(*equipment->controller(), std::nullopt, equipment); }, 600);
     if (auto *budgets = qobject_cast<PurchaseBudgetsPage *>(over(QStringLiteral("purchases.budgets")))) {
         const QDate today = QDate::currentDate();
         shootDialog(QStringLiteral("purchases.budgets.new"), [&] {

@@ -1,6 +1,7 @@
 #include "serial_page.h"
 
 #include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/state/serial_controller.h"
 #include "erp_ui/components/erp_card.h"
@@ -130,9 +131,17 @@ QWidget *SerialPage::buildLedger()
     m_capped->setObjectName(QStringLiteral("serialCapped"));
     head->addWidget(m_capped);
     head->addStretch(1);
-    m_refresh = list_parts::refreshButton(QStringLiteral("serialRefresh"), m_ledgerHead);
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->load(); });
-    head->addWidget(m_refresh);
+    ListPageConfig config;
+    config.area = QStringLiteral("serial");
+    config.look = ListLook::plain;
+    // An empty ledger may only not have been recorded yet: it can be read again from here.
+    config.empty = {.icon = QStringLiteral("qr_code_2"),
+                    .title = QStringLiteral("还没有序列号记录"),
+                    .message = QStringLiteral("采购入库时录入序列号，之后就能按号追溯每一台的去向"),
+                    .action = QStringLiteral("刷新"),
+                    .onAction = [this] { m_controller->load(); }};
+    m_parts = new ListPageScaffold(this, m_controller, std::move(config));
+    head->addWidget(m_parts->refreshButton());
     col->addWidget(m_ledgerHead);
 
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
@@ -161,12 +170,8 @@ QWidget *SerialPage::buildLedger()
     options.skeletonRows = 8;
     options.skeletonRowHeight = 40;
     m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, ledger);
-    ErpEmptyState *empty = m_body->emptyState();
-    empty->setTitle(QStringLiteral("还没有序列号记录"));
-    empty->setMessage(QStringLiteral("采购入库时录入序列号，之后就能按号追溯每一台的去向"));
-    empty->setIcon(ErpIcons::icon(QStringLiteral("qr_code_2"), sem.textFaint, 40));
-    // An empty ledger may only not have been recorded yet: it can be read again from here.
-    empty->setAction(QStringLiteral("刷新"), [this] { m_controller->load(); });
+    m_parts->setBody(m_body);
+    m_parts->figureRow()->hide(); // no figures: the unused row stays off the page's corner
     col->addWidget(m_body, 1);
     bindWholeBody(
         this, m_body, m_controller, [this] { return m_table->rowCount(); }, [this] { rebuild(); });
@@ -294,7 +299,7 @@ void SerialPage::rebuild()
     m_ledgerCount->setText(count);
     m_capped->setText(QStringLiteral("只显示前 %1 条").arg(SerialController::kPerPage));
     m_capped->setVisible(c.capped());
-    m_refresh->setEnabled(!c.loading());
+    m_parts->rebuild();
 }
 
 QWidget *SerialPage::foundView(const SerialLookup &r)

@@ -8,6 +8,7 @@ class ErpApiClient;
 class ErpPagedListBody;
 class ErpSession;
 class ErpTabView;
+class ListPageScaffold;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -58,7 +59,7 @@ private:
     QWidget *m_ledgerHead = nullptr;
     QLabel *m_ledgerCount = nullptr;
     QLabel *m_capped = nullptr;
-    QPushButton *m_refresh = nullptr;
+    ListPageScaffold *m_parts = nullptr; // made with the ledger's tab
     ErpDataTable<SerialRow> *m_table = nullptr;
     ErpPagedListBody *m_body = nullptr;
 

@@ -99,6 +99,8 @@ ListPageScaffold::ListPageScaffold(QWidget *page, PaginatedListBase *list, ListP
     if (m_config.refreshInToolbar && m_toolbar) {
         m_refreshIcon = erpIconButton(QStringLiteral("refresh"), QStringLiteral("刷新"), m_toolbar);
         m_refreshIcon->setObjectName(area + QStringLiteral("Refresh"));
+        if (m_config.refreshIconStyleSize)
+            m_refreshIcon->setIconSize(QSize());
         connect(m_refreshIcon, &QToolButton::clicked, this, &ListPageScaffold::readAgain);
         flow->addWidget(m_refreshIcon);
     }
@@ -417,10 +419,14 @@ void ListPageScaffold::rebuild()
     if (m_count)
         m_count->setText(m_config.countText());
 
-    switch (m_figures ? m_config.figurePlaceholders : ListFigurePlaceholders::none) {
-    case ListFigurePlaceholders::firstRead: m_figures->setLoading(loading && !listLoaded()); break;
-    case ListFigurePlaceholders::everyRead: m_figures->setLoading(loading); break;
-    case ListFigurePlaceholders::none: break;
+    if (m_figures && m_config.figuresWaiting) {
+        m_figures->setLoading(m_config.figuresWaiting());
+    } else {
+        switch (m_figures ? m_config.figurePlaceholders : ListFigurePlaceholders::none) {
+        case ListFigurePlaceholders::firstRead: m_figures->setLoading(loading && !listLoaded()); break;
+        case ListFigurePlaceholders::everyRead: m_figures->setLoading(loading); break;
+        case ListFigurePlaceholders::none: break;
+        }
     }
     const bool figuresLoaded = m_config.figuresLoaded ? m_config.figuresLoaded() : listLoaded();
     for (qsizetype i = 0; i < m_cards.size(); ++i) {
@@ -476,7 +482,8 @@ void ListPageScaffold::rebuild()
 
 void ListPageScaffold::showEmpty(ErpEmptyState *empty, const ListEmptyText &text, std::function<void()> fallback)
 {
-    empty->setIcon(ErpIcons::icon(text.icon, text.iconColor.value_or(ErpTheme::semantic().textFaint), 40));
+    empty->setIcon(ErpIcons::icon(text.icon, text.iconColor.value_or(ErpTheme::semantic().textFaint),
+                                  m_config.emptyIconSize > 0 ? m_config.emptyIconSize : 40));
     empty->setTitle(text.title);
     empty->setMessage(text.messageOf ? text.messageOf() : text.message);
     if (text.action.isEmpty())

@@ -175,6 +175,11 @@ struct ListPageConfig {
     bool countFaint = false; // the count in the faint caption type (the stock reports)
     QString countName;       // the count's name when not "<area>Count"
     int toolbarSpacing = 8;  // between the toolbar's controls
+
+    // The catalogue's pages (products, combos, barcodes, tags): each off by default.
+    std::function<bool()> figuresWaiting; // the cards' placeholders while it holds (over figurePlaceholders)
+    int emptyIconSize = 0;                // the empty state's icon in px (0: 40)
+    bool refreshIconStyleSize = false;    // refreshInToolbar's icon drawn at the style's button icon size, not 20 px
 };
 
 // The parts every list page of an area builds the same way, built from its ListPageConfig: "刷新" (a refresh of
@@ -214,8 +219,9 @@ public:
     {
     }
 
-    QPushButton *refreshButton() const { return m_refresh; } // none with refreshInToolbar
-    QWidget *toolbar() const { return m_toolbar; }           // none without a search or filters of the page's own
+    QPushButton *refreshButton() const { return m_refresh; }   // none with refreshInToolbar
+    QToolButton *refreshIcon() const { return m_refreshIcon; } // the toolbar's "刷新" of refreshInToolbar
+    QWidget *toolbar() const { return m_toolbar; }             // none without a search or filters of the page's own
     QLineEdit *searchEdit() const { return m_search; }
     QAction *searchClear() const { return m_searchClear; }
     QPushButton *clearFiltersButton() const { return m_clearFilters; }

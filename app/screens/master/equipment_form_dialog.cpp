@@ -1,7 +1,7 @@
 #include "equipment_form_dialog.h"
 
 #include "app/state/action_outcome.h"
-#include "erp_core/api/erp_api_client.h"
+#include "app/state/equipment_list_controller.h"
 #include "erp_ui/components/erp_date_picker.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_field.h"
@@ -33,9 +33,10 @@ QLineEdit *line(const QString &text, const QString &hint, const QString &name)
 }
 } // namespace
 
-EquipmentFormDialog::EquipmentFormDialog(ErpApiClient &api, std::optional<QJsonObject> record, QWidget *parent)
+EquipmentFormDialog::EquipmentFormDialog(EquipmentListController &list, std::optional<QJsonObject> record,
+                                         QWidget *parent)
     : ErpDialogFrame(460, 760, 20, parent)
-    , m_api(api)
+    , m_list(list)
     , m_record(std::move(record))
 {
     setObjectName(QStringLiteral("equipmentFormDialog"));
@@ -216,15 +217,9 @@ QCoro::Task<void> EquipmentFormDialog::save()
 
 QCoro::Task<FormOutcome> EquipmentFormDialog::send(QJsonObject body)
 {
-    ApiResult result;
-    if (m_record) {
-        // The id is data: it goes into the path escaped.
-        const QString id = equipment::text(*m_record, "id");
-        const QString path = QStringLiteral("/equipment/") + ErpApiClient::encodePathSegment(id);
-        result = co_await m_api.put(path, body);
-    } else {
-        result = co_await m_api.post(QStringLiteral("/equipment"), body, false);
-    }
+    const std::optional<QString> id =
+        m_record ? std::optional<QString>(equipment::text(*m_record, "id")) : std::optional<QString>();
+    const ApiResult result = co_await m_list.save(id, body);
     // The record may have been written: a second press would write it twice.
     if (!result.ok() && result.error->outcomeUnknown())
         co_return FormOutcome::unknown(

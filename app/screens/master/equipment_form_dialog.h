@@ -7,16 +7,16 @@
 
 #include <optional>
 
-class ErpApiClient;
+class EquipmentListController;
 class ErpField;
 class QAction;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 
-// Adds a device (no record) or edits one. It checks the name and the price, then sends the body itself and
-// closes with Accepted only once the server took it: a refusal stays in its banner with everything typed.
-// An emptied field of an edit is sent as empty (a date as null), so what was cleared is cleared.
+// Adds a device (no record) or edits one. It checks the name and the price, then sends the body through the
+// page's list and closes with Accepted only once the server took it: a refusal stays in its banner with everything
+// typed. An emptied field of an edit is sent as empty (a date as null), so what was cleared is cleared.
 //
 // Names: "equipmentName", "equipmentCategory", "equipmentStatus", "equipmentBrand", "equipmentModel",
 // "equipmentSerial", "equipmentLocation", "equipmentPrice", "equipmentPurchaseDate", "equipmentWarrantyEnd"
@@ -26,7 +26,7 @@ class EquipmentFormDialog : public ErpDialogFrame
 {
     Q_OBJECT
 public:
-    EquipmentFormDialog(ErpApiClient &api, std::optional<QJsonObject> record, QWidget *parent = nullptr);
+    EquipmentFormDialog(EquipmentListController &list, std::optional<QJsonObject> record, QWidget *parent = nullptr);
 
     // What the form holds now.
     equipment::Form form() const;
@@ -44,7 +44,7 @@ private:
     QLineEdit *dateField(const QString &name, QAction **clear, bool purchase);
     void showDates();
 
-    ErpApiClient &m_api;
+    EquipmentListController &m_list;
     std::optional<QJsonObject> m_record;
     std::optional<QDate> m_purchaseDate;
     std::optional<QDate> m_warrantyEnd;

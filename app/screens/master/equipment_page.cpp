@@ -252,7 +252,6 @@ QToolButton *barButton(const QString &icon, const QString &tip, const QString &n
 
 EquipmentPage::EquipmentPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     : QWidget(parent)
-    , m_api(api)
     , m_controller(new EquipmentListController(api, this))
 {
     setObjectName(QStringLiteral("equipmentPage"));
@@ -401,7 +400,7 @@ QCoro::Task<void> EquipmentPage::edit(std::optional<QJsonObject> record)
 {
     QPointer<EquipmentPage> self(this);
     const bool adding = !record.has_value();
-    const bool saved = co_await erpAskAccepted(new EquipmentFormDialog(m_api, std::move(record), this));
+    const bool saved = co_await erpAskAccepted(new EquipmentFormDialog(*m_controller, std::move(record), this));
     if (!self || !saved)
         co_return;
     ErpToast::snack(this, adding ? QStringLiteral("设备已添加") : QStringLiteral("设备已更新"));
@@ -420,8 +419,7 @@ QCoro::Task<void> EquipmentPage::remove(QJsonObject record)
     const bool yes = co_await erpAskAccepted(question);
     if (!self || !yes)
         co_return;
-    const QString path = QStringLiteral("/equipment/") + ErpApiClient::encodePathSegment(equipment::text(record, "id"));
-    const ApiResult result = co_await m_api.del(path);
+    const ApiResult result = co_await m_controller->remove(equipment::text(record, "id"));
     if (!self)
         co_return;
     if (!result.ok()) {

@@ -50,7 +50,6 @@ private:
     void rebuild();
     QWidget *buildSearch();
 
-    ErpApiClient &m_api;
     EquipmentListController *m_controller;
 
     QLabel *m_title = nullptr;

@@ -2,16 +2,15 @@
 
 #include "app/screens/list/erp_data_table.h"
 #include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/products/barcode_codes_dialog.h"
 #include "app/state/barcode_list_controller.h"
 #include "erp_ui/components/erp_dialog_await.h"
-#include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"
-#include "erp_ui/components/erp_stat_card.h"
-#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/layout/erp_flow_layout.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
@@ -19,8 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 QList<ErpColumn<BarcodeProductRow>> columns(const std::function<void(const BarcodeProductRow &)> &show)
@@ -82,46 +79,76 @@ BarcodePage::BarcodePage(ErpApiClient &api, ErpSession &, QWidget *parent)
     : ErpPage(QStringLiteral("条码管理"), QStringLiteral("商品管理"), parent)
     , m_controller(new BarcodeListController(api, this))
 {
-    using namespace list_parts;
     setObjectName(QStringLiteral("barcodePage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("商品管理"), QStringLiteral("条码管理")});
-    m_refresh = refreshButton(QStringLiteral("barcodeRefresh"), this);
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->refresh(); });
-    setActions({m_refresh});
 
-    m_search = erpSearchField(QStringLiteral("搜索商品名 / 条码 / 编码"), QStringLiteral("barcode"), this,
-                              {.width = 260, .clearable = false, .font = ErpText::bodySmall().font()})
-                   .edit;
+    const BarcodeListController *c = m_controller;
+    ListPageConfig config;
+    config.area = QStringLiteral("barcode");
+    config.look = ListLook::plain;
+    config.searchHint = QStringLiteral("搜索商品名 / 条码 / 编码");
+    config.searchWidth = 260;
+    config.searchOptions = {.clearable = false, .font = ErpText::bodySmall().font()};
+    config.filters = [this](ErpFlowLayout *flow, QWidget *toolbar) {
+        m_coverage = list_parts::filterBox(QStringLiteral("barcodeCoverage"), 150,
+                                           {{QStringLiteral("全部商品"), QString()},
+                                            {QStringLiteral("已有条码"), QStringLiteral("has")},
+                                            {QStringLiteral("缺条码"), QStringLiteral("none")}},
+                                           toolbar);
+        connect(m_coverage, &QComboBox::activated, this,
+                [this](int index) { m_controller->setBarcodeStatus(m_coverage->itemData(index).toString()); });
+        flow->addWidget(m_coverage);
+    };
+    config.clearFilters = [this] { clearFilters(); };
+    config.clearKeepsSearch = true; // emptied by clearFilters without a search of its own
+    config.figureRowName = QStringLiteral("barcodeStats");
+    // The totals come with their own request: shown as they are, the cards waiting only for a first answer.
+    config.figuresLoaded = [] { return true; };
+    config.figuresWaiting = [c] { return !c->loaded() && !c->error(); };
+    config.figures = {
+        {.label = QStringLiteral("商品总数"),
+         .icon = QStringLiteral("inventory_2"),
+         .name = QStringLiteral("barcodeProductsCard"),
+         .value = [c] { return QString::number(c->stats().products); }},
+        {.label = QStringLiteral("条码覆盖率"),
+         .icon = QStringLiteral("qr_code"),
+         .accent = ErpTheme::good(),
+         .name = QStringLiteral("barcodeCoverageCard"),
+         .value = [c] { return QString::number(c->stats().coverage()) + QStringLiteral("%"); },
+         .suffixOf =
+             [c] {
+                 const BarcodeStats s = c->stats();
+                 return QString::number(s.productsWithBarcode) + QStringLiteral(" / ") + QString::number(s.products) +
+                        QStringLiteral(" 个商品有条码");
+             }},
+        {.label = QStringLiteral("缺条码商品"),
+         .icon = QStringLiteral("warning"),
+         .accent = ErpTheme::pending(),
+         .name = QStringLiteral("barcodeMissingCard"),
+         .value = [c] { return QString::number(c->stats().productsWithoutBarcode); },
+         .suffix = QStringLiteral("扫码收银会扫不出")},
+        {.label = QStringLiteral("条码总数"),
+         .icon = QStringLiteral("qr_code_scanner"),
+         .name = QStringLiteral("barcodeCodesCard"),
+         .value = [c] { return QString::number(c->stats().barcodes); }},
+    };
+    config.empty = {.icon = QStringLiteral("qr_code"),
+                    .title = QStringLiteral("还没有商品"),
+                    .message = QStringLiteral("先在 Web 端录入商品，再回来核对条码")};
+    config.emptyFiltered = {.icon = QStringLiteral("qr_code"),
+                            .title = QStringLiteral("没有符合条件的商品"),
+                            .message = QStringLiteral("放宽筛选条件再试"),
+                            .action = QStringLiteral("清空筛选")};
+    config.emptyIconSize = 36;
+    m_parts = new ListPageScaffold(this, m_controller, std::move(config));
+    m_search = m_parts->searchEdit();
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_controller->setKeyword(text);
         rebuild();
     });
     connect(m_search, &QLineEdit::returnPressed, this, [this] { m_controller->refresh(); });
-    m_coverage = filterBox(QStringLiteral("barcodeCoverage"), 150,
-                           {{QStringLiteral("全部商品"), QString()},
-                            {QStringLiteral("已有条码"), QStringLiteral("has")},
-                            {QStringLiteral("缺条码"), QStringLiteral("none")}},
-                           this);
-    connect(m_coverage, &QComboBox::activated, this,
-            [this](int index) { m_controller->setBarcodeStatus(m_coverage->itemData(index).toString()); });
-    m_clearFilters = clearFiltersButton(QStringLiteral("barcodeClearFilters"), this);
-    connect(m_clearFilters, &QPushButton::clicked, this, &BarcodePage::clearFilters);
-    setToolbar(list_parts::toolbar({m_search, m_coverage, m_clearFilters}, QStringLiteral("barcodeToolbar"), this));
-
-    auto *body = new QWidget(this);
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 12, 0, 0);
-    col->setSpacing(12);
-    m_products = statCard(QStringLiteral("商品总数"), QStringLiteral("inventory_2"), std::nullopt,
-                          QStringLiteral("barcodeProductsCard"), body);
-    m_coverageCard = statCard(QStringLiteral("条码覆盖率"), QStringLiteral("qr_code"), ErpTheme::good(),
-                              QStringLiteral("barcodeCoverageCard"), body);
-    m_missing = statCard(QStringLiteral("缺条码商品"), QStringLiteral("warning"), ErpTheme::pending(),
-                         QStringLiteral("barcodeMissingCard"), body);
-    m_missing->setSuffix(QStringLiteral("扫码收银会扫不出"));
-    m_codes = statCard(QStringLiteral("条码总数"), QStringLiteral("qr_code_scanner"), std::nullopt,
-                       QStringLiteral("barcodeCodesCard"), body);
-    col->addWidget(figureRow({m_products, m_coverageCard, m_missing, m_codes}, QStringLiteral("barcodeStats"), body));
+    setActions({m_parts->refreshButton()});
+    setToolbar(m_parts->toolbar());
 
     m_table = new ErpDataTable<BarcodeProductRow>(columns([this](const BarcodeProductRow &r) { showCodes(r); }));
     m_table->setObjectName(QStringLiteral("barcodeTable"));
@@ -130,18 +157,12 @@ BarcodePage::BarcodePage(ErpApiClient &api, ErpSession &, QWidget *parent)
     options.footerText = [this](const ErpPagedState &s) {
         return QStringLiteral("共 %1 个商品 · 本页缺条码 %2 个").arg(s.total).arg(m_controller->missingOnPage());
     };
-    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, body);
-    m_body->emptyState()->setIcon(ErpIcons::icon(QStringLiteral("qr_code"), ErpTheme::semantic().textFaint, 36));
-    col->addWidget(m_body, 1);
-    setBody(body);
+    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options);
+    setBody(m_parts->column(m_body));
     setBodyScrollsWhenShort(true);
 
-    bindTableRows(m_table, m_controller);
-    connect(m_controller, &PaginatedListBase::changed, this, &BarcodePage::rebuild);
-    bindPagedList(m_body, m_controller);
-    rebuild();
     // Every page the shell creates loads, shown or not; after the first turn of the event loop.
-    QTimer::singleShot(0, this, [this] { m_controller->load(); });
+    bindPagedTable(this, m_controller, m_table, m_body, [this] { rebuild(); });
 }
 
 BarcodePage::~BarcodePage()
@@ -151,32 +172,8 @@ BarcodePage::~BarcodePage()
 
 void BarcodePage::rebuild()
 {
-    const BarcodeListController &c = *m_controller;
-    m_refresh->setEnabled(!c.loading());
-    m_clearFilters->setVisible(c.hasFilter());
-    m_coverage->setCurrentIndex(list_parts::choiceIndex(m_coverage, c.barcodeStatus()));
-
-    const BarcodeStats s = c.stats();
-    const bool firstLoad = !c.loaded() && !c.error(); // as long as the skeleton shows
-    m_products->setValue(QString::number(s.products));
-    m_coverageCard->setValue(QString::number(s.coverage()) + QStringLiteral("%"));
-    m_coverageCard->setSuffix(QString::number(s.productsWithBarcode) + QStringLiteral(" / ") +
-                              QString::number(s.products) + QStringLiteral(" 个商品有条码"));
-    m_missing->setValue(QString::number(s.productsWithoutBarcode));
-    m_codes->setValue(QString::number(s.barcodes));
-    for (ErpStatCard *card : {m_products, m_coverageCard, m_missing, m_codes})
-        card->setLoading(firstLoad);
-
-    ErpEmptyState *empty = m_body->emptyState();
-    if (c.hasFilter()) {
-        empty->setTitle(QStringLiteral("没有符合条件的商品"));
-        empty->setMessage(QStringLiteral("放宽筛选条件再试"));
-        empty->setAction(QStringLiteral("清空筛选"), [this] { clearFilters(); });
-    } else {
-        empty->setTitle(QStringLiteral("还没有商品"));
-        empty->setMessage(QStringLiteral("先在 Web 端录入商品，再回来核对条码"));
-        empty->setAction(QString(), {});
-    }
+    m_parts->rebuild();
+    m_coverage->setCurrentIndex(list_parts::choiceIndex(m_coverage, m_controller->barcodeStatus()));
 }
 
 void BarcodePage::clearFilters()

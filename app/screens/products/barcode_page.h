@@ -6,10 +6,9 @@ class BarcodeListController;
 class ErpApiClient;
 class ErpPagedListBody;
 class ErpSession;
-class ErpStatCard;
+class ListPageScaffold;
 class QComboBox;
 class QLineEdit;
-class QPushButton;
 template <typename T> class ErpDataTable;
 struct BarcodeProductRow;
 
@@ -37,14 +36,9 @@ private:
     void showCodes(const BarcodeProductRow &row);
 
     BarcodeListController *m_controller;
-    QPushButton *m_refresh = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     QLineEdit *m_search = nullptr;
     QComboBox *m_coverage = nullptr;
-    QPushButton *m_clearFilters = nullptr;
-    ErpStatCard *m_products = nullptr;
-    ErpStatCard *m_coverageCard = nullptr;
-    ErpStatCard *m_missing = nullptr;
-    ErpStatCard *m_codes = nullptr;
     ErpDataTable<BarcodeProductRow> *m_table = nullptr;
     ErpPagedListBody *m_body = nullptr;
 };

@@ -2,17 +2,16 @@
 
 #include "app/screens/list/erp_data_table.h"
 #include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/products/product_combo_detail_dialog.h"
 #include "app/state/product_combo_list_controller.h"
 #include "erp_ui/components/erp_dialog_await.h"
-#include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"
-#include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_toast.h"
-#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/layout/erp_flow_layout.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
@@ -24,8 +23,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 ErpCell monoCell(const QString &text, const QColor &color, qreal size, int weight = 400)
@@ -40,32 +37,61 @@ ProductComboPage::ProductComboPage(ErpApiClient &api, ErpSession &, QWidget *par
     : ErpPage(QStringLiteral("组合套餐"), QStringLiteral("商品管理"), parent)
     , m_controller(new ProductComboListController(api, this))
 {
-    using namespace list_parts;
     setObjectName(QStringLiteral("productComboPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("商品管理"), QStringLiteral("组合套餐")});
-    m_refresh = refreshButton(QStringLiteral("comboRefresh"), this);
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->refresh(); });
-    setActions({m_refresh});
 
-    m_search = erpSearchField(QStringLiteral("搜索套餐名称"), QStringLiteral("combo"), this,
-                              {.width = 240, .clearable = false, .font = ErpText::bodySmall().font()})
-                   .edit;
+    const ProductComboListController *c = m_controller;
+    ListPageConfig config;
+    config.area = QStringLiteral("combo");
+    config.look = ListLook::plain;
+    config.searchHint = QStringLiteral("搜索套餐名称");
+    config.searchWidth = 240;
+    config.searchOptions = {.clearable = false, .font = ErpText::bodySmall().font()};
+    config.filters = [this](ErpFlowLayout *flow, QWidget *toolbar) {
+        m_state = list_parts::filterBox(QStringLiteral("comboState"), 140,
+                                        {{QStringLiteral("全部状态"), QVariant()},
+                                         {QStringLiteral("上架中"), true},
+                                         {QStringLiteral("已下架"), false}},
+                                        toolbar);
+        connect(m_state, &QComboBox::activated, this, [this](int index) {
+            const QVariant v = m_state->itemData(index);
+            m_controller->setActiveFilter(v.isValid() ? std::optional<bool>(v.toBool()) : std::nullopt);
+        });
+        flow->addWidget(m_state);
+    };
+    config.clearFilters = [this] { clearFilters(); };
+    config.clearKeepsSearch = true; // emptied by clearFilters without a search of its own
+    config.figureRowName = QStringLiteral("comboStats");
+    config.figuresLoaded = [] { return true; };
+    config.figuresWaiting = [c] { return !c->loaded() && !c->error(); }; // as long as the skeleton shows
+    config.figures = {
+        {.label = QStringLiteral("套餐总数"),
+         .icon = QStringLiteral("layers"),
+         .name = QStringLiteral("comboTotalCard"),
+         .value = [c] { return QString::number(c->total()); }},
+        {.label = QStringLiteral("本页在售"),
+         .icon = QStringLiteral("storefront"),
+         .accent = ErpTheme::good(),
+         .name = QStringLiteral("comboActiveCard"),
+         .value = [c] { return QString::number(c->activeCount()); }},
+    };
+    config.empty = {.icon = QStringLiteral("layers"),
+                    .title = QStringLiteral("还没有组合套餐"),
+                    .message = QStringLiteral("在 Web 端「商品管理 → 组合商品」中搭配套餐后，这里会显示")};
+    config.emptyFiltered = {.icon = QStringLiteral("layers"),
+                            .title = QStringLiteral("没有符合条件的套餐"),
+                            .message = QStringLiteral("放宽状态或清空关键词再试"),
+                            .action = QStringLiteral("清空筛选")};
+    config.emptyIconSize = 36;
+    m_parts = new ListPageScaffold(this, m_controller, std::move(config));
+    m_search = m_parts->searchEdit();
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_controller->setKeyword(text);
         rebuild();
     });
     connect(m_search, &QLineEdit::returnPressed, this, [this] { m_controller->refresh(); });
-    m_state = filterBox(
-        QStringLiteral("comboState"), 140,
-        {{QStringLiteral("全部状态"), QVariant()}, {QStringLiteral("上架中"), true}, {QStringLiteral("已下架"), false}},
-        this);
-    connect(m_state, &QComboBox::activated, this, [this](int index) {
-        const QVariant v = m_state->itemData(index);
-        m_controller->setActiveFilter(v.isValid() ? std::optional<bool>(v.toBool()) : std::nullopt);
-    });
-    m_clearFilters = clearFiltersButton(QStringLiteral("comboClearFilters"), this);
-    connect(m_clearFilters, &QPushButton::clicked, this, &ProductComboPage::clearFilters);
-    setToolbar(list_parts::toolbar({m_search, m_state, m_clearFilters}, QStringLiteral("comboToolbar"), this));
+    setActions({m_parts->refreshButton()});
+    setToolbar(m_parts->toolbar());
 
     const ErpSemanticColors &sem = ErpTheme::semantic();
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
@@ -125,24 +151,14 @@ ProductComboPage::ProductComboPage(ErpApiClient &api, ErpSession &, QWidget *par
     m_table = new ErpDataTable<ProductCombo>(columns);
     m_table->setObjectName(QStringLiteral("comboTable"));
 
-    m_column = new QWidget;
-    auto *col = new QVBoxLayout(m_column);
-    col->setContentsMargins(0, 12, 0, 0);
-    col->setSpacing(12);
-    m_total = statCard(QStringLiteral("套餐总数"), QStringLiteral("layers"), std::nullopt,
-                       QStringLiteral("comboTotalCard"), m_column);
-    m_active = statCard(QStringLiteral("本页在售"), QStringLiteral("storefront"), ErpTheme::good(),
-                        QStringLiteral("comboActiveCard"), m_column);
-    col->addWidget(figureRow({m_total, m_active}, QStringLiteral("comboStats"), m_column));
     ErpPagedListOptions options;
     options.area = QStringLiteral("combo");
     options.skeletonRows = 10;
     options.footerText = [](const ErpPagedState &s) {
         return QStringLiteral("共 %1 个套餐 · 已加载 %2").arg(s.total).arg(s.held);
     };
-    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, m_column);
-    m_body->emptyState()->setIcon(ErpIcons::icon(QStringLiteral("layers"), sem.textFaint, 36));
-    col->addWidget(m_body, 1);
+    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options);
+    m_column = m_parts->column(m_body);
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("comboScroll"));
@@ -153,11 +169,7 @@ ProductComboPage::ProductComboPage(ErpApiClient &api, ErpSession &, QWidget *par
     m_scroll->viewport()->installEventFilter(this);
     setBody(m_scroll);
 
-    bindTableRows(m_table, m_controller);
-    connect(m_controller, &PaginatedListBase::changed, this, &ProductComboPage::rebuild);
-    bindPagedList(m_body, m_controller);
-    rebuild();
-    QTimer::singleShot(0, this, [this] { m_controller->load(); });
+    bindPagedTable(this, m_controller, m_table, m_body, [this] { rebuild(); });
 }
 
 ProductComboPage::~ProductComboPage()
@@ -187,27 +199,10 @@ void ProductComboPage::fitHeight()
 
 void ProductComboPage::rebuild()
 {
+    m_parts->rebuild();
     const ProductComboListController &c = *m_controller;
-    m_refresh->setEnabled(!c.loading());
-    m_clearFilters->setVisible(c.hasFilter());
     m_state->setCurrentIndex(
         list_parts::choiceIndex(m_state, c.activeFilter() ? QVariant(*c.activeFilter()) : QVariant()));
-    const bool firstLoad = !c.loaded() && !c.error(); // as long as the skeleton shows
-    m_total->setValue(QString::number(c.total()));
-    m_active->setValue(QString::number(c.activeCount()));
-    m_total->setLoading(firstLoad);
-    m_active->setLoading(firstLoad);
-
-    ErpEmptyState *empty = m_body->emptyState();
-    if (c.hasFilter()) {
-        empty->setTitle(QStringLiteral("没有符合条件的套餐"));
-        empty->setMessage(QStringLiteral("放宽状态或清空关键词再试"));
-        empty->setAction(QStringLiteral("清空筛选"), [this] { clearFilters(); });
-    } else {
-        empty->setTitle(QStringLiteral("还没有组合套餐"));
-        empty->setMessage(QStringLiteral("在 Web 端「商品管理 → 组合商品」中搭配套餐后，这里会显示"));
-        empty->setAction(QString(), {});
-    }
     m_table->viewport()->update(); // switch buttons follow the rows in flight
 }
 

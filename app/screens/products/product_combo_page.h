@@ -7,11 +7,10 @@
 class ErpApiClient;
 class ErpPagedListBody;
 class ErpSession;
-class ErpStatCard;
+class ListPageScaffold;
 class ProductComboListController;
 class QComboBox;
 class QLineEdit;
-class QPushButton;
 class QScrollArea;
 template <typename T> class ErpDataTable;
 struct ProductCombo;
@@ -53,12 +52,9 @@ private:
     ProductComboListController *m_controller;
     QSet<qint64> m_switching;
     bool m_short = false;
-    QPushButton *m_refresh = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     QLineEdit *m_search = nullptr;
     QComboBox *m_state = nullptr;
-    QPushButton *m_clearFilters = nullptr;
-    ErpStatCard *m_total = nullptr;
-    ErpStatCard *m_active = nullptr;
     ErpDataTable<ProductCombo> *m_table = nullptr;
     ErpPagedListBody *m_body = nullptr;
     QScrollArea *m_scroll = nullptr;

@@ -2,10 +2,10 @@
 
 #include "app/screens/list/card_list_view.h"
 #include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/state/product_review_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
-#include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/components/erp_toast.h"
@@ -195,14 +195,19 @@ QPushButton *chip(const QString &label, const QString &name, QWidget *parent)
 
 ProductReviewsPage::ProductReviewsPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     : ErpPage(QStringLiteral("产品评论"), QStringLiteral("评价审核"), parent)
-    , m_api(api)
     , m_controller(new ProductReviewListController(api, this))
 {
     setObjectName(QStringLiteral("productReviewsPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("产品管理"), QStringLiteral("产品评论")});
     const ErpSemanticColors &sem = ErpTheme::semantic();
-    // The desktop's stand-in for pulling the list down.
-    setActions({list_parts::refreshButton(QStringLiteral("reviewRefresh"), this, ListLook::plain, m_controller)});
+    ListPageConfig config;
+    config.area = QStringLiteral("review");
+    config.look = ListLook::plain;
+    // The desktop's stand-in for pulling the list down: a pull while the list loads reads it again.
+    config.refreshWhileLoading = true;
+    config.empty = {.icon = QStringLiteral("rate_review"), .title = QStringLiteral("暂无评论")};
+    m_parts = new ListPageScaffold(this, m_controller, std::move(config));
+    setActions({m_parts->refreshButton()});
 
     auto *body = new QWidget(this);
     auto *col = new QVBoxLayout(body);
@@ -248,9 +253,8 @@ ProductReviewsPage::ProductReviewsPage(ErpApiClient &api, ErpSession &, QWidget 
     ErpPagedListOptions options = list_parts::cardListOptions(QStringLiteral("review"), 8, 44, kLoadMoreDistance);
     options.errorCard = true;
     m_body = new ErpPagedListBody(m_list, m_list->verticalScrollBar(), options, body);
-    ErpEmptyState *empty = m_body->emptyState();
-    empty->setIcon(ErpIcons::icon(QStringLiteral("rate_review"), sem.textFaint, 40));
-    empty->setTitle(QStringLiteral("暂无评论"));
+    m_parts->setBody(m_body);
+    m_parts->figureRow()->hide(); // no figures: the unused row stays off the page's corner
     col->addWidget(m_body, 1);
     setBody(body);
 
@@ -335,6 +339,7 @@ QString ProductReviewsPage::areaState() const
 
 void ProductReviewsPage::rebuild()
 {
+    m_parts->rebuild();
     const ProductReviewListController &c = *m_controller;
     const double average = c.averageRating();
     m_average->setText(average > 0 ? QString::number(average, 'f', 1) : QStringLiteral("—"));
@@ -355,8 +360,7 @@ QCoro::Task<void> ProductReviewsPage::toggle(ReviewRow row)
         co_return;
     m_toggling.insert(row.id);
     m_list->viewport()->update();
-    const QString path = QStringLiteral("/product-reviews/") + QString::number(row.id) + QStringLiteral("/toggle");
-    const ApiResult result = co_await m_api.post(path, std::nullopt, false);
+    const ApiResult result = co_await m_controller->toggle(row.id);
     if (!self)
         co_return;
     m_toggling.remove(row.id);

@@ -11,6 +11,7 @@ class CardListView;
 class ErpApiClient;
 class ErpPagedListBody;
 class ErpSession;
+class ListPageScaffold;
 class ProductReviewListController;
 class QLabel;
 class QPushButton;
@@ -47,8 +48,8 @@ private:
     void rebuild();
     QWidget *buildChips();
 
-    ErpApiClient &m_api;
     ProductReviewListController *m_controller;
+    ListPageScaffold *m_parts = nullptr;
     QSet<qint64> m_toggling;
 
     QLabel *m_average = nullptr;

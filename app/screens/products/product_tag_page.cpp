@@ -1,15 +1,13 @@
 #include "product_tag_page.h"
 
 #include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "app/screens/products/widgets/product_tag_tiles.h"
 #include "app/state/product_tag_controller.h"
 #include "erp_ui/components/erp_banner.h"
-#include "erp_ui/components/erp_card.h"
-#include "erp_ui/components/erp_empty_state.h"
-#include "erp_ui/components/erp_skeleton.h"
+#include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_text_label.h"
-#include "erp_ui/components/erp_toast.h"
-#include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
@@ -18,8 +16,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 ProductTagPage::ProductTagPage(ErpApiClient &api, ErpSession &, QWidget *parent)
@@ -29,10 +25,16 @@ ProductTagPage::ProductTagPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     setObjectName(QStringLiteral("productTagPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("商品"), QStringLiteral("标签")});
     const ErpSemanticColors &sem = ErpTheme::semantic();
-    m_refresh = list_parts::refreshButton(QStringLiteral("tagRefresh"), this);
-    m_refresh->setFixedHeight(32);
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->load(); });
-    setActions({m_refresh});
+    ListPageConfig config;
+    config.area = QStringLiteral("tag");
+    config.look = ListLook::plain;
+    config.empty = {.icon = QStringLiteral("sell"),
+                    .title = QStringLiteral("还没有商品标签"),
+                    .message = QStringLiteral("在商品编辑页给商品打上标签，就能按标签快速筛选和统计")};
+    config.emptyIconSize = 36;
+    m_parts = new ListPageScaffold(this, m_controller, std::move(config));
+    m_parts->refreshButton()->setFixedHeight(32);
+    setActions({m_parts->refreshButton()});
 
     auto *body = new QWidget(this);
     auto *col = new QVBoxLayout(body);
@@ -44,32 +46,6 @@ ProductTagPage::ProductTagPage(ErpApiClient &api, ErpSession &, QWidget *parent)
                         ErpBannerTone::info, QStringLiteral("info"));
     banner->textLabel()->setFont(ErpText::micro().font());
     col->addWidget(banner);
-
-    m_area = new QStackedWidget(body);
-    m_area->setObjectName(QStringLiteral("tagArea"));
-    m_skeleton = new ErpCard;
-    m_skeleton->setObjectName(QStringLiteral("tagSkeleton"));
-    m_skeleton->setPadding(16);
-    m_skeleton->setBody(new ErpSkeleton(6, 44));
-    m_area->addWidget(m_skeleton);
-
-    m_error = new ErpCard;
-    m_error->setObjectName(QStringLiteral("tagError"));
-    m_error->setPadding(16);
-    m_errorText = erpLabel(QString(), ErpText::micro(), sem.textMuted);
-    m_errorText->setObjectName(QStringLiteral("tagErrorText"));
-    m_errorText->setAlignment(Qt::AlignCenter);
-    m_errorText->setWordWrap(true);
-    m_error->setBody(m_errorText);
-    m_area->addWidget(m_error);
-
-    m_empty = new ErpCard;
-    m_empty->setObjectName(QStringLiteral("tagEmpty"));
-    m_empty->setPadding(16);
-    m_empty->setBody(new ErpEmptyState(QStringLiteral("还没有商品标签"),
-                                       QStringLiteral("在商品编辑页给商品打上标签，就能按标签快速筛选和统计"),
-                                       ErpIcons::icon(QStringLiteral("sell"), sem.textFaint, 36)));
-    m_area->addWidget(m_empty);
 
     m_tilesPane = new QWidget;
     auto *pane = new QVBoxLayout(m_tilesPane);
@@ -91,27 +67,34 @@ ProductTagPage::ProductTagPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     hl->addStretch(1);
     scroll->setWidget(holder);
     pane->addWidget(scroll, 1);
-    m_area->addWidget(m_tilesPane);
-    col->addWidget(m_area, 1);
+
+    // The list body's faces: the skeleton and the empty state in cards, the failure as its message only (the
+    // page's "刷新" reads again), the tiles bare.
+    ErpPagedListOptions options;
+    options.area = QStringLiteral("tag");
+    options.rowsCarded = false;
+    options.hasFooter = false;
+    options.skeletonRows = 6;
+    options.skeletonRowHeight = 44;
+    options.errorTextOnly = true;
+    m_body = new ErpPagedListBody(m_tilesPane, nullptr, options, body);
+    m_parts->setBody(m_body);
+    m_parts->figureRow()->hide(); // no figures: the unused row stays off the page's corner
+    col->addWidget(m_body, 1);
     setBody(body);
 
-    connect(m_controller, &ProductTagController::changed, this, &ProductTagPage::rebuild);
     // A failed reload keeps the tiles; it is said, not hidden.
-    connect(m_controller, &ProductTagController::reloadFailed, this,
-            [this](const QString &message) { ErpToast::error(this, message); });
-    rebuild();
-    QTimer::singleShot(0, this, [this] { m_controller->load(); });
+    bindWholeList(this, m_body, m_controller, {}, [this] { rebuild(); });
 }
 
 QString ProductTagPage::areaState() const
 {
-    QWidget *w = m_area->currentWidget();
-    if (w == m_skeleton)
-        return QStringLiteral("skeleton");
-    if (w == m_error)
-        return QStringLiteral("error");
-    if (w == m_empty)
-        return QStringLiteral("empty");
+    switch (m_body->view()) {
+    case ErpPagedView::skeleton: return QStringLiteral("skeleton");
+    case ErpPagedView::error: return QStringLiteral("error");
+    case ErpPagedView::empty: return QStringLiteral("empty");
+    case ErpPagedView::rows: break;
+    }
     return QStringLiteral("tiles");
 }
 
@@ -120,18 +103,10 @@ void ProductTagPage::rebuild()
     const ProductTagController &c = *m_controller;
     const QList<ProductTag> tags = c.tags();
     setSubtitle(QString::number(tags.size()) + QStringLiteral(" 个标签"));
-    m_refresh->setEnabled(!c.loading());
-    if (tags.isEmpty() && (c.loading() || !c.answered())) {
-        m_area->setCurrentWidget(m_skeleton);
-    } else if (tags.isEmpty() && c.error()) {
-        m_errorText->setText(*c.error());
-        m_area->setCurrentWidget(m_error);
-    } else if (tags.isEmpty()) {
-        m_area->setCurrentWidget(m_empty);
-    } else {
+    m_parts->rebuild();
+    if (!tags.isEmpty()) {
         m_tiles->setTags(tags);
         m_capped->setText(QStringLiteral("只显示前 %1 个标签").arg(ProductTagController::kPerPage));
         m_capped->setVisible(c.capped());
-        m_area->setCurrentWidget(m_tilesPane);
     }
 }

@@ -3,20 +3,18 @@
 #include "erp_ui/layout/erp_page.h"
 
 class ErpApiClient;
-class ErpCard;
-class ErpEmptyState;
+class ErpPagedListBody;
 class ErpSession;
+class ListPageScaffold;
 class ProductTagController;
 class ProductTagTiles;
 class QLabel;
-class QPushButton;
-class QStackedWidget;
 
 // "basic.tags": every product tag with its colour and the number of products that carry it. Changes
 // nothing: tags are given to products in the product editor, as its banner says.
 //
-// Names: "tagRefresh", "tagBanner", "tagArea" (the stack), "tagSkeleton", "tagError", "tagEmpty", "tagTiles",
-// "tagCapped".
+// Names: "tagRefresh", "tagBanner", "tagTiles", "tagCapped" and the list body's "tagBody" (the stack),
+// "tagSkeleton", "tagError", "tagErrorText", "tagEmpty".
 class ProductTagPage : public ErpPage
 {
     Q_OBJECT
@@ -31,12 +29,8 @@ private:
     void rebuild();
 
     ProductTagController *m_controller;
-    QPushButton *m_refresh = nullptr;
-    QStackedWidget *m_area = nullptr;
-    ErpCard *m_skeleton = nullptr;
-    ErpCard *m_error = nullptr;
-    QLabel *m_errorText = nullptr;
-    ErpCard *m_empty = nullptr;
+    ListPageScaffold *m_parts = nullptr;
+    ErpPagedListBody *m_body = nullptr;
     QWidget *m_tilesPane = nullptr;
     QLabel *m_capped = nullptr;
     ProductTagTiles *m_tiles = nullptr;

@@ -1,6 +1,7 @@
 #include "products_page.h"
 
 #include "app/screens/list/csv_exporter.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/products/product_detail_dialog.h"
 #include "app/screens/products/product_form_dialog.h"
@@ -9,14 +10,10 @@
 #include "app/state/product_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/state/erp_session.h"
-#include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_segmented_button.h"
-#include "erp_ui/components/erp_stat_card.h"
-#include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/components/erp_toast.h"
-#include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
@@ -96,102 +93,110 @@ ProductsPage::~ProductsPage()
 
 QWidget *ProductsPage::buildToolbar()
 {
-    const ErpSemanticColors &c = ErpTheme::semantic();
-    m_toolbar = new QWidget(this);
-    m_toolbar->setObjectName(QStringLiteral("productToolbar"));
+    const ProductListController *c = m_controller;
+    ListPageConfig config;
+    config.area = QStringLiteral("product");
+    config.look = ListLook::stock; // "清除筛选" in the kit's own text-button look
+    config.refreshInToolbar = true;
+    config.refreshIconStyleSize = true;
+    config.searchHint = QStringLiteral("搜索名称 / 条码 / 编码 / 规格");
+    config.searchWidth = 320;
+    // Laid out by the page (one row or stacked, placeToolbar): made here, in the toolbar's order.
+    config.filters = [this](ErpFlowLayout *, QWidget *toolbar) {
+        m_category = new QComboBox(toolbar);
+        m_category->setObjectName(QStringLiteral("productCategory"));
+        m_category->setFixedHeight(ErpMetrics::toolbarControlHeight);
+        m_category->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        m_category->setMinimumContentsLength(6);
+        m_category->addItem(QStringLiteral("全部分类"));
+        connect(m_category, &QComboBox::activated, this, [this](int index) {
+            const QVariant id = m_category->itemData(index);
+            m_controller->setCategory(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
+        });
 
-    const ErpSearchField search =
-        erpSearchField(QStringLiteral("搜索名称 / 条码 / 编码 / 规格"), QStringLiteral("product"), m_toolbar);
-    m_search = search.edit;
-    m_searchClear = search.clear;
+        m_status = new ErpSegmentedButton(toolbar);
+        m_status->setObjectName(QStringLiteral("productStatus"));
+        m_status->setShowCheckmark(false);
+        m_status->setCompact(true);
+        m_status->setSegmentHeight(ErpMetrics::toolbarControlHeight);
+        m_status->addSegment(QStringLiteral("全部"), QVariant())->setObjectName(QStringLiteral("productStatusAll"));
+        m_status->addSegment(QStringLiteral("在售"), true)->setObjectName(QStringLiteral("productStatusActive"));
+        m_status->addSegment(QStringLiteral("下架"), false)->setObjectName(QStringLiteral("productStatusInactive"));
+        m_status->setSelectedValue(QVariant());
+        connect(m_status, &ErpSegmentedButton::selectionChanged, this, [this](const QVariant &v) {
+            if (!v.isValid())
+                m_controller->setStatus(std::nullopt);
+            else
+                m_controller->setStatus(v.toBool() ? ProductStatus::active : ProductStatus::inactive);
+        });
+    };
+    config.clearFiltersText = QStringLiteral("清除筛选");
+    config.clearFiltersOwnHeight = true;
+    // Summary: the server's total and the bands of the rows loaded so far, counted from the start.
+    config.figureSpacing = 8;
+    config.figurePlaceholders = ListFigurePlaceholders::none;
+    config.figuresLoaded = [] { return true; };
+    const QString each = QStringLiteral("个");
+    config.figures = {
+        {.label = QStringLiteral("商品总数"),
+         .icon = QStringLiteral("inventory_2"),
+         .name = QStringLiteral("productStatTotal"),
+         .value = [c] { return QString::number(c->total()); },
+         .suffix = each},
+        {.label = QStringLiteral("库存正常"),
+         .icon = QStringLiteral("check_circle"),
+         .accent = ErpTheme::good(),
+         .name = QStringLiteral("productStatNormal"),
+         .value = [c] { return QString::number(c->summary().normal); },
+         .suffix = each},
+        {.label = QStringLiteral("库存预警"),
+         .icon = QStringLiteral("warning"),
+         .accent = ErpTheme::pending(),
+         .name = QStringLiteral("productStatLow"),
+         .value = [c] { return QString::number(c->summary().low); },
+         .suffix = each},
+        {.label = QStringLiteral("已售罄"),
+         .icon = QStringLiteral("remove_shopping_cart"),
+         .accent = ErpTheme::bad(),
+         .name = QStringLiteral("productStatOut"),
+         .value = [c] { return QString::number(c->summary().out); },
+         .suffix = each},
+    };
+    // What the empty list says depends on the filters.
+    config.empty = {.icon = QStringLiteral("inventory_2"),
+                    .title = QStringLiteral("还没有商品"),
+                    .message = QStringLiteral("录入第一个商品后，收银台、采购、盘点都会用到它"),
+                    .action = QStringLiteral("新建商品"),
+                    .onAction = [this] { openForm(std::nullopt); }};
+    config.emptyFiltered = {.icon = QStringLiteral("search_off"),
+                            .title = QStringLiteral("没有符合条件的商品"),
+                            .message = QStringLiteral("换个关键词，或清除筛选条件重新查找"),
+                            .action = QStringLiteral("清除筛选")};
+    m_parts = new ListPageScaffold(this, m_controller, std::move(config));
+
+    m_toolbar = m_parts->toolbar();
+    m_search = m_parts->searchEdit();
+    m_searchClear = m_parts->searchClear();
+    m_clearFilters = m_parts->clearFiltersButton();
+    m_refresh = m_parts->refreshIcon();
     connect(m_searchClear, &QAction::triggered, this, [this] {
         m_search->clear();
         m_controller->searchNow(QString());
     });
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) { m_controller->search(text); });
     connect(m_search, &QLineEdit::returnPressed, this, [this] { m_controller->searchNow(m_search->text()); });
-
-    m_category = new QComboBox(m_toolbar);
-    m_category->setObjectName(QStringLiteral("productCategory"));
-    m_category->setFixedHeight(ErpMetrics::toolbarControlHeight);
-    m_category->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_category->setMinimumContentsLength(6);
-    m_category->addItem(QStringLiteral("全部分类"));
-    connect(m_category, &QComboBox::activated, this, [this](int index) {
-        const QVariant id = m_category->itemData(index);
-        m_controller->setCategory(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
-    });
-
-    m_status = new ErpSegmentedButton(m_toolbar);
-    m_status->setObjectName(QStringLiteral("productStatus"));
-    m_status->setShowCheckmark(false);
-    m_status->setCompact(true);
-    m_status->setSegmentHeight(ErpMetrics::toolbarControlHeight);
-    m_status->addSegment(QStringLiteral("全部"), QVariant())->setObjectName(QStringLiteral("productStatusAll"));
-    m_status->addSegment(QStringLiteral("在售"), true)->setObjectName(QStringLiteral("productStatusActive"));
-    m_status->addSegment(QStringLiteral("下架"), false)->setObjectName(QStringLiteral("productStatusInactive"));
-    m_status->setSelectedValue(QVariant());
-    connect(m_status, &ErpSegmentedButton::selectionChanged, this, [this](const QVariant &v) {
-        if (!v.isValid())
-            m_controller->setStatus(std::nullopt);
-        else
-            m_controller->setStatus(v.toBool() ? ProductStatus::active : ProductStatus::inactive);
-    });
-
-    m_clearFilters = erpButton(QStringLiteral("清除筛选"), QStringLiteral("filter_alt_off"), ErpButtonKind::text,
-                               QStringLiteral("productClearFilters"), m_toolbar);
-    connect(m_clearFilters, &QPushButton::clicked, this, &ProductsPage::clearFiltersAndField);
-
-    m_refresh = new QToolButton(m_toolbar);
-    m_refresh->setObjectName(QStringLiteral("productRefresh"));
-    m_refresh->setToolTip(QStringLiteral("刷新"));
-    m_refresh->setIcon(ErpIcons::icon(QStringLiteral("refresh"), c.textMuted, 20));
-    m_refresh->setAutoRaise(true);
-    m_refresh->setFixedSize(ErpMetrics::toolbarControlHeight, ErpMetrics::toolbarControlHeight);
-    connect(m_refresh, &QToolButton::clicked, this, [this] { m_controller->refresh(); });
     return m_toolbar;
 }
 
 QWidget *ProductsPage::buildBody()
 {
-    auto *body = new QWidget(this);
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    col->addSpacing(12);
-
-    m_summary = new QWidget(body);
-    m_summary->setObjectName(QStringLiteral("productSummary"));
-    m_summaryGrid = new QGridLayout(m_summary);
-    m_summaryGrid->setContentsMargins(0, 0, 0, 0);
-    m_summaryGrid->setSpacing(8);
-    auto stat = [&](const QString &label, const QString &icon, std::optional<QColor> accent, const QString &name) {
-        auto *card = new ErpStatCard(label, QStringLiteral("0"),
-                                     ErpIcons::icon(icon, accent.value_or(ErpTheme::brand()), 18), m_summary);
-        card->setObjectName(name);
-        card->setSuffix(QStringLiteral("个"));
-        card->setAccent(accent);
-        return card;
-    };
-    m_statTotal = stat(QStringLiteral("商品总数"), QStringLiteral("inventory_2"), std::nullopt,
-                       QStringLiteral("productStatTotal"));
-    m_statNormal = stat(QStringLiteral("库存正常"), QStringLiteral("check_circle"), ErpTheme::good(),
-                        QStringLiteral("productStatNormal"));
-    m_statLow = stat(QStringLiteral("库存预警"), QStringLiteral("warning"), ErpTheme::pending(),
-                     QStringLiteral("productStatLow"));
-    m_statOut = stat(QStringLiteral("已售罄"), QStringLiteral("remove_shopping_cart"), ErpTheme::bad(),
-                     QStringLiteral("productStatOut"));
-    col->addWidget(m_summary);
-    col->addSpacing(12);
-
     m_table = new ProductTable;
     ErpPagedListOptions options = ErpPagedListOptions::tablePage(QStringLiteral("product"));
     options.footerText = [](const ErpPagedState &s) {
         return QStringLiteral("共 %1 条 · 已显示 %2 条").arg(s.total).arg(s.held);
     };
-    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, body);
-    col->addWidget(m_body, 1);
-    return body;
+    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options);
+    return m_parts->column(m_body);
 }
 
 void ProductsPage::placeToolbar()
@@ -231,15 +236,8 @@ void ProductsPage::placeToolbar()
 
 void ProductsPage::placeSummary()
 {
-    const QList<ErpStatCard *> cards{m_statTotal, m_statNormal, m_statLow, m_statOut};
-    for (ErpStatCard *card : cards)
-        m_summaryGrid->removeWidget(card);
-    for (int i = 0; i < cards.size(); ++i) {
-        if (m_narrow)
-            m_summaryGrid->addWidget(cards[i], i / 2, i % 2);
-        else
-            m_summaryGrid->addWidget(cards[i], 0, i);
-    }
+    // Two rows of two below the wide breakpoint of the window, one row of four from it.
+    m_parts->figureRow()->setSteps(m_narrow ? QList<std::pair<int, int>>{{0, 2}} : QList<std::pair<int, int>>{});
 }
 
 int ProductsPage::oneRowToolbarWidth() const
@@ -303,42 +301,13 @@ void ProductsPage::refreshCategories()
 void ProductsPage::rebuild()
 {
     ProductListController &c = *m_controller;
-
-    // Toolbar.
+    m_parts->rebuild();
     m_searchClear->setVisible(!c.keyword().isEmpty());
     refreshCategories();
     m_status->setSelectedValue(c.status() ? QVariant(*c.status()) : QVariant());
-    m_clearFilters->setVisible(c.hasFilter());
-
-    // Summary: the server's total, and the bands of the rows loaded so far.
-    const ProductSummary s = c.summary();
-    m_statTotal->setValue(QString::number(c.total()));
-    m_statNormal->setValue(QString::number(s.normal));
-    m_statLow->setValue(QString::number(s.low));
-    m_statOut->setValue(QString::number(s.out));
-
-    // What the empty list says depends on the filters.
-    ErpEmptyState *empty = m_body->emptyState();
-    if (c.hasFilter()) {
-        empty->setTitle(QStringLiteral("没有符合条件的商品"));
-        empty->setMessage(QStringLiteral("换个关键词，或清除筛选条件重新查找"));
-        empty->setIcon(ErpIcons::icon(QStringLiteral("search_off"), ErpTheme::semantic().textFaint, 40));
-        empty->setAction(QStringLiteral("清除筛选"), [this] { clearFiltersAndField(); });
-    } else {
-        empty->setTitle(QStringLiteral("还没有商品"));
-        empty->setMessage(QStringLiteral("录入第一个商品后，收银台、采购、盘点都会用到它"));
-        empty->setIcon(ErpIcons::icon(QStringLiteral("inventory_2"), ErpTheme::semantic().textFaint, 40));
-        empty->setAction(QStringLiteral("新建商品"), [this] { openForm(std::nullopt); });
-    }
     // "清除筛选" changes the toolbar's width.
     if (m_placed)
         applyWidth();
-}
-
-void ProductsPage::clearFiltersAndField()
-{
-    m_search->clear();
-    m_controller->clearFilters();
 }
 
 void ProductsPage::showImportHint()

@@ -9,12 +9,11 @@ class ErpApiClient;
 class ErpPagedListBody;
 class ErpSegmentedButton;
 class ErpSession;
-class ErpStatCard;
+class ListPageScaffold;
 class ProductListController;
 class ProductTable;
 class QAction;
 class QComboBox;
-class QGridLayout;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -50,7 +49,6 @@ private:
     int oneRowToolbarWidth() const;
     void rebuild();
     void refreshCategories();
-    void clearFiltersAndField();
     void showImportHint();
 
     void openForm(std::optional<Product> product);
@@ -61,6 +59,7 @@ private:
     ErpApiClient &m_api;
     ErpSession &m_session;
     ProductListController *m_controller;
+    ListPageScaffold *m_parts = nullptr;
     bool m_narrow = false;
     bool m_stacked = false;
     bool m_placed = false;
@@ -73,13 +72,6 @@ private:
     ErpSegmentedButton *m_status = nullptr;
     QPushButton *m_clearFilters = nullptr;
     QToolButton *m_refresh = nullptr;
-
-    QWidget *m_summary = nullptr;
-    QGridLayout *m_summaryGrid = nullptr;
-    ErpStatCard *m_statTotal = nullptr;
-    ErpStatCard *m_statNormal = nullptr;
-    ErpStatCard *m_statLow = nullptr;
-    ErpStatCard *m_statOut = nullptr;
 
     ProductTable *m_table = nullptr;
     ErpPagedListBody *m_body = nullptr;

@@ -90,6 +90,21 @@ ErpPagedListBody::ErpPagedListBody(QWidget *rows, QScrollBar *scroll, ErpPagedLi
         connect(m_errorCard, &ErpErrorCard::retry, this, &ErpPagedListBody::retryRequested);
         m_stack->addWidget(m_errorCard);
         m_errorFace = m_errorCard;
+    } else if (m_options.errorTextOnly) {
+        auto *error = new QWidget;
+        error->setObjectName(area + QStringLiteral("Error"));
+        auto *v = new QVBoxLayout(error);
+        v->setContentsMargins(0, 0, 0, 0);
+        m_errorText = erpLabel(QString(), ErpText::micro(), c.textMuted, error);
+        m_errorText->setObjectName(area + QStringLiteral("ErrorText"));
+        m_errorText->setAlignment(Qt::AlignCenter);
+        m_errorText->setWordWrap(true);
+        v->addWidget(m_errorText);
+        // Present and hidden, as with hasRetry off: the page's own "刷新" reads again.
+        m_retry = erpButton(m_options.retryLabel, m_options.retryIcon, m_options.retryKind, error);
+        m_retry->setObjectName(area + QStringLiteral("Retry"));
+        m_retry->hide();
+        m_errorFace = face(error);
     } else {
         auto *error = new QWidget;
         error->setObjectName(area + QStringLiteral("Error"));

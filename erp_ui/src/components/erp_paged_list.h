@@ -69,6 +69,9 @@ struct ErpPagedListOptions {
     QString footerHint;           // a small faint note after the count ("点击任意行查看…"; none: nothing)
     // The footer's count; default "共 <total> 条 · 已加载 <held>".
     std::function<QString(const ErpPagedState &)> footerText;
+    // The failure as its message alone, centred in small muted type: no icon and no retry (the page's own "刷新"
+    // serves). Its face is "<area>Error", the message "<area>ErrorText".
+    bool errorTextOnly = false;
 
     // The business list pages whose table stands in its own bordered box: a bare 12-row skeleton of 44 px,
     // a failure in place of a list that shows no row (max. 380 wide, a filled "重新加载" with its icon), the

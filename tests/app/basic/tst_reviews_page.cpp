@@ -1,5 +1,7 @@
 #include "app/screens/list/card_list_view.h"
+#include "app/screens/list/list_page_parts.h"
 #include "app/screens/products/product_reviews_page.h"
+#include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_error_card.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/tokens/erp_style.h"
@@ -218,6 +220,17 @@ void TestReviewsPage::figuresAndTiles()
     res.n = 0;
     QTest::mouseClick(erpChild<QPushButton>(page, "reviewRefresh"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(page->areaState(), QStringLiteral("empty"), 3000);
+    QCOMPARE(erpChild<ErpEmptyState>(page, "reviewEmpty")->title(), QStringLiteral("暂无评论"));
+
+    // "刷新" stands in for pulling the list down: it stays enabled while the list loads.
+    res.delayMs = 300;
+    auto *refresh = erpChild<QPushButton>(page, "reviewRefresh");
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    QVERIFY(page->isLoading());
+    QVERIFY(refresh->isEnabled());
+    // The page lays out its own column: the list frame's unused figure row is hidden, off the page's corner.
+    QVERIFY(!erpShownIn(erpChild<ListFigureRow>(page, "reviewSummary"), page));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 3000);
 }
 
 void TestReviewsPage::toggle()
