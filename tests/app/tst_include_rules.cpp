@@ -152,8 +152,7 @@ void TestIncludeRules::screensLeaveServerCallsToControllers()
 // The two below are to become thin frames in the list home; the list only ever shrinks.
 void TestIncludeRules::areasGrowNoListFrameOfTheirOwn()
 {
-    static const QStringList stillOwn{QStringLiteral("screens/cloud/cloud_list_scaffold.h"),
-                                      QStringLiteral("screens/finance/finance_book_page.h")};
+    static const QStringList stillOwn{QStringLiteral("screens/cloud/cloud_list_scaffold.h")};
     static const QRegularExpression frame(
         QStringLiteral("^\\s*(class|struct)\\s+\\w*(Scaffold|ListBase|ListFrame|BookPage|ListControllerBase)\\b[^;]*$"),
         QRegularExpression::MultilineOption);

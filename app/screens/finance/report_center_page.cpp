@@ -1,9 +1,9 @@
 #include "report_center_page.h"
 
 #include "app/screens/finance/finance_amounts.h"
-#include "app/screens/finance/finance_card_row.h"
 #include "app/screens/finance/finance_colors.h"
 #include "app/screens/list/erp_data_table.h"
+#include "app/screens/list/list_card_row.h"
 #include "app/screens/list/list_page_parts.h"
 #include "app/state/report_center_controller.h"
 #include "erp_core/util/number_text.h"
@@ -156,7 +156,7 @@ QWidget *ReportCenterPage::buildBody()
         list_parts::statCard(QStringLiteral("合计毛利"), QStringLiteral("trending_up"),
                              finance_colors::tone(finance_colors::kIncome), QStringLiteral("reportProfit"), content);
     v->addWidget(
-        new FinanceCardRow({m_amount, m_quantity, m_profit}, {1, 1, 1}, {}, QStringLiteral("reportTotals"), content));
+        new ListCardRow({m_amount, m_quantity, m_profit}, {1, 1, 1}, {}, QStringLiteral("reportTotals"), content));
     m_table = new ErpDataTable<ReportRow>(reportColumns());
     m_table->setObjectName(QStringLiteral("reportTable"));
     auto *tableCard = new ErpCard;

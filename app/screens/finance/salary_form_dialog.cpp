@@ -1,8 +1,7 @@
 #include "salary_form_dialog.h"
 
-#include "app/utils/number_checks.h"
-#include "app/screens/finance/finance_book_page.h"
 #include "app/state/salary_list_controller.h"
+#include "app/utils/number_checks.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_ui/components/erp_banner.h"

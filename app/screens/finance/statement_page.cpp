@@ -1,10 +1,10 @@
 #include "statement_page.h"
 
 #include "app/screens/finance/finance_amounts.h"
-#include "app/screens/finance/finance_card_row.h"
 #include "app/screens/finance/finance_colors.h"
 #include "app/screens/list/card_list_view.h"
 #include "app/screens/list/erp_data_table.h"
+#include "app/screens/list/list_card_row.h"
 #include "app/screens/list/list_page_parts.h"
 #include "app/state/statement_controller.h"
 #include "erp_ui/components/erp_card.h"
@@ -242,7 +242,7 @@ QWidget *StatementPage::buildDetailPane()
     for (ErpStatCard *card : {m_opening, m_debit, m_closing})
         card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *figures =
-        new FinanceCardRow({m_opening, m_debit, m_closing}, {1, 1, 1}, {}, QStringLiteral("statementFigures"), content);
+        new ListCardRow({m_opening, m_debit, m_closing}, {1, 1, 1}, {}, QStringLiteral("statementFigures"), content);
     // Beside the partner list the pane is narrow: its figures stay side by side while they fit.
     figures->setStackBelow(kFiguresStackBelow);
     v->addWidget(figures);

@@ -14,12 +14,14 @@
 #include <utility>
 
 class CappedListController;
+class ErpChipGroup;
 class ErpFlowLayout;
 class ErpPage;
 class ErpPagedListBody;
 class ErpStatCard;
 class ListFigureRow;
 class PaginatedListBase;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -86,7 +88,38 @@ struct ListPageConfig {
     ListEmptyText empty;
     ListEmptyText emptyFiltered;
     std::function<void()> refresh; // what "刷新" does (none: the list's first page again)
+
+    // A book read whole and narrowed by chips (the finance books; bookPageConfig sets the usual ones), each off by
+    // default. chips: (code, label), the empty code first, in a row under the figures ("<area>Chips",
+    // "<area>Chip_<code>", "all" for the empty code); chipChosen gets a chosen code, chipOf is the one shown.
+    QList<QPair<QString, QString>> chips;
+    std::function<void(const QString &)> chipChosen;
+    std::function<QString()> chipOf;
+    // At that row's end "共 12 笔" ("<area>Count"): countOf rows in countUnit, a dash until the figures are loaded.
+    QString countUnit;
+    std::function<int()> countOf;
+    // The search right after the chips rather than in a toolbar (the page then has none without filters of its own).
+    bool searchAfterChips = false;
+    // Over a capped list: "只显示前 200 条" ("<area>Capped") before the count while it is capped, and with
+    // cappedFigureLabels each figure's label followed by "（前 200 条）" (figures counted over the rows read).
+    bool cappedNote = false;
+    bool cappedFigureLabels = false;
+    // The figures in a ListCardRow ("<area>Figures"): equal shares in one row, one under another when narrow.
+    bool figuresInCardRow = false;
+    // Below tallFrom px of page body the body scrolls as a whole and the list is shortListHeight high; from it on,
+    // the list takes the height left. 0: no rule.
+    int tallFrom = 0;
+    int shortListHeight = 320;
+    // Over a list read whole: figures loaded from the first successful read on (kept through a failed reload of an
+    // empty list), and the filtered empty texts only while rows are held (an empty book says so, filtered or not).
+    bool figuresFromFirstRead = false;
+    bool emptyFilteredWhileHeld = false;
 };
+
+// The options of a book read whole and narrowed by chips: the plain look, the figures in a ListCardRow with their
+// placeholders on every read, the capped note and labels, the 460-px rule, figures from the first read on and the
+// filtered empty texts only while rows are held.
+ListPageConfig bookPageConfig(const QString &area);
 
 // The parts every list page of an area builds the same way, built from its ListPageConfig: "刷新" (a refresh of
 // the list), the toolbar, the figure row and the column of figures and list body; rebuild() copies the list's state
@@ -124,7 +157,11 @@ public:
     QLineEdit *searchEdit() const { return m_search; }
     QAction *searchClear() const { return m_searchClear; }
     QPushButton *clearFiltersButton() const { return m_clearFilters; }
-    ListFigureRow *figureRow() const { return m_figures; }
+    ListFigureRow *figureRow() const { return m_figures; } // none with figuresInCardRow
+    ErpStatCard *card(int index) const { return m_cards.value(index); }
+    ErpChipGroup *chips() const { return m_chips; }
+    QLabel *countLabel() const { return m_count; }
+    QLabel *cappedLabel() const { return m_cappedNote; }
 
     // The figures over the list body (the body's empty state follows the config), and a notice of the page's own
     // between them when given (12 px under the figures; the page shows and hides it).
@@ -132,6 +169,9 @@ public:
     void rebuild();
     // The search field emptied (unless clearKeepsSearch) and every filter off.
     void clearFiltersAndField();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     template <typename List> static auto listOf(List *list)
@@ -153,6 +193,9 @@ private:
     // What "刷新" does, as a button or as the toolbar's icon.
     void readAgain();
     void showEmpty(const ListEmptyText &text, std::function<void()> fallback);
+    QWidget *buildChipRow(ErpPage *page);
+    void placeListHeight(int available);
+    void rebuildChipRow(bool figuresLoaded);
 
     bool listLoading() const;
     bool listLoaded() const;
@@ -169,4 +212,10 @@ private:
     ListFigureRow *m_figures = nullptr;
     QList<ErpStatCard *> m_cards;
     ErpPagedListBody *m_body = nullptr;
+    ErpPage *m_page = nullptr;
+    QWidget *m_figureWidget = nullptr; // the figure row or the card row
+    QWidget *m_chipRow = nullptr;
+    ErpChipGroup *m_chips = nullptr;
+    QLabel *m_count = nullptr;
+    QLabel *m_cappedNote = nullptr;
 };
