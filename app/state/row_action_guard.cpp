@@ -1,7 +1,7 @@
 #include "row_action_guard.h"
 
 #include "app/state/action_outcome.h"
-#include "app/state/capped_list_controller.h"
+#include "app/state/whole_list_controller.h"
 #include "app/state/paginated_list_controller.h"
 
 #include <QPointer>
@@ -18,12 +18,12 @@ RowActionGuard::RowActionGuard(PaginatedListBase &list)
     });
 }
 
-RowActionGuard::RowActionGuard(CappedListController &list)
+RowActionGuard::RowActionGuard(WholeListController &list)
     : QObject(&list)
     , m_whole(&list)
 {
     // Rows whose read after the answer failed wait for the next read that succeeds.
-    connect(&list, &CappedListController::rowsTaken, this, [this] {
+    connect(&list, &WholeListController::rowsTaken, this, [this] {
         for (qint64 id : std::as_const(m_settling))
             m_busy.remove(id);
         m_settling.clear();

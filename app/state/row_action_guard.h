@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-class CappedListController;
+class WholeListController;
 class PaginatedListBase;
 
 // The irreversible row steps of a paged list (confirm, cancel…), each sent once. A row is busy from the press
@@ -24,7 +24,7 @@ class RowActionGuard : public QObject
 {
 public:
     explicit RowActionGuard(PaginatedListBase &list);
-    explicit RowActionGuard(CappedListController &list);
+    explicit RowActionGuard(WholeListController &list);
 
     bool isBusy(qint64 id) const { return m_busy.contains(id); }
     // Whether the row's steps are offered: it is named (namesRecord) and none of its steps runs.
@@ -49,7 +49,7 @@ private:
     void notify();
 
     PaginatedListBase *m_list = nullptr;
-    CappedListController *m_whole = nullptr;
+    WholeListController *m_whole = nullptr;
     QSet<qint64> m_busy;
     // Answered rows that stay busy until the next first page lands.
     QSet<qint64> m_settling;

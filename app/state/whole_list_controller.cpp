@@ -49,19 +49,37 @@ QCoro::Task<void> WholeListController::read()
     m_loading = true;
     m_error.reset();
     notify();
-    const ApiResult result = co_await fetch();
+    // Both requests leave before either is awaited: the companion travels beside the list, not after it.
+    auto listTask = fetch();
+    std::optional<ApiResult> beside;
+    if (const QString companion = companionPath(); !companion.isEmpty()) {
+        auto besideTask = m_api.get(companion);
+        beside = co_await std::move(besideTask);
+    }
+    const ApiResult result = co_await std::move(listTask);
     if (!self || m_disposed)
         co_return;
     m_loading = false;
+    m_answered = true;
     if (result.ok()) {
         take(result.value());
         m_loaded = true;
     } else {
         m_error = result.userMessage();
     }
+    if (beside)
+        takeCompanion(*beside);
+    if (!m_error) {
+        Q_EMIT rowsTaken();
+        if (self)
+            notify();
+        co_return;
+    }
+    const QString message = *m_error;
+    const bool held = heldCount() > 0;
     notify();
-    if (m_error && heldCount() > 0 && !m_disposed)
-        Q_EMIT reloadFailed(*m_error);
+    if (self && held && !m_disposed)
+        Q_EMIT reloadFailed(message);
 }
 
 QCoro::Task<WriteAnswer> WholeListController::afterWrite(ApiResult result, QString readAgain)

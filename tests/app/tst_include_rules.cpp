@@ -16,6 +16,7 @@ private slots:
     void layersIncludeNothingAbove();
     void screensLeaveServerCallsToControllers();
     void areasGrowNoListFrameOfTheirOwn();
+    void areasKeepNoListKitOrControllerOfTheirOwn();
 
 private:
     // The app sources below folder (e.g. "screens/") whose text matches pattern, sorted.
@@ -162,6 +163,29 @@ void TestIncludeRules::areasGrowNoListFrameOfTheirOwn()
         if (area != QLatin1String("list") && area != QLatin1String("shared") && !stillOwn.contains(file))
             broken.append(file + QStringLiteral(" defines a list frame: build it in app/screens/list/"));
     }
+    QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
+}
+
+void TestIncludeRules::areasKeepNoListKitOrControllerOfTheirOwn()
+{
+    // An area's own way of building or binding a list body is a list frame by another name.
+    static const QStringList stillOwnKit{QStringLiteral("screens/crm/crm_extra_parts.h"),
+                                         QStringLiteral("screens/members/member_center_parts.h"),
+                                         QStringLiteral("screens/system/system_parts.h")};
+    static const QRegularExpression kit(
+        QStringLiteral("^[A-Za-z][^;(]*\\s\\**(\\w*ListBody|bind\\w*List\\w*|make\\w*ListView|listBody)\\s*\\("),
+        QRegularExpression::MultilineOption);
+    static const QRegularExpression controller(QStringLiteral("^\\s*(class|struct)\\s+\\w*Controller\\b[^;]*$"),
+                                               QRegularExpression::MultilineOption);
+    QStringList broken;
+    for (const QString &file : sourcesMatching(QStringLiteral("screens/"), kit)) {
+        const QString area = file.section(QLatin1Char('/'), 1, 1);
+        if (file.endsWith(QLatin1String(".h")) && area != QLatin1String("list") && area != QLatin1String("shared") &&
+            !stillOwnKit.contains(file))
+            broken.append(file + QStringLiteral(" builds or binds list bodies of its own: use the list home's"));
+    }
+    for (const QString &file : sourcesMatching(QStringLiteral("screens/"), controller))
+        broken.append(file + QStringLiteral(" defines a controller: controllers live in app/state/"));
     QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
 }
 

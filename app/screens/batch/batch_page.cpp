@@ -141,7 +141,7 @@ BatchPage::BatchPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     setBody(m_parts->column(m_body, filters));
     setBodyScrollsWhenShort(true);
 
-    bindCappedList(
+    bindWholeList(
         this, m_body, m_controller, [this] { return m_table->rowCount(); }, [this] { rebuild(); });
 }
 

@@ -168,7 +168,7 @@ QWidget *SerialPage::buildLedger()
     // An empty ledger may only not have been recorded yet: it can be read again from here.
     empty->setAction(QStringLiteral("刷新"), [this] { m_controller->load(); });
     col->addWidget(m_body, 1);
-    bindCappedBody(
+    bindWholeBody(
         this, m_body, m_controller, [this] { return m_table->rowCount(); }, [this] { rebuild(); });
     return ledger;
 }

@@ -80,7 +80,7 @@ CashFlowPage::CashFlowPage(ErpApiClient &api, ErpSession &, QWidget *parent)
                     QStringLiteral("销售收款、采购付款会自动记账；房租水电这类可以手动补记"), QStringLiteral("记一笔"),
                     [this] { create(); }};
     config.emptyFiltered = {icon, QStringLiteral("没有符合条件的流水"), QStringLiteral("换个类型看看")};
-    m_parts = new ListPageScaffold(this, static_cast<CappedListController *>(m_controller), std::move(config));
+    m_parts = new ListPageScaffold(this, m_controller, std::move(config));
     m_add = erpButton(QStringLiteral("记一笔"), QStringLiteral("add"), ErpButtonKind::filled,
                       QStringLiteral("cashFlowAdd"), this);
     connect(m_add, &QPushButton::clicked, this, [this] { create(); });
@@ -92,7 +92,7 @@ CashFlowPage::CashFlowPage(ErpApiClient &api, ErpSession &, QWidget *parent)
         m_table, m_table->verticalScrollBar(),
         {.area = QStringLiteral("cashFlow"), .hasFooter = false, .skeletonRows = 8, .skeletonRowHeight = 40});
     setBody(m_parts->column(m_body));
-    bindCappedList(
+    bindWholeList(
         this, m_body, m_controller, [this] { return m_table->rowCount(); }, [this] { rebuild(); });
 }
 

@@ -60,7 +60,7 @@ DepositPage::DepositPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     config.empty = {icon, QStringLiteral("还没有押金记录"),
                     QStringLiteral("桶装水押金、设备押金这类可以先收进来，后续抵扣货款")};
     config.emptyFiltered = {icon, QStringLiteral("没有符合条件的押金"), QStringLiteral("换个类型看看")};
-    m_parts = new ListPageScaffold(this, static_cast<CappedListController *>(m_controller), std::move(config));
+    m_parts = new ListPageScaffold(this, m_controller, std::move(config));
     setActions({m_parts->refreshButton()});
 
     m_table = new ErpDataTable<Deposit>(columns());
@@ -69,7 +69,7 @@ DepositPage::DepositPage(ErpApiClient &api, ErpSession &, QWidget *parent)
         m_table, m_table->verticalScrollBar(),
         {.area = QStringLiteral("deposit"), .hasFooter = false, .skeletonRows = 6, .skeletonRowHeight = 44});
     setBody(m_parts->column(m_body));
-    bindCappedList(
+    bindWholeList(
         this, m_body, m_controller, [this] { return m_table->rowCount(); }, [this] { rebuild(); });
 }
 

@@ -55,7 +55,7 @@ ReimbursementPage::ReimbursementPage(ErpApiClient &api, ErpSession &, QWidget *p
                     QStringLiteral("员工加油、出差、买办公用品的开销都可以在这里报销"), QStringLiteral("提交报销"),
                     [this] { create(); }};
     config.emptyFiltered = {icon, QStringLiteral("没有符合条件的报销"), QStringLiteral("换个状态看看")};
-    m_parts = new ListPageScaffold(this, static_cast<CappedListController *>(m_controller), std::move(config));
+    m_parts = new ListPageScaffold(this, m_controller, std::move(config));
     m_add = erpButton(QStringLiteral("提交报销"), QStringLiteral("add"), ErpButtonKind::filled,
                       QStringLiteral("reimburseAdd"), this);
     connect(m_add, &QPushButton::clicked, this, [this] { create(); });
@@ -67,7 +67,7 @@ ReimbursementPage::ReimbursementPage(ErpApiClient &api, ErpSession &, QWidget *p
         m_table, m_table->verticalScrollBar(),
         {.area = QStringLiteral("reimburse"), .hasFooter = false, .skeletonRows = 8, .skeletonRowHeight = 44});
     setBody(m_parts->column(m_body));
-    bindCappedList(
+    bindWholeList(
         this, m_body, m_controller, [this] { return m_table->rowCount(); }, [this] { rebuild(); });
 }
 

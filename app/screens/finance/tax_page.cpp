@@ -92,7 +92,7 @@ TaxPage::TaxPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     config.empty = {icon, QStringLiteral("还没有发票记录"),
                     QStringLiteral("采购取得进项票、销售开出销项票后，会在这里形成台账")};
     config.emptyFiltered = {icon, QStringLiteral("没有符合条件的发票"), QStringLiteral("换个类型或关键词试试")};
-    m_parts = new ListPageScaffold(this, static_cast<CappedListController *>(m_controller), std::move(config));
+    m_parts = new ListPageScaffold(this, m_controller, std::move(config));
     setActions({m_parts->refreshButton()});
 
     m_table = new ErpDataTable<TaxInvoice>(columns());
@@ -107,7 +107,7 @@ TaxPage::TaxPage(ErpApiClient &api, ErpSession &, QWidget *parent)
         m_table, m_table->verticalScrollBar(),
         {.area = QStringLiteral("tax"), .hasFooter = false, .skeletonRows = 8, .skeletonRowHeight = 40});
     setBody(m_parts->column(m_body));
-    bindCappedList(
+    bindWholeList(
         this, m_body, m_controller, [this] { return m_table->rowCount(); }, [this] { rebuild(); });
 }
 

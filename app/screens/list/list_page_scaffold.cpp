@@ -2,6 +2,7 @@
 
 #include "app/screens/list/list_card_row.h"
 #include "app/state/capped_list_controller.h"
+#include "app/state/whole_list_controller.h"
 #include "app/state/paginated_list_controller.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_empty_state.h"
@@ -157,30 +158,30 @@ ListPageConfig bookPageConfig(const QString &area)
     return c;
 }
 
-ListPageScaffold::ListPageScaffold(ErpPage *page, CappedListController *list, ListPageConfig config)
+ListPageScaffold::ListPageScaffold(ErpPage *page, WholeListController *list, ListPageConfig config)
     : ListPageScaffold(page, static_cast<PaginatedListBase *>(nullptr), std::move(config))
 {
-    m_capped = list;
+    m_whole = list;
 }
 
 void ListPageScaffold::readAgain()
 {
     if (m_config.refresh)
         m_config.refresh();
-    else if (m_capped)
-        m_capped->load();
+    else if (m_whole)
+        m_whole->load();
     else
         m_list->refresh();
 }
 
 bool ListPageScaffold::listLoading() const
 {
-    return m_capped ? m_capped->loading() : m_list->loading();
+    return m_whole ? m_whole->loading() : m_list->loading();
 }
 
 bool ListPageScaffold::listLoaded() const
 {
-    return m_capped ? m_capped->heldCount() > 0 || m_capped->settled() : m_list->loaded();
+    return m_whole ? m_whole->heldCount() > 0 || m_whole->settled() : m_list->loaded();
 }
 
 QWidget *ListPageScaffold::column(ErpPagedListBody *body, QWidget *notice)
@@ -241,10 +242,10 @@ void ListPageScaffold::rebuild()
     if (placeholders)
         for (ErpStatCard *card : std::as_const(m_cards))
             card->setLoading(*placeholders);
-    const bool readOnce = m_config.figuresFromFirstRead && m_capped ? m_capped->readOnce() : listLoaded();
+    const bool readOnce = m_config.figuresFromFirstRead && m_whole ? m_whole->readOnce() : listLoaded();
     const bool figuresLoaded = m_config.figuresLoaded ? m_config.figuresLoaded() : readOnce;
     // Figures over a capped list count what was read, and say so.
-    const bool capped = m_capped && m_capped->capped();
+    const bool capped = m_whole && m_whole->capped();
     for (qsizetype i = 0; i < m_cards.size(); ++i) {
         const ListFigure &f = m_config.figures[i];
         if (m_config.cappedFigureLabels)
@@ -260,7 +261,7 @@ void ListPageScaffold::rebuild()
         rebuildChipRow(readOnce);
 
     if (m_body) {
-        const bool held = m_capped ? m_capped->heldCount() > 0 : m_list->count() > 0;
+        const bool held = m_whole ? m_whole->heldCount() > 0 : m_list->count() > 0;
         if (m_config.emptyFilteredWhileHeld ? held : filtered)
             showEmpty(m_config.emptyFiltered, [this] { clearFiltersAndField(); });
         else
@@ -281,7 +282,7 @@ void ListPageScaffold::rebuildChipRow(bool figuresLoaded)
     }
     if (m_cappedNote) {
         m_cappedNote->setText(QStringLiteral("只显示前 %1 条").arg(CappedListController::kPerPage));
-        m_cappedNote->setVisible(m_capped && m_capped->capped());
+        m_cappedNote->setVisible(m_whole && m_whole->capped());
     }
 }
 

@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <utility>
 
-class CappedListController;
+class WholeListController;
 class ErpChipGroup;
 class ErpFlowLayout;
 class ErpPage;
@@ -139,7 +139,7 @@ public:
     ListPageScaffold(ErpPage *page, PaginatedListBase *list, ListPageConfig config);
     // Over a list read whole: "刷新" loads it again (unless config.refresh), its figures are loaded once it holds
     // rows or a read has settled.
-    ListPageScaffold(ErpPage *page, CappedListController *list, ListPageConfig config);
+    ListPageScaffold(ErpPage *page, WholeListController *list, ListPageConfig config);
     // Over a controller with filters of its own (hasFilter(), clearFilters()): the config's hooks default to them.
     template <typename List>
     requires requires(List &l)
@@ -176,8 +176,8 @@ protected:
 private:
     template <typename List> static auto listOf(List *list)
     {
-        if constexpr (std::is_base_of_v<CappedListController, List>)
-            return static_cast<CappedListController *>(list);
+        if constexpr (std::is_base_of_v<WholeListController, List>)
+            return static_cast<WholeListController *>(list);
         else
             return static_cast<PaginatedListBase *>(list);
     }
@@ -201,7 +201,7 @@ private:
     bool listLoaded() const;
 
     PaginatedListBase *m_list;
-    CappedListController *m_capped = nullptr;
+    WholeListController *m_whole = nullptr;
     ListPageConfig m_config;
     QPushButton *m_refresh = nullptr;
     QToolButton *m_refreshIcon = nullptr;

@@ -1,7 +1,7 @@
 #include "paged_list_binding.h"
 
 #include "app/screens/list/card_list_view.h"
-#include "app/state/capped_list_controller.h"
+#include "app/state/whole_list_controller.h"
 
 #include <QScrollBar>
 
@@ -55,35 +55,40 @@ void loadMoreWhenShort(QObject *page, QScrollBar *bar, PaginatedListBase *list, 
     });
 }
 
-ErpPagedState cappedStateOf(const CappedListController &list, int shownRows)
+ErpPagedState wholeListState(const WholeListController &list, std::optional<int> shown)
 {
     ErpPagedState s;
     s.held = list.heldCount();
-    s.shown = shownRows;
+    s.shown = shown && s.held > 0 ? *shown : s.held;
     s.total = s.held;
     s.loading = list.loading();
     s.loaded = s.held > 0 || list.settled();
-    s.error = list.error();
+    if (s.held == 0)
+        s.error = list.error();
     s.complete = !list.capped();
     return s;
 }
 
-void bindCappedList(QObject *page, ErpPagedListBody *body, CappedListController *list, std::function<int()> shownRows,
-                    std::function<void()> rebuild)
+void bindWholeList(QObject *page, ErpPagedListBody *body, WholeListController *list, std::function<int()> shownRows,
+                   std::function<void()> rebuild)
 {
-    bindCappedBody(page, body, list, std::move(shownRows), std::move(rebuild));
+    bindWholeBody(page, body, list, std::move(shownRows), std::move(rebuild));
     QTimer::singleShot(0, page, [list] { list->load(); });
 }
 
-void bindCappedBody(QObject *page, ErpPagedListBody *body, CappedListController *list, std::function<int()> shownRows,
-                    std::function<void()> rebuild)
+void bindWholeBody(QObject *page, ErpPagedListBody *body, WholeListController *list, std::function<int()> shownRows,
+                   std::function<void()> rebuild)
 {
+    const auto show = [body, list, shownRows] {
+        body->setState(wholeListState(*list, shownRows ? std::optional<int>(shownRows()) : std::nullopt));
+    };
     // The page first: the rows its view shows follow from its rebuild.
-    QObject::connect(list, &CappedListController::changed, page, rebuild);
-    QObject::connect(list, &CappedListController::changed, body,
-                     [body, list, shownRows] { body->setState(cappedStateOf(*list, shownRows())); });
-    QObject::connect(list, &CappedListController::reloadFailed, body, &ErpPagedListBody::reportFailure);
+    if (rebuild)
+        QObject::connect(list, &WholeListController::changed, page, rebuild);
+    QObject::connect(list, &WholeListController::changed, body, show);
+    QObject::connect(list, &WholeListController::reloadFailed, body, &ErpPagedListBody::reportFailure);
     QObject::connect(body, &ErpPagedListBody::retryRequested, list, [list] { list->load(); });
-    rebuild();
-    body->setState(cappedStateOf(*list, shownRows()));
+    if (rebuild)
+        rebuild();
+    show();
 }

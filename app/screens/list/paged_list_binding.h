@@ -5,8 +5,9 @@
 #include "erp_ui/components/erp_paged_list.h"
 
 #include <functional>
+#include <optional>
 
-class CappedListController;
+class WholeListController;
 class CardListView;
 class QScrollBar;
 
@@ -57,14 +58,16 @@ void bindPagedCards(QObject *page, PaginatedListBase *list, CardListView *view, 
 // taller window, brings the end near without a movement.
 void loadMoreWhenShort(QObject *page, QScrollBar *bar, PaginatedListBase *list, int distance);
 
-// The same for a list read whole (CappedListController), of which the view shows `shownRows` after a local
-// search: the skeleton until a load has settled (a reload of an empty list included), the failure while no row
-// is held, then the rows or the empty state.
-ErpPagedState cappedStateOf(const CappedListController &list, int shownRows);
-// Drives a body from a list read whole: the page's rebuild and then the body's state after every change, "重试" as a
-// load, a failed reload said by the body, and the first load after the first turn of the event loop.
-void bindCappedList(QObject *page, ErpPagedListBody *body, CappedListController *list, std::function<int()> shownRows,
-                    std::function<void()> rebuild);
-// The same without the first load: a view made after its page started the list (a tab opened later).
-void bindCappedBody(QObject *page, ErpPagedListBody *body, CappedListController *list, std::function<int()> shownRows,
-                    std::function<void()> rebuild);
+// What a body shows of a list read whole, of which the view shows `shown` rows after a local search (none: every row
+// held): the skeleton until a read has settled (a reload of an empty list included), the failure while no row is
+// held (a failed reload over rows is said by reloadFailed), then the rows or the empty state.
+ErpPagedState wholeListState(const WholeListController &list, std::optional<int> shown = std::nullopt);
+// Drives a body from a list read whole: the page's rebuild (when given) and then the body's state after every
+// change, "重试" as a load, a failed reload said by the body, and the first load after the first turn of the event
+// loop.
+void bindWholeList(QObject *page, ErpPagedListBody *body, WholeListController *list,
+                   std::function<int()> shownRows = {}, std::function<void()> rebuild = {});
+// The same without the first load: a view made after its page started the list (a tab opened later), or a page
+// that loads the list itself.
+void bindWholeBody(QObject *page, ErpPagedListBody *body, WholeListController *list,
+                   std::function<int()> shownRows = {}, std::function<void()> rebuild = {});

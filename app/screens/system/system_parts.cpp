@@ -1,6 +1,7 @@
 #include "system_parts.h"
 
 #include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "app/state/system_extra_controllers.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_error_card.h"
@@ -36,27 +37,12 @@ ErpPagedListBody *wholeListBody(const QString &area, QWidget *rows, QScrollBar *
 
 ErpPagedState wholeListState(const WholeListController &list, std::optional<int> shown)
 {
-    ErpPagedState s;
-    const int held = list.heldCount();
-    s.loading = list.loading();
-    s.loaded = held > 0 || (list.attempted() && !list.loading());
-    if (held == 0 && !list.loading())
-        s.error = list.error();
-    s.held = s.total = held;
-    s.shown = shown && held > 0 ? *shown : held;
-    s.complete = true;
-    return s;
+    return ::wholeListState(list, shown);
 }
 
 void bindWholeList(ErpPagedListBody *body, WholeListController *list, std::function<int()> shownRows)
 {
-    const auto show = [body, list, shownRows] {
-        body->setState(wholeListState(*list, shownRows ? std::optional<int>(shownRows()) : std::nullopt));
-    };
-    QObject::connect(list, &WholeListController::changed, body, show);
-    QObject::connect(list, &WholeListController::reloadFailed, body, &ErpPagedListBody::reportFailure);
-    QObject::connect(body, &ErpPagedListBody::retryRequested, list, [list] { list->load(); });
-    show();
+    bindWholeBody(body, body, list, std::move(shownRows));
 }
 
 } // namespace system_parts
