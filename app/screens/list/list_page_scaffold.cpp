@@ -195,18 +195,24 @@ QWidget *ListPageScaffold::column(ErpPagedListBody *body, QWidget *notice)
             placeListHeight(scroll->viewport()->height());
         }
     }
-    if (!notice && !m_chipRow)
-        return list_parts::listColumn(m_figureWidget, body, m_page);
-    auto *top = new QWidget(m_page);
-    auto *col = new QVBoxLayout(top);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(12);
-    col->addWidget(m_figureWidget);
-    if (m_chipRow)
-        col->addWidget(m_chipRow);
-    if (notice)
-        col->addWidget(notice);
-    return list_parts::listColumn(top, body, m_page);
+    QWidget *top = m_figureWidget;
+    if (notice || m_chipRow) {
+        top = new QWidget(m_page);
+        auto *col = new QVBoxLayout(top);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(m_config.columnSpacing);
+        col->addWidget(m_figureWidget);
+        if (m_chipRow)
+            col->addWidget(m_chipRow);
+        if (notice)
+            col->addWidget(notice);
+    }
+    QWidget *column = list_parts::listColumn(top, body, m_page);
+    // The gap over the body is the third item of the list column (after the top's gap and the figures).
+    if (m_config.columnSpacing != 12)
+        if (QSpacerItem *gap = column->layout()->itemAt(2)->spacerItem())
+            gap->changeSize(0, m_config.columnSpacing, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    return column;
 }
 
 bool ListPageScaffold::eventFilter(QObject *watched, QEvent *event)
@@ -289,7 +295,7 @@ void ListPageScaffold::rebuildChipRow(bool figuresLoaded)
 void ListPageScaffold::showEmpty(const ListEmptyText &text, std::function<void()> fallback)
 {
     ErpEmptyState *empty = m_body->emptyState();
-    empty->setIcon(ErpIcons::icon(text.icon, ErpTheme::semantic().textFaint, 40));
+    empty->setIcon(ErpIcons::icon(text.icon, ErpTheme::semantic().textFaint, m_config.emptyIconSize));
     empty->setTitle(text.title);
     empty->setMessage(text.message);
     if (text.action.isEmpty())

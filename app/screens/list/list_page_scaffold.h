@@ -114,6 +114,10 @@ struct ListPageConfig {
     // empty list), and the filtered empty texts only while rows are held (an empty book says so, filtered or not).
     bool figuresFromFirstRead = false;
     bool emptyFilteredWhileHeld = false;
+    // The gaps between the figures, a notice and the list body in column() (the top's 12 px stays), and the size
+    // of the empty state's icon.
+    int columnSpacing = 12;
+    int emptyIconSize = 40;
 };
 
 // The options of a book read whole and narrowed by chips: the plain look, the figures in a ListCardRow with their
