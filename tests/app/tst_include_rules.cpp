@@ -131,7 +131,6 @@ void TestIncludeRules::screensLeaveServerCallsToControllers()
         QStringLiteral("screens/cloud/cloud_shop_settings_page.cpp"),
         QStringLiteral("screens/cloud/cloud_steps.cpp"),
         QStringLiteral("screens/dashboard/dashboard_page.cpp"),
-        QStringLiteral("screens/finance/salary_form_dialog.cpp"),
         QStringLiteral("screens/master/equipment_form_dialog.cpp"),
         QStringLiteral("screens/master/equipment_page.cpp"),
         QStringLiteral("screens/products/product_reviews_page.cpp"),
