@@ -2,8 +2,8 @@
 
 #include "app/screens/list/list_card_row.h"
 #include "app/state/capped_list_controller.h"
-#include "app/state/whole_list_controller.h"
 #include "app/state/paginated_list_controller.h"
+#include "app/state/whole_list_controller.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_field.h"
@@ -11,6 +11,7 @@
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/layout/erp_flow_layout.h"
+#include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/layout/erp_page.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
@@ -164,23 +165,40 @@ ListPageScaffold::ListPageScaffold(ErpPage *page, WholeListController *list, Lis
     m_whole = list;
 }
 
+ListPageScaffold::ListPageScaffold(ErpPage *page, ListPageConfig config)
+    : ListPageScaffold(page, static_cast<PaginatedListBase *>(nullptr), std::move(config))
+{
+    // Such a page most often lays out its own column (addBody): figures it never places must not stand over it.
+    m_figureWidget->hide();
+    m_figuresHeld = true;
+}
+
+void ListPageScaffold::addBody(ErpPagedListBody *body, std::function<std::optional<ListEmptyText>()> emptyOf)
+{
+    m_ownBodies.append({body, std::move(emptyOf)});
+}
+
 void ListPageScaffold::readAgain()
 {
     if (m_config.refresh)
         m_config.refresh();
     else if (m_whole)
         m_whole->load();
-    else
+    else if (m_list)
         m_list->refresh();
 }
 
 bool ListPageScaffold::listLoading() const
 {
+    if (!m_whole && !m_list)
+        return m_config.listLoading && m_config.listLoading();
     return m_whole ? m_whole->loading() : m_list->loading();
 }
 
 bool ListPageScaffold::listLoaded() const
 {
+    if (!m_whole && !m_list)
+        return m_config.listLoaded && m_config.listLoaded();
     return m_whole ? m_whole->heldCount() > 0 || m_whole->settled() : m_list->loaded();
 }
 
@@ -195,6 +213,9 @@ QWidget *ListPageScaffold::column(ErpPagedListBody *body, QWidget *notice)
             placeListHeight(scroll->viewport()->height());
         }
     }
+    if (m_figuresHeld)
+        erpSetShown(m_figureWidget, true);
+    m_figuresHeld = false;
     QWidget *top = m_figureWidget;
     if (notice || m_chipRow) {
         top = new QWidget(m_page);
@@ -245,7 +266,9 @@ void ListPageScaffold::rebuild()
     case ListFigurePlaceholders::everyRead: placeholders = loading; break;
     case ListFigurePlaceholders::none: break;
     }
-    if (placeholders)
+    if (placeholders && m_figures)
+        m_figures->setLoading(*placeholders);
+    else if (placeholders)
         for (ErpStatCard *card : std::as_const(m_cards))
             card->setLoading(*placeholders);
     const bool readOnce = m_config.figuresFromFirstRead && m_whole ? m_whole->readOnce() : listLoaded();
@@ -267,12 +290,15 @@ void ListPageScaffold::rebuild()
         rebuildChipRow(readOnce);
 
     if (m_body) {
-        const bool held = m_whole ? m_whole->heldCount() > 0 : m_list->count() > 0;
+        const bool held = m_whole ? m_whole->heldCount() > 0 : m_list && m_list->count() > 0;
         if (m_config.emptyFilteredWhileHeld ? held : filtered)
-            showEmpty(m_config.emptyFiltered, [this] { clearFiltersAndField(); });
+            showEmpty(m_body, m_config.emptyFiltered, [this] { clearFiltersAndField(); });
         else
-            showEmpty(m_config.empty, {});
+            showEmpty(m_body, m_config.empty, {});
     }
+    for (const auto &[body, emptyOf] : std::as_const(m_ownBodies))
+        if (const std::optional<ListEmptyText> text = emptyOf())
+            showEmpty(body, *text, {});
 }
 
 void ListPageScaffold::rebuildChipRow(bool figuresLoaded)
@@ -292,9 +318,9 @@ void ListPageScaffold::rebuildChipRow(bool figuresLoaded)
     }
 }
 
-void ListPageScaffold::showEmpty(const ListEmptyText &text, std::function<void()> fallback)
+void ListPageScaffold::showEmpty(ErpPagedListBody *body, const ListEmptyText &text, std::function<void()> fallback)
 {
-    ErpEmptyState *empty = m_body->emptyState();
+    ErpEmptyState *empty = body->emptyState();
     empty->setIcon(ErpIcons::icon(text.icon, ErpTheme::semantic().textFaint, m_config.emptyIconSize));
     empty->setTitle(text.title);
     empty->setMessage(text.message);

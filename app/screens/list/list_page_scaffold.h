@@ -118,6 +118,10 @@ struct ListPageConfig {
     // of the empty state's icon.
     int columnSpacing = 12;
     int emptyIconSize = 40;
+    // For the scaffold made without a list (a report, a partner list of the page's own kind): whether the page's
+    // list loads and whether it was read; `refresh` says what "刷新" does.
+    std::function<bool()> listLoading;
+    std::function<bool()> listLoaded;
 };
 
 // The options of a book read whole and narrowed by chips: the plain look, the figures in a ListCardRow with their
@@ -144,6 +148,9 @@ public:
     // Over a list read whole: "刷新" loads it again (unless config.refresh), its figures are loaded once it holds
     // rows or a read has settled.
     ListPageScaffold(ErpPage *page, WholeListController *list, ListPageConfig config);
+    // Over a list of the page's own kind, neither paged nor read whole: config.listLoading, listLoaded and refresh
+    // stand for it.
+    ListPageScaffold(ErpPage *page, ListPageConfig config);
     // Over a controller with filters of its own (hasFilter(), clearFilters()): the config's hooks default to them.
     template <typename List>
     requires requires(List &l)
@@ -170,6 +177,9 @@ public:
     // The figures over the list body (the body's empty state follows the config), and a notice of the page's own
     // between them when given (12 px under the figures; the page shows and hides it).
     QWidget *column(ErpPagedListBody *body, QWidget *notice = nullptr);
+    // A body in a column of the page's own, its empty texts read on every rebuild (a report under its tabs, a
+    // statement beside its partner list); none leaves the texts as they are (the body shows no empty state now).
+    void addBody(ErpPagedListBody *body, std::function<std::optional<ListEmptyText>()> emptyOf);
     void rebuild();
     // The search field emptied (unless clearKeepsSearch) and every filter off.
     void clearFiltersAndField();
@@ -196,7 +206,7 @@ private:
 
     // What "刷新" does, as a button or as the toolbar's icon.
     void readAgain();
-    void showEmpty(const ListEmptyText &text, std::function<void()> fallback);
+    void showEmpty(ErpPagedListBody *body, const ListEmptyText &text, std::function<void()> fallback);
     QWidget *buildChipRow(ErpPage *page);
     void placeListHeight(int available);
     void rebuildChipRow(bool figuresLoaded);
@@ -218,8 +228,10 @@ private:
     ErpPagedListBody *m_body = nullptr;
     ErpPage *m_page = nullptr;
     QWidget *m_figureWidget = nullptr; // the figure row or the card row
+    bool m_figuresHeld = false;        // hidden until column() places them
     QWidget *m_chipRow = nullptr;
     ErpChipGroup *m_chips = nullptr;
     QLabel *m_count = nullptr;
     QLabel *m_cappedNote = nullptr;
+    QList<std::pair<ErpPagedListBody *, std::function<std::optional<ListEmptyText>()>>> m_ownBodies;
 };
