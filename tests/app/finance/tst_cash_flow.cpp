@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QtTest>
 
@@ -43,6 +44,7 @@ private slots:
     void sameFilterChangesNothing();
     void tableShowsTypesSourcesAndAmounts();
     void capIsSaid();
+    void shortBodyScrollsWithATableOfReadableHeight();
     void createBodyAndRefusals_data();
     void createBodyAndRefusals();
     void automaticRowsAreNotRemoved();
@@ -154,6 +156,21 @@ CashFlowPage *TestCashFlow::makePage(QSize size)
 {
     CashFlowPage *page = m_f->show<CashFlowPage>(size);
     return page;
+}
+
+// Below 460 px of body the page scrolls as a whole and the table keeps 320 px; from 460 px on it takes what is left.
+void TestCashFlow::shortBodyScrollsWithATableOfReadableHeight()
+{
+    CashFlowPage *page = makePage(QSize(1280, 900));
+    QTRY_COMPARE(page->listBody()->view(), ErpPagedView::rows);
+    auto *scroll = erpChild<QScrollArea>(page, "erpPageBodyScroll");
+    QVERIFY(scroll->viewport()->height() >= 460);
+    QCOMPARE(page->listBody()->listHeight(), std::nullopt);
+    page->window()->resize(1280, 480);
+    QTRY_VERIFY(scroll->viewport()->height() < 460);
+    QTRY_COMPARE(page->listBody()->listHeight(), std::optional<int>(320));
+    page->window()->resize(1280, 900);
+    QTRY_COMPARE(page->listBody()->listHeight(), std::nullopt);
 }
 
 CashFlowDialog *TestCashFlow::openDialog(CashFlowPage *page)
