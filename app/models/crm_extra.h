@@ -4,11 +4,19 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The records of the CRM dashboards (follow-up reminders, promotions, sales performance), read leniently from
 // their five lists. They have a namespace of their own: the CRM centre keeps other records of the same names.
 namespace crm_extra {
+
+// The clock the dashboards judge "due" and "ended" by; tests fix it.
+using Clock = std::function<QDateTime()>;
+inline QDateTime systemNow()
+{
+    return QDateTime::currentDateTime();
+}
 
 // A moment written as an ISO 8601 date, optionally with a time of day after a space or a "T" and a zone
 // offset; without an offset the time is local. Anything else reads as none.

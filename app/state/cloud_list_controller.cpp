@@ -45,6 +45,17 @@ int CloudListBase::lastPageOf(const QJsonObject &body)
     return 1;
 }
 
+CloudListBase::Fetch cloudPagedFetch(ErpApiClient &api, QString path, int perPage, CloudStatusQuery status)
+{
+    return [&api, path, perPage, status](int page, const QString &chosen) {
+        ApiQuery q{{QStringLiteral("page"), QString::number(page)},
+                   {QStringLiteral("per_page"), QString::number(perPage)}};
+        if (status == CloudStatusQuery::sent && chosen != QLatin1String("all"))
+            q.insert(QStringLiteral("status"), chosen);
+        return api.get(path, q);
+    };
+}
+
 ApiPagination CloudListBase::parsePagination(const QJsonObject &body) const
 {
     ApiPagination p;

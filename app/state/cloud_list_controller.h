@@ -55,6 +55,12 @@ private:
     QJsonObject m_raw;
 };
 
+// The request for one page of a market list at path: "page", "per_page" and, when the list is asked by status, the
+// chosen chip's "status" unless it is "all".
+enum class CloudStatusQuery { sent, ignored };
+CloudListBase::Fetch cloudPagedFetch(ErpApiClient &api, QString path, int perPage,
+                                     CloudStatusQuery status = CloudStatusQuery::sent);
+
 // The list of records T; parse reads one item object.
 template <typename T> class CloudListController : public PaginatedListController<T, CloudListBase>
 {

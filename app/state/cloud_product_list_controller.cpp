@@ -2,6 +2,8 @@
 
 #include "app/models/cloud_readers.h"
 
+#include <QPointer>
+
 CloudProductListController::CloudProductListController(ErpApiClient &api, QObject *parent)
     : PaginatedListController(api, parent)
 {
@@ -11,6 +13,16 @@ void CloudProductListController::search(const QString &keyword)
 {
     m_keyword = keyword.trimmed();
     refresh();
+}
+
+QCoro::Task<ApiResult> CloudProductListController::addToCart(qint64 productId, double quantity)
+{
+    QPointer<CloudProductListController> self(this);
+    const QJsonObject body{{QStringLiteral("cloud_product_id"), productId}, {QStringLiteral("quantity"), quantity}};
+    ApiResult result = co_await api().post(QStringLiteral("/cloud-market/cart"), body);
+    if (self && !isDisposed() && result.ok())
+        Q_EMIT cartCountRead(cloud::cartCountOf(result.value()));
+    co_return result;
 }
 
 QCoro::Task<ApiResult> CloudProductListController::fetchPage(int page)

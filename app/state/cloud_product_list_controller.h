@@ -3,8 +3,9 @@
 #include "app/models/cloud_market.h"
 #include "app/state/paginated_list_controller.h"
 
-// The market's products on offer, 20 a page, narrowed by a keyword (trimmed; none when blank). Every answer
-// also says how many things the store's cart holds ("cart_count", 0 when absent), told by cartCountRead.
+// The market's products on offer, 20 a page, narrowed by a keyword (trimmed; none when blank), and a product put
+// into the cart. Every answer also says how many things the store's cart holds ("cart_count", 0 when absent), told
+// by cartCountRead.
 class CloudProductListController : public PaginatedListController<CloudProductItem>
 {
     Q_OBJECT
@@ -16,6 +17,9 @@ public:
     QString keyword() const { return m_keyword; }
     // A new keyword reads page 1 at once; a load still running is superseded.
     void search(const QString &keyword);
+    // The quantity of a product put into the store's cart, sent once; an accepted one tells the cart's count by
+    // cartCountRead before it answers.
+    QCoro::Task<ApiResult> addToCart(qint64 productId, double quantity);
 
 Q_SIGNALS:
     void cartCountRead(int count);

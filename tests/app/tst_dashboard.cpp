@@ -1,8 +1,10 @@
 #include "app/screens/dashboard/dashboard_page.h"
+#include "app/state/dashboard_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/state/credential_store.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_core/state/preference_store.h"
+#include "erp_test_await.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "fake_server.h"
@@ -33,6 +35,7 @@ private slots:
     void figuresNeverReadAreDashes();
     void emptyTrendEndsInEmptyState();
     void trendTooltipOnlyOnTheLine();
+    void answersAfterThePageWentChangeNothing();
 };
 
 namespace {
@@ -363,6 +366,44 @@ void TestDashboard::trendTooltipOnlyOnTheLine()
         QTest::mouseMove(view->viewport(), c.pos);
         QVERIFY2(shownTip() == c.tip, qPrintable(QStringLiteral("%1: \"%2\"").arg(c.name, shownTip())));
     }
+}
+
+void TestDashboard::answersAfterThePageWentChangeNothing()
+{
+    Env e;
+    e.standard();
+    FakeGate gate;
+    e.server.on("GET", "/dashboard", [&gate](const FakeRequest &) {
+        return FakeResponse::json(QJsonObject{{"data", QJsonObject{{"today_sales", 1}}}}).heldBy(&gate);
+    });
+    auto *page = new DashboardPage(*e.api, e.session);
+    QPointer<DashboardController> figures = page->controller();
+    int changes = 0;
+    connect(figures, &DashboardController::changed, this, [&changes] { ++changes; });
+    QTRY_COMPARE(e.server.count("/dashboard"), 1);
+    QVERIFY(page->isLoading());
+    // The page goes while its three reads are out; their answers land on nothing.
+    delete page;
+    QVERIFY(!figures);
+    gate.open();
+    QTest::qWait(100);
+    QCOMPARE(changes, 0);
+
+    // A controller disposed while it reads takes no answer and says nothing.
+    FakeGate second;
+    e.server.on("GET", "/dashboard", [&second](const FakeRequest &) {
+        return FakeResponse::json(QJsonObject{{"data", QJsonObject{{"today_sales", 1}}}}).heldBy(&second);
+    });
+    DashboardController controller(*e.api);
+    int told = 0;
+    connect(&controller, &DashboardController::changed, this, [&told] { ++told; });
+    auto load = controller.load();
+    QCOMPARE(told, 1); // loading
+    controller.dispose();
+    second.open();
+    ERP_AWAIT(std::move(load));
+    QCOMPARE(told, 1);
+    QVERIFY(!controller.figuresRead());
 }
 
 QTEST_MAIN(TestDashboard)

@@ -57,6 +57,8 @@ void TestIncludeRules::screensIncludeOnlyPagesOfOtherAreas()
         if (parts.size() < 3 || parts[0] != QLatin1String("screens"))
             continue; // the shell, the sign-in page and the page table stand above the areas
         const QString area = parts[1];
+        if (area == QLatin1String("shell"))
+            continue; // the shell's own widgets stand above the areas with it
         for (const QString &header : it.value()) {
             if (!header.startsWith(QLatin1String("app/screens/")))
                 continue;
@@ -119,25 +121,9 @@ QStringList TestIncludeRules::sourcesMatching(const QString &folder, const QRegu
 void TestIncludeRules::screensLeaveServerCallsToControllers()
 {
     static const QStringList stillCalling{
-        QStringLiteral("screens/cloud/cloud_cart_tab.cpp"),
-        QStringLiteral("screens/cloud/cloud_coupons_page.cpp"),
-        QStringLiteral("screens/cloud/cloud_favorites_page.cpp"),
-        QStringLiteral("screens/cloud/cloud_freight_page.cpp"),
-        QStringLiteral("screens/cloud/cloud_list_scaffold.cpp"),
-        QStringLiteral("screens/cloud/cloud_orders_tab.cpp"),
-        QStringLiteral("screens/cloud/cloud_pay_qr_dialog.cpp"),
-        QStringLiteral("screens/cloud/cloud_products_tab.cpp"),
-        QStringLiteral("screens/cloud/cloud_reviews_page.cpp"),
-        QStringLiteral("screens/cloud/cloud_shop_settings_page.cpp"),
-        QStringLiteral("screens/cloud/cloud_steps.cpp"),
-        QStringLiteral("screens/dashboard/dashboard_page.cpp"),
         QStringLiteral("screens/master/equipment_form_dialog.cpp"),
         QStringLiteral("screens/master/equipment_page.cpp"),
         QStringLiteral("screens/products/product_reviews_page.cpp"),
-        QStringLiteral("screens/shared/stock_adjust_dialog.cpp"),
-        QStringLiteral("screens/stock/product_pick_dialog.cpp"),
-        QStringLiteral("screens/stock/stock_check_create_dialog.cpp"),
-        QStringLiteral("screens/system/user_editor_dialog.cpp"),
     };
     static const QRegularExpression call(
         QStringLiteral("\\b(m_api|api\\(\\)|api|m_client|client)\\s*(\\.|->)\\s*(get|post|put|del|patch)\\s*\\("));
@@ -149,10 +135,10 @@ void TestIncludeRules::screensLeaveServerCallsToControllers()
 }
 
 // One list frame for every list page, in the list home: an area folder defines no frame or list base of its own.
-// The two below are to become thin frames in the list home; the list only ever shrinks.
+// Frames that are still to become thin frames in the list home would be listed below; the list only ever shrinks.
 void TestIncludeRules::areasGrowNoListFrameOfTheirOwn()
 {
-    static const QStringList stillOwn{QStringLiteral("screens/cloud/cloud_list_scaffold.h")};
+    static const QStringList stillOwn{};
     static const QRegularExpression frame(
         QStringLiteral("^\\s*(class|struct)\\s+\\w*(Scaffold|ListBase|ListFrame|BookPage|ListControllerBase)\\b[^;]*$"),
         QRegularExpression::MultilineOption);
@@ -168,9 +154,6 @@ void TestIncludeRules::areasGrowNoListFrameOfTheirOwn()
 void TestIncludeRules::areasKeepNoListKitOrControllerOfTheirOwn()
 {
     // An area's own way of building or binding a list body is a list frame by another name.
-    static const QStringList stillOwnKit{QStringLiteral("screens/crm/crm_extra_parts.h"),
-                                         QStringLiteral("screens/members/member_center_parts.h"),
-                                         QStringLiteral("screens/system/system_parts.h")};
     static const QRegularExpression kit(
         QStringLiteral("^[A-Za-z][^;(]*\\s\\**(\\w*ListBody|bind\\w*List\\w*|make\\w*ListView|listBody)\\s*\\("),
         QRegularExpression::MultilineOption);
@@ -179,8 +162,7 @@ void TestIncludeRules::areasKeepNoListKitOrControllerOfTheirOwn()
     QStringList broken;
     for (const QString &file : sourcesMatching(QStringLiteral("screens/"), kit)) {
         const QString area = file.section(QLatin1Char('/'), 1, 1);
-        if (file.endsWith(QLatin1String(".h")) && area != QLatin1String("list") && area != QLatin1String("shared") &&
-            !stillOwnKit.contains(file))
+        if (file.endsWith(QLatin1String(".h")) && area != QLatin1String("list") && area != QLatin1String("shared"))
             broken.append(file + QStringLiteral(" builds or binds list bodies of its own: use the list home's"));
     }
     for (const QString &file : sourcesMatching(QStringLiteral("screens/"), controller))

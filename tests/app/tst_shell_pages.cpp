@@ -1,9 +1,9 @@
 // The shell's live pages over the sample business: every menu entry's page answers F5 with a read, and a page shown
 // again after a write elsewhere in the console reads again quietly, while the page on screen is left alone.
-#include "app/screens/cloud/cloud_list_scaffold.h"
 #include "app/screens/customers/customers_page.h"
 #include "app/screens/finance/debt_settle_dialog.h"
 #include "app/screens/finance/debts_page.h"
+#include "app/screens/list/cloud_list_scaffold.h"
 #include "app/screens/list/erp_data_table.h"
 #include "app/screens/members/point_ledger_page.h"
 #include "app/screens/page_table.h"

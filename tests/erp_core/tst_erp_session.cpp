@@ -115,6 +115,7 @@ private slots:
 
     void restoreWithoutTokenSendsNothing();
     void restoreSignsInFromTheServer();
+    void restoreWithoutAKeptProfileAsksNoServer();
     void restoreSilentServerStartsFromCache_data();
     void restoreSilentServerStartsFromCache();
     void restoreRefusedConnectionStartsFromCache();
@@ -464,9 +465,24 @@ void TestErpSession::restoreWithoutTokenSendsNothing()
     QCOMPARE(changed.count(), 2);
 }
 
+void TestErpSession::restoreWithoutAKeptProfileAsksNoServer()
+{
+    // A token left in the store with no profile beside it (the preferences lost, or a sign-out whose removal from
+    // the keyring failed) brings no session back: the sign-in page shows, and nothing is asked of the server.
+    QCoro::waitFor(m_credentials->write(ErpSession::kTokenKey, kMark + "-orphan"));
+    m_server->onJson("GET", "/desktop/bootstrap", QJsonObject{{"data", QJsonObject{{"user", userJson(3, "李雷")}}}});
+    Run run = makeRun();
+    QCoro::waitFor(run.session->restore());
+    QVERIFY(!run.session->isLoggedIn());
+    QVERIFY(!run.client->token());
+    QVERIFY(m_server->requests().isEmpty());
+}
+
 void TestErpSession::restoreSignsInFromTheServer()
 {
+    // As a sign-in keeps it: the token in the credential store, the profile in the preferences.
     QCoro::waitFor(m_credentials->write(ErpSession::kTokenKey, kMark + "-restore"));
+    m_prefs->setText(ErpSession::kUserKey, QStringLiteral("{}"));
     m_server->onJson(
         "GET", "/desktop/bootstrap",
         QJsonObject{{"data", QJsonObject{{"user", userJson(3, "李雷")},

@@ -1,11 +1,11 @@
 #include "cloud_cart_tab.h"
 
 #include "app/screens/cloud/cloud_card_paint.h"
-#include "app/screens/cloud/cloud_list_scaffold.h"
 #include "app/screens/cloud/cloud_receiver_dialog.h"
 #include "app/screens/list/card_list_view.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/state/action_outcome.h"
-#include "erp_core/api/erp_api_client.h"
+#include "app/state/cloud_cart_controller.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"
@@ -42,7 +42,7 @@ QString metaOf(const CloudCartItem &l)
 
 CloudCartTab::CloudCartTab(ErpApiClient &api, QWidget *parent)
     : QWidget(parent)
-    , m_api(api)
+    , m_list(new CloudCartController(api, this))
 {
     setObjectName(QStringLiteral("cloudCartTab"));
     const ErpThemeData &th = ErpTheme::current();
@@ -51,29 +51,33 @@ CloudCartTab::CloudCartTab(ErpApiClient &api, QWidget *parent)
     col->setContentsMargins(0, 12, 0, 0);
     col->setSpacing(0);
 
-    m_cards = new CardListView;
-    m_cards->setObjectName(QStringLiteral("cloudCartCards"));
     CardListView::Source source;
-    source.count = [this] { return int(m_lines.size()); };
-    source.height = [this](int row, int width) { return layoutOf(m_lines.at(row), QRect(0, 0, width, 0)).height; };
+    source.count = [this] { return m_list->count(); };
+    source.height = [this](int row, int width) { return layoutOf(m_list->at(row), QRect(0, 0, width, 0)).height; };
     source.paint = [this](QPainter &p, const QRect &rect, int row, int hovered) {
-        paintRow(p, rect, m_lines.at(row), hovered);
+        paintRow(p, rect, m_list->at(row), hovered);
     };
     source.buttons = [this](int row, const QRect &rect) -> QList<CardButton> {
-        const CloudCartItem line = m_lines.at(row);
+        const CloudCartItem line = m_list->at(row);
         const RowLayout l = layoutOf(line, rect);
-        const bool free = !m_busy.contains(line.id);
-        return {CardButton{l.remove, [this, line] { remove(line); }, free},
-                CardButton{l.minus, [this, line] { updateQty(line, line.quantity - 1); }, free},
-                CardButton{l.plus, [this, line] { updateQty(line, line.quantity + 1); }, free}};
+        const bool free = !m_list->isLineBusy(line.id);
+        return {CardButton{l.remove, [this, line] { changeLine(line, std::nullopt); }, free},
+                CardButton{l.minus, [this, line] { changeLine(line, line.quantity - 1); }, free},
+                CardButton{l.plus, [this, line] { changeLine(line, line.quantity + 1); }, free}};
     };
-    m_cards->setSource(std::move(source));
-
-    m_body = new ErpPagedListBody(
-        m_cards, nullptr, cloudCardListOptions(QStringLiteral("cloudCart"), ErpMetrics::loadMoreDistance, 96), this);
-    m_body->emptyState()->setTitle(QStringLiteral("购物车是空的"));
-    m_body->emptyState()->setMessage(QStringLiteral("去「选商品」挑几样吧"));
-    m_body->emptyState()->setIcon(ErpIcons::icon(QStringLiteral("shopping_cart"), sem.textFaint, 40));
+    ListPageConfig config;
+    config.area = QStringLiteral("cloudCart");
+    config.refreshByPage = true; // the market page's "刷新" reads the tab shown
+    config.cardSource = std::move(source);
+    config.cardSkeletonHeight = 96;
+    config.empty = {QStringLiteral("shopping_cart"),
+                    QStringLiteral("购物车是空的"),
+                    QStringLiteral("去「选商品」挑几样吧"),
+                    {},
+                    {}};
+    m_parts = new ListPageScaffold(this, m_list, std::move(config));
+    m_cards = m_parts->cards();
+    m_body = m_parts->cardBody();
     connect(m_body, &ErpPagedListBody::retryRequested, this, [this] { load(); });
     col->addWidget(m_body, 1);
 
@@ -101,65 +105,72 @@ CloudCartTab::CloudCartTab(ErpApiClient &api, QWidget *parent)
     col->addWidget(line);
     col->addWidget(m_bar);
 
+    connect(m_list, &PaginatedListBase::rowsReset, this,
+            [this] { Q_EMIT cartCountChanged(m_list->count()); }); // after the cards were reset
+    connect(m_list, &PaginatedListBase::changed, this, &CloudCartTab::sync);
     sync();
-    QTimer::singleShot(0, this, [this] { load(); });
+    QTimer::singleShot(0, this, [this] { m_list->load(); });
+}
+
+CloudCartTab::~CloudCartTab()
+{
+    m_list->dispose();
+}
+
+QList<CloudCartItem> CloudCartTab::lines() const
+{
+    return m_list->lines();
+}
+
+double CloudCartTab::total() const
+{
+    return m_list->total();
+}
+
+bool CloudCartTab::isLoading() const
+{
+    return m_list->loading();
+}
+
+std::optional<QString> CloudCartTab::error() const
+{
+    return m_list->lastError();
+}
+
+bool CloudCartTab::isLineBusy(qint64 id) const
+{
+    return m_list->isLineBusy(id);
 }
 
 QCoro::Task<void> CloudCartTab::load()
 {
-    QPointer<CloudCartTab> self(this);
-    const quint64 seq = ++m_seq;
-    m_loading = true;
-    sync();
-    const ApiResult result = co_await m_api.get(QStringLiteral("/cloud-market/cart"));
-    // Only the newest read is shown: a change made meanwhile reads the cart again.
-    if (!self || seq != m_seq)
-        co_return;
-    m_loading = false;
-    if (result.ok()) {
-        const CloudCart cart = CloudCart::fromBody(result.value());
-        m_lines = cart.items;
-        m_total = cart.totalAmount;
-        m_error.reset();
-        m_loaded = true;
-        freeSettled(seq);
-        m_cards->resetCards();
-        sync();
-        Q_EMIT cartCountChanged(int(m_lines.size()));
-        co_return;
-    }
-    m_error = result.userMessage();
-    freeSettled(seq);
-    sync();
-}
-
-void CloudCartTab::freeSettled(quint64 seq)
-{
-    for (auto it = m_busy.begin(); it != m_busy.end();)
-        it = it.value() != 0 && it.value() <= seq ? m_busy.erase(it) : std::next(it);
+    return m_list->refresh();
 }
 
 void CloudCartTab::sync()
 {
+    const bool loading = m_list->loading();
+    const std::optional<QString> error = m_list->lastError();
+    m_parts->rebuild();
     ErpPagedState s;
-    s.loading = m_loading;
-    s.loaded = m_loaded || (!m_loading && m_error);
-    s.error = m_error;
-    s.held = int(m_lines.size());
+    s.loading = loading;
+    s.loaded = m_list->loaded() || (!loading && error);
+    s.error = error;
+    s.held = m_list->count();
     s.shown = s.held;
     s.total = s.held;
     // A read under no line shows as loading, never as an empty cart.
-    if (m_loading && m_lines.isEmpty()) {
+    if (loading && s.held == 0) {
         s.loaded = false;
         s.error.reset();
     }
     m_body->setState(s);
-    erpSetShown(m_bar, !m_lines.isEmpty());
-    m_totalView->setAmount(m_total);
+    erpSetShown(m_bar, s.held > 0);
+    m_totalView->setAmount(m_list->total());
     m_errorText->setText(
-        m_error ? QFontMetrics(m_errorText->font()).elidedText(*m_error, Qt::ElideRight, qMax(40, m_errorText->width()))
-                : QString());
-    m_errorText->setToolTip(m_error.value_or(QString()));
+        error ? QFontMetrics(m_errorText->font()).elidedText(*error, Qt::ElideRight, qMax(40, m_errorText->width()))
+              : QString());
+    m_errorText->setToolTip(error.value_or(QString()));
     m_checkout->setEnabled(!m_submitting);
     m_checkout->setText(m_submitting ? QStringLiteral("提交中…") : QStringLiteral("去下单"));
     m_cards->viewport()->update();
@@ -201,7 +212,7 @@ void CloudCartTab::paintRow(QPainter &p, const QRect &rect, const CloudCartItem 
     const ErpThemeData &th = ErpTheme::current();
     const ErpSemanticColors &sem = th.semantic;
     const RowLayout l = layoutOf(line, rect);
-    const bool free = !m_busy.contains(line.id);
+    const bool free = !m_list->isLineBusy(line.id);
     card(p, rect, line.blocked() ? sem.dangerColor : sem.borderColor);
     drawLines(p, l.nameLines, nameFont(), th.text, l.name.left(), l.name.top(), l.name.width());
     button(p, l.remove, QString(), ButtonKind::text, free, hovered == 0, QStringLiteral("close"), sem.textMuted);
@@ -216,43 +227,20 @@ void CloudCartTab::paintRow(QPainter &p, const QRect &rect, const CloudCartItem 
     drawLine(p, l.subtotal, cloud::priceText(line.subtotal), priceFont(), th.text, Qt::AlignRight);
 }
 
-QCoro::Task<void> CloudCartTab::changeLine(qint64 id, QString path, QJsonObject body)
+QCoro::Task<void> CloudCartTab::changeLine(CloudCartItem line, std::optional<double> quantity)
 {
     QPointer<CloudCartTab> self(this);
-    if (m_busy.contains(id))
+    std::optional<ApiResult> result;
+    // Two awaits, not one of a conditional: GCC 12 destroys the chosen task twice.
+    if (quantity)
+        result = co_await m_list->setQuantity(line, *quantity);
+    else
+        result = co_await m_list->remove(line);
+    if (!self || !result || result->ok())
         co_return;
-    m_busy.insert(id, 0);
-    sync();
-    const ApiResult result = co_await m_api.post(path, body);
-    if (!self)
-        co_return;
-    if (result.ok() || result.error->outcomeUnknown()) {
-        // The line stays busy until the cart read after the change has landed.
-        m_busy.insert(id, m_seq + 1);
-        if (!result.ok()) // it may have been changed: read again before the line is offered once more
-            ErpToast::error(this, outcomeUnknownMessage(*result.error, kReadAgain));
-        co_await load();
-        co_return;
-    }
-    m_busy.remove(id);
-    sync();
-    ErpToast::error(this, result.userMessage());
-}
-
-QCoro::Task<void> CloudCartTab::updateQty(CloudCartItem line, double quantity)
-{
-    if (!(quantity > 0)) {
-        co_await remove(line);
-        co_return;
-    }
-    const QJsonObject body{{QStringLiteral("cloud_cart_id"), line.id}, {QStringLiteral("quantity"), quantity}};
-    co_await changeLine(line.id, QStringLiteral("/cloud-market/cart/update"), body);
-}
-
-QCoro::Task<void> CloudCartTab::remove(CloudCartItem line)
-{
-    const QJsonObject body{{QStringLiteral("cloud_cart_id"), line.id}};
-    co_await changeLine(line.id, QStringLiteral("/cloud-market/cart/remove"), body);
+    // Left open, it may have been changed: the cart is read again before the line is offered once more.
+    ErpToast::error(this, result->error->outcomeUnknown() ? outcomeUnknownMessage(*result->error, kReadAgain)
+                                                          : result->userMessage());
 }
 
 QCoro::Task<void> CloudCartTab::checkout()
@@ -260,12 +248,13 @@ QCoro::Task<void> CloudCartTab::checkout()
     QPointer<CloudCartTab> self(this);
     if (m_submitting)
         co_return;
-    for (const CloudCartItem &line : m_lines)
+    const QList<CloudCartItem> lines = m_list->lines();
+    for (const CloudCartItem &line : lines)
         if (line.blocked()) {
             ErpToast::error(this, line.name + QStringLiteral("：") + line.blockReason());
             co_return;
         }
-    if (m_lines.isEmpty())
+    if (lines.isEmpty())
         co_return;
     m_submitting = true;
     sync();
@@ -277,7 +266,7 @@ QCoro::Task<void> CloudCartTab::checkout()
         sync();
         co_return;
     }
-    const ApiResult result = co_await m_api.post(QStringLiteral("/cloud-market/checkout"), *receiver);
+    const ApiResult result = co_await m_list->checkout(*receiver);
     if (!self)
         co_return;
     if (result.ok()) {

@@ -3,7 +3,6 @@
 #include "app/models/cloud_market.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QRect>
 #include <QStringList>
 #include <QWidget>
@@ -11,9 +10,11 @@
 #include <optional>
 
 class CardListView;
+class CloudCartController;
 class ErpApiClient;
 class ErpMoney;
 class ErpPagedListBody;
+class ListPageScaffold;
 class QLabel;
 class QPushButton;
 
@@ -21,6 +22,7 @@ class QPushButton;
 // line removed, and the checkout into market orders after the receiver is given. Built each time the tab is shown;
 // loads at once, and again after every change. Loads are numbered: only the newest answer is shown. A line is
 // disabled from its change until the cart read after it has landed, so a second press steps from the new quantity.
+// The reads and changes are CloudCartController's; the tab stands on the list frame's body of cards.
 //
 // Names: "cloudCartCards", "cloudCartBar", "cloudCartTotal", "cloudCartError", "cloudCartCheckout" and the list
 // body's ("cloudCartBody", "cloudCartEmpty", "cloudCartError…", "cloudCartRetry").
@@ -29,13 +31,15 @@ class CloudCartTab : public QWidget
     Q_OBJECT
 public:
     explicit CloudCartTab(ErpApiClient &api, QWidget *parent = nullptr);
+    ~CloudCartTab() override;
 
-    const QList<CloudCartItem> &lines() const { return m_lines; }
-    double total() const { return m_total; }
-    bool isLoading() const { return m_loading; }
-    std::optional<QString> error() const { return m_error; }
+    CloudCartController &controller() const { return *m_list; }
+    QList<CloudCartItem> lines() const;
+    double total() const;
+    bool isLoading() const;
+    std::optional<QString> error() const;
     bool isSubmitting() const { return m_submitting; }
-    bool isLineBusy(qint64 id) const { return m_busy.contains(id); }
+    bool isLineBusy(qint64 id) const;
     CardListView *cards() const { return m_cards; }
     ErpPagedListBody *listBody() const { return m_body; }
     QPushButton *checkoutButton() const { return m_checkout; }
@@ -64,24 +68,14 @@ Q_SIGNALS:
 
 private:
     void sync();
-    void freeSettled(quint64 seq);
     void paintRow(QPainter &p, const QRect &rect, const CloudCartItem &line, int hovered);
-    QCoro::Task<void> updateQty(CloudCartItem line, double quantity);
-    QCoro::Task<void> remove(CloudCartItem line);
+    // A change of one line (the controller's); a refusal, or an outcome left open, in a toast.
+    QCoro::Task<void> changeLine(CloudCartItem line, std::optional<double> quantity);
     QCoro::Task<void> checkout();
-    // A change of one line sent once: the line busy until the cart read after it; a refusal in a toast.
-    QCoro::Task<void> changeLine(qint64 id, QString path, QJsonObject body);
 
-    ErpApiClient &m_api;
-    QList<CloudCartItem> m_lines;
-    double m_total = 0;
-    bool m_loading = false;
-    bool m_loaded = false;
-    std::optional<QString> m_error;
+    CloudCartController *m_list;
+    ListPageScaffold *m_parts = nullptr;
     bool m_submitting = false;
-    quint64 m_seq = 0;
-    // Lines whose change runs (0) or waits for the cart read numbered at least so (then freed when it lands).
-    QHash<qint64, quint64> m_busy;
 
     CardListView *m_cards = nullptr;
     ErpPagedListBody *m_body = nullptr;

@@ -6,7 +6,7 @@
 #include "app/screens/cloud/cloud_status_tag.h"
 #include "app/screens/list/list_page_parts.h"
 #include "app/state/action_outcome.h"
-#include "erp_core/api/erp_api_client.h"
+#include "app/state/cloud_page_controllers.h"
 #include "erp_core/util/number_text.h"
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/components/erp_dialog_await.h"
@@ -188,7 +188,7 @@ void CouponOfferCard::paintEvent(QPaintEvent *)
 CloudCouponsPage::CloudCouponsPage(bool sellerView, ErpApiClient &api, ErpSession &, QWidget *parent)
     : CloudListScaffold(api, config(this, sellerView, api), parent)
     , m_seller(sellerView)
-    , m_api(api)
+    , m_flows(new CloudCouponsController(api, this))
 {
     setObjectName(sellerView ? QStringLiteral("cloudShopCouponsPage") : QStringLiteral("cloudCouponsPage"));
     if (m_seller) {
@@ -201,6 +201,8 @@ CloudCouponsPage::CloudCouponsPage(bool sellerView, ErpApiClient &api, ErpSessio
         // One "刷新" (and F5) reads both halves of the page: the buyer's coupons and those to receive.
         setAlsoOnRefresh([this] { loadOffers(); });
         buildOffers();
+        connect(m_flows, &CloudCouponsController::taken, this, &CloudCouponsPage::takeOffers);
+        connect(m_flows, &CloudCouponsController::changed, this, &CloudCouponsPage::syncOffers);
         loadOffers();
     }
 }
@@ -315,6 +317,16 @@ void CloudCouponsPage::buildOffers()
     syncOffers();
 }
 
+QList<CloudCouponItem> CloudCouponsPage::offers() const
+{
+    return m_flows->offers();
+}
+
+bool CloudCouponsPage::offersLoading() const
+{
+    return m_flows->loading();
+}
+
 QList<CouponOfferCard *> CloudCouponsPage::offerCards() const
 {
     return m_section ? m_section->findChildren<CouponOfferCard *>() : QList<CouponOfferCard *>{};
@@ -325,13 +337,15 @@ void CloudCouponsPage::syncOffers()
     if (!m_section)
         return;
     // Nothing at all while there is nothing to offer and nothing to say.
-    const bool shown = m_offersLoading || !m_offers.isEmpty() || m_offersError;
+    const bool loading = m_flows->loading();
+    const std::optional<QString> error = m_flows->error();
+    const bool shown = loading || !m_flows->offers().isEmpty() || error;
     erpSetShown(m_section, shown);
-    erpSetShown(m_offersRing, m_offersLoading);
-    erpSetShown(m_offersErrorRow, !m_offersLoading && m_offersError.has_value());
-    m_offersErrorText->setText(m_offersError.value_or(QString()));
+    erpSetShown(m_offersRing, loading);
+    erpSetShown(m_offersErrorRow, !loading && error.has_value());
+    m_offersErrorText->setText(error.value_or(QString()));
     for (CouponOfferCard *card : offerCards()) {
-        erpSetShown(card, !m_offersLoading && !m_offersError);
+        erpSetShown(card, !loading && !error);
         card->setBusy(m_receiving.contains(card->coupon().couponId));
     }
     erpSetShown(m_mineTitle, controller().count() > 0);
@@ -339,33 +353,17 @@ void CloudCouponsPage::syncOffers()
 
 QCoro::Task<void> CloudCouponsPage::loadOffers()
 {
-    QPointer<CloudCouponsPage> self(this);
-    const int seq = ++m_offersSeq;
-    m_offersLoading = true;
-    syncOffers();
-    const ApiResult result = co_await m_api.get(QStringLiteral("/cloud-market/coupons/available"));
-    // A newer load of the offers is the one the section shows.
-    if (!self || seq != m_offersSeq)
-        co_return;
-    m_offersLoading = false;
-    if (!result.ok()) {
-        m_offersError = result.userMessage();
-        syncOffers();
-        co_return;
-    }
-    m_offersError.reset();
-    m_offers.clear();
-    for (QJsonObject o : cloud::itemsOf(result.value())) {
-        o.insert(QStringLiteral("id"), o.value(QStringLiteral("coupon_id")));
-        m_offers.append(CloudCouponItem::fromJson(o));
-    }
+    return m_flows->load();
+}
+
+void CloudCouponsPage::takeOffers()
+{
     qDeleteAll(offerCards());
-    for (const CloudCouponItem &c : std::as_const(m_offers)) {
+    for (const CloudCouponItem &c : m_flows->offers()) {
         auto *card = new CouponOfferCard(c, m_section);
         connect(card, &CouponOfferCard::receiveClicked, this, [this](const CloudCouponItem &c) { receive(c); });
         m_offerList->addWidget(card);
     }
-    syncOffers();
 }
 
 QCoro::Task<void> CloudCouponsPage::receive(CloudCouponItem coupon)
@@ -375,8 +373,7 @@ QCoro::Task<void> CloudCouponsPage::receive(CloudCouponItem coupon)
         co_return;
     m_receiving.insert(coupon.couponId);
     syncOffers();
-    const QJsonObject body{{QStringLiteral("coupon_id"), coupon.couponId}};
-    const ApiResult result = co_await m_api.post(QStringLiteral("/cloud-market/coupons/receive"), body);
+    const ApiResult result = co_await m_flows->receive(coupon.couponId);
     if (!self)
         co_return;
     if (!result.ok() && !result.error->outcomeUnknown()) {
@@ -404,8 +401,7 @@ QCoro::Task<void> CloudCouponsPage::toggle(CloudCouponItem coupon)
         co_return;
     m_toggling.insert(coupon.id);
     cards()->viewport()->update();
-    const QString path = QStringLiteral("/cloud-market/shop-coupons/%1/toggle").arg(coupon.id);
-    const ApiResult result = co_await m_api.post(path, QJsonObject{});
+    const ApiResult result = co_await m_flows->toggle(coupon.id);
     if (!self)
         co_return;
     if (!result.ok() && !result.error->outcomeUnknown()) {
@@ -430,7 +426,7 @@ QCoro::Task<void> CloudCouponsPage::toggle(CloudCouponItem coupon)
 QCoro::Task<FormOutcome> CloudCouponsPage::send(CouponFormResult result)
 {
     QPointer<CloudCouponsPage> self(this);
-    const ApiResult answer = co_await m_api.post(QStringLiteral("/cloud-market/shop-coupons"), result.toJson());
+    const ApiResult answer = co_await m_flows->create(result.toJson());
     if (!self || answer.ok() || !answer.error->outcomeUnknown())
         co_return FormOutcome::of(answer);
     // The coupon may exist: the list shows what the server holds, and the form offers no second create.
@@ -438,15 +434,19 @@ QCoro::Task<FormOutcome> CloudCouponsPage::send(CouponFormResult result)
     co_return FormOutcome::unknown(outcomeUnknownMessage(*answer.error, QStringLiteral("已刷新优惠券列表")));
 }
 
+QCoro::Task<FormOutcome> CloudCouponsPage::sendFrom(QPointer<CloudCouponsPage> self, CouponFormResult result)
+{
+    if (!self)
+        co_return FormOutcome::stay();
+    const FormOutcome outcome = co_await self->send(std::move(result));
+    co_return outcome;
+}
+
 QCoro::Task<void> CloudCouponsPage::create()
 {
     QPointer<CloudCouponsPage> self(this);
     auto *dialog = new CouponFormDialog(this);
-    dialog->setSave([self](CouponFormResult result) -> QCoro::Task<FormOutcome> {
-        if (!self)
-            co_return FormOutcome::stay();
-        co_return co_await self->send(std::move(result));
-    });
+    dialog->setSave([self](CouponFormResult result) { return sendFrom(self, std::move(result)); });
     const bool saved = co_await erpAskAccepted(dialog);
     if (!self || !saved)
         co_return;

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "app/models/cloud_market_extra.h"
-#include "app/screens/cloud/cloud_list_scaffold.h"
+#include "app/screens/list/cloud_list_scaffold.h"
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 
+class CloudCouponsController;
 class ErpApiClient;
 class ErpSession;
 class QLabel;
@@ -84,8 +86,8 @@ public:
     CloudCouponsPage(bool sellerView, ErpApiClient &api, ErpSession &session, QWidget *parent = nullptr);
 
     bool sellerView() const { return m_seller; }
-    QList<CloudCouponItem> offers() const { return m_offers; }
-    bool offersLoading() const { return m_offersLoading; }
+    QList<CloudCouponItem> offers() const;
+    bool offersLoading() const;
     QList<CouponOfferCard *> offerCards() const;
     bool isToggling(qint64 id) const { return m_toggling.contains(id); }
     bool isReceiving(qint64 couponId) const { return m_receiving.contains(couponId); }
@@ -104,14 +106,12 @@ private:
     QList<CardButton> buttonsOf(const CloudCouponItem &c, const QRect &rect);
     void buildOffers();
     void syncOffers();
+    void takeOffers();
     QCoro::Task<FormOutcome> send(CouponFormResult result);
+    static QCoro::Task<FormOutcome> sendFrom(QPointer<CloudCouponsPage> self, CouponFormResult result);
 
     bool m_seller;
-    ErpApiClient &m_api;
-    QList<CloudCouponItem> m_offers;
-    bool m_offersLoading = false;
-    std::optional<QString> m_offersError;
-    int m_offersSeq = 0;
+    CloudCouponsController *m_flows;
     QSet<qint64> m_toggling;
     QSet<qint64> m_receiving;
     QWidget *m_section = nullptr;

@@ -6,7 +6,7 @@
 #include "app/screens/cloud/cloud_status_tag.h"
 #include "app/screens/list/remote_image_cache.h"
 #include "app/state/action_outcome.h"
-#include "erp_core/api/erp_api_client.h"
+#include "app/state/cloud_page_controllers.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_toast.h"
@@ -30,7 +30,7 @@ const QColor kGrey = QColor::fromRgba(0xFF9AA3AF);
 
 CloudFavoritesPage::CloudFavoritesPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     : CloudListScaffold(api, config(this, api), parent)
-    , m_api(api)
+    , m_flows(new CloudFavoritesController(api, this))
     , m_images(new RemoteImageCache(kThumb, this))
 {
     setObjectName(QStringLiteral("cloudFavoritesPage"));
@@ -131,12 +131,7 @@ QCoro::Task<void> CloudFavoritesPage::addToCart(CloudFavoriteItem item)
         co_return;
     m_adding.insert(item.id);
     cards()->viewport()->update();
-    QJsonObject body{{QStringLiteral("cloud_product_id"), item.cloudProductId}};
-    if (item.minOrderQty > 0)
-        body.insert(QStringLiteral("quantity"), item.minOrderQty);
-    else
-        body.insert(QStringLiteral("quantity"), 1);
-    const ApiResult result = co_await m_api.post(QStringLiteral("/cloud-market/cart"), body);
+    const ApiResult result = co_await m_flows->addToCart(item.cloudProductId, item.minOrderQty);
     if (!self)
         co_return;
     m_adding.remove(item.id);
@@ -158,8 +153,7 @@ QCoro::Task<void> CloudFavoritesPage::confirmRemove(CloudFavoriteItem item)
         co_return;
     m_removing.insert(item.id);
     cards()->viewport()->update();
-    const QJsonObject body{{QStringLiteral("id"), item.id}};
-    const ApiResult result = co_await m_api.post(QStringLiteral("/cloud-market/favorites/remove"), body);
+    const ApiResult result = co_await m_flows->remove(item.id);
     if (!self)
         co_return;
     m_removing.remove(item.id);

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "app/models/cloud_market_extra.h"
-#include "app/screens/cloud/cloud_list_scaffold.h"
+#include "app/screens/list/cloud_list_scaffold.h"
 
 #include "app/screens/cloud/cloud_card_paint.h"
 
 #include <QCoroTask>
 #include <QSet>
 
+class CloudFavoritesController;
 class ErpApiClient;
 class ErpSession;
 class RemoteImageCache;
@@ -48,7 +49,7 @@ private:
     QCoro::Task<void> addToCart(CloudFavoriteItem item);
     QCoro::Task<void> confirmRemove(CloudFavoriteItem item);
 
-    ErpApiClient &m_api;
+    CloudFavoritesController *m_flows;
     RemoteImageCache *m_images;
     QSet<qint64> m_adding;
     QSet<qint64> m_removing;

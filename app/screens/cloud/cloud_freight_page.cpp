@@ -2,8 +2,8 @@
 
 #include "app/screens/cloud/cloud_card_paint.h"
 #include "app/screens/cloud/cloud_status_tag.h"
+#include "app/state/cloud_page_controllers.h"
 #include "app/utils/number_checks.h"
-#include "erp_core/api/erp_api_client.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_core/util/number_text.h"
 #include "erp_ui/components/erp_dialog_await.h"
@@ -213,7 +213,7 @@ QCoro::Task<FormOutcome> FreightFormDialog::onSubmit()
 
 CloudFreightPage::CloudFreightPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     : CloudListScaffold(api, config(this, api), parent)
-    , m_api(api)
+    , m_flows(new CloudFreightController(api, this))
 {
     setObjectName(QStringLiteral("cloudFreightPage"));
     auto *add = erpButton(QStringLiteral("新建模板"), QStringLiteral("add"), ErpButtonKind::filled,
@@ -229,7 +229,7 @@ CloudFreightPage::Config CloudFreightPage::config(CloudFreightPage *self, ErpApi
     c.title = QStringLiteral("运费模板");
     c.breadcrumbs = {QStringLiteral("首页"), QStringLiteral("采购管理"), QStringLiteral("运费模板管理")};
     // One request for the whole list: the page and the status are not the templates' business.
-    c.fetch = [&api](int, const QString &) { return api.get(QStringLiteral("/cloud-market/freight-templates")); };
+    c.fetch = CloudFreightController::fetch(api);
     c.parse = &CloudFreightItem::fromJson;
     c.card.height = [](const CloudFreightItem &f, int width) { return layoutOf(f, QRect(0, 0, width, 0)).height; };
     c.card.paint = [self](QPainter &p, const QRect &rect, const CloudFreightItem &f, const CloudPage &, int hovered) {
@@ -326,11 +326,7 @@ QCoro::Task<void> CloudFreightPage::edit(std::optional<CloudFreightItem> item)
     auto *dialog = new FreightFormDialog(item, this);
     const std::optional<qint64> id = item ? std::optional<qint64>(item->id) : std::nullopt;
     // The form sends while it stays open: a refusal shows inside it with everything typed.
-    dialog->setSave([self, id](FreightFormResult result) -> QCoro::Task<FormOutcome> {
-        if (!self)
-            co_return FormOutcome::stay();
-        co_return co_await self->save(id, std::move(result));
-    });
+    dialog->setSave([self, id](FreightFormResult result) { return saveFrom(self, id, std::move(result)); });
     const bool saved = co_await erpAskAccepted(dialog);
     if (!self || !saved)
         co_return;
@@ -338,14 +334,18 @@ QCoro::Task<void> CloudFreightPage::edit(std::optional<CloudFreightItem> item)
     co_await reload();
 }
 
+QCoro::Task<FormOutcome> CloudFreightPage::saveFrom(QPointer<CloudFreightPage> self, std::optional<qint64> id,
+                                                    FreightFormResult result)
+{
+    if (!self)
+        co_return FormOutcome::stay();
+    const FormOutcome outcome = co_await self->save(id, std::move(result));
+    co_return outcome;
+}
+
 QCoro::Task<FormOutcome> CloudFreightPage::save(std::optional<qint64> id, FreightFormResult result)
 {
-    const QJsonObject body = result.toJson();
-    ApiResult answer;
-    if (id)
-        answer = co_await m_api.put(QStringLiteral("/cloud-market/freight-templates/") + QString::number(*id), body);
-    else
-        answer = co_await m_api.post(QStringLiteral("/cloud-market/freight-templates"), body);
+    const ApiResult answer = co_await m_flows->save(id, result.toJson());
     co_return FormOutcome::of(answer);
 }
 
@@ -362,8 +362,7 @@ QCoro::Task<void> CloudFreightPage::remove(CloudFreightItem item)
         co_return;
     m_deleting.insert(item.id);
     cards()->viewport()->update();
-    const ApiResult result =
-        co_await m_api.del(QStringLiteral("/cloud-market/freight-templates/") + QString::number(item.id));
+    const ApiResult result = co_await m_flows->remove(item.id);
     if (!self)
         co_return;
     if (!result.ok()) {

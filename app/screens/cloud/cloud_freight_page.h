@@ -1,15 +1,17 @@
 #pragma once
 
 #include "app/models/cloud_market_extra.h"
-#include "app/screens/cloud/cloud_list_scaffold.h"
+#include "app/screens/list/cloud_list_scaffold.h"
 #include "app/screens/list/master_form_dialog.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSet>
 
 #include <optional>
 
+class CloudFreightController;
 class ErpApiClient;
 class ErpSession;
 class MasterSwitchRow;
@@ -117,7 +119,9 @@ private:
     static Config config(CloudFreightPage *self, ErpApiClient &api);
     void paintCard(QPainter &p, const QRect &rect, const CloudFreightItem &item, int hovered);
     QCoro::Task<FormOutcome> save(std::optional<qint64> id, FreightFormResult result);
+    static QCoro::Task<FormOutcome> saveFrom(QPointer<CloudFreightPage> self, std::optional<qint64> id,
+                                             FreightFormResult result);
 
-    ErpApiClient &m_api;
+    CloudFreightController *m_flows;
     QSet<qint64> m_deleting;
 };

@@ -2,12 +2,12 @@
 
 #include "app/models/cloud_readers.h"
 #include "app/screens/cloud/cloud_card_paint.h"
-#include "app/screens/cloud/cloud_list_scaffold.h"
 #include "app/screens/cloud/cloud_pay_qr_dialog.h"
 #include "app/screens/cloud/cloud_status_tag.h"
 #include "app/screens/list/card_list_view.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/qr_code_view.h"
-#include "erp_core/api/erp_api_client.h"
+#include "app/state/cloud_order_list_controller.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_money.h"
@@ -44,70 +44,82 @@ QString amountText(double amount)
 CloudOrdersTab::CloudOrdersTab(ErpApiClient &api, QWidget *parent)
     : QWidget(parent)
     , m_api(api)
+    , m_list(new CloudOrderListController(api, this))
 {
     setObjectName(QStringLiteral("cloudOrdersTab"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 12, 0, 0);
-    m_cards = new CardListView;
-    m_cards->setObjectName(QStringLiteral("cloudOrderCards"));
     CardListView::Source source;
-    source.count = [this] { return int(m_orders.size()); };
-    source.height = [this](int row, int width) { return layoutOf(m_orders.at(row), QRect(0, 0, width, 0)).height; };
+    source.count = [this] { return m_list->count(); };
+    source.height = [this](int row, int width) { return layoutOf(m_list->at(row), QRect(0, 0, width, 0)).height; };
     source.paint = [this](QPainter &p, const QRect &rect, int row, int hovered) {
-        paintCard(p, rect, m_orders.at(row), hovered);
+        paintCard(p, rect, m_list->at(row), hovered);
     };
     source.buttons = [this](int row, const QRect &rect) -> QList<CardButton> {
-        const CloudOrderItem order = m_orders.at(row);
+        const CloudOrderItem order = m_list->at(row);
         const CardLayout l = layoutOf(order, rect);
         if (!l.pay.isValid())
             return {};
-        return {CardButton{l.pay, [this, order] { pay(order); }, !m_paying.contains(order.id)}};
+        return {CardButton{l.pay, [this, order] { pay(order); }, !m_list->isPaying(order.id)}};
     };
-    m_cards->setSource(std::move(source));
-
-    m_body = new ErpPagedListBody(m_cards, nullptr, cloudCardListOptions(QStringLiteral("cloudOrder")), this);
-    m_body->emptyState()->setTitle(QStringLiteral("还没有云采购单"));
-    m_body->emptyState()->setIcon(ErpIcons::icon(QStringLiteral("receipt_long"), ErpTheme::semantic().textFaint, 40));
+    ListPageConfig config;
+    config.area = QStringLiteral("cloudOrder");
+    config.refreshByPage = true; // the market page's "刷新" reads the tab shown
+    config.cardSource = std::move(source);
+    config.empty = {QStringLiteral("receipt_long"), QStringLiteral("还没有云采购单"), QString(), {}, {}};
+    m_parts = new ListPageScaffold(this, m_list, std::move(config));
+    m_cards = m_parts->cards();
+    m_body = m_parts->cardBody();
     connect(m_body, &ErpPagedListBody::retryRequested, this, [this] { load(); });
     col->addWidget(m_body, 1);
+    connect(m_list, &PaginatedListBase::changed, this, &CloudOrdersTab::sync);
     sync();
-    QTimer::singleShot(0, this, [this] { load(); });
+    QTimer::singleShot(0, this, [this] { m_list->load(); });
+}
+
+CloudOrdersTab::~CloudOrdersTab()
+{
+    m_list->dispose();
+}
+
+QList<CloudOrderItem> CloudOrdersTab::orders() const
+{
+    return m_list->items();
+}
+
+bool CloudOrdersTab::isLoading() const
+{
+    return m_list->loading();
+}
+
+std::optional<QString> CloudOrdersTab::error() const
+{
+    return m_list->lastError();
+}
+
+bool CloudOrdersTab::isPaying(qint64 orderId) const
+{
+    return m_list->isPaying(orderId);
 }
 
 QCoro::Task<void> CloudOrdersTab::load()
 {
-    QPointer<CloudOrdersTab> self(this);
-    const quint64 seq = ++m_seq;
-    m_loading = true;
-    sync();
-    const ApiResult result = co_await m_api.get(QStringLiteral("/cloud-market/orders"));
-    if (!self || seq != m_seq)
-        co_return;
-    m_loading = false;
-    if (result.ok()) {
-        m_orders.clear();
-        for (const QJsonObject &o : cloud::itemsOf(result.value()))
-            m_orders.append(CloudOrderItem::fromJson(o));
-        m_error.reset();
-        m_loaded = true;
-        m_cards->resetCards();
-    } else {
-        m_error = result.userMessage();
-    }
-    sync();
+    return m_list->refresh();
 }
 
 void CloudOrdersTab::sync()
 {
+    const std::optional<QString> error = m_list->lastError();
+    m_parts->rebuild();
     ErpPagedState s;
-    s.loading = m_loading;
-    s.loaded = m_loaded || m_error.has_value();
-    s.error = m_error;
-    s.held = int(m_orders.size());
+    s.loading = m_list->loading();
+    s.loaded = m_list->loaded() || error.has_value();
+    s.error = error;
+    s.held = m_list->count();
     // A failed read takes the list's place, even over orders read before.
-    s.shown = m_error ? 0 : s.held;
+    s.shown = error ? 0 : s.held;
     s.total = s.held;
-    if (m_loading && m_orders.isEmpty() && !m_error) {
+    if (s.loading && s.held == 0 && !error) {
         s.loaded = false;
     }
     m_body->setState(s);
@@ -155,41 +167,28 @@ void CloudOrdersTab::paintCard(QPainter &p, const QRect &rect, const CloudOrderI
     drawLine(p, l.meta, metaOf(o), smallFont(), sem.textMuted);
     drawLine(p, l.amount, amountText(o.amount), priceFont(), th.text, Qt::AlignRight);
     if (l.pay.isValid())
-        button(p, l.pay, kPay, ButtonKind::filled, !m_paying.contains(o.id), hovered == 0);
+        button(p, l.pay, kPay, ButtonKind::filled, !m_list->isPaying(o.id), hovered == 0);
 }
 
 QCoro::Task<void> CloudOrdersTab::pay(CloudOrderItem order)
 {
     QPointer<CloudOrdersTab> self(this);
     // One code and one dialog per order at a time.
-    if (m_paying.contains(order.id))
+    const CloudOrderListController::PayCode answer = co_await m_list->askPayCode(order.id);
+    if (!self || !answer.sent)
         co_return;
-    m_paying.insert(order.id);
-    sync();
-    const QString path =
-        QStringLiteral("/cloud-market/orders/") + QString::number(order.id) + QStringLiteral("/native");
-    const QJsonObject none;
-    const ApiResult result = co_await m_api.post(path, none);
-    if (!self)
-        co_return;
-    if (!result.ok()) {
-        m_paying.remove(order.id);
-        sync();
-        ErpToast::error(this, result.userMessage());
+    if (answer.failure) {
+        ErpToast::error(this, *answer.failure);
         co_return;
     }
-    const std::optional<QString> code = cloud::payCodeOf(result.value());
     // A data address that does not decode is no code either: nothing to scan.
-    const bool isDataAddress = code && !result.value().value(QStringLiteral("qr_svg")).isString();
-    if (!code || (isDataAddress && !QrCodeView::drawable(*code))) {
-        m_paying.remove(order.id);
-        sync();
+    if (!answer.code || (answer.dataAddress && !QrCodeView::drawable(*answer.code))) {
+        m_list->endPayment(order.id, false);
         ErpToast::error(this, QStringLiteral("未获取到收款码，请重试"));
         co_return;
     }
-    co_await erpAsk(new CloudPayQrDialog(m_api, order.id, *code, order.orderNo, order.amount, this));
+    co_await erpAsk(new CloudPayQrDialog(m_api, order.id, *answer.code, order.orderNo, order.amount, this));
     if (!self)
         co_return;
-    m_paying.remove(order.id);
-    co_await load();
+    co_await m_list->endPayment(order.id, true);
 }

@@ -4,19 +4,21 @@
 
 #include <QCoroTask>
 #include <QRect>
-#include <QSet>
 #include <QWidget>
 
 #include <optional>
 
 class CardListView;
+class CloudOrderListController;
 class ErpApiClient;
 class ErpPagedListBody;
+class ListPageScaffold;
 
 // "我的订单" of the market page: the store's market purchase orders, read whole. An order the server marks payable
 // offers "去支付": one payment code is asked for, and its QR dialog watches the payment; the list is read again once
 // the dialog has closed. An order's "去支付" is disabled from the press until its dialog has closed, so one code and
-// one dialog stand for an order at a time. Built each time the tab is shown; loads at once.
+// one dialog stand for an order at a time. Built each time the tab is shown; loads at once. The reads and the code's
+// request are CloudOrderListController's; the tab stands on the list frame's body of cards.
 //
 // Names: "cloudOrderCards" and the list body's ("cloudOrderBody", "cloudOrderError", "cloudOrderRetry",
 // "cloudOrderEmpty", …).
@@ -25,11 +27,13 @@ class CloudOrdersTab : public QWidget
     Q_OBJECT
 public:
     explicit CloudOrdersTab(ErpApiClient &api, QWidget *parent = nullptr);
+    ~CloudOrdersTab() override;
 
-    const QList<CloudOrderItem> &orders() const { return m_orders; }
-    bool isLoading() const { return m_loading; }
-    std::optional<QString> error() const { return m_error; }
-    bool isPaying(qint64 orderId) const { return m_paying.contains(orderId); }
+    CloudOrderListController &controller() const { return *m_list; }
+    QList<CloudOrderItem> orders() const;
+    bool isLoading() const;
+    std::optional<QString> error() const;
+    bool isPaying(qint64 orderId) const;
     CardListView *cards() const { return m_cards; }
     ErpPagedListBody *listBody() const { return m_body; }
 
@@ -52,12 +56,8 @@ private:
     QCoro::Task<void> pay(CloudOrderItem order);
 
     ErpApiClient &m_api;
-    QList<CloudOrderItem> m_orders;
-    bool m_loading = false;
-    bool m_loaded = false;
-    std::optional<QString> m_error;
-    quint64 m_seq = 0;
-    QSet<qint64> m_paying;
+    CloudOrderListController *m_list;
+    ListPageScaffold *m_parts = nullptr;
     CardListView *m_cards = nullptr;
     ErpPagedListBody *m_body = nullptr;
 };

@@ -1,10 +1,8 @@
 #include "cloud_pay_qr_dialog.h"
 
-#include "app/models/cloud_market.h"
 #include "app/screens/list/qr_code_view.h"
-#include "erp_core/api/erp_api_client.h"
+#include "app/state/cloud_pay_status_poll.h"
 #include "erp_core/util/coro_util.h"
-#include "erp_core/util/erp_log.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/components/erp_tint_box.h"
@@ -42,8 +40,7 @@ void CloudPayQrDialog::setTiming(Timing timing)
 CloudPayQrDialog::CloudPayQrDialog(ErpApiClient &api, qint64 orderId, QString qr, QString orderNo, double amount,
                                    QWidget *parent)
     : ErpDialogFrame(380 + 40, 640, 24, parent)
-    , m_api(api)
-    , m_orderId(orderId)
+    , m_status(new CloudPayStatusPoll(api, orderId, this))
 {
     setObjectName(QStringLiteral("cloudPayQrDialog"));
     const ErpThemeData &th = ErpTheme::current();
@@ -109,36 +106,30 @@ CloudPayQrDialog::CloudPayQrDialog(ErpApiClient &api, qint64 orderId, QString qr
     row->addWidget(m_close);
     rootLayout()->addWidget(foot);
 
+    // A closed code asks no more, whatever the poll awaits.
+    connect(this, &QDialog::finished, m_status, &CloudPayStatusPoll::stop);
     // Polls from its creation, shown or not yet.
     QTimer::singleShot(0, this, [this] { poll(); });
+}
+
+int CloudPayQrDialog::attempts() const
+{
+    return m_status->attempts();
+}
+
+bool CloudPayQrDialog::isPolling() const
+{
+    return m_status->isPolling();
 }
 
 QCoro::Task<void> CloudPayQrDialog::poll()
 {
     QPointer<CloudPayQrDialog> self(this);
-    m_polling = true;
     const Timing t = timing();
-    const QString path =
-        QStringLiteral("/cloud-market/orders/") + QString::number(m_orderId) + QStringLiteral("/pay-status");
-    bool paid = false;
-    for (int attempt = 0; attempt < t.maxAttempts && !paid; ++attempt) {
-        co_await erpSleep(t.pollInterval);
-        if (!self || isClosed())
-            co_return;
-        ++m_attempts;
-        const ApiResult result = co_await m_api.get(path);
-        if (!self || isClosed())
-            co_return;
-        // A failed request is one attempt more; polling goes on.
-        paid = result.ok() && cloud::isPaidAnswer(result.value());
-        qCDebug(lcErpPayment).nospace() << "market order pay status, attempt " << m_attempts << ": "
-                                        << (paid          ? "paid"
-                                            : result.ok() ? "not paid yet"
-                                                          : "no answer");
-    }
-    m_polling = false;
-    if (!paid)
-        co_return; // the last attempt: the code stays for the user to close
+    const bool paid = co_await m_status->run(t.pollInterval, t.maxAttempts);
+    // Closed, or the last attempt: the code stays for the user to close.
+    if (!self || isClosed() || !paid)
+        co_return;
     showPaid();
     co_await erpSleep(t.closeDelay);
     if (self && !isClosed())

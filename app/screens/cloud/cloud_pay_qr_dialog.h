@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+class CloudPayStatusPoll;
 class ErpApiClient;
 class QLabel;
 class QPushButton;
@@ -36,19 +37,16 @@ public:
 
     bool isPaid() const { return m_paid; }
     // Status requests sent so far.
-    int attempts() const { return m_attempts; }
-    bool isPolling() const { return m_polling; }
+    int attempts() const;
+    bool isPolling() const;
     QrCodeView *qrView() const { return m_qr; }
 
 private:
     QCoro::Task<void> poll();
     void showPaid();
 
-    ErpApiClient &m_api;
-    qint64 m_orderId;
+    CloudPayStatusPoll *m_status;
     bool m_paid = false;
-    bool m_polling = false;
-    int m_attempts = 0;
     QLabel *m_icon = nullptr;
     QStackedWidget *m_faces = nullptr;
     QWidget *m_doneFace = nullptr;

@@ -1,13 +1,12 @@
 #include "cloud_products_tab.h"
 
 #include "app/screens/cloud/cloud_card_paint.h"
-#include "app/screens/cloud/cloud_list_scaffold.h"
 #include "app/screens/cloud/cloud_quantity_dialog.h"
 #include "app/screens/list/card_list_view.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/list/remote_image_cache.h"
 #include "app/state/cloud_product_list_controller.h"
-#include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
@@ -42,7 +41,6 @@ QString unitOr(const std::optional<QString> &unit, const QString &fallback)
 
 CloudProductsTab::CloudProductsTab(ErpApiClient &api, QWidget *parent)
     : QWidget(parent)
-    , m_api(api)
     , m_list(new CloudProductListController(api, this))
     , m_images(new RemoteImageCache(kThumb, this))
 {
@@ -89,8 +87,6 @@ CloudProductsTab::CloudProductsTab(ErpApiClient &api, QWidget *parent)
     m_errorLine->hide();
     col->addWidget(m_errorLine);
 
-    m_cards = new CardListView;
-    m_cards->setObjectName(QStringLiteral("cloudProductCards"));
     CardListView::Source source;
     source.count = [this] { return m_list->count(); };
     source.height = [this](int row, int width) { return layoutOf(m_list->at(row), QRect(0, 0, width, 0)).height; };
@@ -102,18 +98,22 @@ CloudProductsTab::CloudProductsTab(ErpApiClient &api, QWidget *parent)
         return {CardButton{layoutOf(item, rect).add, [this, item] { addToCart(item); },
                            !item.soldOut() && !m_adding.contains(item.id)}};
     };
-    m_cards->setSource(std::move(source));
+    ListPageConfig config;
+    config.area = QStringLiteral("cloudProduct");
+    config.refreshByPage = true; // the market page's "刷新" reads the tab shown
+    config.cardSource = std::move(source);
+    config.cardLoadMoreDistance = kLoadMoreDistance;
+    config.empty = {QStringLiteral("storefront"),
+                    QStringLiteral("暂无可采购商品"),
+                    QStringLiteral("其他企业上架的现货会显示在这里"),
+                    {},
+                    {}};
+    m_parts = new ListPageScaffold(this, m_list, std::move(config));
+    m_cards = m_parts->cards();
+    m_body = m_parts->cardBody();
     connect(m_images, &RemoteImageCache::changed, m_cards->viewport(), qOverload<>(&QWidget::update));
-
-    m_body = new ErpPagedListBody(m_cards, m_cards->verticalScrollBar(),
-                                  cloudCardListOptions(QStringLiteral("cloudProduct"), kLoadMoreDistance), this);
-    m_body->emptyState()->setTitle(QStringLiteral("暂无可采购商品"));
-    m_body->emptyState()->setMessage(QStringLiteral("其他企业上架的现货会显示在这里"));
-    m_body->emptyState()->setIcon(ErpIcons::icon(QStringLiteral("storefront"), sem.textFaint, 40));
     col->addWidget(m_body, 1);
 
-    connect(m_list, &PaginatedListBase::rowsReset, m_cards, &CardListView::resetCards);
-    connect(m_list, &PaginatedListBase::rowsAppended, m_cards, &CardListView::cardsAppended);
     connect(m_list, &PaginatedListBase::changed, this, &CloudProductsTab::sync);
     connect(m_list, &CloudProductListController::cartCountRead, this, &CloudProductsTab::cartCountChanged);
     connect(m_body, &ErpPagedListBody::retryRequested, m_list, [this] { m_list->refresh(); });
@@ -129,6 +129,7 @@ CloudProductsTab::~CloudProductsTab()
 
 void CloudProductsTab::sync()
 {
+    m_parts->rebuild();
     m_body->setState(pagedStateOf(*m_list, m_list->count()));
     const bool lineShown = m_list->error() && m_list->count() > 0;
     m_errorText->setText(m_list->error().value_or(QString()));
@@ -202,8 +203,8 @@ QCoro::Task<void> CloudProductsTab::addToCart(CloudProductItem item)
         m_cards->viewport()->update();
         co_return;
     }
-    const QJsonObject body{{QStringLiteral("cloud_product_id"), item.id}, {QStringLiteral("quantity"), *quantity}};
-    const ApiResult result = co_await m_api.post(QStringLiteral("/cloud-market/cart"), body);
+    // An accepted one tells the cart's count (cartCountRead, forwarded) before it answers.
+    const ApiResult result = co_await m_list->addToCart(item.id, *quantity);
     if (!self)
         co_return;
     m_adding.remove(item.id);
@@ -212,6 +213,5 @@ QCoro::Task<void> CloudProductsTab::addToCart(CloudProductItem item)
         ErpToast::error(this, result.userMessage());
         co_return;
     }
-    Q_EMIT cartCountChanged(cloud::cartCountOf(result.value()));
     ErpToast::success(this, QStringLiteral("已加入购物车"));
 }

@@ -15,6 +15,7 @@ class CardListView;
 class CloudProductListController;
 class ErpApiClient;
 class ErpPagedListBody;
+class ListPageScaffold;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -23,6 +24,8 @@ class RemoteImageCache;
 // "选商品" of the market page: other firms' products, searched by keyword and paged by scrolling (the next page
 // within kLoadMoreDistance of the end); "加购" asks for a quantity and puts it into the server-side cart. Every
 // answer that says the cart's count is told by cartCountChanged. Built each time the tab is shown; loads at once.
+// The reads and the cart's request are CloudProductListController's; the tab stands on the list frame's body of
+// cards.
 //
 // Names: "cloudProductSearch", "cloudProductSearchButton", "cloudProductErrorLine" (with "cloudProductErrorText",
 // "cloudProductErrorRetry"), "cloudProductCards" and the list body's ("cloudProductBody", "cloudProductEmpty", …).
@@ -60,8 +63,8 @@ private:
     void paintCard(QPainter &p, const QRect &rect, const CloudProductItem &item, int hovered);
     QCoro::Task<void> addToCart(CloudProductItem item);
 
-    ErpApiClient &m_api;
     CloudProductListController *m_list;
+    ListPageScaffold *m_parts = nullptr;
     RemoteImageCache *m_images;
     QSet<qint64> m_adding;
     QLineEdit *m_search = nullptr;

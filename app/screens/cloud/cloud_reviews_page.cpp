@@ -7,7 +7,7 @@
 #include "app/screens/cloud/cloud_steps.h"
 #include "app/screens/list/remote_image_cache.h"
 #include "app/state/action_outcome.h"
-#include "erp_core/api/erp_api_client.h"
+#include "app/state/cloud_page_controllers.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/components/erp_card.h"
@@ -48,12 +48,16 @@ CloudReviewsPage::CloudReviewsPage(bool sellerView, ErpApiClient &api, ErpSessio
     , m_api(api)
     , m_guard(listBase())
     , m_images(new RemoteImageCache(kPicture, this))
+    , m_pendingRead(new CloudPendingReviewsController(api, this))
 {
     setObjectName(sellerView ? QStringLiteral("cloudSellerReviewsPage") : QStringLiteral("cloudReviewsPage"));
     connect(m_images, &RemoteImageCache::changed, cards()->viewport(), qOverload<>(&QWidget::update));
     buildHeader();
-    if (!m_seller)
+    if (!m_seller) {
+        connect(m_pendingRead, &CloudPendingReviewsController::taken, this, &CloudReviewsPage::takePending);
+        connect(m_pendingRead, &CloudPendingReviewsController::changed, this, &CloudReviewsPage::syncHeader);
         loadPending();
+    }
 }
 
 CloudReviewsPage::Config CloudReviewsPage::config(CloudReviewsPage *self, bool seller, ErpApiClient &api)
@@ -93,6 +97,21 @@ void CloudReviewsPage::takeSummary(const CloudPage &page)
     m_average = average;
     m_count = total;
     syncHeader();
+}
+
+QList<CloudPendingReview> CloudReviewsPage::pending() const
+{
+    return m_pendingRead->pending();
+}
+
+bool CloudReviewsPage::pendingLoading() const
+{
+    return m_pendingRead->loading();
+}
+
+std::optional<QString> CloudReviewsPage::pendingError() const
+{
+    return m_pendingRead->error();
 }
 
 QString CloudReviewsPage::partyText(const CloudReviewItem &r) const
@@ -261,44 +280,33 @@ void CloudReviewsPage::syncHeader()
         m_summaryCount->setText(QStringLiteral("共 ") + QString::number(m_count) + QStringLiteral(" 条评价"));
         return;
     }
-    erpSetShown(m_pendingRing, m_pendingLoading);
-    erpSetShown(m_pendingErrorRow, !m_pendingLoading && m_pendingError.has_value());
-    m_pendingErrorText->setText(m_pendingError.value_or(QString()));
-    erpSetShown(m_pendingBox, !m_pendingLoading && !m_pending.isEmpty());
-    m_pendingTitle->setText(QStringLiteral("待评价（") + QString::number(m_pending.size()) + QStringLiteral("）"));
+    const bool loading = m_pendingRead->loading();
+    const std::optional<QString> error = m_pendingRead->error();
+    const QList<CloudPendingReview> pending = m_pendingRead->pending();
+    erpSetShown(m_pendingRing, loading);
+    erpSetShown(m_pendingErrorRow, !loading && error.has_value());
+    m_pendingErrorText->setText(error.value_or(QString()));
+    erpSetShown(m_pendingBox, !loading && !pending.isEmpty());
+    m_pendingTitle->setText(QStringLiteral("待评价（") + QString::number(pending.size()) + QStringLiteral("）"));
     for (QPushButton *b : m_pendingBox->findChildren<QPushButton *>(QString(), Qt::FindChildrenRecursively))
         b->setEnabled(!isWriting(b->property("orderId").toLongLong()));
 }
 
 QCoro::Task<void> CloudReviewsPage::loadPending()
 {
-    QPointer<CloudReviewsPage> self(this);
-    const int seq = ++m_pendingSeq;
-    m_pendingLoading = true;
-    syncHeader();
-    const ApiResult result = co_await m_api.get(QStringLiteral("/cloud-market/reviews/pending"));
-    // The newest read is the one the box shows.
-    if (!self || seq != m_pendingSeq)
-        co_return;
-    m_pendingLoading = false;
-    if (!result.ok()) {
-        // The orders shown stay, and the failure says itself with "重试".
-        m_pendingError = result.userMessage();
-        syncHeader();
-        co_return;
-    }
-    m_pendingError.reset();
-    m_settling.clear();
-    m_pending.clear();
-    for (const QJsonObject &o : cloud::itemsOf(result.value()))
-        m_pending.append(CloudPendingReview::fromJson(o));
+    return m_pendingRead->load();
+}
 
+void CloudReviewsPage::takePending()
+{
+    // The orders read again show what became of the reviews sent: theirs are offered as the server says.
+    m_settling.clear();
     const ErpThemeData &th = ErpTheme::current();
     while (QLayoutItem *item = m_pendingRows->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    for (const CloudPendingReview &order : m_pending.mid(0, kPendingShown)) {
+    for (const CloudPendingReview &order : m_pendingRead->pending().mid(0, kPendingShown)) {
         auto *row = new QWidget(m_pendingBox);
         row->setObjectName(QStringLiteral("cloudReviewPendingRow_%1").arg(order.orderId));
         auto *h = new QHBoxLayout(row);
@@ -321,13 +329,12 @@ QCoro::Task<void> CloudReviewsPage::loadPending()
         h->addWidget(write, 0, Qt::AlignVCenter);
         m_pendingRows->addWidget(row);
     }
-    syncHeader();
 }
 
 QCoro::Task<FormOutcome> CloudReviewsPage::sendReview(cloud_review::ReviewFormResult result)
 {
     QPointer<CloudReviewsPage> self(this);
-    const ApiResult answer = co_await m_api.post(QStringLiteral("/cloud-market/reviews"), result.toJson());
+    const ApiResult answer = co_await m_pendingRead->post(result.toJson());
     if (!self)
         co_return FormOutcome::stay();
     if (!answer.ok() && !answer.error->outcomeUnknown())
@@ -343,6 +350,15 @@ QCoro::Task<FormOutcome> CloudReviewsPage::sendReview(cloud_review::ReviewFormRe
     co_return FormOutcome::saved();
 }
 
+QCoro::Task<FormOutcome> CloudReviewsPage::sendReviewFrom(QPointer<CloudReviewsPage> self,
+                                                          cloud_review::ReviewFormResult result)
+{
+    if (!self)
+        co_return FormOutcome::stay();
+    const FormOutcome outcome = co_await self->sendReview(std::move(result));
+    co_return outcome;
+}
+
 QCoro::Task<void> CloudReviewsPage::writeReview(CloudPendingReview order)
 {
     QPointer<CloudReviewsPage> self(this);
@@ -351,11 +367,7 @@ QCoro::Task<void> CloudReviewsPage::writeReview(CloudPendingReview order)
     m_writing.insert(order.orderId);
     syncHeader();
     auto *dialog = new cloud_review::ReviewFormDialog(order, this);
-    dialog->setSend([self](cloud_review::ReviewFormResult result) -> QCoro::Task<FormOutcome> {
-        if (!self)
-            co_return FormOutcome::stay();
-        co_return co_await self->sendReview(std::move(result));
-    });
+    dialog->setSend([self](cloud_review::ReviewFormResult result) { return sendReviewFrom(self, std::move(result)); });
     co_await erpAsk(dialog);
     if (!self)
         co_return;
@@ -369,13 +381,17 @@ QCoro::Task<void> CloudReviewsPage::reply(CloudReviewItem review)
     if (m_guard.isBusy(review.id))
         co_return;
     auto *dialog = new cloud_review::ReplyDialog(review, this);
-    dialog->setSend([self, id = review.id](QString text) -> QCoro::Task<FormOutcome> {
-        if (!self)
-            co_return FormOutcome::stay();
-        const QString path = QStringLiteral("/cloud-market/seller-reviews/%1/reply").arg(id);
-        const QJsonObject body{{QStringLiteral("reply_content"), text}};
-        co_return co_await cloud_steps::send(self->m_guard, self->m_api, self, id, path, body, QStringLiteral("已回复"),
-                                             kBusy, kReadAgain);
-    });
+    dialog->setSend([self, id = review.id](QString text) { return sendReply(self, id, std::move(text)); });
     co_await erpAsk(dialog);
+}
+
+QCoro::Task<FormOutcome> CloudReviewsPage::sendReply(QPointer<CloudReviewsPage> self, qint64 id, QString text)
+{
+    if (!self)
+        co_return FormOutcome::stay();
+    const QString path = QStringLiteral("/cloud-market/seller-reviews/%1/reply").arg(id);
+    const QJsonObject body{{QStringLiteral("reply_content"), text}};
+    const FormOutcome outcome = co_await cloud_steps::send(self->m_guard, self->m_api, self, id, path, body,
+                                                           QStringLiteral("已回复"), kBusy, kReadAgain);
+    co_return outcome;
 }

@@ -1,16 +1,18 @@
 #pragma once
 
 #include "app/models/cloud_reviews.h"
-#include "app/screens/cloud/cloud_list_scaffold.h"
+#include "app/screens/list/cloud_list_scaffold.h"
 #include "app/state/row_action_guard.h"
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 
 #include <optional>
 
+class CloudPendingReviewsController;
 class ErpApiClient;
 class ErpBusyRing;
 class ErpSession;
@@ -50,9 +52,9 @@ public:
     bool sellerView() const { return m_seller; }
     double averageScore() const { return m_average; }
     qint64 reviewCount() const { return m_count; }
-    QList<CloudPendingReview> pending() const { return m_pending; }
-    bool pendingLoading() const { return m_pendingLoading; }
-    std::optional<QString> pendingError() const { return m_pendingError; }
+    QList<CloudPendingReview> pending() const;
+    bool pendingLoading() const;
+    std::optional<QString> pendingError() const;
     bool isWriting(qint64 orderId) const { return m_writing.contains(orderId) || m_settling.contains(orderId); }
     bool isReplying(qint64 reviewId) const { return m_guard.isBusy(reviewId); }
     RemoteImageCache *images() const { return m_images; }
@@ -85,7 +87,11 @@ private:
     QList<CardButton> buttonsOf(const CloudReviewItem &item, const QRect &rect);
     void buildHeader();
     void syncHeader();
+    void takePending();
     QCoro::Task<FormOutcome> sendReview(cloud_review::ReviewFormResult result);
+    static QCoro::Task<FormOutcome> sendReviewFrom(QPointer<CloudReviewsPage> self,
+                                                   cloud_review::ReviewFormResult result);
+    static QCoro::Task<FormOutcome> sendReply(QPointer<CloudReviewsPage> self, qint64 id, QString text);
 
     bool m_seller;
     ErpApiClient &m_api;
@@ -93,10 +99,7 @@ private:
     RemoteImageCache *m_images;
     double m_average = 0;
     qint64 m_count = 0;
-    QList<CloudPendingReview> m_pending;
-    bool m_pendingLoading = false;
-    std::optional<QString> m_pendingError;
-    int m_pendingSeq = 0;
+    CloudPendingReviewsController *m_pendingRead;
     QSet<qint64> m_writing;  // orders whose review dialog is open or whose review is on its way
     QSet<qint64> m_settling; // orders reviewed, until the pending orders are read again
     QWidget *m_summary = nullptr;

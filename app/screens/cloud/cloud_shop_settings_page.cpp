@@ -2,7 +2,7 @@
 
 #include "app/screens/cloud/cloud_busy_view.h"
 #include "app/screens/list/list_page_parts.h"
-#include "erp_core/api/erp_api_client.h"
+#include "app/state/cloud_page_controllers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_error_card.h"
@@ -43,7 +43,7 @@ QWidget *statTile(const QString &label, QLabel **value, const QString &name)
 
 CloudShopSettingsPage::CloudShopSettingsPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     : ErpPage(QStringLiteral("店铺信息设置"), QString(), parent)
-    , m_api(api)
+    , m_read(new CloudShopController(api, this))
 {
     setObjectName(QStringLiteral("cloudShopSettingsPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("采购管理"), QStringLiteral("店铺信息设置")});
@@ -64,6 +64,13 @@ CloudShopSettingsPage::CloudShopSettingsPage(ErpApiClient &api, ErpSession &, QW
     m_stack->addView(buildContent());
     setBody(m_stack);
     sync();
+    connect(m_read, &CloudShopController::changed, this, &CloudShopSettingsPage::sync);
+    connect(m_read, &CloudShopController::taken, this, &CloudShopSettingsPage::takeShop);
+    // A read again that fails is said over the shop it keeps.
+    connect(m_read, &CloudShopController::failed, this, [this](const QString &message) {
+        if (m_read->shop())
+            ErpToast::snack(this, message);
+    });
     QTimer::singleShot(0, this, [this] { load(); });
 }
 
@@ -120,7 +127,7 @@ QWidget *CloudShopSettingsPage::buildContent()
     col->addWidget(m_count);
     const auto touched = [this] {
         // Text in the box before the shop ever read is no edit of its introduction: the first read replaces it.
-        if (m_refilling || m_edited || !m_shop)
+        if (m_refilling || m_edited || !m_read->shop())
             return;
         m_edited = true;
         sync();
@@ -148,60 +155,49 @@ QWidget *CloudShopSettingsPage::buildContent()
     return scroll;
 }
 
+std::optional<CloudShopInfo> CloudShopSettingsPage::shop() const
+{
+    return m_read->shop();
+}
+
 CloudShopSettingsPage::Face CloudShopSettingsPage::face() const
 {
     // Once read, the shop stays on screen while it is read again, and a failed read again is said over it.
-    if (m_shop)
+    if (m_read->shop())
         return contentFace;
-    if (m_loading)
+    if (m_read->loading())
         return loadingFace;
-    return m_errorText ? errorFace : contentFace;
+    return m_read->error() ? errorFace : contentFace;
 }
 
 void CloudShopSettingsPage::sync()
 {
     m_stack->setCurrentIndex(face());
-    m_error->setMessage(m_errorText.value_or(QString()));
+    m_error->setMessage(m_read->error().value_or(QString()));
     m_save->setEnabled(!m_saving && m_edited && face() == contentFace);
     m_save->setText(m_saving ? QStringLiteral("保存中…") : QStringLiteral("保存"));
-    m_refresh->setEnabled(!m_loading && !m_saving);
-    if (m_shop) {
-        m_name->setText(m_shop->shopName);
-        m_onSale->setText(QString::number(m_shop->onSaleCount));
-        m_orders->setText(QString::number(m_shop->orderCount));
-        m_rating->setText(m_shop->ratingText());
+    m_refresh->setEnabled(!m_read->loading() && !m_saving);
+    if (const std::optional<CloudShopInfo> shop = m_read->shop()) {
+        m_name->setText(shop->shopName);
+        m_onSale->setText(QString::number(shop->onSaleCount));
+        m_orders->setText(QString::number(shop->orderCount));
+        m_rating->setText(shop->ratingText());
     }
 }
 
 QCoro::Task<void> CloudShopSettingsPage::load()
 {
-    QPointer<CloudShopSettingsPage> self(this);
-    const int seq = ++m_loadSeq;
-    m_loading = true;
-    m_errorText.reset();
-    sync();
-    const ApiResult answer = co_await m_api.get(QStringLiteral("/cloud-market/shop"));
-    // Settings that never read (an empty or wrong-shaped answer) are no blank introduction to save over.
-    const ApiResult result = apiRecord(answer);
-    // The newest read is the one shown.
-    if (!self || seq != m_loadSeq)
-        co_return;
-    m_loading = false;
-    if (!result.ok()) {
-        m_errorText = result.userMessage();
-        sync();
-        if (m_shop)
-            ErpToast::snack(this, *m_errorText);
-        co_return;
-    }
-    m_shop = CloudShopInfo::fromJson(result.value());
+    return m_read->load();
+}
+
+void CloudShopSettingsPage::takeShop()
+{
     // An introduction typed and not saved yet stays as typed: reading the shop again never throws it away.
     if (!m_edited) {
         m_refilling = true;
-        m_intro->setPlainText(m_shop->intro);
+        m_intro->setPlainText(m_read->shop()->intro);
         m_refilling = false;
     }
-    sync();
 }
 
 QCoro::Task<void> CloudShopSettingsPage::save()
@@ -211,8 +207,7 @@ QCoro::Task<void> CloudShopSettingsPage::save()
         co_return;
     m_saving = true;
     sync();
-    const QJsonObject body{{QStringLiteral("intro"), m_intro->toPlainText().trimmed()}};
-    const ApiResult result = co_await m_api.put(QStringLiteral("/cloud-market/shop"), body);
+    const ApiResult result = co_await m_read->save(m_intro->toPlainText().trimmed());
     if (!self)
         co_return;
     m_saving = false;

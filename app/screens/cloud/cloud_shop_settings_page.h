@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class CloudShopController;
 class ErpApiClient;
 class ErpErrorCard;
 class ErpSession;
@@ -32,7 +33,7 @@ public:
     Face face() const;
     bool edited() const { return m_edited; }
     bool saving() const { return m_saving; }
-    std::optional<CloudShopInfo> shop() const { return m_shop; }
+    std::optional<CloudShopInfo> shop() const;
     QPlainTextEdit *introEdit() const { return m_intro; }
     QPushButton *saveButton() const { return m_save; }
 
@@ -42,8 +43,9 @@ public:
 private:
     QWidget *buildContent();
     void sync();
+    void takeShop();
 
-    ErpApiClient &m_api;
+    CloudShopController *m_read;
     ErpViewStack *m_stack = nullptr;
     ErpErrorCard *m_error = nullptr;
     QPushButton *m_save = nullptr;
@@ -54,11 +56,7 @@ private:
     QLabel *m_rating = nullptr;
     QPlainTextEdit *m_intro = nullptr;
     QLabel *m_count = nullptr;
-    std::optional<CloudShopInfo> m_shop;
-    std::optional<QString> m_errorText;
-    bool m_loading = true;
     bool m_saving = false;
     bool m_edited = false;
     bool m_refilling = false;
-    int m_loadSeq = 0;
 };

@@ -1,7 +1,6 @@
 #include "cloud_steps.h"
 
-#include "app/state/row_action_guard.h"
-#include "erp_core/api/erp_api_client.h"
+#include "app/state/cloud_page_controllers.h"
 #include "erp_ui/components/erp_toast.h"
 
 #include <QPointer>
@@ -13,23 +12,19 @@ QCoro::Task<FormOutcome> send(RowActionGuard &guard, ErpApiClient &api, QWidget 
                               QJsonObject body, QString done, QString busy, QString readAgain)
 {
     QPointer<QWidget> self(page);
-    ApiResult answer;
-    const auto request = [&api, path, body, &answer]() -> QCoro::Task<ApiResult> {
-        answer = co_await api.post(path, body);
-        co_return answer;
-    };
-    const std::optional<QString> refused = co_await guard.run(id, request, busy, readAgain);
+    const RowActionGuard::Answer answer =
+        co_await cloudCardStep(guard, api, id, std::move(path), std::move(body), std::move(busy), std::move(readAgain));
     if (!self)
         co_return FormOutcome::stay();
-    if (!refused) {
+    if (!answer.message) {
         ErpToast::snack(page, done);
         co_return FormOutcome::saved();
     }
-    if (answer.error && answer.error->outcomeUnknown()) {
-        ErpToast::snack(page, *refused);
+    if (answer.outcomeUnknown) {
+        ErpToast::snack(page, *answer.message);
         co_return FormOutcome::saved();
     }
-    co_return FormSubmitError{*refused};
+    co_return FormSubmitError{*answer.message};
 }
 
 QCoro::Task<void> sendAndSay(RowActionGuard &guard, ErpApiClient &api, QWidget *page, qint64 id, QString path,

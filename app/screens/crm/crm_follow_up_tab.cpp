@@ -1,23 +1,18 @@
 #include "crm_follow_up_tab.h"
 
-#include "app/screens/crm/crm_center_parts.h"
 #include "app/screens/crm/follow_up_dialog.h"
-#include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/state/crm_center_controllers.h"
 #include "erp_ui/components/erp_dialog_await.h"
-#include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"
-#include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_toast.h"
-#include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
-#include <QBoxLayout>
 #include <QPushButton>
-#include <QResizeEvent>
+#include <QVBoxLayout>
 
 using namespace crm_center;
 
@@ -31,26 +26,40 @@ CrmFollowUpTab::CrmFollowUpTab(FollowUpListController &list, QWidget *parent)
     , m_list(list)
 {
     setObjectName(QStringLiteral("crmFollowUpTab"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 12, 0, 0);
-    col->setSpacing(0);
-
-    m_total = list_parts::statCard(QStringLiteral("跟进记录"), QStringLiteral("forum"), std::nullopt,
-                                   QStringLiteral("crmFollowUpTotal"), this);
-    m_due = list_parts::statCard(QStringLiteral("今日待跟进"), QStringLiteral("notifications_active"), std::nullopt,
-                                 QStringLiteral("crmFollowUpDue"), this, QStringLiteral("本页"));
-    m_overdue = list_parts::statCard(QStringLiteral("已逾期"), QStringLiteral("schedule"), std::nullopt,
-                                     QStringLiteral("crmFollowUpOverdue"), this, QStringLiteral("本页"));
-    auto *cards = list_parts::figureRow({m_total, m_due, m_overdue}, QStringLiteral("crmFollowUpCards"), this);
-    m_add = erpButton(QStringLiteral("记录跟进"), QStringLiteral("add_comment"), ErpButtonKind::filled, this);
-    m_add->setObjectName(QStringLiteral("crmFollowUpAdd"));
-    connect(m_add, &QPushButton::clicked, this, &CrmFollowUpTab::create);
-    m_head = new QBoxLayout(QBoxLayout::LeftToRight);
-    m_head->setSpacing(12);
-    m_head->addWidget(cards, 1);
-    m_head->addWidget(m_add, 0, Qt::AlignVCenter);
-    col->addLayout(m_head);
-    col->addSpacing(12);
+    const auto dueAccent = [this] {
+        return m_list.dueTodayCount() > 0 ? std::optional<QColor>(kDueAccent) : std::nullopt;
+    };
+    const auto overdueAccent = [this] {
+        return m_list.overdueCount() > 0 ? std::optional<QColor>(kOverdueAccent) : std::nullopt;
+    };
+    // "刷新" is the page's, over its three lists.
+    m_parts = new ListPageScaffold(this, &m_list,
+                                   {.area = QStringLiteral("crmFollowUp"),
+                                    .figures = {{.label = QStringLiteral("跟进记录"),
+                                                 .icon = QStringLiteral("forum"),
+                                                 .name = QStringLiteral("crmFollowUpTotal"),
+                                                 .value = [this] { return QString::number(m_list.total()); }},
+                                                {.label = QStringLiteral("今日待跟进"),
+                                                 .icon = QStringLiteral("notifications_active"),
+                                                 .name = QStringLiteral("crmFollowUpDue"),
+                                                 .value = [this] { return QString::number(m_list.dueTodayCount()); },
+                                                 .suffix = QStringLiteral("本页"),
+                                                 .accentOf = dueAccent},
+                                                {.label = QStringLiteral("已逾期"),
+                                                 .icon = QStringLiteral("schedule"),
+                                                 .name = QStringLiteral("crmFollowUpOverdue"),
+                                                 .value = [this] { return QString::number(m_list.overdueCount()); },
+                                                 .suffix = QStringLiteral("本页"),
+                                                 .accentOf = overdueAccent}},
+                                    .empty = {.icon = QStringLiteral("forum"),
+                                              .title = QStringLiteral("还没有跟进记录"),
+                                              .message = QStringLiteral("记下每次联系客户的内容，下次该联系谁一目了然"),
+                                              .action = QStringLiteral("记录跟进"),
+                                              .onAction = [this] { create(); }},
+                                    .refreshByPage = true,
+                                    .addText = QStringLiteral("记录跟进"),
+                                    .addIcon = QStringLiteral("add_comment"),
+                                    .add = [this] { create(); }});
 
     m_table = new ErpDataTable<CrmFollowUp>(columns());
     m_table->setObjectName(QStringLiteral("crmFollowUpTable"));
@@ -62,17 +71,12 @@ CrmFollowUpTab::CrmFollowUpTab(FollowUpListController &list, QWidget *parent)
     options.errorMaxWidth = 380;
     options.hasFooter = false;
     m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, this);
-    ErpEmptyState *empty = m_body->emptyState();
-    empty->setTitle(QStringLiteral("还没有跟进记录"));
-    empty->setMessage(QStringLiteral("记下每次联系客户的内容，下次该联系谁一目了然"));
-    empty->setIcon(ErpIcons::icon(QStringLiteral("forum"), ErpTheme::semantic().textFaint, 40));
-    empty->setAction(QStringLiteral("记录跟进"), [this] { create(); });
-    col->addWidget(m_body, 1);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(m_parts->column(m_body));
 
     // The first load is the page's, together with its other tabs'.
     bindTableRows(m_table, &m_list);
-    if (m_list.count() > 0)
-        m_table->setRows(m_list.items());
     connect(&m_list, &PaginatedListBase::changed, this, &CrmFollowUpTab::rebuild);
     bindPagedList(m_body, &m_list);
     rebuild();
@@ -137,26 +141,9 @@ QList<ErpColumn<CrmFollowUp>> CrmFollowUpTab::columns()
     return cols;
 }
 
-void CrmFollowUpTab::resizeEvent(QResizeEvent *e)
-{
-    QWidget::resizeEvent(e);
-    crm_center_parts::placeFigureHead(m_head, {m_total, m_due, m_overdue}, m_add, width());
-}
-
 void CrmFollowUpTab::rebuild()
 {
-    const FollowUpListController &l = m_list;
-    const bool firstLoading = l.loading() && !l.loaded();
-    const int due = l.dueTodayCount();
-    const int overdue = l.overdueCount();
-    m_total->setValue(list_parts::figure(l.loaded(), QString::number(l.total())));
-    m_due->setValue(list_parts::figure(l.loaded(), QString::number(due)));
-    m_overdue->setValue(list_parts::figure(l.loaded(), QString::number(overdue)));
-    m_due->setAccent(due > 0 ? std::optional<QColor>(kDueAccent) : std::nullopt);
-    m_overdue->setAccent(overdue > 0 ? std::optional<QColor>(kOverdueAccent) : std::nullopt);
-    for (ErpStatCard *card : {m_total, m_due, m_overdue})
-        card->setLoading(firstLoading);
-    crm_center_parts::placeFigureHead(m_head, {m_total, m_due, m_overdue}, m_add, width());
+    m_parts->rebuild();
     m_table->viewport()->update();
 }
 

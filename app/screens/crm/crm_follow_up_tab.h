@@ -6,9 +6,7 @@
 #include <QWidget>
 
 class ErpPagedListBody;
-class ErpStatCard;
-class QBoxLayout;
-class QPushButton;
+class ListPageScaffold;
 
 namespace crm_center {
 class FollowUpListController;
@@ -30,19 +28,12 @@ public:
     // The row tint of a follow-up on a day: overdue first, then due today.
     static std::optional<QColor> rowTint(const crm_center::CrmFollowUp &f, QDate today);
 
-protected:
-    void resizeEvent(QResizeEvent *e) override;
-
 private:
     QList<ErpColumn<crm_center::CrmFollowUp>> columns();
     void rebuild();
 
     crm_center::FollowUpListController &m_list;
-    QBoxLayout *m_head = nullptr;
-    ErpStatCard *m_total = nullptr;
-    ErpStatCard *m_due = nullptr;
-    ErpStatCard *m_overdue = nullptr;
-    QPushButton *m_add = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     ErpDataTable<crm_center::CrmFollowUp> *m_table = nullptr;
     ErpPagedListBody *m_body = nullptr;
 };

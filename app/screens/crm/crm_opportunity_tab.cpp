@@ -1,27 +1,22 @@
 #include "crm_opportunity_tab.h"
 
-#include "app/screens/crm/crm_center_parts.h"
 #include "app/screens/crm/opportunity_dialog.h"
-#include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/state/crm_center_controllers.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_dialog_await.h"
-#include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"
-#include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_toast.h"
-#include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
-#include <QBoxLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QResizeEvent>
+#include <QVBoxLayout>
 
 using namespace crm_center;
 
@@ -56,28 +51,44 @@ CrmOpportunityTab::CrmOpportunityTab(OpportunityListController &list, QWidget *p
     , m_list(list)
 {
     setObjectName(QStringLiteral("crmOpportunityTab"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 12, 0, 0);
-    col->setSpacing(0);
-
-    m_pipeline =
-        list_parts::statCard(QStringLiteral("在途金额"), QStringLiteral("shopping_bag"), std::nullopt,
-                             QStringLiteral("crmOpportunityPipeline"), this, QStringLiteral("未成交的预计金额"));
-    m_weighted =
-        list_parts::statCard(QStringLiteral("加权预测"), QStringLiteral("insights"), kWeightedAccent,
-                             QStringLiteral("crmOpportunityWeightedTotal"), this, QStringLiteral("金额 × 成交概率"));
-    m_won = list_parts::statCard(QStringLiteral("已成交"), QStringLiteral("check_circle"), std::nullopt,
-                                 QStringLiteral("crmOpportunityWon"), this);
-    auto *cards = list_parts::figureRow({m_pipeline, m_weighted, m_won}, QStringLiteral("crmOpportunityCards"), this);
-    m_add = erpButton(QStringLiteral("新建商机"), QStringLiteral("add"), ErpButtonKind::filled, this);
-    m_add->setObjectName(QStringLiteral("crmOpportunityAdd"));
-    connect(m_add, &QPushButton::clicked, this, &CrmOpportunityTab::create);
-    m_head = new QBoxLayout(QBoxLayout::LeftToRight);
-    m_head->setSpacing(12);
-    m_head->addWidget(cards, 1);
-    m_head->addWidget(m_add, 0, Qt::AlignVCenter);
-    col->addLayout(m_head);
-    col->addSpacing(12);
+    const QString trendingUp = QStringLiteral("trending_up");
+    // "刷新" is the page's, over its three lists.
+    m_parts = new ListPageScaffold(
+        this, &m_list,
+        {.area = QStringLiteral("crmOpportunity"),
+         .hasFilter = [this] { return m_list.status().has_value(); },
+         .clearFilters = [this] { m_list.clearFilters(); },
+         .figures =
+             {{.label = QStringLiteral("在途金额"),
+               .icon = QStringLiteral("shopping_bag"),
+               .name = QStringLiteral("crmOpportunityPipeline"),
+               .value = [this] { return ErpMoney::formatNumber(m_list.pipelineAmount()); },
+               .suffix = QStringLiteral("未成交的预计金额")},
+              {.label = QStringLiteral("加权预测"),
+               .icon = QStringLiteral("insights"),
+               .accent = kWeightedAccent,
+               .name = QStringLiteral("crmOpportunityWeightedTotal"),
+               .value = [this] { return ErpMoney::formatNumber(m_list.weightedPipeline()); },
+               .suffix = QStringLiteral("金额 × 成交概率")},
+              {.label = QStringLiteral("已成交"),
+               .icon = QStringLiteral("check_circle"),
+               .name = QStringLiteral("crmOpportunityWon"),
+               .value = [this] { return ErpMoney::formatNumber(m_list.wonAmount()); },
+               .accentOf = [this] { return m_list.wonCount() >= 1 ? std::optional<QColor>(kWonAccent) : std::nullopt; },
+               .suffixOf = [this] { return QString::number(m_list.wonCount()) + QStringLiteral(" 单（本页）"); }}},
+         .empty = {.icon = trendingUp,
+                   .title = QStringLiteral("还没有记录商机"),
+                   .message = QStringLiteral("把快要成交的生意记下来，才能预测这个月能做多少"),
+                   .action = QStringLiteral("新建商机"),
+                   .onAction = [this] { create(); }},
+         .emptyFiltered = {.icon = trendingUp,
+                           .title = QStringLiteral("没有符合条件的商机"),
+                           .message = QStringLiteral("换个阶段看看"),
+                           .action = QStringLiteral("清空筛选")},
+         .refreshByPage = true,
+         .addText = QStringLiteral("新建商机"),
+         .addIcon = QStringLiteral("add"),
+         .add = [this] { create(); }});
 
     m_chips = new ErpChipGroup(this, 8);
     m_chips->setObjectName(QStringLiteral("crmOpportunityStages"));
@@ -92,8 +103,6 @@ CrmOpportunityTab::CrmOpportunityTab(OpportunityListController &list, QWidget *p
         // Choosing "全部" again, or the chosen stage, leaves the chips as the filter says.
         m_chips->setValue(m_list.status().value_or(QString()));
     });
-    col->addWidget(m_chips);
-    col->addSpacing(12);
 
     m_table = new ErpDataTable<CrmOpportunity>(columns());
     m_table->setObjectName(QStringLiteral("crmOpportunityTable"));
@@ -105,12 +114,11 @@ CrmOpportunityTab::CrmOpportunityTab(OpportunityListController &list, QWidget *p
     options.errorMaxWidth = 380;
     options.hasFooter = false;
     m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, this);
-    m_body->emptyState()->setIcon(ErpIcons::icon(QStringLiteral("trending_up"), ErpTheme::semantic().textFaint, 40));
-    col->addWidget(m_body, 1);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(m_parts->column(m_body, m_chips));
 
     bindTableRows(m_table, &m_list);
-    if (m_list.count() > 0)
-        m_table->setRows(m_list.items());
     connect(&m_list, &PaginatedListBase::changed, this, &CrmOpportunityTab::rebuild);
     bindPagedList(m_body, &m_list);
     rebuild();
@@ -200,37 +208,10 @@ QList<ErpColumn<CrmOpportunity>> CrmOpportunityTab::columns()
     return cols;
 }
 
-void CrmOpportunityTab::resizeEvent(QResizeEvent *e)
-{
-    QWidget::resizeEvent(e);
-    crm_center_parts::placeFigureHead(m_head, {m_pipeline, m_weighted, m_won}, m_add, width());
-}
-
 void CrmOpportunityTab::rebuild()
 {
-    const OpportunityListController &l = m_list;
-    const bool firstLoading = l.loading() && !l.loaded();
-    const int won = l.wonCount();
-    m_pipeline->setValue(list_parts::figure(l.loaded(), ErpMoney::formatNumber(l.pipelineAmount())));
-    m_weighted->setValue(list_parts::figure(l.loaded(), ErpMoney::formatNumber(l.weightedPipeline())));
-    m_won->setValue(list_parts::figure(l.loaded(), ErpMoney::formatNumber(l.wonAmount())));
-    m_won->setSuffix(QString::number(won) + QStringLiteral(" 单（本页）"));
-    m_won->setAccent(won >= 1 ? std::optional<QColor>(kWonAccent) : std::nullopt);
-    for (ErpStatCard *card : {m_pipeline, m_weighted, m_won})
-        card->setLoading(firstLoading);
-    crm_center_parts::placeFigureHead(m_head, {m_pipeline, m_weighted, m_won}, m_add, width());
-    m_chips->setValue(l.status().value_or(QString()));
-
-    ErpEmptyState *empty = m_body->emptyState();
-    if (l.status()) {
-        empty->setTitle(QStringLiteral("没有符合条件的商机"));
-        empty->setMessage(QStringLiteral("换个阶段看看"));
-        empty->setAction(QStringLiteral("清空筛选"), [this] { m_list.clearFilters(); });
-    } else {
-        empty->setTitle(QStringLiteral("还没有记录商机"));
-        empty->setMessage(QStringLiteral("把快要成交的生意记下来，才能预测这个月能做多少"));
-        empty->setAction(QStringLiteral("新建商机"), [this] { create(); });
-    }
+    m_parts->rebuild();
+    m_chips->setValue(m_list.status().value_or(QString()));
     m_table->viewport()->update();
 }
 

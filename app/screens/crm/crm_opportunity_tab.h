@@ -8,9 +8,7 @@
 
 class ErpChipGroup;
 class ErpPagedListBody;
-class ErpStatCard;
-class QBoxLayout;
-class QPushButton;
+class ListPageScaffold;
 
 namespace crm_center {
 class OpportunityListController;
@@ -38,19 +36,12 @@ public:
     static QColor stageColor(const QString &code);
     static std::optional<QColor> rowTint(const crm_center::CrmOpportunity &row);
 
-protected:
-    void resizeEvent(QResizeEvent *e) override;
-
 private:
     QList<ErpColumn<crm_center::CrmOpportunity>> columns();
     void rebuild();
 
     crm_center::OpportunityListController &m_list;
-    QBoxLayout *m_head = nullptr;
-    ErpStatCard *m_pipeline = nullptr;
-    ErpStatCard *m_weighted = nullptr;
-    ErpStatCard *m_won = nullptr;
-    QPushButton *m_add = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     ErpChipGroup *m_chips = nullptr;
     ErpDataTable<crm_center::CrmOpportunity> *m_table = nullptr;
     ErpPagedListBody *m_body = nullptr;

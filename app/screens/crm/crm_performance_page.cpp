@@ -1,12 +1,10 @@
 #include "crm_performance_page.h"
 
-#include "app/screens/list/list_page_parts.h"
-#include "erp_ui/components/erp_banner.h"
-#include "erp_ui/components/erp_empty_state.h"
+#include "app/screens/list/list_page_scaffold.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "erp_ui/components/erp_money.h"
-#include "erp_ui/components/erp_stat_card.h"
+#include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_tab_view.h"
-#include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
@@ -119,16 +117,20 @@ QList<ErpColumn<SalesRankingRow>> rankingColumns()
     };
 }
 
-QWidget *tab(ErpBanner **cap, const QString &area, ErpPagedListBody *body, QWidget *parent)
+struct Totals {
+    double target = 0;
+    double achieved = 0;
+    double rate() const { return target > 0 ? achieved / target * 100 : 0; }
+};
+
+Totals totalsOf(const QList<PerformanceTarget> &rows)
 {
-    auto *w = new QWidget(parent);
-    auto *col = new QVBoxLayout(w);
-    col->setContentsMargins(0, 12, 0, 0);
-    col->setSpacing(0);
-    *cap = crm_parts::capNote(area + QStringLiteral("Cap"), w);
-    col->addWidget(*cap);
-    col->addWidget(body, 1);
-    return w;
+    Totals t;
+    for (const PerformanceTarget &row : rows) {
+        t.target += row.targetAmount;
+        t.achieved += row.achievedAmount;
+    }
+    return t;
 }
 } // namespace
 
@@ -138,54 +140,95 @@ CrmPerformancePage::CrmPerformancePage(ErpApiClient &api, ErpSession &, QWidget 
 {
     setObjectName(QStringLiteral("crmPerformancePage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("CRM"), QStringLiteral("业绩管理")});
-    m_refresh = crm_parts::refreshAction(this, m_controller, QStringLiteral("crmPerformanceRefresh"));
 
-    auto *body = new QWidget(this);
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 12, 0, 0);
-    col->setSpacing(12);
-    m_statTarget = list_parts::statCard(QStringLiteral("目标合计"), QStringLiteral("flag"),
-                                        QColor::fromRgba(0xFF0369A1), QStringLiteral("crmPerformanceStatTarget"), body);
-    m_statAchieved =
-        list_parts::statCard(QStringLiteral("已完成"), QStringLiteral("check_circle"), QColor::fromRgba(0xFF15803D),
-                             QStringLiteral("crmPerformanceStatAchieved"), body);
-    m_statRate = list_parts::statCard(QStringLiteral("整体完成率"), QStringLiteral("percent"), std::nullopt,
-                                      QStringLiteral("crmPerformanceStatRate"), body);
-    col->addWidget(list_parts::figureRow({m_statTarget, m_statAchieved, m_statRate},
-                                         QStringLiteral("crmPerformanceSummary"), body, 8));
+    const CrmExtraController *c = m_controller;
+    m_parts = new ListPageScaffold(
+        this,
+        {.area = QStringLiteral("crmPerformance"),
+         .look = ListLook::plain,
+         .figures = {{.label = QStringLiteral("目标合计"),
+                      .icon = QStringLiteral("flag"),
+                      .accent = QColor::fromRgba(0xFF0369A1),
+                      .name = QStringLiteral("crmPerformanceStatTarget"),
+                      .value = [c] { return ErpMoney::formatNumber(totalsOf(c->targets().rows).target); }},
+                     {.label = QStringLiteral("已完成"),
+                      .icon = QStringLiteral("check_circle"),
+                      .accent = QColor::fromRgba(0xFF15803D),
+                      .name = QStringLiteral("crmPerformanceStatAchieved"),
+                      .value = [c] { return ErpMoney::formatNumber(totalsOf(c->targets().rows).achieved); }},
+                     {.label = QStringLiteral("整体完成率"),
+                      .icon = QStringLiteral("percent"),
+                      .name = QStringLiteral("crmPerformanceStatRate"),
+                      // No target set: no rate, whatever was achieved.
+                      .value =
+                          [c] {
+                              const Totals t = totalsOf(c->targets().rows);
+                              return t.target > 0 ? ErpMoney::formatNumber(t.rate(), 1) + QStringLiteral("%")
+                                                  : QStringLiteral("—");
+                          },
+                      .accentOf =
+                          [c] {
+                              const double rate = totalsOf(c->targets().rows).rate();
+                              return QColor::fromRgba(rate >= 100 ? 0xFF15803D : rate >= 60 ? 0xFFB45309 : 0xFFC62828);
+                          }}},
+         .figureSpacing = 8,
+         .figurePlaceholders = ListFigurePlaceholders::everyRead,
+         .refresh = [this] { m_controller->load(); },
+         .loading = [c] { return c->loading(); },
+         .loaded = [c] { return c->targets().loaded; }});
+    setActions({m_parts->refreshButton()});
 
     // A tab's table is made when the tab is first shown; both lists load with the batch all the same.
-    m_tabs = new ErpTabView(QStringLiteral("crmPerformance"), body);
-    m_tabs->addTab(QStringLiteral("目标进度"), [this] {
+    m_tabs = new ErpTabView(QStringLiteral("crmPerformance"), this);
+    m_tabs->addTab(QStringLiteral("目标进度"), [this, c] {
         m_targetTable = new ErpDataTable<PerformanceTarget>(targetColumns());
         m_targetTable->setObjectName(QStringLiteral("crmTargetTable"));
-        m_targetBody = crm_parts::listBody(QStringLiteral("crmTarget"), m_targetTable,
-                                           m_targetTable->verticalScrollBar(), 0, nullptr);
-        m_targetBody->emptyState()->setTitle(QStringLiteral("还没有设定业绩目标"));
-        m_targetBody->emptyState()->setIcon(ErpIcons::icon(QStringLiteral("flag"), ErpTheme::semantic().textFaint, 40));
-        QWidget *view = tab(&m_targetCap, QStringLiteral("crmTarget"), m_targetBody, m_tabs);
-        syncTargets(false);
-        return view;
+        return listTab(&m_targetParts, &m_targetBody, m_targetTable,
+                       {.area = QStringLiteral("crmTarget"),
+                        .empty = {.icon = QStringLiteral("flag"),
+                                  .title = QStringLiteral("还没有设定业绩目标"),
+                                  .message = QStringLiteral("在 Web 端为每位员工设定月度目标后会显示在这里")},
+                        .capOf = [c] { return std::pair<int, int>(int(c->targets().rows.size()), c->targets().total); },
+                        .loaded = [c] { return c->targets().loaded; }},
+                       [this] { syncTargets(false); });
     });
-    m_tabs->addTab(QStringLiteral("销售排行"), [this] {
+    m_tabs->addTab(QStringLiteral("销售排行"), [this, c] {
         m_rankingTable = new ErpDataTable<SalesRankingRow>(rankingColumns());
         m_rankingTable->setObjectName(QStringLiteral("crmRankingTable"));
-        m_rankingBody = crm_parts::listBody(QStringLiteral("crmRanking"), m_rankingTable,
-                                            m_rankingTable->verticalScrollBar(), 0, nullptr);
-        m_rankingBody->emptyState()->setTitle(QStringLiteral("还没有排行数据"));
-        m_rankingBody->emptyState()->setIcon(
-            ErpIcons::icon(QStringLiteral("leaderboard"), ErpTheme::semantic().textFaint, 40));
-        QWidget *view = tab(&m_rankingCap, QStringLiteral("crmRanking"), m_rankingBody, m_tabs);
-        syncRanking(false);
-        return view;
+        return listTab(&m_rankingParts, &m_rankingBody, m_rankingTable,
+                       {.area = QStringLiteral("crmRanking"),
+                        .empty = {.icon = QStringLiteral("leaderboard"),
+                                  .title = QStringLiteral("还没有排行数据"),
+                                  .message = QStringLiteral("产生销售单后会自动统计")},
+                        .capOf = [c] { return std::pair<int, int>(int(c->ranking().rows.size()), c->ranking().total); },
+                        .loaded = [c] { return c->ranking().loaded; }},
+                       [this] { syncRanking(false); });
     });
-    col->addWidget(m_tabs, 1);
-    setBody(body);
+    setBody(m_parts->columnOver(m_tabs));
     setBodyScrollsWhenShort(true);
 
     connect(m_controller, &CrmExtraController::changed, this, &CrmPerformancePage::rebuild);
     rebuild();
     QTimer::singleShot(0, this, [this] { m_controller->load(); });
+}
+
+QWidget *CrmPerformancePage::listTab(ListPageScaffold **parts, ErpPagedListBody **body, QAbstractScrollArea *table,
+                                     ListPageConfig config, const std::function<void()> &sync)
+{
+    auto *view = new QWidget(m_tabs);
+    // The batch is the page's: no "刷新" nor figures of the tab's own, and no skeleton (the empty state waits).
+    config.refreshByPage = true;
+    config.withoutFigureRow = true;
+    config.emptyLoadingMessage = QStringLiteral("加载中…");
+    config.loading = [this] { return m_controller->loading(); };
+    const QString area = config.area;
+    *parts = new ListPageScaffold(view, std::move(config));
+    *body = new ErpPagedListBody(table, table->verticalScrollBar(), list_parts::batchListOptions(area, 0), view);
+    auto *col = new QVBoxLayout(view);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget((*parts)->column(*body));
+    sync();
+    return view;
 }
 
 QColor CrmPerformancePage::rateColor(double rate)
@@ -200,59 +243,31 @@ QColor CrmPerformancePage::rateColor(double rate)
 
 void CrmPerformancePage::rebuild()
 {
-    const CrmExtraController &c = *m_controller;
-    const bool loading = c.loading();
-    m_refresh->setEnabled(!loading);
-
-    double target = 0;
-    double achieved = 0;
-    for (const PerformanceTarget &t : c.targets().rows) {
-        target += t.targetAmount;
-        achieved += t.achievedAmount;
-    }
-    const double rate = target > 0 ? achieved / target * 100 : 0;
-    const bool read = c.targets().loaded;
-    m_statTarget->setValue(list_parts::figure(read, ErpMoney::formatNumber(target)));
-    m_statAchieved->setValue(list_parts::figure(read, ErpMoney::formatNumber(achieved)));
-    m_statRate->setValue(target > 0 ? ErpMoney::formatNumber(rate, 1) + QStringLiteral("%") : QStringLiteral("—"));
-    m_statRate->setAccent(QColor::fromRgba(rate >= 100 ? 0xFF15803D : rate >= 60 ? 0xFFB45309 : 0xFFC62828));
-    for (ErpStatCard *card : {m_statTarget, m_statAchieved, m_statRate})
-        card->setLoading(loading);
-
+    m_parts->rebuild();
     syncTargets(true);
     syncRanking(true);
 }
 
-void CrmPerformancePage::syncTargets(bool reportStale)
+void CrmPerformancePage::syncTargets(bool sayStale)
 {
     if (!m_targetBody)
         return; // its tab has not been shown yet
     const CrmExtraController &c = *m_controller;
-    const bool loading = c.loading();
-    m_targetBody->emptyState()->setMessage(loading ? QStringLiteral("加载中…")
-                                                   : QStringLiteral("在 Web 端为每位员工设定月度目标后会显示在这里"));
-    crm_parts::showCap(m_targetCap, c.targets());
-    if (!loading)
+    m_targetParts->rebuild();
+    if (!c.loading())
         m_targetTable->setRows(c.targets().rows);
-    m_targetBody->setState(crm_parts::listState(c.targets(), loading, false));
-    if (reportStale)
-        crm_parts::reportStale(m_targetBody, c.targets(), loading);
+    showBatchList(m_targetBody, c.targets(), c.loading(), false, sayStale);
 }
 
-void CrmPerformancePage::syncRanking(bool reportStale)
+void CrmPerformancePage::syncRanking(bool sayStale)
 {
     if (!m_rankingBody)
         return;
     const CrmExtraController &c = *m_controller;
-    const bool loading = c.loading();
-    m_rankingBody->emptyState()->setMessage(loading ? QStringLiteral("加载中…")
-                                                    : QStringLiteral("产生销售单后会自动统计"));
-    crm_parts::showCap(m_rankingCap, c.ranking());
-    if (!loading)
+    m_rankingParts->rebuild();
+    if (!c.loading())
         m_rankingTable->setRows(c.ranking().rows);
-    m_rankingBody->setState(crm_parts::listState(c.ranking(), loading, false));
-    if (reportStale)
-        crm_parts::reportStale(m_rankingBody, c.ranking(), loading);
+    showBatchList(m_rankingBody, c.ranking(), c.loading(), false, sayStale);
 }
 
 ErpDataTable<PerformanceTarget> *CrmPerformancePage::targetTable()

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "app/screens/crm/crm_extra_parts.h"
 #include "app/screens/list/erp_data_table.h"
+#include "app/screens/list/list_page_scaffold.h"
+#include "app/state/crm_extra_controller.h"
 #include "erp_ui/layout/erp_page.h"
 
 class ErpApiClient;
-class ErpBanner;
+class ErpPagedListBody;
 class ErpSession;
-class ErpStatCard;
 class ErpTabView;
-class QPushButton;
+class QAbstractScrollArea;
 
 // "crm.performance" (业绩管理): how far the staff have come against their sales targets, and how they rank by
 // sales, in the server's order. Read only.
@@ -32,17 +32,17 @@ public:
 
 private:
     void rebuild();
-    void syncTargets(bool reportStale);
-    void syncRanking(bool reportStale);
+    // A tab's view over its table: its frame (a cap note and the empty texts of config) and body.
+    QWidget *listTab(ListPageScaffold **parts, ErpPagedListBody **body, QAbstractScrollArea *table,
+                     ListPageConfig config, const std::function<void()> &sync);
+    void syncTargets(bool sayStale);
+    void syncRanking(bool sayStale);
 
     CrmExtraController *m_controller;
-    QPushButton *m_refresh = nullptr;
-    ErpStatCard *m_statTarget = nullptr;
-    ErpStatCard *m_statAchieved = nullptr;
-    ErpStatCard *m_statRate = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     ErpTabView *m_tabs = nullptr;
-    ErpBanner *m_targetCap = nullptr;
-    ErpBanner *m_rankingCap = nullptr;
+    ListPageScaffold *m_targetParts = nullptr;
+    ListPageScaffold *m_rankingParts = nullptr;
     ErpDataTable<crm_extra::PerformanceTarget> *m_targetTable = nullptr;
     ErpDataTable<crm_extra::SalesRankingRow> *m_rankingTable = nullptr;
     ErpPagedListBody *m_targetBody = nullptr;

@@ -1,16 +1,14 @@
 #include "crm_promotion_page.h"
 
-#include "app/screens/list/list_page_parts.h"
-#include "erp_ui/components/erp_banner.h"
-#include "erp_ui/components/erp_empty_state.h"
+#include "app/screens/list/list_page_scaffold.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "erp_ui/components/erp_money.h"
-#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/tokens/erp_theme.h"
 
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
-#include <QVBoxLayout>
 
 using crm_extra::CrmPromotion;
 using crm_extra::PromotionPhase;
@@ -58,23 +56,26 @@ CrmPromotionPage::CrmPromotionPage(ErpApiClient &api, ErpSession &, QWidget *par
 {
     setObjectName(QStringLiteral("crmPromotionPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("CRM"), QStringLiteral("促销活动")});
-    m_refresh = crm_parts::refreshAction(this, m_controller, QStringLiteral("crmPromotionRefresh"));
 
-    auto *body = new QWidget(this);
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 12, 0, 0);
-    col->setSpacing(0);
-    m_cap = crm_parts::capNote(QStringLiteral("crmPromotionCap"), body);
-    col->addWidget(m_cap);
+    const auto &list = m_controller->promotions();
+    m_parts = new ListPageScaffold(
+        this, {.area = QStringLiteral("crmPromotion"),
+               .look = ListLook::plain,
+               .empty = {.icon = QStringLiteral("local_offer"),
+                         .title = QStringLiteral("还没有促销活动"),
+                         .message = QStringLiteral("满减、折扣、买赠等活动在 Web 端创建后会同步到这里")},
+               .refresh = [this] { m_controller->load(); },
+               .capOf = [&list] { return std::pair<int, int>(int(list.rows.size()), list.total); },
+               .withoutFigureRow = true,
+               .loading = [this] { return m_controller->loading(); },
+               .loaded = [&list] { return list.loaded; }});
+    setActions({m_parts->refreshButton()});
+
     m_table = new ErpDataTable<CrmPromotion>(columns(&m_now));
     m_table->setObjectName(QStringLiteral("crmPromotionTable"));
-    m_body = crm_parts::listBody(QStringLiteral("crmPromotion"), m_table, m_table->verticalScrollBar(), 6, body);
-    ErpEmptyState *empty = m_body->emptyState();
-    empty->setTitle(QStringLiteral("还没有促销活动"));
-    empty->setMessage(QStringLiteral("满减、折扣、买赠等活动在 Web 端创建后会同步到这里"));
-    empty->setIcon(ErpIcons::icon(QStringLiteral("local_offer"), ErpTheme::semantic().textFaint, 40));
-    col->addWidget(m_body, 1);
-    setBody(body);
+    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(),
+                                  list_parts::batchListOptions(QStringLiteral("crmPromotion"), 6), this);
+    setBody(m_parts->column(m_body));
     setBodyScrollsWhenShort(true);
 
     connect(m_controller, &CrmExtraController::changed, this, &CrmPromotionPage::rebuild);
@@ -82,9 +83,9 @@ CrmPromotionPage::CrmPromotionPage(ErpApiClient &api, ErpSession &, QWidget *par
     QTimer::singleShot(0, this, [this] { m_controller->load(); });
 }
 
-void CrmPromotionPage::setClock(crm_parts::Clock clock)
+void CrmPromotionPage::setClock(crm_extra::Clock clock)
 {
-    m_clock = clock ? std::move(clock) : crm_parts::Clock(crm_parts::systemNow);
+    m_clock = clock ? std::move(clock) : crm_extra::Clock(crm_extra::systemNow);
     rebuild();
 }
 
@@ -123,14 +124,12 @@ void CrmPromotionPage::rebuild()
     m_now = m_clock();
     const CrmExtraController &c = *m_controller;
     const auto &list = c.promotions();
-    m_refresh->setEnabled(!c.loading());
+    m_parts->rebuild();
     int active = 0;
     for (const CrmPromotion &p : list.rows)
         active += p.isActive() ? 1 : 0;
     setSubtitle(list_parts::figure(list.loaded, QString::number(active) + QStringLiteral(" 个进行中")));
-    crm_parts::showCap(m_cap, list);
     if (!c.loading())
         m_table->setRows(list.rows);
-    m_body->setState(crm_parts::listState(list, c.loading(), true));
-    crm_parts::reportStale(m_body, list, c.loading());
+    showBatchList(m_body, list, c.loading(), true);
 }

@@ -1,17 +1,14 @@
 #include "crm_reminder_page.h"
 
-#include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/master_cells.h"
-#include "erp_ui/components/erp_banner.h"
-#include "erp_ui/components/erp_empty_state.h"
-#include "erp_ui/components/erp_stat_card.h"
-#include "erp_ui/tokens/erp_icons.h"
+#include "app/screens/list/paged_list_binding.h"
+#include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/tokens/erp_theme.h"
 
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
-#include <QVBoxLayout>
 
 using crm_extra::CrmFollowUp;
 
@@ -59,29 +56,37 @@ CrmReminderPage::CrmReminderPage(ErpApiClient &api, ErpSession &, QWidget *paren
 {
     setObjectName(QStringLiteral("crmReminderPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("CRM"), QStringLiteral("客户跟进")});
-    m_refresh = crm_parts::refreshAction(this, m_controller, QStringLiteral("crmReminderRefresh"));
 
-    auto *body = new QWidget(this);
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 12, 0, 0);
-    col->setSpacing(12);
-    m_statAll = list_parts::statCard(QStringLiteral("跟进记录"), QStringLiteral("forum"), QColor::fromRgba(0xFF0369A1),
-                                     QStringLiteral("crmReminderStatAll"), body);
-    m_statDue = list_parts::statCard(QStringLiteral("今日应跟进"), QStringLiteral("notifications_active"), std::nullopt,
-                                     QStringLiteral("crmReminderStatDue"), body);
-    col->addWidget(list_parts::figureRow({m_statAll, m_statDue}, QStringLiteral("crmReminderSummary"), body, 8));
-    m_cap = crm_parts::capNote(QStringLiteral("crmReminderCap"), body);
-    col->addWidget(m_cap);
+    const auto &list = m_controller->followUps();
+    m_parts = new ListPageScaffold(
+        this, {.area = QStringLiteral("crmReminder"),
+               .look = ListLook::plain,
+               .figures = {{.label = QStringLiteral("跟进记录"),
+                            .icon = QStringLiteral("forum"),
+                            .accent = QColor::fromRgba(0xFF0369A1),
+                            .name = QStringLiteral("crmReminderStatAll"),
+                            .value = [&list] { return QString::number(list.rows.size()); }},
+                           {.label = QStringLiteral("今日应跟进"),
+                            .icon = QStringLiteral("notifications_active"),
+                            .name = QStringLiteral("crmReminderStatDue"),
+                            .value = [this] { return QString::number(dueCount()); },
+                            .accentOf = [this] { return QColor::fromRgba(dueCount() > 0 ? 0xFFB45309 : 0xFF15803D); }}},
+               .figureSpacing = 8,
+               .figurePlaceholders = ListFigurePlaceholders::everyRead,
+               .empty = {.icon = QStringLiteral("forum"),
+                         .title = QStringLiteral("还没有跟进记录"),
+                         .message = QStringLiteral("给客户打电话、上门拜访后记一笔，下次该跟进时会提醒你")},
+               .refresh = [this] { m_controller->load(); },
+               .capOf = [&list] { return std::pair<int, int>(int(list.rows.size()), list.total); },
+               .loading = [this] { return m_controller->loading(); },
+               .loaded = [&list] { return list.loaded; }});
+    setActions({m_parts->refreshButton()});
 
     m_table = new ErpDataTable<CrmFollowUp>(columns(&m_now));
     m_table->setObjectName(QStringLiteral("crmReminderTable"));
-    m_body = crm_parts::listBody(QStringLiteral("crmReminder"), m_table, m_table->verticalScrollBar(), 8, body);
-    ErpEmptyState *empty = m_body->emptyState();
-    empty->setTitle(QStringLiteral("还没有跟进记录"));
-    empty->setMessage(QStringLiteral("给客户打电话、上门拜访后记一笔，下次该跟进时会提醒你"));
-    empty->setIcon(ErpIcons::icon(QStringLiteral("forum"), ErpTheme::semantic().textFaint, 40));
-    col->addWidget(m_body, 1);
-    setBody(body);
+    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(),
+                                  list_parts::batchListOptions(QStringLiteral("crmReminder"), 8), this);
+    setBody(m_parts->column(m_body));
     setBodyScrollsWhenShort(true);
 
     connect(m_controller, &CrmExtraController::changed, this, &CrmReminderPage::rebuild);
@@ -89,9 +94,9 @@ CrmReminderPage::CrmReminderPage(ErpApiClient &api, ErpSession &, QWidget *paren
     QTimer::singleShot(0, this, [this] { m_controller->load(); });
 }
 
-void CrmReminderPage::setClock(crm_parts::Clock clock)
+void CrmReminderPage::setClock(crm_extra::Clock clock)
 {
-    m_clock = clock ? std::move(clock) : crm_parts::Clock(crm_parts::systemNow);
+    m_clock = clock ? std::move(clock) : crm_extra::Clock(crm_extra::systemNow);
     rebuild();
 }
 
@@ -104,25 +109,22 @@ QList<CrmFollowUp> CrmReminderPage::ordered(const QList<CrmFollowUp> &rows, cons
     return due + rest;
 }
 
+int CrmReminderPage::dueCount() const
+{
+    int due = 0;
+    for (const CrmFollowUp &f : m_controller->followUps().rows)
+        due += f.isDue(m_now) ? 1 : 0;
+    return due;
+}
+
 void CrmReminderPage::rebuild()
 {
     // Due is judged again on every rebuild, so a page left open over midnight moves its rows at the next one.
     m_now = m_clock();
     const CrmExtraController &c = *m_controller;
     const auto &list = c.followUps();
-    m_refresh->setEnabled(!c.loading());
-    const QList<CrmFollowUp> rows = ordered(list.rows, m_now);
-    int due = 0;
-    for (const CrmFollowUp &f : rows)
-        due += f.isDue(m_now) ? 1 : 0;
-    m_statAll->setValue(list_parts::figure(list.loaded, QString::number(list.rows.size())));
-    m_statDue->setValue(list_parts::figure(list.loaded, QString::number(due)));
-    m_statDue->setAccent(QColor::fromRgba(due > 0 ? 0xFFB45309 : 0xFF15803D));
-    for (ErpStatCard *card : {m_statAll, m_statDue})
-        card->setLoading(c.loading());
-    crm_parts::showCap(m_cap, list);
+    m_parts->rebuild();
     if (!c.loading())
-        m_table->setRows(rows);
-    m_body->setState(crm_parts::listState(list, c.loading(), true));
-    crm_parts::reportStale(m_body, list, c.loading());
+        m_table->setRows(ordered(list.rows, m_now));
+    showBatchList(m_body, list, c.loading(), true);
 }

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "app/screens/crm/crm_extra_parts.h"
 #include "app/screens/list/erp_data_table.h"
+#include "app/state/crm_extra_controller.h"
 #include "erp_ui/layout/erp_page.h"
 
 class ErpApiClient;
-class ErpBanner;
+class ErpPagedListBody;
 class ErpSession;
-class ErpStatCard;
-class QPushButton;
+class ListPageScaffold;
 
 // "crm.reminders" (客户跟进): the recorded follow-ups with those whose next follow-up is due first, so that the
 // owner sees whom to contact. Read only.
@@ -22,21 +21,20 @@ public:
     ErpDataTable<crm_extra::CrmFollowUp> *table() const { return m_table; }
     ErpPagedListBody *listBody() const { return m_body; }
     // The clock "due" is judged by; the page is drawn again with it.
-    void setClock(crm_parts::Clock clock);
+    void setClock(crm_extra::Clock clock);
 
     // Due ones first, each part in the order given.
     static QList<crm_extra::CrmFollowUp> ordered(const QList<crm_extra::CrmFollowUp> &rows, const QDateTime &now);
 
 private:
     void rebuild();
+    // The follow-ups due at the page's last "now".
+    int dueCount() const;
 
     CrmExtraController *m_controller;
-    crm_parts::Clock m_clock = crm_parts::systemNow;
+    crm_extra::Clock m_clock = crm_extra::systemNow;
     QDateTime m_now;
-    QPushButton *m_refresh = nullptr;
-    ErpStatCard *m_statAll = nullptr;
-    ErpStatCard *m_statDue = nullptr;
-    ErpBanner *m_cap = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     ErpDataTable<crm_extra::CrmFollowUp> *m_table = nullptr;
     ErpPagedListBody *m_body = nullptr;
 };

@@ -1,29 +1,20 @@
 #include "crm_segment_tab.h"
 
-#include "app/screens/crm/crm_center_parts.h"
 #include "app/screens/crm/segment_create_dialog.h"
 #include "app/screens/list/card_list_view.h"
-#include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "app/state/crm_center_controllers.h"
-#include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_dialog_await.h"
-#include "erp_ui/components/erp_empty_state.h"
-#include "erp_ui/components/erp_error_card.h"
-#include "erp_ui/components/erp_skeleton.h"
-#include "erp_ui/components/erp_stat_card.h"
+#include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_toast.h"
-#include "erp_ui/tokens/erp_icons.h"
-#include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
-#include <QBoxLayout>
 #include <QEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QPushButton>
-#include <QResizeEvent>
-#include <QStackedWidget>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -69,70 +60,56 @@ CrmSegmentTab::CrmSegmentTab(SegmentController &segments, QWidget *parent)
     , m_segments(segments)
 {
     setObjectName(QStringLiteral("crmSegmentTab"));
-    const ErpSemanticColors &c = ErpTheme::semantic();
+    // "刷新" is the page's, over its three lists.
+    m_parts =
+        new ListPageScaffold(this, &m_segments,
+                             {.area = QStringLiteral("crmSegment"),
+                              .figures = {{.label = QStringLiteral("分群数量"),
+                                           .icon = QStringLiteral("label_outline"),
+                                           .name = QStringLiteral("crmSegmentCount"),
+                                           .value = [this] { return QString::number(m_segments.segments().size()); }},
+                                          {.label = QStringLiteral("被分群客户"),
+                                           .icon = QStringLiteral("groups"),
+                                           .name = QStringLiteral("crmSegmentCustomers"),
+                                           .value = [this] { return QString::number(m_segments.totalCustomers()); },
+                                           .suffix = QStringLiteral("客户可能属于多个分群")}},
+                              .figurePlaceholders = ListFigurePlaceholders::everyRead,
+                              .figuresLoaded = [this] { return m_segments.loaded(); },
+                              .empty = {.icon = QStringLiteral("label_outline"),
+                                        .title = QStringLiteral("还没有客户分群"),
+                                        .message = QStringLiteral("把客户按价值、活跃度分组，才能有针对性地维护"),
+                                        .action = QStringLiteral("新建分群"),
+                                        .onAction = [this] { create(); }},
+                              .refreshByPage = true,
+                              .firstReadFaces = std::pair{6, 46},
+                              .addText = QStringLiteral("新建分群"),
+                              .addIcon = QStringLiteral("add"),
+                              .add = [this] { create(); },
+                              .addSpacing = 20,
+                              .figuresOverRowsOnly = true});
+
+    buildGrid();
+    ErpPagedListOptions options;
+    options.area = QStringLiteral("crmSegment");
+    options.rowsCarded = false;
+    options.hasFooter = false;
+    options.skeletonRows = 6;
+    options.skeletonRowHeight = 46;
+    m_body = new ErpPagedListBody(m_grid, m_grid->verticalScrollBar(), options, this);
+    // The first read's skeleton and failure, and the empty state, stand in the figures' place.
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 12, 0, 0);
     col->setSpacing(0);
-    m_faces = new QStackedWidget(this);
-    col->addWidget(m_faces, 1);
+    col->addWidget(m_parts->faces(m_parts->column(m_body)), 1);
 
-    m_skeleton = new ErpCard;
-    m_skeleton->setObjectName(QStringLiteral("crmSegmentSkeleton"));
-    m_skeleton->setPadding(16);
-    m_skeleton->bodyLayout()->addWidget(new ErpSkeleton(6, 46));
-    m_skeleton->bodyLayout()->addStretch(1);
-    m_faces->addWidget(m_skeleton);
-
-    m_error = new ErpErrorCard;
-    m_error->setObjectName(QStringLiteral("crmSegmentError"));
-    m_error->setMessageColor(ErpColorRole::muted);
-    m_error->setMessageMaxWidth(380);
-    connect(m_error, &ErpErrorCard::retry, this, [this] { m_segments.load(); });
-    m_faces->addWidget(m_error);
-
-    m_content = buildGrid();
-    m_faces->addWidget(m_content);
-
-    m_emptyCard = new ErpCard;
-    m_emptyCard->setPadding(16);
-    m_empty = new ErpEmptyState(QStringLiteral("还没有客户分群"),
-                                QStringLiteral("把客户按价值、活跃度分组，才能有针对性地维护"),
-                                ErpIcons::icon(QStringLiteral("label_outline"), c.textFaint, 40));
-    m_empty->setObjectName(QStringLiteral("crmSegmentEmpty"));
-    m_empty->setAction(QStringLiteral("新建分群"), [this] { create(); });
-    m_emptyCard->bodyLayout()->addWidget(m_empty, 1);
-    m_faces->addWidget(m_emptyCard);
-
-    connect(&m_segments, &SegmentController::changed, this, &CrmSegmentTab::rebuild);
-    // Never silent: the segments held stay, and the failure is said.
-    connect(&m_segments, &SegmentController::reloadFailed, this,
-            [this](const QString &message) { ErpToast::error(this, message); });
-    rebuild();
+    // The first load is the page's; a failed reload keeps the segments held and is said.
+    bindWholeBody(this, m_body, &m_segments, {}, [this] { rebuild(); });
 }
 
-QWidget *CrmSegmentTab::buildGrid()
+void CrmSegmentTab::buildGrid()
 {
-    auto *content = new QWidget;
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    m_count = list_parts::statCard(QStringLiteral("分群数量"), QStringLiteral("label_outline"), std::nullopt,
-                                   QStringLiteral("crmSegmentCount"), content);
-    m_customers =
-        list_parts::statCard(QStringLiteral("被分群客户"), QStringLiteral("groups"), std::nullopt,
-                             QStringLiteral("crmSegmentCustomers"), content, QStringLiteral("客户可能属于多个分群"));
-    m_head = new QBoxLayout(QBoxLayout::LeftToRight);
-    m_head->setSpacing(20);
-    m_head->addWidget(list_parts::figureRow({m_count, m_customers}, QStringLiteral("crmSegmentCards"), content), 1);
-    m_add = erpButton(QStringLiteral("新建分群"), QStringLiteral("add"), ErpButtonKind::filled, content);
-    m_add->setObjectName(QStringLiteral("crmSegmentAdd"));
-    connect(m_add, &QPushButton::clicked, this, &CrmSegmentTab::create);
-    m_head->addWidget(m_add, 0, Qt::AlignVCenter);
-    col->addLayout(m_head);
-    col->addSpacing(12);
-
     // One painted row of the list per row of the grid.
-    m_grid = new CardListView(content);
+    m_grid = new CardListView(this);
     m_grid->setObjectName(QStringLiteral("crmSegmentGrid"));
     m_grid->setFrameShape(QFrame::NoFrame);
     m_grid->setMinimumHeight(kCardHeight + kGap);
@@ -157,19 +134,11 @@ QWidget *CrmSegmentTab::buildGrid()
     source.gap = kGap;
     m_grid->setSource(source);
     m_grid->viewport()->installEventFilter(this);
-    col->addWidget(m_grid, 1);
-    return content;
 }
 
 int CrmSegmentTab::columnsFor(int width)
 {
     return std::max(1, int(std::ceil(double(width) / (kCardMaxWidth + kGap))));
-}
-
-void CrmSegmentTab::resizeEvent(QResizeEvent *e)
-{
-    QWidget::resizeEvent(e);
-    crm_center_parts::placeFigureHead(m_head, {m_count, m_customers}, m_add, width(), 20);
 }
 
 bool CrmSegmentTab::eventFilter(QObject *o, QEvent *e)
@@ -186,29 +155,17 @@ bool CrmSegmentTab::eventFilter(QObject *o, QEvent *e)
 
 CrmSegmentTab::Face CrmSegmentTab::face() const
 {
-    QWidget *w = m_faces->currentWidget();
-    return w == m_skeleton ? Face::skeleton : w == m_error ? Face::error : w == m_content ? Face::grid : Face::empty;
+    switch (m_parts->faceShown()) {
+    case ErpPagedView::skeleton: return Face::skeleton;
+    case ErpPagedView::error: return Face::error;
+    default: break;
+    }
+    return m_body->view() == ErpPagedView::rows ? Face::grid : Face::empty;
 }
 
 void CrmSegmentTab::rebuild()
 {
-    const SegmentController &s = m_segments;
-    const QList<CrmSegment> segments = s.segments();
-    if (!segments.isEmpty())
-        m_faces->setCurrentWidget(m_content);
-    else if (s.loading() || (!s.loaded() && !s.error()))
-        m_faces->setCurrentWidget(m_skeleton);
-    else if (s.error())
-        m_faces->setCurrentWidget(m_error);
-    else
-        m_faces->setCurrentWidget(m_emptyCard);
-    if (s.error())
-        m_error->setMessage(*s.error());
-    m_count->setValue(list_parts::figure(s.loaded(), QString::number(segments.size())));
-    m_customers->setValue(list_parts::figure(s.loaded(), QString::number(s.totalCustomers())));
-    m_count->setLoading(s.loading());
-    m_customers->setLoading(s.loading());
-    crm_center_parts::placeFigureHead(m_head, {m_count, m_customers}, m_add, width(), 20);
+    m_parts->rebuild();
     m_grid->resetCards();
 }
 

@@ -3,13 +3,8 @@
 #include <QWidget>
 
 class CardListView;
-class ErpCard;
-class ErpEmptyState;
-class ErpErrorCard;
-class ErpStatCard;
-class QBoxLayout;
-class QPushButton;
-class QStackedWidget;
+class ErpPagedListBody;
+class ListPageScaffold;
 
 namespace crm_center {
 class SegmentController;
@@ -37,23 +32,14 @@ public:
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
-    void resizeEvent(QResizeEvent *e) override;
 
 private:
-    QWidget *buildGrid();
+    void buildGrid();
     void rebuild();
 
     crm_center::SegmentController &m_segments;
-    QStackedWidget *m_faces;
-    ErpCard *m_skeleton;
-    ErpErrorCard *m_error;
-    QWidget *m_content;
-    ErpCard *m_emptyCard;
-    ErpEmptyState *m_empty;
-    QBoxLayout *m_head = nullptr;
-    QPushButton *m_add = nullptr;
-    ErpStatCard *m_count = nullptr;
-    ErpStatCard *m_customers = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     CardListView *m_grid = nullptr;
+    ErpPagedListBody *m_body = nullptr;
     int m_columns = 1;
 };

@@ -1,11 +1,10 @@
 #include "dashboard_page.h"
 
 #include "app/screens/list/list_page_parts.h"
+#include "app/state/dashboard_controller.h"
 #include "erp_ui/components/erp_text_label.h"
 
-#include "erp_core/api/erp_api_client.h"
 #include "erp_core/state/erp_session.h"
-#include "erp_core/util/json_readers.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_money.h"
@@ -301,8 +300,8 @@ QWidget *monthlyMetric(const QString &label, QLabel *value, const QColor &color)
 
 DashboardPage::DashboardPage(ErpApiClient &api, ErpSession &session, QWidget *parent)
     : QWidget(parent)
-    , m_api(api)
     , m_session(session)
+    , m_figures(new DashboardController(api, this))
 {
     setObjectName(QStringLiteral("dashboard_page"));
     auto *outer = new QVBoxLayout(this);
@@ -413,9 +412,48 @@ DashboardPage::DashboardPage(ErpApiClient &api, ErpSession &session, QWidget *pa
     m_page->setBody(m_body);
 
     connect(&session, &ErpSession::changed, this, &DashboardPage::render);
+    connect(m_figures, &DashboardController::changed, this, &DashboardPage::render);
+    // Never silent: the figures of before stay, and the failure is said.
+    connect(m_figures, &DashboardController::reloadFailed, this,
+            [this](const QString &message) { ErpToast::error(this, message); });
     render();
     // The dashboard starts loading as soon as it exists.
     load();
+}
+
+DashboardPage::~DashboardPage()
+{
+    m_figures->dispose();
+}
+
+bool DashboardPage::isLoading() const
+{
+    return m_figures->loading();
+}
+
+std::optional<QString> DashboardPage::error() const
+{
+    return m_figures->error();
+}
+
+double DashboardPage::todaySales() const
+{
+    return m_figures->todaySales();
+}
+
+std::optional<qint64> DashboardPage::todayOrders() const
+{
+    return m_figures->todayOrders();
+}
+
+QList<double> DashboardPage::trend() const
+{
+    return m_figures->trend();
+}
+
+QCoro::Task<void> DashboardPage::load()
+{
+    return m_figures->load();
 }
 
 int DashboardPage::columnsFor(int width)
@@ -427,147 +465,64 @@ int DashboardPage::columnsFor(int width)
     return 1;
 }
 
-double DashboardPage::num(const QJsonValue &v)
-{
-    if (v.isDouble())
-        return v.toDouble();
-    if (v.isNull() || v.isUndefined())
-        return 0;
-    QString text;
-    if (v.isString())
-        text = v.toString();
-    else if (v.isBool())
-        text = v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return parseDecimalText(text.trimmed()).value_or(0);
-}
-
 QString DashboardPage::figureText(double value)
 {
-    if (!std::isfinite(value) || std::fabs(value) >= shownLimit)
+    if (!std::isfinite(value) || std::fabs(value) >= DashboardController::shownLimit)
         return QStringLiteral("—");
     return ErpMoney::formatNumber(value);
 }
 
 QString DashboardPage::averageTicketText() const
 {
-    if (!m_todayOrders || std::fabs(m_todaySales) >= shownLimit)
+    const std::optional<qint64> orders = m_figures->todayOrders();
+    const double sales = m_figures->todaySales();
+    if (!orders || std::fabs(sales) >= DashboardController::shownLimit)
         return QStringLiteral("—");
-    if (*m_todayOrders == 0)
+    if (*orders == 0)
         return QStringLiteral("0.00");
-    return figureText(m_todaySales / double(*m_todayOrders));
-}
-
-QCoro::Task<void> DashboardPage::load()
-{
-    QPointer<DashboardPage> self(this);
-    if (m_inFlight)
-        co_return; // one load at a time: the refresh button is disabled meanwhile
-    m_inFlight = true;
-    m_loading = true;
-    m_error.reset();
-    render();
-
-    ErpApiClient *api = &m_api;
-    auto dashboardTask = api->get(QStringLiteral("/dashboard"));
-    auto trendTask = api->get(QStringLiteral("/dashboard/trend"), {{QStringLiteral("days"), QStringLiteral("7")}});
-    auto lowTask = api->get(QStringLiteral("/stock/low"), {{QStringLiteral("per_page"), QStringLiteral("1")}});
-    const ApiResult dashboardAnswer = co_await dashboardTask;
-    const ApiResult trend = co_await trendTask;
-    const ApiResult low = co_await lowTask;
-    if (!self)
-        co_return;
-
-    m_inFlight = false;
-    m_loading = false;
-    const bool firstLoad = !m_loadedOnce;
-    m_loadedOnce = true;
-    // The day's figures are one record: an answer without it (an empty 204) is a failure, never zeros.
-    const ApiResult dashboard = apiRecord(dashboardAnswer);
-    if (!dashboard.ok()) {
-        // Never show zeros as if they were the takings: without figures the page shows the failure.
-        if (firstLoad || m_error) {
-            m_error = dashboard.userMessage();
-        } else {
-            ErpToast::error(this, dashboard.userMessage());
-        }
-    } else {
-        const QJsonObject d = dashboard.value();
-        m_figuresRead = true;
-        m_todaySales = num(d.value(QStringLiteral("today_sales")));
-        m_todayTrend = num(d.value(QStringLiteral("today_trend")));
-        const double orders = std::trunc(num(d.value(QStringLiteral("today_orders"))));
-        m_todayOrders = std::fabs(orders) < shownLimit ? std::optional<qint64>(qint64(orders)) : std::nullopt;
-        const QJsonValue receivable = d.contains(QStringLiteral("receivable_amount"))
-                                          ? d.value(QStringLiteral("receivable_amount"))
-                                          : d.value(QStringLiteral("receivable"));
-        m_receivable = num(receivable);
-        m_monthSales = num(d.value(QStringLiteral("month_sales")));
-        m_error.reset();
-    }
-    if (trend.ok()) {
-        QJsonObject t = trend.value();
-        if (t.value(QStringLiteral("data")).isObject())
-            t = t.value(QStringLiteral("data")).toObject();
-        m_trend.clear();
-        const QJsonValue sales = t.value(QStringLiteral("sales"));
-        if (sales.isArray())
-            for (const QJsonValue &v : sales.toArray())
-                m_trend << num(v);
-        if (std::any_of(m_trend.cbegin(), m_trend.cend(), [](double v) { return std::fabs(v) >= shownLimit; })) {
-            // A day beyond what can be drawn: the trend is refused, not drawn off the scale.
-            m_trend.clear();
-            m_trendLoaded = false;
-            m_trendError = QStringLiteral("数据格式错误：销售趋势中的金额超出可显示的范围");
-        } else {
-            m_trendLoaded = true;
-            m_trendError.reset();
-        }
-    } else {
-        m_trendError = trend.userMessage();
-    }
-    if (low.ok()) {
-        m_lowStock = ErpApiClient::extractPagination(low.value()).total;
-        m_lowStockLoaded = true;
-    }
-    render();
+    return figureText(sales / double(*orders));
 }
 
 void DashboardPage::render()
 {
+    const DashboardController &f = *m_figures;
     const auto &store = m_session.currentStore();
     m_page->setSubtitle(store ? store->name : QStringLiteral("全部门店"));
-    m_refresh->setEnabled(!m_loading);
+    const bool loading = f.loading();
+    m_refresh->setEnabled(!loading);
 
-    if (m_error) {
-        m_errorState->setMessage(*m_error);
+    if (const std::optional<QString> error = f.error()) {
+        m_errorState->setMessage(*error);
         m_body->setCurrentWidget(m_errorState);
         return;
     }
     m_body->setCurrentIndex(0);
     for (ErpStatCard *c : {m_salesCard, m_ordersCard, m_receivableCard, m_lowStockCard})
-        c->setLoading(m_loading);
+        c->setLoading(loading);
     // Figures never read (the first load still runs) are a dash, and no "+0.0% 较昨日" stands under them.
-    const bool read = m_figuresRead;
-    m_salesCard->setValue(list_parts::figure(read, figureText(m_todaySales)));
-    m_salesCard->setDelta(read && std::fabs(m_todayTrend) < shownLimit ? m_todayTrend : qQNaN(),
+    const bool read = f.figuresRead();
+    m_salesCard->setValue(list_parts::figure(read, figureText(f.todaySales())));
+    m_salesCard->setDelta(read && std::fabs(f.todayTrend()) < DashboardController::shownLimit ? f.todayTrend()
+                                                                                              : qQNaN(),
                           QStringLiteral("较昨日"));
-    m_ordersCard->setValue(read && m_todayOrders ? QString::number(*m_todayOrders) : QStringLiteral("—"));
-    m_receivableCard->setValue(list_parts::figure(read, figureText(m_receivable)));
+    m_ordersCard->setValue(read && f.todayOrders() ? QString::number(*f.todayOrders()) : QStringLiteral("—"));
+    m_receivableCard->setValue(list_parts::figure(read, figureText(f.receivable())));
     // A count that never arrived is not a zero.
-    m_lowStockCard->setValue(m_lowStockLoaded ? QString::number(m_lowStock) : QStringLiteral("—"));
+    m_lowStockCard->setValue(f.lowStock() ? QString::number(*f.lowStock()) : QStringLiteral("—"));
 
-    m_monthValues[0]->setText(list_parts::figure(read, figureText(m_monthSales)));
+    m_monthValues[0]->setText(list_parts::figure(read, figureText(f.monthSales())));
     m_monthValues[1]->setText(list_parts::figure(read, averageTicketText()));
-    m_monthValues[2]->setText(list_parts::figure(read, figureText(m_receivable)));
+    m_monthValues[2]->setText(list_parts::figure(read, figureText(f.receivable())));
 
-    if (m_loading) {
+    const QList<double> trend = f.trend();
+    if (loading) {
         m_trendArea->setCurrentIndex(0);
-    } else if (!m_trend.isEmpty()) {
-        if (m_chart->values() != m_trend)
-            m_chart->setValues(m_trend);
+    } else if (!trend.isEmpty()) {
+        if (m_chart->values() != trend)
+            m_chart->setValues(trend);
         m_trendArea->setCurrentIndex(1);
-    } else if (m_trendError && !m_trendLoaded) {
-        m_trendMessage->setText(*m_trendError);
+    } else if (f.trendError() && !f.trendLoaded()) {
+        m_trendMessage->setText(*f.trendError());
         m_trendRetry->show();
         m_trendArea->setCurrentIndex(2);
     } else {

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class DashboardController;
 class ErpApiClient;
 class ErpCard;
 class ErpEmptyState;
@@ -24,27 +25,25 @@ class StatCardRow;
 } // namespace erp_detail
 
 // "数据看板": today's takings and orders, receivables, stock alerts, a seven-day trend and the month, read
-// from three requests made together. The figures live in the page itself.
+// by its DashboardController.
 class DashboardPage : public QWidget
 {
     Q_OBJECT
 public:
     DashboardPage(ErpApiClient &api, ErpSession &session, QWidget *parent = nullptr);
+    ~DashboardPage() override;
 
-    // Any JSON value as a number: a number as it is, a numeric text read, anything else 0.
-    static double num(const class QJsonValue &v);
-    // Figures from this size on cannot be shown to the cent: they show as "—" and are never cast.
-    static constexpr double shownLimit = 1e13;
-    // A figure through formatNumber, or "—" beyond shownLimit.
+    // A figure through formatNumber, or "—" beyond what can be shown to the cent (DashboardController::shownLimit).
     static QString figureText(double value);
     static int columnsFor(int width);
 
-    bool isLoading() const { return m_loading; }
-    std::optional<QString> error() const { return m_error; }
-    double todaySales() const { return m_todaySales; }
+    DashboardController *controller() const { return m_figures; }
+    bool isLoading() const;
+    std::optional<QString> error() const;
+    double todaySales() const;
     // None when the server's count is beyond what can be shown.
-    std::optional<qint64> todayOrders() const { return m_todayOrders; }
-    QList<double> trend() const { return m_trend; }
+    std::optional<qint64> todayOrders() const;
+    QList<double> trend() const;
     QString averageTicketText() const;
 
     QCoro::Task<void> load();
@@ -52,24 +51,8 @@ public:
 private:
     void render();
 
-    ErpApiClient &m_api;
     ErpSession &m_session;
-
-    bool m_loading = true;
-    bool m_inFlight = false;
-    bool m_loadedOnce = false;
-    bool m_figuresRead = false;
-    std::optional<QString> m_error;
-    std::optional<QString> m_trendError;
-    bool m_trendLoaded = false;
-    bool m_lowStockLoaded = false;
-    double m_todaySales = 0;
-    double m_todayTrend = 0;
-    std::optional<qint64> m_todayOrders = 0;
-    double m_receivable = 0;
-    int m_lowStock = 0;
-    double m_monthSales = 0;
-    QList<double> m_trend;
+    DashboardController *m_figures;
 
     ErpPage *m_page = nullptr;
     QPushButton *m_refresh = nullptr;

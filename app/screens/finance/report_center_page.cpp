@@ -108,8 +108,9 @@ ReportCenterPage::ReportCenterPage(ErpApiClient &api, ErpSession &, QWidget *par
     config.area = QStringLiteral("report");
     config.look = ListLook::plain;
     config.refresh = [this] { m_controller->load(m_controller->currentKey()); };
-    config.listLoading = [c] { return c->loading(); };
-    config.listLoaded = [c] { return c->section().has_value(); };
+    config.loading = [c] { return c->loading(); };
+    config.loaded = [c] { return c->section().has_value(); };
+    config.noFigures = true;
     m_parts = new ListPageScaffold(this, std::move(config));
     setActions({m_parts->refreshButton()});
 

@@ -213,7 +213,8 @@ SalaryPage::SalaryPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     config.area = QStringLiteral("salary");
     config.look = ListLook::plain;
     config.figurePlaceholders = ListFigurePlaceholders::none;
-    config.columnSpacing = 8;
+    config.noticeSpacing = 8;
+    config.bodySpacing = 8;
     config.emptyIconSize = 48;
     config.empty = {QStringLiteral("payments"), QStringLiteral("还没有工资条"), QStringLiteral("点击右上角 + 新增")};
     m_parts = new ListPageScaffold(this, m_controller, std::move(config));

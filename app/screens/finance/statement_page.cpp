@@ -128,8 +128,9 @@ StatementPage::StatementPage(ErpApiClient &api, ErpSession &, const QString &par
     config.area = QStringLiteral("statement");
     config.look = ListLook::plain;
     config.refresh = [this] { m_controller->loadPartners(); };
-    config.listLoading = [c] { return c->partnersLoading(); };
-    config.listLoaded = [c] { return c->partnersRead(); };
+    config.loading = [c] { return c->partnersLoading(); };
+    config.loaded = [c] { return c->partnersRead(); };
+    config.noFigures = true;
     m_parts = new ListPageScaffold(this, std::move(config));
     setActions({m_parts->refreshButton()});
 

@@ -145,7 +145,7 @@ void TaxPage::rebuild()
     const TaxController &c = *m_controller;
     m_table->setRows(c.filtered());
     m_parts->rebuild();
-    ErpStatCard *net = m_parts->card(2);
+    ErpStatCard *net = m_parts->figureCard(2);
     const std::optional<TaxSummary> s = c.summary();
     net->setLabel(!s || s->payable() ? QStringLiteral("本期应缴") : QStringLiteral("留抵税额"));
     net->setToolTip(s ? QString() : c.summaryError().value_or(QString()));

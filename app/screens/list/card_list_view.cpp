@@ -6,6 +6,7 @@
 #include <QAbstractListModel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVariantAnimation>
@@ -234,4 +235,17 @@ void CardListView::resizeEvent(QResizeEvent *event)
         m_lastWidth = viewport()->width();
         scheduleDelayedItemsLayout();
     }
+}
+
+void paintCardFrame(QPainter &p, const QRect &rect)
+{
+    const ErpThemeData &th = ErpTheme::current();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    p.fillPath(path, th.surface);
+    p.setPen(QPen(th.semantic.borderColor, 1));
+    p.drawPath(path);
+    p.restore();
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QPainter;
 class QVariantAnimation;
 
 // A clickable text (or icon and text) drawn on a card.
@@ -83,3 +84,6 @@ private:
     QVariantAnimation *m_turn;
     int m_lastWidth = -1;
 };
+
+// The frame of a painted card of a list without one of its own: the surface with a 1-px border and 10 px corners.
+void paintCardFrame(QPainter &p, const QRect &rect);

@@ -1,9 +1,10 @@
 #include "list_page_parts.h"
 
 #include "app/state/paginated_list_controller.h"
-#include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_error_card.h"
+#include "erp_ui/components/erp_money.h"
+#include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_segmented_button.h"
 #include "erp_ui/components/erp_skeleton.h"
 #include "erp_ui/components/erp_stat_card.h"
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 ListIdFilterBox::ListIdFilterBox(const QString &noneLabel, QWidget *parent)
     : QComboBox(parent)
@@ -320,6 +322,18 @@ ErpPagedListOptions cardListOptions(const QString &area, int skeletonRows, qreal
     return options;
 }
 
+ErpPagedListOptions batchListOptions(const QString &area, int skeletonRows)
+{
+    ErpPagedListOptions options;
+    options.area = area;
+    options.hasFooter = false;
+    options.hasRetry = false;
+    options.skeletonRows = std::max(1, skeletonRows);
+    options.skeletonRowHeight = 44;
+    options.errorRule = ErpPagedErrorRule::noRows;
+    return options;
+}
+
 ErpPagedListBody *scrollPagedBody(QAbstractScrollArea *rows, const QString &area, int skeletonRows,
                                   qreal skeletonRowHeight)
 {
@@ -352,4 +366,17 @@ ErpCard *skeletonCard(int rows, int rowHeight, const QString &name, QWidget *par
     return card;
 }
 
+ErpPagedListOptions wholeListOptions(const QString &area, int skeletonRows, qreal skeletonRowHeight)
+{
+    // The card list's rule over rows in a card of their own, its failure as narrow as the error cards'.
+    ErpPagedListOptions options = cardListOptions(area, skeletonRows, skeletonRowHeight);
+    options.rowsCarded = true;
+    options.errorMaxWidth = 380;
+    return options;
+}
+
+QString groupedQuantity(double value)
+{
+    return ErpMoney::formatNumber(value, std::trunc(value) == value ? 0 : 2);
+}
 } // namespace list_parts

@@ -143,4 +143,13 @@ ErpPagedListOptions cardListOptions(const QString &area, int skeletonRows, qreal
 ErpErrorCard *errorCard(const QString &name, QWidget *parent = nullptr);
 // A card holding the pulsing placeholder of rows × rowHeight, shown while nothing has loaded yet.
 ErpCard *skeletonCard(int rows, int rowHeight, const QString &name, QWidget *parent = nullptr);
+// The options of a table body over one list of a batch read together: no footer, no retry (the page's "刷新" reads
+// the batch again), the failure in place of a list that holds no row, a skeleton of skeletonRows (at least one) of
+// 44 px.
+ErpPagedListOptions batchListOptions(const QString &area, int skeletonRows);
+// The options of the body of a list read whole (bindWholeList): no footer, the failure (at most 380 wide) with
+// "重试" only while no row is held, a skeleton of the given rows.
+ErpPagedListOptions wholeListOptions(const QString &area, int skeletonRows, qreal skeletonRowHeight);
+// A quantity of a stock table in grouped figures: whole without decimals, any other with two ("1,234", "2.50").
+QString groupedQuantity(double value);
 } // namespace list_parts

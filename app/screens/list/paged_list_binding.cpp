@@ -1,6 +1,7 @@
 #include "paged_list_binding.h"
 
 #include "app/screens/list/card_list_view.h"
+#include "app/state/membership_controllers.h"
 #include "app/state/whole_list_controller.h"
 
 #include <QScrollBar>
@@ -91,4 +92,46 @@ void bindWholeBody(QObject *page, ErpPagedListBody *body, WholeListController *l
     if (rebuild)
         rebuild();
     show();
+}
+
+ErpPagedState memberCenterListState(const MemberCenterListBase &list)
+{
+    ErpPagedState s;
+    const int held = list.count();
+    s.loading = list.isFirstLoad();
+    s.loadingMore = list.loading() && held > 0;
+    // Emptied for a reload: loading until its answer, never the empty list or the failure of before.
+    s.loaded = list.settled() && !s.loading;
+    if (!s.loading)
+        s.error = list.error();
+    s.shown = held;
+    s.held = held;
+    s.total = held;
+    s.hasMore = list.hasMore();
+    s.complete = list.settled() && !list.loading() && list.page() > list.lastPage();
+    return s;
+}
+
+void bindMemberCenterCards(QObject *page, MemberCenterListBase *list, CardListView *view, ErpPagedListBody *body,
+                           std::function<void()> rebuild)
+{
+    auto sync = [view, body, list] {
+        body->setState(memberCenterListState(*list));
+        view->setTail(list->count() > 0 && list->loading());
+        view->viewport()->update();
+    };
+    QObject::connect(list, &MemberCenterListBase::rowsReset, view, &CardListView::resetCards);
+    QObject::connect(list, &MemberCenterListBase::rowsAppended, view, &CardListView::cardsAppended);
+    QObject::connect(list, &MemberCenterListBase::changed, body, sync);
+    QObject::connect(list, &MemberCenterListBase::loadFailed, body,
+                     [body](const QString &message) { body->reportFailure(message); });
+    QObject::connect(body, &ErpPagedListBody::retryRequested, list, [list] { list->load(true); });
+    QObject::connect(body, &ErpPagedListBody::loadMoreRequested, list, [list] {
+        if (list->hasMore())
+            list->load();
+    });
+    sync();
+    QObject::connect(list, &MemberCenterListBase::changed, page, rebuild);
+    rebuild();
+    QTimer::singleShot(0, page, [list] { list->load(true); });
 }

@@ -9,6 +9,7 @@
 
 class WholeListController;
 class CardListView;
+class MemberCenterListBase;
 class QScrollBar;
 
 // What a list body shows of a controller; shownRows is the number of rows its view shows (the records held
@@ -71,3 +72,34 @@ void bindWholeList(QObject *page, ErpPagedListBody *body, WholeListController *l
 // that loads the list itself.
 void bindWholeBody(QObject *page, ErpPagedListBody *body, WholeListController *list,
                    std::function<int()> shownRows = {}, std::function<void()> rebuild = {});
+
+// What a body shows of a member centre list, whose reload from page 1 empties its rows: the skeleton while a page is
+// on its way with no row held (never the empty list or the failure of before), the ring row under rows while a next
+// page is on its way, a failure in place of a list without rows.
+ErpPagedState memberCenterListState(const MemberCenterListBase &list);
+// Drives a body of painted cards from a member centre list: the cards reset by a first page and extended by a next
+// one, the ring row at their end while a page is on its way, the body's state, a failure over rows said, "重试" as a
+// reload from page 1 and the scroll rule as the next page; then the page's rebuild on every change and once now, and
+// the first read of page 1 after the first turn of the event loop.
+void bindMemberCenterCards(QObject *page, MemberCenterListBase *list, CardListView *view, ErpPagedListBody *body,
+                           std::function<void()> rebuild);
+
+// A body over one list of a batch read together, each list keeping its rows (`rows`), whether it was read once
+// (`loaded`) and its own failure (`error`): the skeleton while its first rows are on their way (with skeleton; without,
+// the empty state waits), the list's failure while it holds nothing, then the empty state or the rows. With
+// sayStale, a failure while rows stay is said by the body (the page's "刷新" serves, the rows are kept).
+template <typename List>
+void showBatchList(ErpPagedListBody *body, const List &list, bool loading, bool skeleton, bool sayStale = true)
+{
+    ErpPagedState s;
+    const bool empty = list.rows.isEmpty();
+    s.loading = loading;
+    s.loaded = !skeleton || (!(loading && empty) && (list.loaded || list.error.has_value()));
+    if (!loading && empty)
+        s.error = list.error;
+    s.shown = s.held = s.total = int(list.rows.size());
+    s.complete = true;
+    body->setState(s);
+    if (sayStale && !loading && list.error && !empty)
+        body->reportFailure(*list.error);
+}

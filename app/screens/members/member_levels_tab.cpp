@@ -1,13 +1,12 @@
 #include "member_levels_tab.h"
 
 #include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "app/screens/members/member_level_dialog.h"
 #include "app/state/membership_controllers.h"
-#include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_dialog_await.h"
-#include "erp_ui/components/erp_empty_state.h"
-#include "erp_ui/components/erp_error_card.h"
-#include "erp_ui/components/erp_stat_card.h"
+#include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_status_badge.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/tokens/erp_icons.h"
@@ -19,7 +18,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -67,54 +65,66 @@ MemberLevelsTab::MemberLevelsTab(MemberLevelController &levels, QWidget *parent)
     , m_levels(levels)
 {
     setObjectName(QStringLiteral("memberLevelsTab"));
+    // The figures and the list are read by the member page's "刷新"; until a first read has settled its skeleton
+    // and failure stand for the whole tab.
+    m_parts = new ListPageScaffold(
+        this, &m_levels,
+        {.area = QStringLiteral("memberLevel"),
+         .look = ListLook::plain,
+         .figures = {{.label = QStringLiteral("等级数量"),
+                      .icon = QStringLiteral("workspace_premium"),
+                      .name = QStringLiteral("memberLevelCount"),
+                      .value = [this] { return QString::number(m_levels.levels().size()); }},
+                     {.label = QStringLiteral("享折扣等级"),
+                      .icon = QStringLiteral("sell"),
+                      .name = QStringLiteral("memberLevelDiscounted"),
+                      .value = [this] { return QString::number(m_levels.discountedCount()); },
+                      .suffix = QStringLiteral("其余为原价"),
+                      .accentOf =
+                          [this] {
+                              return m_levels.discountedCount() > 0 ? std::optional<QColor>(kDiscountAccent)
+                                                                    : std::nullopt;
+                          }},
+                     {.label = QStringLiteral("入门等级"),
+                      .icon = QStringLiteral("flag"),
+                      .name = QStringLiteral("memberLevelEntry"),
+                      .value =
+                          [this] {
+                              const std::optional<MemberLevel> entry = m_levels.entryLevel();
+                              return entry ? entry->name : QStringLiteral("—");
+                          },
+                      .suffixOf =
+                          [this] {
+                              const std::optional<MemberLevel> entry = m_levels.entryLevel();
+                              return entry ? QString::number(entry->minPoints) + QStringLiteral(" 分起") : QString();
+                          }}},
+         .figurePlaceholders = ListFigurePlaceholders::everyRead,
+         .figuresLoaded = [this] { return m_levels.loaded(); },
+         .empty = {.icon = QStringLiteral("workspace_premium"),
+                   .title = QStringLiteral("还没有会员等级"),
+                   .message = QStringLiteral("设置等级后，会员消费累积积分自动升级"),
+                   .action = QStringLiteral("新增等级"),
+                   .onAction = [this] { edit(std::nullopt); }},
+         .refreshByPage = true,
+         .firstReadFaces = std::pair{6, 46}});
+
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 12, 0, 0);
     col->setSpacing(0);
-    m_faces = new QStackedWidget(this);
-    m_skeleton = list_parts::skeletonCard(6, 46, QStringLiteral("memberLevelSkeleton"));
-    m_faces->addWidget(m_skeleton);
-    m_error = list_parts::errorCard(QStringLiteral("memberLevelError"));
-    connect(m_error, &ErpErrorCard::retry, this, [this] { m_levels.load(); });
-    m_faces->addWidget(m_error);
-    m_content = buildContent();
-    m_faces->addWidget(m_content);
-    col->addWidget(m_faces, 1);
-
-    connect(&m_levels, &MemberLevelController::changed, this, &MemberLevelsTab::rebuild);
-    // Never silent: the levels held stay, and the failure is said.
-    connect(&m_levels, &MemberLevelController::reloadFailed, this,
-            [this](const QString &message) { ErpToast::error(this, message); });
-    rebuild();
-}
-
-QWidget *MemberLevelsTab::buildContent()
-{
-    auto *content = new QWidget;
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-
-    m_count = list_parts::statCard(QStringLiteral("等级数量"), QStringLiteral("workspace_premium"), std::nullopt,
-                                   QStringLiteral("memberLevelCount"), content);
-    m_discounted = list_parts::statCard(QStringLiteral("享折扣等级"), QStringLiteral("sell"), std::nullopt,
-                                        QStringLiteral("memberLevelDiscounted"), content, QStringLiteral("其余为原价"));
-    m_entry = list_parts::statCard(QStringLiteral("入门等级"), QStringLiteral("flag"), std::nullopt,
-                                   QStringLiteral("memberLevelEntry"), content);
+    auto *content = new QWidget(this);
+    auto *contentCol = new QVBoxLayout(content);
+    contentCol->setContentsMargins(0, 0, 0, 0);
+    contentCol->setSpacing(0);
     auto *head = new QHBoxLayout;
     head->setSpacing(12);
-    head->addWidget(
-        list_parts::figureRow({m_count, m_discounted, m_entry}, QStringLiteral("memberLevelCards"), content), 1);
+    head->addWidget(m_parts->figureRow(), 1);
     auto *create = erpButton(QStringLiteral("新增等级"), QStringLiteral("add"), ErpButtonKind::filled, content);
     create->setObjectName(QStringLiteral("memberLevelCreate"));
     connect(create, &QPushButton::clicked, this, [this] { edit(std::nullopt); });
     head->addWidget(create, 0, Qt::AlignVCenter);
-    col->addLayout(head);
-    col->addSpacing(12);
+    contentCol->addLayout(head);
+    contentCol->addSpacing(12);
 
-    auto *card = new ErpCard(content);
-    card->setObjectName(QStringLiteral("memberLevelCard"));
-    card->setPadding(0);
-    m_listFaces = new QStackedWidget;
     m_table = new ErpDataTable<MemberLevel>(columns());
     m_table->setObjectName(QStringLiteral("memberLevelTable"));
     m_table->setRowColor([](const MemberLevel &l) -> std::optional<QColor> {
@@ -122,17 +132,19 @@ QWidget *MemberLevelsTab::buildContent()
             return std::nullopt;
         return erpWithOpacity(ErpTheme::semantic().textFaint, 0.04);
     });
-    m_listFaces->addWidget(m_table);
-    m_empty =
-        new ErpEmptyState(QStringLiteral("还没有会员等级"), QStringLiteral("设置等级后，会员消费累积积分自动升级"),
-                          ErpIcons::icon(QStringLiteral("workspace_premium"), ErpTheme::semantic().textFaint, 40));
-    m_empty->setObjectName(QStringLiteral("memberLevelEmpty"));
-    m_empty->setAction(QStringLiteral("新增等级"), [this] { edit(std::nullopt); });
-    m_listFaces->addWidget(m_empty);
-    card->setBody(m_listFaces);
-    card->setMinimumHeight(ErpMetrics::listMinimumHeight);
-    col->addWidget(card, 1);
-    return content;
+    ErpPagedListOptions options;
+    options.area = QStringLiteral("memberLevelTable");
+    options.hasFooter = false;
+    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, content);
+    m_parts->setBody(m_body);
+    contentCol->addWidget(m_body, 1);
+    col->addWidget(m_parts->faces(content), 1);
+
+    // The first load is the page's: it reads only the lists of the tabs the session grants.
+    bindWholeBody(this, m_body, &m_levels, {}, [this] {
+        m_parts->rebuild();
+        m_table->setRows(m_levels.levels());
+    });
 }
 
 QList<ErpColumn<MemberLevel>> MemberLevelsTab::columns()
@@ -189,36 +201,21 @@ QList<ErpColumn<MemberLevel>> MemberLevelsTab::columns()
 
 MemberLevelsTab::Face MemberLevelsTab::face() const
 {
-    QWidget *w = m_faces->currentWidget();
-    return w == m_skeleton ? Face::skeleton : w == m_error ? Face::error : Face::content;
+    switch (m_parts->faceShown()) {
+    case ErpPagedView::skeleton: return Face::skeleton;
+    case ErpPagedView::error: return Face::error;
+    default: return Face::content;
+    }
 }
 
-void MemberLevelsTab::rebuild()
+ErpErrorCard *MemberLevelsTab::errorCard() const
 {
-    const MemberLevelController &c = m_levels;
-    const QList<MemberLevel> levels = c.levels();
-    const bool none = levels.isEmpty();
-    if (none && c.loading())
-        m_faces->setCurrentWidget(m_skeleton);
-    else if (none && c.error()) {
-        m_error->setMessage(*c.error());
-        m_faces->setCurrentWidget(m_error);
-    } else if (none && !c.loaded())
-        m_faces->setCurrentWidget(m_skeleton);
-    else
-        m_faces->setCurrentWidget(m_content);
+    return m_parts->firstReadError();
+}
 
-    m_count->setValue(list_parts::figure(c.loaded(), QString::number(levels.size())));
-    const int discounted = c.discountedCount();
-    m_discounted->setValue(list_parts::figure(c.loaded(), QString::number(discounted)));
-    m_discounted->setAccent(discounted > 0 ? std::optional<QColor>(kDiscountAccent) : std::nullopt);
-    const std::optional<MemberLevel> entry = c.entryLevel();
-    m_entry->setValue(entry ? entry->name : QStringLiteral("—"));
-    m_entry->setSuffix(entry ? QString::number(entry->minPoints) + QStringLiteral(" 分起") : QString());
-    for (ErpStatCard *card : {m_count, m_discounted, m_entry})
-        card->setLoading(c.loading());
-    m_table->setRows(levels);
-    m_listFaces->setCurrentWidget(none ? static_cast<QWidget *>(m_empty) : m_table);
+ErpEmptyState *MemberLevelsTab::emptyState() const
+{
+    return m_body->emptyState();
 }
 
 void MemberLevelsTab::edit(std::optional<MemberLevel> existing)

@@ -7,12 +7,11 @@
 
 #include <optional>
 
-class ErpCard;
 class ErpEmptyState;
 class ErpErrorCard;
-class ErpStatCard;
+class ErpPagedListBody;
+class ListPageScaffold;
 class MemberLevelController;
-class QStackedWidget;
 
 // The member levels: three figures, "新增等级", and the table of levels by number with their edit button.
 class MemberLevelsTab : public QWidget
@@ -25,25 +24,17 @@ public:
 
     Face face() const;
     ErpDataTable<MemberLevel> *table() const { return m_table; }
-    ErpErrorCard *errorCard() const { return m_error; }
-    ErpEmptyState *emptyState() const { return m_empty; }
+    ErpErrorCard *errorCard() const;
+    ErpEmptyState *emptyState() const;
+    ErpPagedListBody *listBody() const { return m_body; }
 
     void edit(std::optional<MemberLevel> existing);
 
 private:
-    QWidget *buildContent();
     QList<ErpColumn<MemberLevel>> columns();
-    void rebuild();
 
     MemberLevelController &m_levels;
-    QStackedWidget *m_faces = nullptr;
-    ErpCard *m_skeleton = nullptr;
-    ErpErrorCard *m_error = nullptr;
-    QWidget *m_content = nullptr;
-    ErpStatCard *m_count = nullptr;
-    ErpStatCard *m_discounted = nullptr;
-    ErpStatCard *m_entry = nullptr;
-    QStackedWidget *m_listFaces = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     ErpDataTable<MemberLevel> *m_table = nullptr;
-    ErpEmptyState *m_empty = nullptr;
+    ErpPagedListBody *m_body = nullptr;
 };

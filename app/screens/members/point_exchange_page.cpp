@@ -1,7 +1,10 @@
 #include "point_exchange_page.h"
 
 #include "app/screens/list/card_list_view.h"
+#include "app/screens/list/list_chip_filter.h"
 #include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "app/state/membership_controllers.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"
@@ -28,7 +31,7 @@ constexpr int kTileHeight = 62;
 void paintExchangeTile(QPainter &p, const QRect &rect, const PointExchangeRow &row)
 {
     const ErpSemanticColors &c = ErpTheme::semantic();
-    member_center::paintTileFrame(p, rect);
+    paintCardFrame(p, rect);
     const QRect inner = rect.adjusted(14, 10, -14, -10);
     const QFont pointsFont = ErpText::money(kSpent, 15, 700).font();
     const QString points = QStringLiteral("-") + QString::number(row.pointsSpent) + QStringLiteral(" 分");
@@ -78,52 +81,56 @@ PointExchangePage::PointExchangePage(ErpApiClient &api, ErpSession &, QWidget *p
 {
     setObjectName(QStringLiteral("pointExchangePage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("会员管理"), QStringLiteral("积分兑换")});
-    // The desktop's stand-in for pulling the list down.
-    m_refresh = list_parts::refreshButton(QStringLiteral("pointExchangeRefresh"), this);
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_list->load(true); });
+    // "刷新" is the desktop's stand-in for pulling the list down: it reads page 1 anew whenever it is pressed.
+    m_parts =
+        new ListPageScaffold(this, m_list,
+                             {.area = QStringLiteral("pointExchange"),
+                              .look = ListLook::plain,
+                              .figurePlaceholders = ListFigurePlaceholders::none,
+                              .empty = {.icon = QStringLiteral("redeem"),
+                                        .title = QStringLiteral("还没有兑换记录"),
+                                        .message = QStringLiteral("顾客在收银台用积分兑换商品后，记录会出现在这里")},
+                              .refreshWhileLoading = true});
     new ErpQuietRead(this, [this] { m_list->reloadKeepingRows(); });
     new QShortcut(
         QKeySequence::Refresh, this, this, [this] { m_list->load(true); }, Qt::WidgetWithChildrenShortcut);
-    setActions({m_refresh});
+    setActions({m_parts->refreshButton()});
 
-    auto *body = new QWidget(this);
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 12, 0, 0);
-    col->setSpacing(12);
-    m_filter = new member_center::FilterButtons(QStringLiteral("pointExchange"),
-                                                {{QString(), QStringLiteral("全部")},
-                                                 {QStringLiteral("pending"), QStringLiteral("待发放")},
-                                                 {QStringLiteral("done"), QStringLiteral("已完成")},
-                                                 {QStringLiteral("cancelled"), QStringLiteral("已取消")}},
-                                                body);
-    connect(m_filter, &member_center::FilterButtons::chosen, this,
-            [this](const QString &code) { m_list->setStatus(code); });
-    m_total = erpLabel(QString(), ErpText::micro().withWeight(400), ErpTheme::semantic().textMuted, body);
+    // The chips and the number found stand where figures would: the page has none.
+    auto *head = new QWidget(this);
+    m_filter = new ListChipFilter(QStringLiteral("pointExchange"),
+                                  {{QString(), QStringLiteral("全部")},
+                                   {QStringLiteral("pending"), QStringLiteral("待发放")},
+                                   {QStringLiteral("done"), QStringLiteral("已完成")},
+                                   {QStringLiteral("cancelled"), QStringLiteral("已取消")}},
+                                  head);
+    connect(m_filter, &ListChipFilter::chosen, this, [this](const QString &code) { m_list->setStatus(code); });
+    m_total = erpLabel(QString(), ErpText::micro().withWeight(400), ErpTheme::semantic().textMuted, head);
     m_total->setObjectName(QStringLiteral("pointExchangeTotal"));
-    auto *row = new QHBoxLayout;
+    auto *row = new QHBoxLayout(head);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     row->addWidget(m_filter, 1);
     row->addWidget(m_total, 0, Qt::AlignVCenter);
-    col->addLayout(row);
+    m_parts->figureRow()->hide();
 
-    m_view = member_center::makeListView(QStringLiteral("pointExchange"), body);
+    m_cards = new CardListView;
+    m_cards->setObjectName(QStringLiteral("pointExchangeCards"));
     CardListView::Source source;
     source.count = [this] { return m_list->count(); };
     source.height = [](int, int) { return kTileHeight; };
     source.paint = [this](QPainter &p, const QRect &rect, int i, int) { paintExchangeTile(p, rect, m_list->at(i)); };
-    m_view.cards->setSource(std::move(source));
-    ErpEmptyState *empty = m_view.body->emptyState();
-    empty->setTitle(QStringLiteral("还没有兑换记录"));
-    empty->setMessage(QStringLiteral("顾客在收银台用积分兑换商品后，记录会出现在这里"));
-    empty->setIcon(ErpIcons::icon(QStringLiteral("redeem"), ErpTheme::semantic().textFaint, 40));
-    col->addWidget(m_view.body, 1);
-    setBody(body);
+    m_cards->setSource(std::move(source));
+    ErpPagedListOptions options = list_parts::cardListOptions(QStringLiteral("pointExchange"), 8, 44, 300);
+    options.errorMaxWidth = 380;
+    m_body = new ErpPagedListBody(m_cards, m_cards->verticalScrollBar(), options, this);
+    setBody(m_parts->column(m_body, head));
     setBodyScrollsWhenShort(true);
 
-    member_center::bindList(m_view, m_list);
-    connect(m_list, &MemberCenterListBase::changed, this, &PointExchangePage::rebuild);
-    rebuild();
-    QTimer::singleShot(0, this, [this] { m_list->load(true); });
+    bindMemberCenterCards(this, m_list, m_cards, m_body, [this] {
+        m_parts->rebuild();
+        rebuild();
+    });
 }
 
 PointExchangePage::~PointExchangePage()

@@ -1,10 +1,13 @@
 #pragma once
 
-#include "app/screens/members/member_center_parts.h"
 #include "erp_ui/layout/erp_page.h"
 
+class CardListView;
 class ErpApiClient;
+class ErpPagedListBody;
 class ErpSession;
+class ListChipFilter;
+class ListPageScaffold;
 class PointExchangeController;
 class QLabel;
 class QPushButton;
@@ -19,8 +22,9 @@ public:
     ~PointExchangePage() override;
 
     PointExchangeController *controller() const { return m_list; }
-    const member_center::ListView &listView() const { return m_view; }
-    member_center::FilterButtons *filter() const { return m_filter; }
+    CardListView *cards() const { return m_cards; }
+    ErpPagedListBody *listBody() const { return m_body; }
+    ListChipFilter *filter() const { return m_filter; }
     QLabel *totalLabel() const { return m_total; }
 
     // The colour of a row of the status: amber pending, faint cancelled, green otherwise.
@@ -30,8 +34,9 @@ private:
     void rebuild();
 
     PointExchangeController *m_list;
-    member_center::ListView m_view;
-    member_center::FilterButtons *m_filter = nullptr;
+    ListPageScaffold *m_parts = nullptr;
+    CardListView *m_cards = nullptr;
+    ErpPagedListBody *m_body = nullptr;
+    ListChipFilter *m_filter = nullptr;
     QLabel *m_total = nullptr;
-    QPushButton *m_refresh = nullptr;
 };

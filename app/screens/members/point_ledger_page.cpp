@@ -1,7 +1,10 @@
 #include "point_ledger_page.h"
 
 #include "app/screens/list/card_list_view.h"
+#include "app/screens/list/list_chip_filter.h"
 #include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "app/screens/members/member_level_dialog.h"
 #include "app/state/membership_controllers.h"
 #include "erp_ui/components/erp_banner.h"
@@ -38,7 +41,7 @@ constexpr int kTileHeight = 66;
 void paintLogTile(QPainter &p, const QRect &rect, const PointLogRow &row)
 {
     const ErpSemanticColors &c = ErpTheme::semantic();
-    member_center::paintTileFrame(p, rect);
+    paintCardFrame(p, rect);
     const QColor color = row.points < 0 ? kMinus : kPlus;
     const QRect inner = rect.adjusted(12, 10, -14, -10);
 
@@ -106,67 +109,64 @@ PointLedgerPage::PointLedgerPage(ErpApiClient &api, ErpSession &, QWidget *paren
 {
     setObjectName(QStringLiteral("pointLedgerPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("会员管理"), QStringLiteral("会员积分")});
-    // The desktop's stand-in for pulling the list down.
-    m_refresh = list_parts::refreshButton(QStringLiteral("pointLedgerRefresh"), this);
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_log->load(true); });
+    // "刷新" is the desktop's stand-in for pulling the list down: it reads page 1 anew whenever it is pressed.
+    m_parts =
+        new ListPageScaffold(this, m_log,
+                             {.area = QStringLiteral("pointLedger"),
+                              .look = ListLook::plain,
+                              .figures = {{.label = QStringLiteral("流通积分"),
+                                           .icon = QStringLiteral("loyalty"),
+                                           .name = QStringLiteral("pointLedgerCirculation"),
+                                           .value = [this] { return QString::number(m_log->pointsInCirculation()); }},
+                                          {.label = QStringLiteral("有积分的会员"),
+                                           .icon = QStringLiteral("groups"),
+                                           .accent = QColor::fromRgba(0xFF0369A1),
+                                           .name = QStringLiteral("pointLedgerMembers"),
+                                           .value = [this] { return QString::number(m_log->membersWithPoints()); }}},
+                              .figurePlaceholders = ListFigurePlaceholders::none,
+                              .empty = {.icon = QStringLiteral("receipt_long"),
+                                        .title = QStringLiteral("还没有积分流水"),
+                                        .message = QStringLiteral("顾客消费或手工调整后，这里会按时间倒序列出每一笔")},
+                              .refreshWhileLoading = true});
     new ErpQuietRead(this, [this] { m_log->reloadKeepingRows(); });
     new QShortcut(
         QKeySequence::Refresh, this, this, [this] { m_log->load(true); }, Qt::WidgetWithChildrenShortcut);
     m_adjust = erpButton(QStringLiteral("调整积分"), QStringLiteral("add"), ErpButtonKind::filled, this);
     m_adjust->setObjectName(QStringLiteral("pointLedgerAdjust"));
     connect(m_adjust, &QPushButton::clicked, this, [this] { openAdjust(); });
-    setActions({m_refresh, m_adjust});
+    setActions({m_parts->refreshButton(), m_adjust});
 
-    auto *body = new QWidget(this);
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 12, 0, 0);
-    col->setSpacing(12);
-    m_circulation = list_parts::statCard(QStringLiteral("流通积分"), QStringLiteral("loyalty"), std::nullopt,
-                                         QStringLiteral("pointLedgerCirculation"), body);
-    m_members = list_parts::statCard(QStringLiteral("有积分的会员"), QStringLiteral("groups"),
-                                     QColor::fromRgba(0xFF0369A1), QStringLiteral("pointLedgerMembers"), body);
-    col->addWidget(list_parts::figureRow({m_circulation, m_members}, QStringLiteral("pointLedgerCards"), body));
-    m_filter = new member_center::FilterButtons(QStringLiteral("pointLedger"),
-                                                {{QString(), QStringLiteral("全部")},
-                                                 {QStringLiteral("earn"), QStringLiteral("获得")},
-                                                 {QStringLiteral("spend"), QStringLiteral("使用")},
-                                                 {QStringLiteral("adjust"), QStringLiteral("调整")},
-                                                 {QStringLiteral("exchange"), QStringLiteral("兑换")}},
-                                                body);
-    connect(m_filter, &member_center::FilterButtons::chosen, this,
-            [this](const QString &code) { m_log->setType(code); });
-    col->addWidget(m_filter);
+    m_filter = new ListChipFilter(QStringLiteral("pointLedger"),
+                                  {{QString(), QStringLiteral("全部")},
+                                   {QStringLiteral("earn"), QStringLiteral("获得")},
+                                   {QStringLiteral("spend"), QStringLiteral("使用")},
+                                   {QStringLiteral("adjust"), QStringLiteral("调整")},
+                                   {QStringLiteral("exchange"), QStringLiteral("兑换")}},
+                                  this);
+    connect(m_filter, &ListChipFilter::chosen, this, [this](const QString &code) { m_log->setType(code); });
 
-    m_view = member_center::makeListView(QStringLiteral("pointLedger"), body);
+    m_cards = new CardListView;
+    m_cards->setObjectName(QStringLiteral("pointLedgerCards"));
     CardListView::Source source;
     source.count = [this] { return m_log->count(); };
     source.height = [](int, int) { return kTileHeight; };
     source.paint = [this](QPainter &p, const QRect &rect, int row, int) { paintLogTile(p, rect, m_log->at(row)); };
-    m_view.cards->setSource(std::move(source));
-    ErpEmptyState *empty = m_view.body->emptyState();
-    empty->setTitle(QStringLiteral("还没有积分流水"));
-    empty->setMessage(QStringLiteral("顾客消费或手工调整后，这里会按时间倒序列出每一笔"));
-    empty->setIcon(ErpIcons::icon(QStringLiteral("receipt_long"), ErpTheme::semantic().textFaint, 40));
-    col->addWidget(m_view.body, 1);
-    setBody(body);
+    m_cards->setSource(std::move(source));
+    ErpPagedListOptions options = list_parts::cardListOptions(QStringLiteral("pointLedger"), 8, 44, 300);
+    options.errorMaxWidth = 380;
+    m_body = new ErpPagedListBody(m_cards, m_cards->verticalScrollBar(), options, this);
+    setBody(m_parts->column(m_body, m_filter));
     setBodyScrollsWhenShort(true);
 
-    member_center::bindList(m_view, m_log);
-    connect(m_log, &MemberCenterListBase::changed, this, &PointLedgerPage::rebuild);
-    rebuild();
-    QTimer::singleShot(0, this, [this] { m_log->load(true); });
+    bindMemberCenterCards(this, m_log, m_cards, m_body, [this] {
+        m_parts->rebuild();
+        m_filter->setCurrent(m_log->type());
+    });
 }
 
 PointLedgerPage::~PointLedgerPage()
 {
     m_log->dispose();
-}
-
-void PointLedgerPage::rebuild()
-{
-    m_circulation->setValue(list_parts::figure(m_log->readOnce(), QString::number(m_log->pointsInCirculation())));
-    m_members->setValue(list_parts::figure(m_log->readOnce(), QString::number(m_log->membersWithPoints())));
-    m_filter->setCurrent(m_log->type());
 }
 
 void PointLedgerPage::openAdjust()

@@ -1,14 +1,16 @@
 #pragma once
 
-#include "app/screens/members/member_center_parts.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/layout/erp_page.h"
 
+class CardListView;
 class ErpApiClient;
 class ErpField;
+class ErpPagedListBody;
 class ErpSegmentedButton;
 class ErpSession;
-class ErpStatCard;
+class ListChipFilter;
+class ListPageScaffold;
 class PointLogController;
 class QLabel;
 class QLineEdit;
@@ -25,20 +27,18 @@ public:
     ~PointLedgerPage() override;
 
     PointLogController *controller() const { return m_log; }
-    const member_center::ListView &listView() const { return m_view; }
-    member_center::FilterButtons *filter() const { return m_filter; }
+    CardListView *cards() const { return m_cards; }
+    ErpPagedListBody *listBody() const { return m_body; }
+    ListChipFilter *filter() const { return m_filter; }
 
     void openAdjust();
 
 private:
-    void rebuild();
-
     PointLogController *m_log;
-    member_center::ListView m_view;
-    member_center::FilterButtons *m_filter = nullptr;
-    ErpStatCard *m_circulation = nullptr;
-    ErpStatCard *m_members = nullptr;
-    QPushButton *m_refresh = nullptr;
+    ListPageScaffold *m_parts = nullptr;
+    CardListView *m_cards = nullptr;
+    ErpPagedListBody *m_body = nullptr;
+    ListChipFilter *m_filter = nullptr;
     QPushButton *m_adjust = nullptr;
 };
 

@@ -1,19 +1,19 @@
 #include "point_products_tab.h"
 
 #include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/members/point_product_dialog.h"
 #include "app/state/membership_controllers.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
-#include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_segmented_button.h"
-#include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/components/erp_toast.h"
+#include "erp_ui/layout/erp_flow_layout.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
@@ -36,17 +36,62 @@ PointProductsTab::PointProductsTab(ErpApiClient &api, PointProductListController
     , m_points(points)
 {
     setObjectName(QStringLiteral("pointProductsTab"));
+    const auto search = [this](const QString &text) { m_points.search(text); };
+    // Read by the member page's "刷新"; the filtered empty state's "清空筛选" is the one way to clear.
+    m_parts = new ListPageScaffold(
+        this, &m_points,
+        {.area = QStringLiteral("pointProduct"),
+         .look = ListLook::plain,
+         .searchHint = QStringLiteral("搜商品名称"),
+         .searchOptions = {.clearable = false, .font = ErpText::bodySmall().font()},
+         .typed = search,
+         .entered = search,
+         .filters =
+             [this](ErpFlowLayout *flow, QWidget *toolbar) {
+                 m_status = new ErpSegmentedButton(toolbar);
+                 m_status->setObjectName(QStringLiteral("pointProductStatus"));
+                 m_status->addSegment(QStringLiteral("全部"), QVariant());
+                 m_status->addSegment(QStringLiteral("上架"), true);
+                 m_status->addSegment(QStringLiteral("下架"), false);
+                 m_status->setShowCheckmark(false);
+                 m_status->setCompact(true);
+                 m_status->setLabelSize(12.5);
+                 connect(m_status, &ErpSegmentedButton::selectionChanged, this, [this](const QVariant &v) {
+                     m_points.setStatus(v.isValid() ? std::optional<bool>(v.toBool()) : std::nullopt);
+                 });
+                 flow->addWidget(m_status);
+             },
+         .figures = {{.label = QStringLiteral("积分商品"),
+                      .icon = QStringLiteral("card_giftcard"),
+                      .name = QStringLiteral("pointProductTotal"),
+                      .value = [this] { return QString::number(m_points.total()); }},
+                     {.label = QStringLiteral("已兑完"),
+                      .icon = QStringLiteral("remove_shopping_cart"),
+                      .name = QStringLiteral("pointProductSoldOut"),
+                      .value = [this] { return QString::number(m_points.soldOutCount()); },
+                      .suffix = QStringLiteral("本页"),
+                      .accentOf =
+                          [this] {
+                              return m_points.soldOutCount() > 0 ? std::optional<QColor>(kSoldOutAccent) : std::nullopt;
+                          }}},
+         .empty = {.icon = QStringLiteral("card_giftcard"),
+                   .title = QStringLiteral("积分商城还是空的"),
+                   .message = QStringLiteral("把几款小商品挂到积分商城，让会员的积分有地方花"),
+                   .action = QStringLiteral("上架商品"),
+                   .onAction = [this] { edit(std::nullopt); }},
+         .emptyFiltered = {.icon = QStringLiteral("card_giftcard"),
+                           .title = QStringLiteral("没有符合条件的商品"),
+                           .message = QStringLiteral("换个关键词或状态试试"),
+                           .action = QStringLiteral("清空筛选")},
+         .refreshByPage = true,
+         .noClearFilters = true});
+
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 12, 0, 0);
     col->setSpacing(0);
-
-    m_total = list_parts::statCard(QStringLiteral("积分商品"), QStringLiteral("card_giftcard"), std::nullopt,
-                                   QStringLiteral("pointProductTotal"), this);
-    m_soldOut = list_parts::statCard(QStringLiteral("已兑完"), QStringLiteral("remove_shopping_cart"), std::nullopt,
-                                     QStringLiteral("pointProductSoldOut"), this, QStringLiteral("本页"));
     auto *head = new QHBoxLayout;
     head->setSpacing(12);
-    head->addWidget(list_parts::figureRow({m_total, m_soldOut}, QStringLiteral("pointProductCards"), this), 1);
+    head->addWidget(m_parts->figureRow(), 1);
     auto *add = erpButton(QStringLiteral("上架商品"), QStringLiteral("add"), ErpButtonKind::filled, this);
     add->setObjectName(QStringLiteral("pointProductAdd"));
     connect(add, &QPushButton::clicked, this, [this] { edit(std::nullopt); });
@@ -54,27 +99,12 @@ PointProductsTab::PointProductsTab(ErpApiClient &api, PointProductListController
     col->addLayout(head);
     col->addSpacing(12);
 
-    m_search = erpSearchField(QStringLiteral("搜商品名称"), QStringLiteral("pointProduct"), this,
-                              {.width = 240, .clearable = false, .font = ErpText::bodySmall().font()})
-                   .edit;
-    connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) { m_points.search(text); });
-    m_status = new ErpSegmentedButton(this);
-    m_status->setObjectName(QStringLiteral("pointProductStatus"));
-    m_status->addSegment(QStringLiteral("全部"), QVariant());
-    m_status->addSegment(QStringLiteral("上架"), true);
-    m_status->addSegment(QStringLiteral("下架"), false);
-    m_status->setShowCheckmark(false);
-    m_status->setCompact(true);
-    m_status->setLabelSize(12.5);
-    connect(m_status, &ErpSegmentedButton::selectionChanged, this, [this](const QVariant &v) {
-        m_points.setStatus(v.isValid() ? std::optional<bool>(v.toBool()) : std::nullopt);
-    });
     auto *note = erpLabel(QStringLiteral("积分价格可按兑换成本调整"), ErpText::micro().withWeight(400),
                           ErpTheme::semantic().textFaint, this);
     note->setObjectName(QStringLiteral("pointProductNote"));
     auto *bar = new QHBoxLayout;
     bar->setSpacing(8);
-    bar->addWidget(list_parts::toolbar({m_search, m_status}, QStringLiteral("pointProductToolbar"), this), 1);
+    bar->addWidget(m_parts->toolbar(), 1);
     bar->addWidget(note, 0, Qt::AlignVCenter);
     col->addLayout(bar);
     col->addSpacing(8);
@@ -93,6 +123,7 @@ PointProductsTab::PointProductsTab(ErpApiClient &api, PointProductListController
     options.errorMaxWidth = 380;
     options.hasFooter = false;
     m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, this);
+    m_parts->setBody(m_body);
     col->addWidget(m_body, 1);
 
     // The first load is the page's: it reads only the lists of the tabs the session grants.
@@ -162,29 +193,11 @@ QList<ErpColumn<PointProduct>> PointProductsTab::columns()
 
 void PointProductsTab::rebuild()
 {
-    const PointProductListController &c = m_points;
-    const bool firstLoading = c.loading() && !c.loaded();
-    m_total->setValue(list_parts::figure(c.loaded(), QString::number(c.total())));
-    const int soldOut = c.soldOutCount();
-    m_soldOut->setValue(list_parts::figure(c.loaded(), QString::number(soldOut)));
-    m_soldOut->setAccent(soldOut > 0 ? std::optional<QColor>(kSoldOutAccent) : std::nullopt);
-    for (ErpStatCard *card : {m_total, m_soldOut})
-        card->setLoading(firstLoading);
-    if (m_search->text().trimmed() != c.keyword())
-        m_search->setText(c.keyword());
-    m_status->setSelectedValue(c.status() ? QVariant(*c.status()) : QVariant());
-
-    ErpEmptyState *empty = m_body->emptyState();
-    empty->setIcon(ErpIcons::icon(QStringLiteral("card_giftcard"), ErpTheme::semantic().textFaint, 40));
-    if (c.hasFilter()) {
-        empty->setTitle(QStringLiteral("没有符合条件的商品"));
-        empty->setMessage(QStringLiteral("换个关键词或状态试试"));
-        empty->setAction(QStringLiteral("清空筛选"), [this] { m_points.clearFilters(); });
-    } else {
-        empty->setTitle(QStringLiteral("积分商城还是空的"));
-        empty->setMessage(QStringLiteral("把几款小商品挂到积分商城，让会员的积分有地方花"));
-        empty->setAction(QStringLiteral("上架商品"), [this] { edit(std::nullopt); });
-    }
+    m_parts->rebuild();
+    QLineEdit *search = m_parts->searchEdit();
+    if (search->text().trimmed() != m_points.keyword())
+        search->setText(m_points.keyword());
+    m_status->setSelectedValue(m_points.status() ? QVariant(*m_points.status()) : QVariant());
 }
 
 void PointProductsTab::edit(std::optional<PointProduct> existing)

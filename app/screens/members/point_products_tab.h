@@ -12,9 +12,8 @@
 class ErpApiClient;
 class ErpPagedListBody;
 class ErpSegmentedButton;
-class ErpStatCard;
+class ListPageScaffold;
 class PointProductListController;
-class QLineEdit;
 
 // The points shop's products: two figures, "上架商品", the search and shelf filter, and the table of point
 // products with their edit and remove buttons. The table pages by scrolling.
@@ -36,9 +35,7 @@ private:
 
     ErpApiClient &m_api;
     PointProductListController &m_points;
-    ErpStatCard *m_total = nullptr;
-    ErpStatCard *m_soldOut = nullptr;
-    QLineEdit *m_search = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     ErpSegmentedButton *m_status = nullptr;
     ErpDataTable<PointProduct> *m_table = nullptr;
     ErpPagedListBody *m_body = nullptr;

@@ -1,18 +1,16 @@
 #include "pos_hold_page.h"
 
 #include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/state/pos_ops_controllers.h"
 #include "erp_core/util/number_text.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
-#include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"
-#include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_toast.h"
-#include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_theme.h"
 
@@ -95,9 +93,34 @@ PosHoldPage::PosHoldPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     setObjectName(QStringLiteral("posHoldPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("收银台"), QStringLiteral("挂单管理")});
 
-    m_refresh = list_parts::refreshButton(QStringLiteral("posHoldRefresh"), this);
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->load(); });
-    setActions({m_refresh});
+    const PosHoldController *c = m_controller;
+    m_parts =
+        new ListPageScaffold(this, {.area = QStringLiteral("posHold"),
+                                    .look = ListLook::plain,
+                                    .figures = {{.label = QStringLiteral("挂单数"),
+                                                 .icon = QStringLiteral("pause_circle"),
+                                                 .name = QStringLiteral("posHoldStatCount"),
+                                                 .value = [c] { return QString::number(c->items().size()); },
+                                                 .suffix = QStringLiteral("每 15 秒自动刷新")},
+                                                {.label = QStringLiteral("挂单金额"),
+                                                 .icon = QStringLiteral("payments"),
+                                                 .accent = QColor::fromRgba(kInfoBlue),
+                                                 .name = QStringLiteral("posHoldStatAmount"),
+                                                 .value = [c] { return ErpMoney::formatNumber(c->totalAmount()); }},
+                                                {.label = QStringLiteral("超 1 小时未结"),
+                                                 .icon = QStringLiteral("notifications_active"),
+                                                 .accent = QColor::fromRgba(kAmber),
+                                                 .name = QStringLiteral("posHoldStatStale"),
+                                                 .value = [c] { return QString::number(c->staleCount()); },
+                                                 .suffix = QStringLiteral("建议去问一下客户")}},
+                                    .empty = {.icon = QStringLiteral("pause_circle"),
+                                              .title = QStringLiteral("当前没有挂单"),
+                                              .message = QStringLiteral("收银台挂起的订单会实时显示在这里")},
+                                    .refresh = [this] { m_controller->load(); },
+                                    .loading = [c] { return c->loading(); },
+                                    .loaded = [c] { return c->loaded(); },
+                                    .figureRowName = QStringLiteral("posHoldStats")});
+    setActions({m_parts->refreshButton()});
     setBody(buildBody());
     setBodyScrollsWhenShort(true);
 
@@ -154,22 +177,7 @@ QString PosHoldPage::releaseQuestion(const PosHold &hold)
 
 QWidget *PosHoldPage::buildBody()
 {
-    auto *content = new QWidget(this);
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 12, 0, 0);
-    col->setSpacing(12);
-
-    m_count = list_parts::statCard(QStringLiteral("挂单数"), QStringLiteral("pause_circle"), std::nullopt,
-                                   QStringLiteral("posHoldStatCount"), content);
-    m_count->setSuffix(QStringLiteral("每 15 秒自动刷新"));
-    m_amount = list_parts::statCard(QStringLiteral("挂单金额"), QStringLiteral("payments"), QColor::fromRgba(kInfoBlue),
-                                    QStringLiteral("posHoldStatAmount"), content);
-    m_stale = list_parts::statCard(QStringLiteral("超 1 小时未结"), QStringLiteral("notifications_active"),
-                                   QColor::fromRgba(kAmber), QStringLiteral("posHoldStatStale"), content);
-    m_stale->setSuffix(QStringLiteral("建议去问一下客户"));
-    col->addWidget(list_parts::figureRow({m_count, m_amount, m_stale}, QStringLiteral("posHoldStats"), content));
-
-    auto *card = new ErpCard(content);
+    auto *card = new ErpCard(this);
     card->setObjectName(QStringLiteral("posHoldCard"));
     card->setPadding(0);
     // A reload that failed over a loaded list keeps the rows and says so; the next tick tries again.
@@ -196,28 +204,15 @@ QWidget *PosHoldPage::buildBody()
     options.errorRule = ErpPagedErrorRule::nothingLoaded;
     m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, card);
     connect(m_body, &ErpPagedListBody::retryRequested, this, [this] { m_controller->load(); });
-    ErpEmptyState *empty = m_body->emptyState();
-    empty->setTitle(QStringLiteral("当前没有挂单"));
-    empty->setMessage(QStringLiteral("收银台挂起的订单会实时显示在这里"));
-    empty->setIcon(ErpIcons::icon(QStringLiteral("pause_circle"), ErpTheme::semantic().textFaint, 40));
     card->bodyLayout()->addWidget(m_body, 1);
-    col->addWidget(card, 1);
-    return content;
+    return m_parts->columnAround(card, m_body);
 }
 
 void PosHoldPage::rebuild()
 {
     PosHoldController &c = *m_controller;
-    m_refresh->setEnabled(!c.loading());
-
-    const bool firstLoad = c.loading() && !c.loaded();
-    for (ErpStatCard *card : {m_count, m_amount, m_stale})
-        card->setLoading(firstLoad);
+    m_parts->rebuild();
     const QList<PosHold> items = c.items();
-    m_count->setValue(QString::number(items.size()));
-    m_amount->setValue(ErpMoney::formatNumber(c.totalAmount()));
-    m_stale->setValue(QString::number(c.staleCount()));
-
     if (m_table->rows() != items)
         m_table->setRows(items);
     else

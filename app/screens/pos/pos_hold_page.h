@@ -10,9 +10,8 @@ class ErpApiClient;
 class ErpBanner;
 class ErpPagedListBody;
 class ErpSession;
-class ErpStatCard;
+class ListPageScaffold;
 class PosHoldController;
-class QPushButton;
 class QTimer;
 
 // "pos.hold": the orders cashiers parked in the till application, orders held an hour or more tinted, and
@@ -46,10 +45,7 @@ private:
 
     PosHoldController *m_controller;
     QTimer *m_timer;
-    QPushButton *m_refresh = nullptr;
-    ErpStatCard *m_count = nullptr;
-    ErpStatCard *m_amount = nullptr;
-    ErpStatCard *m_stale = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     ErpBanner *m_reloadFailed = nullptr;
     ErpDataTable<PosHold> *m_table = nullptr;
     ErpPagedListBody *m_body = nullptr;

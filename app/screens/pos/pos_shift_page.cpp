@@ -1,11 +1,11 @@
 #include "pos_shift_page.h"
 
 #include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/pos/pos_shift_dialogs.h"
 #include "app/state/pos_ops_controllers.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_dialog_await.h"
-#include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_status_badge.h"
@@ -99,15 +99,23 @@ PosShiftPage::PosShiftPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     setObjectName(QStringLiteral("posShiftPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("收银台"), QStringLiteral("交接班")});
 
-    m_refresh = list_parts::refreshButton(QStringLiteral("posShiftRefresh"), this);
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->load(); });
+    const ShiftController *c = m_controller;
+    m_parts = new ListPageScaffold(this, {.area = QStringLiteral("posShift"),
+                                          .look = ListLook::plain,
+                                          .empty = {.icon = QStringLiteral("history"),
+                                                    .title = QStringLiteral("还没有班次记录"),
+                                                    .message = QStringLiteral("开班并交班后，历史班次会显示在这里")},
+                                          .refresh = [this] { m_controller->load(); },
+                                          .loading = [c] { return c->loading(); },
+                                          .loaded = [c] { return c->loaded(); },
+                                          .noFigures = true});
     m_closeAction = erpButton(QStringLiteral("交班"), QStringLiteral("logout"), ErpButtonKind::filled, this);
     m_closeAction->setObjectName(QStringLiteral("posShiftClose"));
     connect(m_closeAction, &QPushButton::clicked, this, [this] { closeShiftFlow(); });
     m_openAction = erpButton(QStringLiteral("开班"), QStringLiteral("login"), ErpButtonKind::filled, this);
     m_openAction->setObjectName(QStringLiteral("posShiftOpen"));
     connect(m_openAction, &QPushButton::clicked, this, [this] { openShiftFlow(); });
-    setActions({m_refresh, m_closeAction, m_openAction});
+    setActions({m_parts->refreshButton(), m_closeAction, m_openAction});
     setBody(buildBody());
     setBodyScrollsWhenShort(true);
 
@@ -166,7 +174,7 @@ QWidget *PosShiftPage::buildBody()
 
     col->addWidget(buildCurrentCard());
     col->addWidget(buildHistoryCard(), 1);
-    return content;
+    return m_parts->columnAround(content, m_body);
 }
 
 QWidget *PosShiftPage::buildCurrentCard()
@@ -287,10 +295,6 @@ QWidget *PosShiftPage::buildHistoryCard()
     options.skeletonRowHeight = 46;
     m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, card);
     connect(m_body, &ErpPagedListBody::retryRequested, this, [this] { m_controller->load(); });
-    ErpEmptyState *empty = m_body->emptyState();
-    empty->setTitle(QStringLiteral("还没有班次记录"));
-    empty->setMessage(QStringLiteral("开班并交班后，历史班次会显示在这里"));
-    empty->setIcon(ErpIcons::icon(QStringLiteral("history"), c.textFaint, 40));
     card->bodyLayout()->addWidget(m_body, 1);
     return card;
 }
@@ -300,7 +304,7 @@ void PosShiftPage::rebuild()
     const ShiftController &c = *m_controller;
     const ShiftStatus status = c.status();
 
-    m_refresh->setEnabled(!c.loading());
+    m_parts->rebuild();
     m_closeAction->setVisible(status.hasOpenShift);
     m_openAction->setVisible(!status.hasOpenShift);
     m_closeAction->setEnabled(!c.saving());

@@ -12,6 +12,7 @@ class ErpApiClient;
 class ErpCard;
 class ErpPagedListBody;
 class ErpSession;
+class ListPageScaffold;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -48,7 +49,7 @@ private:
     QCoro::Task<void> closeShiftFlow();
 
     ShiftController *m_controller;
-    QPushButton *m_refresh = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     QPushButton *m_openAction = nullptr;
     QPushButton *m_closeAction = nullptr;
 

@@ -1,6 +1,5 @@
 #include "stock_adjust_dialog.h"
 
-#include "app/models/biz_extra.h"
 #include "app/state/action_outcome.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_ui/components/erp_banner.h"
@@ -41,13 +40,6 @@ QString stockText(double q)
 }
 } // namespace
 
-StockAdjustDialog::Option StockAdjustDialog::Option::fromJson(const QJsonObject &json)
-{
-    // The id's text form read as an integer, the way the lenient reader reads a text.
-    return Option{lenient::_int(QJsonValue(lenient::_str(json.value(QLatin1String("id"))))),
-                  lenient::_str(json.value(QLatin1String("name")))};
-}
-
 QString StockAdjustDialog::cutQuantity(const QString &text)
 {
     static const QRegularExpression re(QStringLiteral("^[0-9]*\\.?[0-9]{0,2}"));
@@ -56,7 +48,7 @@ QString StockAdjustDialog::cutQuantity(const QString &text)
 
 StockAdjustDialog::StockAdjustDialog(ErpApiClient &api, std::optional<StockRow> row, bool locked, QWidget *parent)
     : ErpDialogFrame(480, 900, 24, parent)
-    , m_api(api)
+    , m_source(new StockAdjustController(api, this))
     , m_row(std::move(row))
     , m_locked(locked && m_row.has_value())
 {
@@ -265,23 +257,6 @@ void StockAdjustDialog::redraw()
     m_quantity->setPlaceholderText(m_increase ? QStringLiteral("增加多少") : QStringLiteral("减少多少"));
 }
 
-QCoro::Task<std::optional<QList<StockAdjustDialog::Option>>> StockAdjustDialog::fetchOptions(ErpApiClient *api,
-                                                                                             QString path)
-{
-    ApiQuery query;
-    query.insert(QStringLiteral("per_page"), QString::number(kOptionLimit));
-    const ApiResult result = co_await api->get(path, query);
-    if (!result.ok())
-        co_return std::nullopt;
-    QList<Option> options;
-    for (const QJsonObject &o : ErpApiClient::extractList(result.value())) {
-        const Option option = Option::fromJson(o);
-        if (option.id >= 1 && !option.name.isEmpty())
-            options.append(option);
-    }
-    co_return options;
-}
-
 void StockAdjustDialog::bootstrap()
 {
     m_loading = true;
@@ -290,19 +265,17 @@ void StockAdjustDialog::bootstrap()
     // Both lists at once; the pickers fill when every answer is in. A failed list leaves its picker empty
     // and is not reported.
     if (!m_locked) {
-        QCoro::connect(fetchOptions(&m_api, QStringLiteral("/products")), this,
-                       [this](const std::optional<QList<Option>> &options) {
-                           if (options)
-                               m_products = *options;
-                           optionsArrived();
-                       });
+        QCoro::connect(m_source->products(), this, [this](const std::optional<QList<Option>> &options) {
+            if (options)
+                m_products = *options;
+            optionsArrived();
+        });
     }
-    QCoro::connect(fetchOptions(&m_api, QStringLiteral("/master/warehouses")), this,
-                   [this](const std::optional<QList<Option>> &options) {
-                       if (options)
-                           m_warehouses = *options;
-                       optionsArrived();
-                   });
+    QCoro::connect(m_source->warehouses(), this, [this](const std::optional<QList<Option>> &options) {
+        if (options)
+            m_warehouses = *options;
+        optionsArrived();
+    });
 }
 
 void StockAdjustDialog::optionsArrived()
@@ -345,12 +318,9 @@ QCoro::Task<void> StockAdjustDialog::submit()
 QCoro::Task<FormOutcome> StockAdjustDialog::send()
 {
     const double typed = parseDecimalText(m_quantity->text().trimmed()).value_or(0);
-    const QJsonObject body{{QStringLiteral("product_id"), QJsonValue(qint64(*m_productId))},
-                           {QStringLiteral("warehouse_id"), QJsonValue(qint64(*m_warehouseId))},
-                           {QStringLiteral("quantity"), m_increase ? typed : -typed},
-                           {QStringLiteral("reason"), m_reason->toPlainText().trimmed()}};
-    ErpApiClient &api = m_api;
-    const ApiResult result = co_await api.post(QStringLiteral("/stock/adjust"), body, false);
+    StockAdjustController *source = m_source;
+    const ApiResult result = co_await source->adjust(*m_productId, *m_warehouseId, m_increase ? typed : -typed,
+                                                     m_reason->toPlainText().trimmed());
     // The stock may have moved: a second press would move it twice.
     if (!result.ok() && result.error->outcomeUnknown())
         co_return FormOutcome::unknown(outcomeUnknownMessage(*result.error, QStringLiteral("关闭后刷新库存即可查看")));

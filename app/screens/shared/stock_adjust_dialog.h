@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/models/stock_overview.h"
+#include "app/state/stock_adjust_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 
@@ -28,13 +29,8 @@ class StockAdjustDialog : public ErpDialogFrame
 {
     Q_OBJECT
 public:
-    // A picker entry: the id read from the text form of "id" (0 when unreadable), the name as text.
-    struct Option {
-        qint64 id = 0;
-        QString name;
-        static Option fromJson(const QJsonObject &json);
-    };
-    static constexpr int kOptionLimit = 200;
+    using Option = StockAdjustOption;
+    static constexpr int kOptionLimit = StockAdjustController::kOptionLimit;
 
     StockAdjustDialog(ErpApiClient &api, std::optional<StockRow> row, bool locked, QWidget *parent = nullptr);
     ~StockAdjustDialog() override;
@@ -58,7 +54,6 @@ public:
     QList<Option> warehouses() const { return m_warehouses; }
 
 private:
-    static QCoro::Task<std::optional<QList<Option>>> fetchOptions(ErpApiClient *api, QString path);
     void bootstrap();
     void optionsArrived();
     void refuse(const QString &message);
@@ -70,7 +65,7 @@ private:
                     const QString &presetName);
     void redraw();
 
-    ErpApiClient &m_api;
+    StockAdjustController *m_source;
     std::optional<StockRow> m_row;
     bool m_locked;
 

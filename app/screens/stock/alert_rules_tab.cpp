@@ -1,30 +1,30 @@
 #include "alert_rules_tab.h"
 
 #include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/stock/alert_rule_dialog.h"
-#include "app/screens/stock/stock_alert_parts.h"
 #include "app/state/alert_rule_list_controller.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
-#include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"
-#include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/components/erp_toast.h"
-#include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
+// The accents of the figures.
+constexpr QRgb kAlertGreen = 0xFF15803D;
+constexpr QRgb kAlertBlue = 0xFF0369A1;
+
 ErpCell minCell(const StockAlertRule &r)
 {
     return ErpCell::mono(QStringLiteral("< ") + ErpMoney::formatNumber(r.minQuantity, 0), QColor(), 11.5);
@@ -98,48 +98,49 @@ AlertRulesTab::AlertRulesTab(ErpApiClient &api, AlertRuleListController &list, Q
     , m_list(list)
 {
     setObjectName(QStringLiteral("stockAlertRulesTab"));
-    const ErpSemanticColors &c = ErpTheme::semantic();
-
-    auto *head = new QWidget(this);
-    auto *col = new QVBoxLayout(head);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(10);
-    auto *top = new QHBoxLayout;
-    top->setSpacing(12);
-    m_summary = new ListFigureRow(QStringLiteral("stockAlertRuleSummary"), head);
-    m_statTotal = m_summary->addCard(QStringLiteral("规则总数"), QStringLiteral("rule"), std::nullopt,
-                                     QStringLiteral("stockAlertRuleStatTotal"));
-    m_statEnabled = m_summary->addCard(QStringLiteral("已启用"), QStringLiteral("toggle_on"),
-                                       QColor::fromRgba(kAlertGreen), QStringLiteral("stockAlertRuleStatEnabled"));
-    m_statEnabled->setSuffix(QStringLiteral("本页"));
-    m_statAuto = m_summary->addCard(QStringLiteral("自动补货"), QStringLiteral("autorenew"),
-                                    QColor::fromRgba(kAlertBlue), QStringLiteral("stockAlertRuleStatAuto"));
-    m_statAuto->setSuffix(QStringLiteral("本页"));
-    top->addWidget(m_summary, 1);
-    m_create = erpButton(QStringLiteral("新建规则"), QStringLiteral("add"), ErpButtonKind::filled, head);
+    m_create = erpButton(QStringLiteral("新建规则"), QStringLiteral("add"), ErpButtonKind::filled, this);
     m_create->setObjectName(QStringLiteral("stockAlertRuleNew"));
     connect(m_create, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
-    top->addWidget(m_create, 0, Qt::AlignVCenter);
-    col->addLayout(top);
+    const AlertRuleListController *l = &m_list;
+    m_parts = new ListPageScaffold(
+        this, &m_list,
+        {.area = QStringLiteral("stockAlertRule"),
+         .figures = {{.label = QStringLiteral("规则总数"),
+                      .icon = QStringLiteral("rule"),
+                      .name = QStringLiteral("stockAlertRuleStatTotal"),
+                      .value = [l] { return QString::number(l->total()); }},
+                     {.label = QStringLiteral("已启用"),
+                      .icon = QStringLiteral("toggle_on"),
+                      .accent = QColor::fromRgba(kAlertGreen),
+                      .name = QStringLiteral("stockAlertRuleStatEnabled"),
+                      .value = [l] { return QString::number(l->enabledCount()); },
+                      .suffix = QStringLiteral("本页")},
+                     {.label = QStringLiteral("自动补货"),
+                      .icon = QStringLiteral("autorenew"),
+                      .accent = QColor::fromRgba(kAlertBlue),
+                      .name = QStringLiteral("stockAlertRuleStatAuto"),
+                      .value = [l] { return QString::number(l->autoReorderCount()); },
+                      .suffix = QStringLiteral("本页")}},
+         .empty = {.icon = QStringLiteral("rule"),
+                   .title = QStringLiteral("还没有预警规则"),
+                   .message = QStringLiteral("给关键商品设个下限，库存掉到这个数以下就会提醒你补货"),
+                   .action = QStringLiteral("新建规则"),
+                   .onAction = [this] { openEditor(std::nullopt); }},
+         .refreshByPage = true,
+         .figuresTrailing = m_create,
+         .noticeSpacing = 10});
     QLabel *note = erpLabel(QStringLiteral("规则按「商品」维度生效，不区分仓库 —— 一个商品只能有一条规则。"),
-                            ErpText::micro().withWeight(400), c.textFaint, head);
+                            ErpText::micro().withWeight(400), ErpTheme::semantic().textFaint, this);
     note->setObjectName(QStringLiteral("stockAlertRuleNote"));
     note->setWordWrap(true);
-    col->addWidget(note);
 
     m_table = new AlertRuleTable([this](const StockAlertRule &r) { openEditor(r); },
                                  [this](const StockAlertRule &r) { remove(r); },
                                  [this](qint64 id) { return m_list.isBusy(id); });
     m_body = list_parts::scrollPagedBody(m_table, QStringLiteral("stockAlertRule"), 8, 44);
-    ErpEmptyState *empty = m_body->emptyState();
-    empty->setIcon(ErpIcons::icon(QStringLiteral("rule"), c.textFaint, 40));
-    empty->setTitle(QStringLiteral("还没有预警规则"));
-    empty->setMessage(QStringLiteral("给关键商品设个下限，库存掉到这个数以下就会提醒你补货"));
-    empty->setAction(QStringLiteral("新建规则"), [this] { openEditor(std::nullopt); });
-
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(list_parts::listColumn(head, m_body, this));
+    layout->addWidget(m_parts->column(m_body, note));
 
     bindTableRows(m_table, &m_list);
     bindPagedList(m_body, &m_list);
@@ -154,11 +155,7 @@ QString AlertRulesTab::removeQuestion(const StockAlertRule &rule)
 
 void AlertRulesTab::rebuild()
 {
-    const AlertRuleListController &l = m_list;
-    m_summary->setLoading(l.loading() && !l.loaded());
-    m_statTotal->setValue(list_parts::figure(l.loaded(), QString::number(l.total())));
-    m_statEnabled->setValue(list_parts::figure(l.loaded(), QString::number(l.enabledCount())));
-    m_statAuto->setValue(list_parts::figure(l.loaded(), QString::number(l.autoReorderCount())));
+    m_parts->rebuild();
     // The row buttons follow the busy rules.
     m_table->viewport()->update();
 }

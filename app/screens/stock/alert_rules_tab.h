@@ -12,9 +12,8 @@
 class AlertRuleListController;
 class ErpApiClient;
 class ErpPagedListBody;
-class ErpStatCard;
+class ListPageScaffold;
 class QPushButton;
-class ListFigureRow;
 
 // The alert rules as the rules tab lists them, with their edit and delete buttons (both off while the rule's
 // removal runs).
@@ -52,10 +51,7 @@ private:
 
     ErpApiClient &m_api;
     AlertRuleListController &m_list;
-    ListFigureRow *m_summary = nullptr;
-    ErpStatCard *m_statTotal = nullptr;
-    ErpStatCard *m_statEnabled = nullptr;
-    ErpStatCard *m_statAuto = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     QPushButton *m_create = nullptr;
     AlertRuleTable *m_table = nullptr;
     ErpPagedListBody *m_body = nullptr;

@@ -1,24 +1,22 @@
 #include "expiry_tab.h"
 
 #include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
-#include "app/screens/stock/stock_alert_parts.h"
 #include "app/state/expiry_controller.h"
-#include "erp_ui/components/erp_empty_state.h"
-#include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_segmented_button.h"
-#include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/layout/erp_flow_layout.h"
-#include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_theme.h"
 
-#include <QAction>
-#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace {
+// The accents of the figures.
+constexpr QRgb kAlertAmber = 0xFFB45309;
+constexpr QRgb kAlertRed = 0xFFC62828;
+
 bool isExpired(const ExpiryBatch &b)
 {
     return b.status == ExpiryStatus::expired;
@@ -95,7 +93,7 @@ QList<ErpColumn<ExpiryBatch>> ExpiryTable::columns()
     cols.append({QStringLiteral("商品"), 210, productCell, left, true});
     cols.append({QStringLiteral("到期日"), 110, expiryCell, left});
     cols.append({QStringLiteral("数量"), 90,
-                 [](const ExpiryBatch &b) { return ErpCell::mono(alertQuantityText(b.quantity)); }, right});
+                 [](const ExpiryBatch &b) { return ErpCell::mono(list_parts::groupedQuantity(b.quantity)); }, right});
     cols.append({QStringLiteral("压货成本"), 110, tiedCostCell, right});
     cols.append(
         {QStringLiteral("仓库"), 110, [](const ExpiryBatch &b) { return ErpCell::plain(b.warehouseName); }, left});
@@ -119,24 +117,69 @@ ExpiryTab::ExpiryTab(ExpiryController &list, QWidget *parent)
     , m_list(list)
 {
     setObjectName(QStringLiteral("stockExpiryTab"));
-    const ErpSemanticColors &c = ErpTheme::semantic();
+    const ExpiryController *l = &m_list;
+    const auto accentWhen = [](bool on, QRgb color) {
+        return on ? std::optional<QColor>(QColor::fromRgba(color)) : std::nullopt;
+    };
+    m_parts = new ListPageScaffold(
+        this, &m_list,
+        {.area = QStringLiteral("stockExpiry"),
+         .searchHint = QStringLiteral("搜商品 / 条码 / 批次号"),
+         .searchWidth = 220,
+         .typed = [this](const QString &text) { m_list.search(text); },
+         .filters = [this](ErpFlowLayout *flow, QWidget *toolbar) { addFilters(flow, toolbar); },
+         .figures =
+             {{.label = QStringLiteral("已过期批次"),
+               .icon = QStringLiteral("dangerous"),
+               .name = QStringLiteral("stockExpiryStatExpired"),
+               .value = [l] { return QString::number(l->summary().expired); },
+               .accentOf = [l, accentWhen] { return accentWhen(l->summary().expired >= 1, kAlertRed); },
+               .suffixOf = [l] { return ErpMoney::formatNumber(l->summary().expiredQty, 0) + QStringLiteral(" 件"); }},
+              {.label = QStringLiteral("临期批次"),
+               .icon = QStringLiteral("hourglass_bottom"),
+               .name = QStringLiteral("stockExpiryStatNear"),
+               .value = [l] { return QString::number(l->summary().nearExpiry); },
+               .accentOf = [l, accentWhen] { return accentWhen(l->summary().nearExpiry >= 1, kAlertAmber); },
+               .suffixOf =
+                   [l] { return ErpMoney::formatNumber(l->summary().nearExpiryQty, 0) + QStringLiteral(" 件"); }},
+              {.label = QStringLiteral("本页压货成本"),
+               .icon = QStringLiteral("inventory"),
+               .name = QStringLiteral("stockExpiryStatTied"),
+               .value = [l] { return ErpMoney::formatNumber(l->loadedTiedCost(), 2); },
+               .suffixOf =
+                   [l] {
+                       const int expired = l->loadedExpired();
+                       return expired >= 1 ? QStringLiteral("含 %1 条已过期").arg(expired) : QString();
+                   }}},
+         .empty = {.icon = QStringLiteral("event_available"),
+                   .title = QStringLiteral("没有临期或过期的货"),
+                   .message = QStringLiteral("效期管理做得不错，没有需要处理的批次")},
+         // The search field keeps its text: the reset is the controller's alone.
+         .emptyFiltered = {.icon = QStringLiteral("event_available"),
+                           .title = QStringLiteral("没有符合条件的批次"),
+                           .message = QStringLiteral("换个筛选条件试试"),
+                           .action = QStringLiteral("重置筛选"),
+                           .onAction = [this] { m_list.clearFilters(); }},
+         .refreshByPage = true,
+         .noClearFilters = true,
+         .searchAfterFilters = true});
+    m_search = m_parts->searchEdit();
 
-    auto *head = new QWidget(this);
-    auto *col = new QVBoxLayout(head);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(12);
-    m_summary = new ListFigureRow(QStringLiteral("stockExpirySummary"), head);
-    m_statExpired = m_summary->addCard(QStringLiteral("已过期批次"), QStringLiteral("dangerous"), std::nullopt,
-                                       QStringLiteral("stockExpiryStatExpired"));
-    m_statNear = m_summary->addCard(QStringLiteral("临期批次"), QStringLiteral("hourglass_bottom"), std::nullopt,
-                                    QStringLiteral("stockExpiryStatNear"));
-    m_statTied = m_summary->addCard(QStringLiteral("本页压货成本"), QStringLiteral("inventory"), std::nullopt,
-                                    QStringLiteral("stockExpiryStatTied"));
-    col->addWidget(m_summary);
+    m_table = new ExpiryTable;
+    m_body = list_parts::scrollPagedBody(m_table, QStringLiteral("stockExpiry"), 10, 44);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_parts->column(m_body, m_parts->toolbar()));
 
-    ErpFlowLayout *flow = nullptr;
-    QWidget *filters = list_parts::toolbar({}, QStringLiteral("stockExpiryToolbar"), head, ListLook::stock, &flow);
-    m_segments = new ErpSegmentedButton(filters);
+    bindTableRows(m_table, &m_list);
+    bindPagedList(m_body, &m_list);
+    connect(&m_list, &PaginatedListBase::changed, this, &ExpiryTab::rebuild);
+    rebuild();
+}
+
+void ExpiryTab::addFilters(ErpFlowLayout *flow, QWidget *toolbar)
+{
+    m_segments = new ErpSegmentedButton(toolbar);
     m_segments->setObjectName(QStringLiteral("stockExpiryFilter"));
     m_segments->setShowCheckmark(false);
     m_segments->setCompact(true);
@@ -148,65 +191,15 @@ ExpiryTab::ExpiryTab(ExpiryController &list, QWidget *parent)
     flow->addWidget(m_segments);
 
     m_warehouse =
-        list_parts::idFilterBox(QStringLiteral("全部仓库"), 160, QStringLiteral("stockExpiryWarehouse"), filters);
+        list_parts::idFilterBox(QStringLiteral("全部仓库"), 160, QStringLiteral("stockExpiryWarehouse"), toolbar);
     connect(m_warehouse, &ListIdFilterBox::chosen, this, [this](std::optional<qint64> id) { m_list.setWarehouse(id); });
     flow->addWidget(m_warehouse);
-
-    const ErpSearchField search =
-        erpSearchField(QStringLiteral("搜商品 / 条码 / 批次号"), QStringLiteral("stockExpiry"), filters);
-    m_search = search.edit;
-    m_search->setFixedWidth(220);
-    m_searchClear = search.clear;
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
-        m_searchClear->setVisible(!text.isEmpty());
-        m_list.search(text);
-    });
-    connect(m_searchClear, &QAction::triggered, m_search, &QLineEdit::clear);
-    flow->addWidget(m_search);
-    col->addWidget(filters);
-
-    m_table = new ExpiryTable;
-    m_body = list_parts::scrollPagedBody(m_table, QStringLiteral("stockExpiry"), 10, 44);
-    m_body->emptyState()->setIcon(ErpIcons::icon(QStringLiteral("event_available"), c.textFaint, 40));
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(list_parts::listColumn(head, m_body, this));
-
-    bindTableRows(m_table, &m_list);
-    bindPagedList(m_body, &m_list);
-    connect(&m_list, &PaginatedListBase::changed, this, &ExpiryTab::rebuild);
-    rebuild();
 }
 
 void ExpiryTab::rebuild()
 {
-    const ExpiryController &l = m_list;
-    const ExpirySummary s = l.summary();
-    m_summary->setLoading(l.loading() && !l.loaded());
-    m_statExpired->setValue(list_parts::figure(l.loaded(), QString::number(s.expired)));
-    m_statExpired->setSuffix(ErpMoney::formatNumber(s.expiredQty, 0) + QStringLiteral(" 件"));
-    m_statExpired->setAccent(s.expired >= 1 ? std::optional<QColor>(QColor::fromRgba(kAlertRed)) : std::nullopt);
-    m_statNear->setValue(list_parts::figure(l.loaded(), QString::number(s.nearExpiry)));
-    m_statNear->setSuffix(ErpMoney::formatNumber(s.nearExpiryQty, 0) + QStringLiteral(" 件"));
-    m_statNear->setAccent(s.nearExpiry >= 1 ? std::optional<QColor>(QColor::fromRgba(kAlertAmber)) : std::nullopt);
-    const int expired = l.loadedExpired();
-    m_statTied->setValue(list_parts::figure(l.loaded(), ErpMoney::formatNumber(l.loadedTiedCost(), 2)));
-    m_statTied->setSuffix(expired >= 1 ? QStringLiteral("含 %1 条已过期").arg(expired) : QString());
-
-    m_segments->setSelectedValue(int(l.filter()));
-    m_warehouse->setWarehouses(l.warehouses());
-    m_warehouse->setChosen(l.warehouseId());
-    m_searchClear->setVisible(!m_search->text().isEmpty());
-
-    ErpEmptyState *empty = m_body->emptyState();
-    if (l.hasFilter()) {
-        empty->setTitle(QStringLiteral("没有符合条件的批次"));
-        empty->setMessage(QStringLiteral("换个筛选条件试试"));
-        empty->setAction(QStringLiteral("重置筛选"), [this] { m_list.clearFilters(); });
-    } else {
-        empty->setTitle(QStringLiteral("没有临期或过期的货"));
-        empty->setMessage(QStringLiteral("效期管理做得不错，没有需要处理的批次"));
-        empty->setAction(QString(), {});
-    }
+    m_parts->rebuild();
+    m_segments->setSelectedValue(int(m_list.filter()));
+    m_warehouse->setWarehouses(m_list.warehouses());
+    m_warehouse->setChosen(m_list.warehouseId());
 }

@@ -5,14 +5,13 @@
 
 #include <QWidget>
 
+class ErpFlowLayout;
 class ErpPagedListBody;
 class ErpSegmentedButton;
-class ErpStatCard;
 class ExpiryController;
-class QAction;
-class QLineEdit;
-class ListFigureRow;
 class ListIdFilterBox;
+class ListPageScaffold;
+class QLineEdit;
 
 // The batches as the expiry tab lists them; expired and near-expiry batches are tinted.
 class ExpiryTable : public ErpDataTable<ExpiryBatch>
@@ -45,17 +44,14 @@ public:
     ErpSegmentedButton *filterSegments() const { return m_segments; }
 
 private:
+    void addFilters(ErpFlowLayout *flow, QWidget *toolbar);
     void rebuild();
 
     ExpiryController &m_list;
-    ListFigureRow *m_summary = nullptr;
-    ErpStatCard *m_statExpired = nullptr;
-    ErpStatCard *m_statNear = nullptr;
-    ErpStatCard *m_statTied = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     ErpSegmentedButton *m_segments = nullptr;
     ListIdFilterBox *m_warehouse = nullptr;
     QLineEdit *m_search = nullptr;
-    QAction *m_searchClear = nullptr;
     ExpiryTable *m_table = nullptr;
     ErpPagedListBody *m_body = nullptr;
 };

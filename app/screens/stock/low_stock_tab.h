@@ -6,11 +6,9 @@
 #include <QWidget>
 
 class ErpPagedListBody;
-class ErpStatCard;
-class LowStockController;
-class QLabel;
-class ListFigureRow;
 class ListIdFilterBox;
+class ListPageScaffold;
+class LowStockController;
 
 // The products short of stock as the low-stock tab lists them; rows out of stock are tinted.
 class LowStockTable : public ErpDataTable<LowStockRow>
@@ -39,12 +37,8 @@ private:
     void rebuild();
 
     LowStockController &m_list;
-    ListFigureRow *m_summary = nullptr;
-    ErpStatCard *m_statShort = nullptr;
-    ErpStatCard *m_statOut = nullptr;
-    ErpStatCard *m_statRefill = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     ListIdFilterBox *m_warehouse = nullptr;
-    QLabel *m_count = nullptr;
     LowStockTable *m_table = nullptr;
     ErpPagedListBody *m_body = nullptr;
 };

@@ -2,7 +2,7 @@
 
 #include "app/models/biz_extra.h"
 #include "app/screens/list/erp_data_table.h"
-#include "erp_core/api/erp_api_client.h"
+#include "app/state/product_pick_search.h"
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_error_card.h"
@@ -39,7 +39,7 @@ QList<ErpColumn<QJsonObject>> resultColumns()
 
 ProductPickDialog::ProductPickDialog(ErpApiClient &api, QWidget *parent)
     : ErpDialogFrame(460 + 48, 420 + 180, 24, parent)
-    , m_api(api)
+    , m_searches(new ProductPickSearch(api, kResultLimit, this))
 {
     setObjectName(QStringLiteral("productPickDialog"));
     const ErpSemanticColors &c = ErpTheme::semantic();
@@ -104,41 +104,38 @@ ProductPickDialog::ProductPickDialog(ErpApiClient &api, QWidget *parent)
 
 ProductPickDialog::~ProductPickDialog() = default;
 
+bool ProductPickDialog::isLoading() const
+{
+    return m_searches->loading();
+}
+
 void ProductPickDialog::redraw()
 {
     QWidget *shown = m_list;
-    if (m_loading)
+    if (isLoading())
         shown = m_spinner;
     else if (m_error)
         shown = m_failed;
     m_stack->setCurrentWidget(shown);
 }
 
-QCoro::Task<void> ProductPickDialog::search()
+void ProductPickDialog::search()
 {
-    QPointer<ProductPickDialog> self(this);
     // The answer to the newest search is the one shown.
-    const quint64 seq = ++m_seq;
-    m_loading = true;
-    redraw();
-    ApiQuery query{{QStringLiteral("per_page"), QString::number(kResultLimit)}};
-    const QString text = m_search->text().trimmed();
-    if (!text.isEmpty())
-        query.insert(QStringLiteral("search"), text);
-    ErpApiClient &api = m_api;
-    const ApiResult result = co_await api.get(QStringLiteral("/products"), query);
-    if (!self || isClosed() || seq != m_seq)
-        co_return;
-    m_loading = false;
-    if (!result.ok()) {
-        m_error = result.userMessage();
-        m_failed->setMessage(QStringLiteral("商品搜索失败：") + *m_error);
+    QCoro::connect(m_searches->search(m_search->text()), this, [this](const ProductPickSearch::Answer &answer) {
+        if (!answer.current || isClosed())
+            return;
+        if (answer.failure) {
+            m_error = answer.failure;
+            m_failed->setMessage(QStringLiteral("商品搜索失败：") + *m_error);
+            redraw();
+            return;
+        }
+        m_error.reset();
+        m_results = answer.products;
+        m_list->setRows(m_results);
         redraw();
-        co_return;
-    }
-    m_error.reset();
-    m_results = ErpApiClient::extractList(result.value());
-    m_list->setRows(m_results);
+    });
     redraw();
 }
 

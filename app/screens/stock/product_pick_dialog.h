@@ -12,6 +12,7 @@ template <typename T> class ErpDataTable;
 class ErpApiClient;
 class ErpBusyRing;
 class ErpErrorCard;
+class ProductPickSearch;
 class QLineEdit;
 class QStackedWidget;
 
@@ -30,22 +31,20 @@ public:
     // Opens the dialog over parent and answers the picked product as {"product": …}, or none.
     static QCoro::Task<std::optional<QJsonObject>> ask(QWidget *parent, ErpApiClient &api);
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     QList<QJsonObject> results() const { return m_results; }
     std::optional<QJsonObject> picked() const { return m_picked; }
     // The failure of the last search, shown over the list.
     std::optional<QString> error() const { return m_error; }
 
 private:
-    QCoro::Task<void> search();
+    void search();
     void redraw();
 
-    ErpApiClient &m_api;
+    ProductPickSearch *m_searches;
     QList<QJsonObject> m_results;
     std::optional<QJsonObject> m_picked;
-    bool m_loading = false;
     std::optional<QString> m_error;
-    quint64 m_seq = 0;
 
     QLineEdit *m_search = nullptr;
     QStackedWidget *m_stack = nullptr;

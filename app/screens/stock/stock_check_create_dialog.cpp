@@ -3,7 +3,7 @@
 #include "app/screens/stock/product_pick_dialog.h"
 #include "app/screens/stock/widgets/stock_check_sheet.h"
 #include "app/state/stock_check_controller.h"
-#include "erp_core/api/erp_api_client.h"
+#include "app/state/stock_check_sheet_loader.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/components/erp_dialog_await.h"
@@ -25,7 +25,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSet>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -62,6 +61,7 @@ StockCheckCreateDialog::StockCheckCreateDialog(ErpApiClient &api, StockCheckCont
     : ErpDialogFrame(kMaxWidth, kMaxHeight, 24, parent)
     , m_api(api)
     , m_controller(controller)
+    , m_stock(new StockCheckSheetLoader(api, this))
 {
     setObjectName(QStringLiteral("stockCheckCreateDialog"));
     setClosesOnClickOutside(true);
@@ -216,11 +216,11 @@ QString StockCheckCreateDialog::counterText() const
 
 void StockCheckCreateDialog::redraw()
 {
-    m_reload->setEnabled(!m_loading);
+    m_reload->setEnabled(!isLoading());
     // A sheet still loading is not the warehouse's whole stock: it cannot be sent.
-    setSubmitBlocked(m_loading);
-    m_draft->setEnabled(!isBusy() && !m_loading && !outcomeLeftOpen());
-    if (m_loading)
+    setSubmitBlocked(isLoading());
+    m_draft->setEnabled(!isBusy() && !isLoading() && !outcomeLeftOpen());
+    if (isLoading())
         m_tableStack->setCurrentWidget(m_spinner);
     else if (m_sheet->sheet()->rowCount() == 0)
         m_tableStack->setCurrentWidget(m_noLines);
@@ -241,57 +241,21 @@ void StockCheckCreateDialog::chooseWarehouse(std::optional<qint64> id)
     loadStock();
 }
 
-QCoro::Task<void> StockCheckCreateDialog::loadStock()
+void StockCheckCreateDialog::loadStock()
 {
-    QPointer<StockCheckCreateDialog> self(this);
     if (!m_warehouseId)
-        co_return;
-    // The sheet shown is always that of the warehouse chosen last.
-    const quint64 seq = ++m_stockSeq;
-    const qint64 warehouse = *m_warehouseId;
-    m_loading = true;
+        return;
     banner()->clear();
-    redraw();
-
-    ErpApiClient &api = m_api;
-    QList<StockCheckLine> lines;
-    QSet<qint64> entries;
-    std::optional<QString> failure;
-    int page = 1;
-    // Every page the server's paging names: a full count covers the whole warehouse.
-    for (;;) {
-        const ApiQuery query{{QStringLiteral("warehouse_id"), QString::number(warehouse)},
-                             {QStringLiteral("per_page"), QString::number(kStockPageSize)},
-                             {QStringLiteral("page"), QString::number(page)}};
-        const ApiResult result = co_await api.get(QStringLiteral("/stock"), query);
-        if (!self || isClosed() || seq != m_stockSeq)
-            co_return;
-        if (!result.ok()) {
-            failure = result.userMessage();
-            break;
-        }
-        int fresh = 0;
-        for (const QJsonObject &entry : ErpApiClient::extractList(result.value())) {
-            // A row met on an earlier page (the list moved between two pages) is counted once.
-            const qint64 entryId = lenient::_int(entry.value(QLatin1String("id")));
-            if (entryId > 0 && entries.contains(entryId))
-                continue;
-            if (entryId > 0)
-                entries.insert(entryId);
-            ++fresh;
-            if (const std::optional<StockCheckLine> line = StockCheckLine::fromStock(entry))
-                lines.append(*line);
-        }
-        // A page that brings nothing new ends the sheet, whatever the paging says.
-        if (page >= ErpApiClient::extractPagination(result.value()).lastPage || fresh == 0)
-            break;
-        ++page;
-    }
-    m_loading = false;
-    if (failure)
-        banner()->showMessage(*failure); // the sheet stays as it was; "重载库存" tries again
-    else
-        m_sheet->sheet()->setLines(lines);
+    // The sheet shown is always that of the warehouse chosen last: the loader drops an earlier read's answer.
+    QCoro::connect(m_stock->read(*m_warehouseId), this, [this](const StockCheckSheetLoader::Sheet &sheet) {
+        if (!sheet.current || isClosed())
+            return;
+        if (sheet.failure)
+            banner()->showMessage(*sheet.failure); // the sheet stays as it was; "重载库存" tries again
+        else
+            m_sheet->sheet()->setLines(sheet.lines);
+        redraw();
+    });
     redraw();
 }
 
@@ -328,7 +292,7 @@ QCoro::Task<void> StockCheckCreateDialog::submit(QString status)
         banner()->showMessage(QStringLiteral("盘点清单为空，请刷新库存或手工添加商品"));
         co_return;
     }
-    if (m_loading)
+    if (isLoading())
         co_return;
     // Only a blank count stands for the book quantity; a typed one that does not read is not sent as anything.
     const QString unreadable = unreadableNames(all);

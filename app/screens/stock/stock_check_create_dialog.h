@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/models/stock_check.h"
+#include "app/state/stock_check_sheet_loader.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 
 #include <QCoroTask>
@@ -26,7 +27,7 @@ class StockCheckCreateDialog : public ErpDialogFrame
 {
     Q_OBJECT
 public:
-    static constexpr int kStockPageSize = 500;
+    static constexpr int kStockPageSize = StockCheckSheetLoader::kPageSize;
 
     StockCheckCreateDialog(ErpApiClient &api, StockCheckController *controller, QWidget *parent = nullptr);
     ~StockCheckCreateDialog() override;
@@ -37,7 +38,7 @@ public:
     std::optional<qint64> warehouseId() const { return m_warehouseId; }
     QString checkMode() const { return m_checkMode; }
     QString status() const { return m_status; }
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const { return m_stock->loading(); }
     QList<StockCheckLine> lines() const;
     StockCheckSheetView *sheet() const { return m_sheet; }
     // "共 N 个商品　已填 M", over the whole sheet.
@@ -49,7 +50,7 @@ private:
     void buildUi();
     void redraw();
     void chooseWarehouse(std::optional<qint64> id);
-    QCoro::Task<void> loadStock();
+    void loadStock();
     QCoro::Task<void> addManual();
     QCoro::Task<void> submit(QString status);
     QCoro::Task<FormOutcome> send();
@@ -59,8 +60,7 @@ private:
     std::optional<qint64> m_warehouseId;
     QString m_checkMode = QStringLiteral("full");
     QString m_status = QStringLiteral("pending");
-    bool m_loading = false;
-    quint64 m_stockSeq = 0;
+    StockCheckSheetLoader *m_stock;
 
     QComboBox *m_warehouse = nullptr;
     QComboBox *m_mode = nullptr;

@@ -20,6 +20,17 @@
 #include <QTimer>
 
 namespace {
+// The filtered list's message: a view of its own says what it found none of.
+QString emptyViewMessage(StockViewFilter view)
+{
+    switch (view) {
+    case StockViewFilter::zero: return QStringLiteral("当前没有零库存商品");
+    case StockViewFilter::negative: return QStringLiteral("当前没有负库存，账实看起来是对得上的");
+    case StockViewFilter::all: break;
+    }
+    return QStringLiteral("试试放宽筛选条件，或清空搜索关键词");
+}
+
 // The accent of a count card: its colour while the count is above 0, the default otherwise.
 std::optional<QColor> accentWhen(bool on, QRgb colour)
 {
@@ -81,8 +92,11 @@ StockOverviewPage::StockOverviewPage(ErpApiClient &api, ErpSession &session, QWi
          .figuresLoaded = [] { return true; },
          .empty = {QStringLiteral("inventory_2"), QStringLiteral("还没有库存记录"),
                    QStringLiteral("采购入库后库存会出现在这里")},
-         .emptyFiltered = {QStringLiteral("inventory_2"), QStringLiteral("没有符合条件的库存记录"),
-                           QStringLiteral("试试放宽筛选条件，或清空搜索关键词"), QStringLiteral("清空筛选")}});
+         .emptyFiltered = {.icon = QStringLiteral("inventory_2"),
+                           .title = QStringLiteral("没有符合条件的库存记录"),
+                           .message = QStringLiteral("试试放宽筛选条件，或清空搜索关键词"),
+                           .action = QStringLiteral("清空筛选"),
+                           .messageOf = [c] { return emptyViewMessage(c->view()); }}});
 
     m_adjust = erpButton(QStringLiteral("库存调整"), QStringLiteral("tune"), ErpButtonKind::outlined,
                          QStringLiteral("stockOverviewAdjust"), this);
@@ -164,11 +178,6 @@ void StockOverviewPage::rebuild()
         m_tableView = int(c.view());
         m_table->showRows(c.visibleItems());
     }
-    // A view of its own says what it found none of.
-    if (c.view() == StockViewFilter::zero)
-        m_body->emptyState()->setMessage(QStringLiteral("当前没有零库存商品"));
-    else if (c.view() == StockViewFilter::negative)
-        m_body->emptyState()->setMessage(QStringLiteral("当前没有负库存，账实看起来是对得上的"));
 }
 
 void StockOverviewPage::openAdjust(std::optional<StockRow> row)

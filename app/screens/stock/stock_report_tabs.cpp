@@ -1,6 +1,7 @@
 #include "stock_report_tabs.h"
 
 #include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_empty_state.h"
@@ -11,6 +12,7 @@
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_status_badge.h"
 #include "erp_ui/components/erp_text_label.h"
+#include "erp_ui/layout/erp_flow_layout.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
@@ -146,15 +148,6 @@ void showList(QStackedWidget *list, bool hasRows)
 {
     list->setCurrentIndex(hasRows ? 0 : 1);
 }
-
-QWidget *column(QWidget *parent)
-{
-    auto *w = new QWidget(parent);
-    auto *col = new QVBoxLayout(w);
-    col->setContentsMargins(0, 12, 0, 0);
-    col->setSpacing(12);
-    return w;
-}
 } // namespace
 
 QColor abcClassColor(AbcClass cls)
@@ -177,11 +170,6 @@ QList<std::pair<AbcClass, int>> abcShareSegments(const AbcReport &report)
             out.append({cls, qBound(1, int(std::lround(g->share * 10)), 1000)});
     }
     return out;
-}
-
-QString reportQuantityText(double quantity)
-{
-    return ErpMoney::formatNumber(quantity, quantity == std::round(quantity) ? 0 : 2);
 }
 
 // ---- the faces ----
@@ -310,8 +298,9 @@ void AbcGroupCard::setGroup(std::optional<AbcGroup> group, bool selected)
 QSize AbcGroupCard::sizeHint() const
 {
     // Room for a caption of two lines, so that the cards of a row keep one height whatever their width.
-    const int h = abcInset + QFontMetrics(abcLabelFont()).height() + 6 + QFontMetrics(ErpText::headline().font()).height() +
-                  4 + 2 * QFontMetrics(ErpText::caption().font()).height() + abcInset;
+    const int h = abcInset + QFontMetrics(abcLabelFont()).height() + 6 +
+                  QFontMetrics(ErpText::headline().font()).height() + 4 +
+                  2 * QFontMetrics(ErpText::caption().font()).height() + abcInset;
     return QSize(200, qMax(112, h));
 }
 
@@ -407,16 +396,52 @@ AbcReportTab::AbcReportTab(StockReportController &c, QWidget *parent)
     : StockReportTab(c, StockReportController::Report::abc, QStringLiteral("stockAbc"), 10, parent)
 {
     const ErpSemanticColors &sem = ErpTheme::semantic();
-    emptyState()->setTitle(QStringLiteral("还没有可供分析的库存"));
-    emptyState()->setMessage(QStringLiteral("ABC 分析按库存价值排序，需要先有成本价不为 0 的库存"));
-    emptyState()->setIcon(ErpIcons::icon(QStringLiteral("pie_chart"), sem.textFaint, 40));
+    const StockReportController *rc = &m_c;
+    m_parts = new ListPageScaffold(
+        this,
+        {.area = QStringLiteral("stockAbc"),
+         .searchHint = QStringLiteral("搜商品 / 规格 / 条码"),
+         .searchWidth = 220,
+         .searchOptions = {.clearable = false, .font = ErpText::bodySmall().font()},
+         .hasFilter = [rc] { return rc->hasAbcFilter(); },
+         .clearFilters = [this] { m_c.clearAbcFilters(); },
+         .figures = {{.label = QStringLiteral("库存总价值"),
+                      .icon = QStringLiteral("account_balance_wallet"),
+                      .name = QStringLiteral("stockAbcTotal"),
+                      .value = [rc] { return rc->abc() ? ErpMoney::formatNumber(rc->abc()->grandTotal) : QString(); },
+                      .suffixOf =
+                          [rc] {
+                              return rc->abc() ? QString::number(rc->abc()->totalCount) + QStringLiteral(" 个商品")
+                                               : QString();
+                          }}},
+         .figurePlaceholders = ListFigurePlaceholders::everyRead,
+         .empty = {.icon = QStringLiteral("pie_chart"),
+                   .title = QStringLiteral("还没有可供分析的库存"),
+                   .message = QStringLiteral("ABC 分析按库存价值排序，需要先有成本价不为 0 的库存")},
+         .emptyFiltered = {.icon = QStringLiteral("filter_alt_off"),
+                           .title = QStringLiteral("没有符合条件的商品"),
+                           .message = QStringLiteral("换个分组或关键词试试")},
+         .refreshByPage = true,
+         .loading = [rc] { return rc->loading(StockReportController::Report::abc); },
+         .loaded = [rc] { return rc->abc().has_value(); },
+         .figureRowName = QStringLiteral("stockAbcFigures"),
+         .countText =
+             [rc] {
+                 return QStringLiteral("显示 ") + QString::number(rc->filteredAbcItems().size()) +
+                        QStringLiteral(" / ") + QString::number(rc->abc() ? rc->abc()->items.size() : 0) +
+                        QStringLiteral(" 条");
+             },
+         .countFaint = true});
+    m_parts->showEmptyIn(emptyState(), false);
+    m_search = m_parts->searchEdit();
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &t) { m_c.searchAbc(t); });
 
-    QWidget *content = column(this);
-    auto *col = static_cast<QVBoxLayout *>(content->layout());
+    QWidget *content = new QWidget(this);
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
 
-    auto *figures = new ListFigureRow(QStringLiteral("stockAbcFigures"), content);
-    m_total = figures->addCard(QStringLiteral("库存总价值"), QStringLiteral("account_balance_wallet"), std::nullopt,
-                               QStringLiteral("stockAbcTotal"));
+    ListFigureRow *figures = m_parts->figureRow();
     for (AbcClass cls : abcClasses()) {
         auto *card = new AbcGroupCard(cls);
         figures->addWidget(card);
@@ -425,7 +450,6 @@ AbcReportTab::AbcReportTab(StockReportController &c, QWidget *parent)
         });
         m_groups.append(card);
     }
-    col->addWidget(figures);
 
     auto *shareCard = new ErpCard(content);
     shareCard->setObjectName(QStringLiteral("stockAbcShare"));
@@ -461,25 +485,7 @@ AbcReportTab::AbcReportTab(StockReportController &c, QWidget *parent)
     shareCard->setBody(shareBody);
     col->addWidget(shareCard);
 
-    auto *filters = new QWidget(content);
-    QHBoxLayout *filterRow = row(filters);
-    m_search = erpSearchField(QStringLiteral("搜商品 / 规格 / 条码"), QStringLiteral("stockAbc"), filters,
-                              {.width = 220, .clearable = false, .font = ErpText::bodySmall().font()})
-                   .edit;
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &t) { m_c.searchAbc(t); });
-    filterRow->addWidget(m_search);
-    m_clear = list_parts::clearFiltersButton(QStringLiteral("stockAbcClearFilters"), filters, ListLook::stock);
-    connect(m_clear, &QPushButton::clicked, this, [this] {
-        m_c.clearAbcFilters();
-        // The field says what the list is narrowed by.
-        m_search->clear();
-    });
-    filterRow->addWidget(m_clear);
-    filterRow->addStretch(1);
-    m_count = faint(QString(), filters);
-    m_count->setObjectName(QStringLiteral("stockAbcCount"));
-    filterRow->addWidget(m_count);
-    col->addWidget(filters);
+    col->addWidget(m_parts->toolbar());
 
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
@@ -498,7 +504,7 @@ AbcReportTab::AbcReportTab(StockReportController &c, QWidget *parent)
                  Qt::AlignCenter});
     cols.append({QStringLiteral("库存数量"), 100,
                  [](const AbcItem &i) {
-                     return ErpCell::mono(reportQuantityText(i.totalQty), ErpTheme::semantic().textMuted, 11);
+                     return ErpCell::mono(list_parts::groupedQuantity(i.totalQty), ErpTheme::semantic().textMuted, 11);
                  },
                  right});
     cols.append({QStringLiteral("库存金额"), 120,
@@ -530,12 +536,11 @@ AbcReportTab::AbcReportTab(StockReportController &c, QWidget *parent)
                  left});
     m_table = new ErpDataTable<AbcItem>(cols);
     m_table->setObjectName(QStringLiteral("stockAbcTable"));
-    auto *listEmpty = new ErpEmptyState(QStringLiteral("没有符合条件的商品"), QStringLiteral("换个分组或关键词试试"),
-                                        ErpIcons::icon(QStringLiteral("filter_alt_off"), sem.textFaint, 40));
+    auto *listEmpty = new ErpEmptyState;
     listEmpty->setObjectName(QStringLiteral("stockAbcNoMatch"));
-    m_list = listCard(m_table, listEmpty, content);
-    col->addWidget(m_list, 1);
-    setContent(content);
+    m_parts->showEmptyIn(listEmpty, true);
+    m_list = listCard(m_table, listEmpty, this);
+    setContent(m_parts->columnAround(m_list, nullptr, content));
 
     connect(&m_c, &StockReportController::changed, this, &AbcReportTab::rebuild);
     rebuild();
@@ -547,9 +552,6 @@ void AbcReportTab::rebuild()
     showFace(r.has_value(), r && !r->items.isEmpty());
     if (!r)
         return;
-    m_total->setLoading(m_c.loading(m_report));
-    m_total->setValue(ErpMoney::formatNumber(r->grandTotal));
-    m_total->setSuffix(QString::number(r->totalCount) + QStringLiteral(" 个商品"));
     for (int i = 0; i < m_groups.size(); ++i) {
         const AbcClass cls = abcClasses()[i];
         m_groups[i]->setGroup(r->group(cls), m_c.classFilter() == cls);
@@ -560,10 +562,8 @@ void AbcReportTab::rebuild()
     m_bar->setSegments(abcShareSegments(*r));
     if (m_search->text() != m_c.abcKeyword())
         m_search->setText(m_c.abcKeyword());
-    m_clear->setVisible(m_c.hasAbcFilter());
+    m_parts->rebuild();
     const QList<AbcItem> items = m_c.filteredAbcItems();
-    m_count->setText(QStringLiteral("显示 ") + QString::number(items.size()) + QStringLiteral(" / ") +
-                     QString::number(r->items.size()) + QStringLiteral(" 条"));
     m_table->setRows(items);
     showList(m_list, !items.isEmpty());
 }
@@ -573,36 +573,64 @@ void AbcReportTab::rebuild()
 TurnoverReportTab::TurnoverReportTab(StockReportController &c, QWidget *parent)
     : StockReportTab(c, StockReportController::Report::turnover, QStringLiteral("stockTurnover"), 8, parent)
 {
-    const ErpSemanticColors &sem = ErpTheme::semantic();
-    emptyState()->setTitle(QStringLiteral("还没有周转数据"));
-    emptyState()->setMessage(QStringLiteral("需要近一年内有过销售，且当前有库存的分类"));
-    emptyState()->setIcon(ErpIcons::icon(QStringLiteral("autorenew"), sem.textFaint, 40));
-
-    QWidget *content = column(this);
-    auto *col = static_cast<QVBoxLayout *>(content->layout());
-    auto *figures = new ListFigureRow(QStringLiteral("stockTurnoverFigures"), content);
-    m_turnover = figures->addCard(QStringLiteral("整体年周转"), QStringLiteral("autorenew"), std::nullopt,
-                                  QStringLiteral("stockTurnoverTotal"));
-    m_days = figures->addCard(QStringLiteral("平均周转天数"), QStringLiteral("schedule"), std::nullopt,
-                              QStringLiteral("stockTurnoverDays"));
-    m_cogs = figures->addCard(QStringLiteral("近一年成本累计"), QStringLiteral("trending_up"), std::nullopt,
-                              QStringLiteral("stockTurnoverCogs"));
-    m_inventory = figures->addCard(QStringLiteral("当前库存金额"), QStringLiteral("inventory_2"), std::nullopt,
-                                   QStringLiteral("stockTurnoverInventory"));
-    col->addWidget(figures);
-
-    auto *filters = new QWidget(content);
-    QHBoxLayout *filterRow = row(filters, 12);
-    m_onlySlow = new ErpChip(QStringLiteral("只看偏慢/未动销"), ErpChip::Mode::filter, filters);
-    m_onlySlow->setObjectName(QStringLiteral("stockTurnoverOnlySlow"));
-    connect(m_onlySlow, &ErpChip::toggled, this, [this](bool on) { m_c.setOnlySlow(on); });
-    filterRow->addWidget(m_onlySlow);
-    filterRow->addWidget(faint(QStringLiteral("周转率 = 近一年销售成本累计 ÷ 当前库存价值"), filters));
-    filterRow->addStretch(1);
-    m_count = faint(QString(), filters);
-    m_count->setObjectName(QStringLiteral("stockTurnoverCount"));
-    filterRow->addWidget(m_count);
-    col->addWidget(filters);
+    const StockReportController *rc = &m_c;
+    const auto days = [rc] { return rc->turnover() ? daysPerTurn(rc->turnover()->totalTurnover) : std::nullopt; };
+    m_parts = new ListPageScaffold(
+        this,
+        {.area = QStringLiteral("stockTurnover"),
+         .filters =
+             [this](ErpFlowLayout *flow, QWidget *toolbar) {
+                 m_onlySlow = new ErpChip(QStringLiteral("只看偏慢/未动销"), ErpChip::Mode::filter, toolbar);
+                 m_onlySlow->setObjectName(QStringLiteral("stockTurnoverOnlySlow"));
+                 connect(m_onlySlow, &ErpChip::toggled, this, [this](bool on) { m_c.setOnlySlow(on); });
+                 flow->addWidget(m_onlySlow);
+                 flow->addWidget(faint(QStringLiteral("周转率 = 近一年销售成本累计 ÷ 当前库存价值"), toolbar));
+             },
+         .figures =
+             {{.label = QStringLiteral("整体年周转"),
+               .icon = QStringLiteral("autorenew"),
+               .name = QStringLiteral("stockTurnoverTotal"),
+               .value =
+                   [rc] { return rc->turnover() ? QString::number(rc->turnover()->totalTurnover, 'f', 2) : QString(); },
+               .suffix = QStringLiteral("次 / 年")},
+              {.label = QStringLiteral("平均周转天数"),
+               .icon = QStringLiteral("schedule"),
+               .name = QStringLiteral("stockTurnoverDays"),
+               .value = [days] { return days() ? QString::number(*days(), 'f', 0) : QStringLiteral("—"); },
+               .accentOf =
+                   [days] {
+                       return days() && *days() > 90 ? std::optional<QColor>(QColor::fromRgba(kAmber)) : std::nullopt;
+                   },
+               .suffixOf = [days] { return days() ? QStringLiteral("天 / 次") : QStringLiteral("无销售"); }},
+              {.label = QStringLiteral("近一年成本累计"),
+               .icon = QStringLiteral("trending_up"),
+               .name = QStringLiteral("stockTurnoverCogs"),
+               .value = [rc] { return rc->turnover() ? ErpMoney::formatNumber(rc->turnover()->totalCogs) : QString(); },
+               .suffix = QStringLiteral("销售明细成本之和")},
+              {.label = QStringLiteral("当前库存金额"),
+               .icon = QStringLiteral("inventory_2"),
+               .name = QStringLiteral("stockTurnoverInventory"),
+               .value =
+                   [rc] {
+                       return rc->turnover() ? ErpMoney::formatNumber(rc->turnover()->totalAvgInventory) : QString();
+                   }}},
+         .figurePlaceholders = ListFigurePlaceholders::everyRead,
+         .empty = {.icon = QStringLiteral("autorenew"),
+                   .title = QStringLiteral("还没有周转数据"),
+                   .message = QStringLiteral("需要近一年内有过销售，且当前有库存的分类")},
+         .emptyFiltered = {.icon = QStringLiteral("check_circle"), .title = QStringLiteral("所有分类周转都正常")},
+         .refreshByPage = true,
+         .noClearFilters = true,
+         .loading = [rc] { return rc->loading(StockReportController::Report::turnover); },
+         .loaded = [rc] { return rc->turnover().has_value(); },
+         .figureRowName = QStringLiteral("stockTurnoverFigures"),
+         .countText =
+             [rc] {
+                 return QStringLiteral("共 ") + QString::number(rc->turnoverRows().size()) + QStringLiteral(" 个分类");
+             },
+         .countFaint = true,
+         .toolbarSpacing = 12});
+    m_parts->showEmptyIn(emptyState(), false);
 
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
@@ -636,12 +664,11 @@ TurnoverReportTab::TurnoverReportTab(StockReportController &c, QWidget *parent)
             return std::nullopt;
         return erpWithOpacity(ErpTheme::semantic().dangerColor, 0.04);
     });
-    auto *listEmpty = new ErpEmptyState(QStringLiteral("所有分类周转都正常"), QString(),
-                                        ErpIcons::icon(QStringLiteral("check_circle"), sem.textFaint, 40));
+    auto *listEmpty = new ErpEmptyState;
     listEmpty->setObjectName(QStringLiteral("stockTurnoverNoMatch"));
-    m_list = listCard(m_table, listEmpty, content);
-    col->addWidget(m_list, 1);
-    setContent(content);
+    m_parts->showEmptyIn(listEmpty, true);
+    m_list = listCard(m_table, listEmpty, this);
+    setContent(m_parts->columnAround(m_list, nullptr, m_parts->toolbar()));
 
     connect(&m_c, &StockReportController::changed, this, &TurnoverReportTab::rebuild);
     rebuild();
@@ -653,24 +680,12 @@ void TurnoverReportTab::rebuild()
     showFace(r.has_value(), r && !r->rows.isEmpty());
     if (!r)
         return;
-    const bool loading = m_c.loading(m_report);
-    for (ErpStatCard *card : {m_turnover, m_days, m_cogs, m_inventory})
-        card->setLoading(loading);
-    m_turnover->setValue(QString::number(r->totalTurnover, 'f', 2));
-    m_turnover->setSuffix(QStringLiteral("次 / 年"));
-    const std::optional<double> days = daysPerTurn(r->totalTurnover);
-    m_days->setValue(days ? QString::number(*days, 'f', 0) : QStringLiteral("—"));
-    m_days->setSuffix(days ? QStringLiteral("天 / 次") : QStringLiteral("无销售"));
-    m_days->setAccent(days && *days > 90 ? std::optional<QColor>(QColor::fromRgba(kAmber)) : std::nullopt);
-    m_cogs->setValue(ErpMoney::formatNumber(r->totalCogs));
-    m_cogs->setSuffix(QStringLiteral("销售明细成本之和"));
-    m_inventory->setValue(ErpMoney::formatNumber(r->totalAvgInventory));
+    m_parts->rebuild();
     {
         const QSignalBlocker block(m_onlySlow);
         m_onlySlow->setChecked(m_c.onlySlow());
     }
     const QList<TurnoverRow> rows = m_c.turnoverRows();
-    m_count->setText(QStringLiteral("共 ") + QString::number(rows.size()) + QStringLiteral(" 个分类"));
     m_table->setRows(rows);
     showList(m_list, !rows.isEmpty());
 }
@@ -680,32 +695,53 @@ void TurnoverReportTab::rebuild()
 DeadStockReportTab::DeadStockReportTab(StockReportController &c, QWidget *parent)
     : StockReportTab(c, StockReportController::Report::dead, QStringLiteral("stockDead"), 10, parent)
 {
-    const ErpSemanticColors &sem = ErpTheme::semantic();
-    emptyState()->setTitle(QStringLiteral("没有滞销商品"));
-    emptyState()->setMessage(QStringLiteral("所有有库存的商品在近 90 天内都卖动过"));
-    emptyState()->setIcon(ErpIcons::icon(QStringLiteral("thumb_up"), sem.textFaint, 40));
-
-    QWidget *content = column(this);
-    auto *col = static_cast<QVBoxLayout *>(content->layout());
-    auto *figures = new ListFigureRow(QStringLiteral("stockDeadFigures"), content);
-    m_count = figures->addCard(QStringLiteral("滞销商品"), QStringLiteral("hourglass_empty"), QColor::fromRgba(kAmber),
-                               QStringLiteral("stockDeadCount"));
-    m_tied = figures->addCard(QStringLiteral("压货金额"), QStringLiteral("money_off"), QColor::fromRgba(kRed),
-                              QStringLiteral("stockDeadTied"));
-    m_severe = figures->addCard(QStringLiteral("需重点处理"), QStringLiteral("priority_high"), std::nullopt,
-                                QStringLiteral("stockDeadSevere"));
-    col->addWidget(figures);
-
-    auto *filters = new QWidget(content);
-    QHBoxLayout *filterRow = row(filters);
-    m_search = erpSearchField(QStringLiteral("搜商品 / 规格 / 分类"), QStringLiteral("stockDead"), filters,
-                              {.width = 220, .clearable = false, .font = ErpText::bodySmall().font()})
-                   .edit;
+    const StockReportController *rc = &m_c;
+    m_parts = new ListPageScaffold(
+        this,
+        {.area = QStringLiteral("stockDead"),
+         .searchHint = QStringLiteral("搜商品 / 规格 / 分类"),
+         .searchWidth = 220,
+         .searchOptions = {.clearable = false, .font = ErpText::bodySmall().font()},
+         .figures =
+             {{.label = QStringLiteral("滞销商品"),
+               .icon = QStringLiteral("hourglass_empty"),
+               .accent = QColor::fromRgba(kAmber),
+               .name = QStringLiteral("stockDeadCount"),
+               .value = [rc] { return rc->dead() ? QString::number(rc->dead()->totalCount) : QString(); },
+               .suffix = QStringLiteral("90 天无销售")},
+              {.label = QStringLiteral("压货金额"),
+               .icon = QStringLiteral("money_off"),
+               .accent = QColor::fromRgba(kRed),
+               .name = QStringLiteral("stockDeadTied"),
+               .value = [rc] { return rc->dead() ? ErpMoney::formatNumber(rc->dead()->totalTiedValue()) : QString(); },
+               .suffix = QStringLiteral("这部分钱动不了")},
+              {.label = QStringLiteral("需重点处理"),
+               .icon = QStringLiteral("priority_high"),
+               .name = QStringLiteral("stockDeadSevere"),
+               .value = [rc] { return rc->dead() ? QString::number(rc->dead()->severeCount()) : QString(); },
+               .suffix = QStringLiteral("占用超 1 万元"),
+               .accentOf =
+                   [rc] {
+                       return rc->dead() && rc->dead()->severeCount() >= 1
+                                  ? std::optional<QColor>(QColor::fromRgba(kRed))
+                                  : std::nullopt;
+                   }}},
+         .figurePlaceholders = ListFigurePlaceholders::everyRead,
+         .empty = {.icon = QStringLiteral("thumb_up"),
+                   .title = QStringLiteral("没有滞销商品"),
+                   .message = QStringLiteral("所有有库存的商品在近 90 天内都卖动过")},
+         .emptyFiltered = {.icon = QStringLiteral("search_off"), .title = QStringLiteral("没有匹配的滞销商品")},
+         .refreshByPage = true,
+         .noClearFilters = true,
+         .loading = [rc] { return rc->loading(StockReportController::Report::dead); },
+         .loaded = [rc] { return rc->dead().has_value(); },
+         .figureRowName = QStringLiteral("stockDeadFigures"),
+         .countText = [] { return QStringLiteral("按占用金额从高到低排列"); },
+         .countFaint = true,
+         .countName = QStringLiteral("stockDeadOrder")});
+    m_parts->showEmptyIn(emptyState(), false);
+    m_search = m_parts->searchEdit();
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &t) { m_c.searchDead(t); });
-    filterRow->addWidget(m_search);
-    filterRow->addStretch(1);
-    filterRow->addWidget(faint(QStringLiteral("按占用金额从高到低排列"), filters));
-    col->addWidget(filters);
 
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
@@ -714,7 +750,7 @@ DeadStockReportTab::DeadStockReportTab(StockReportController &c, QWidget *parent
                  [](const DeadStockRow &r) { return productCell(r.name, r.categoryName, r.spec); }, left, true});
     cols.append({QStringLiteral("库存数量"), 100,
                  [](const DeadStockRow &r) {
-                     return ErpCell::mono(reportQuantityText(r.totalQty), ErpTheme::semantic().textMuted, 11);
+                     return ErpCell::mono(list_parts::groupedQuantity(r.totalQty), ErpTheme::semantic().textMuted, 11);
                  },
                  right});
     cols.append({QStringLiteral("成本价"), 100,
@@ -743,12 +779,11 @@ DeadStockReportTab::DeadStockReportTab(StockReportController &c, QWidget *parent
             return std::nullopt;
         return erpWithOpacity(ErpTheme::semantic().dangerColor, 0.04);
     });
-    auto *listEmpty = new ErpEmptyState(QStringLiteral("没有匹配的滞销商品"), QString(),
-                                        ErpIcons::icon(QStringLiteral("search_off"), sem.textFaint, 40));
+    auto *listEmpty = new ErpEmptyState;
     listEmpty->setObjectName(QStringLiteral("stockDeadNoMatch"));
-    m_list = listCard(m_table, listEmpty, content);
-    col->addWidget(m_list, 1);
-    setContent(content);
+    m_parts->showEmptyIn(listEmpty, true);
+    m_list = listCard(m_table, listEmpty, this);
+    setContent(m_parts->columnAround(m_list, nullptr, m_parts->toolbar()));
 
     connect(&m_c, &StockReportController::changed, this, &DeadStockReportTab::rebuild);
     rebuild();
@@ -760,17 +795,7 @@ void DeadStockReportTab::rebuild()
     showFace(r.has_value(), r && !r->rows.isEmpty());
     if (!r)
         return;
-    const bool loading = m_c.loading(m_report);
-    for (ErpStatCard *card : {m_count, m_tied, m_severe})
-        card->setLoading(loading);
-    m_count->setValue(QString::number(r->totalCount));
-    m_count->setSuffix(QStringLiteral("90 天无销售"));
-    m_tied->setValue(ErpMoney::formatNumber(r->totalTiedValue()));
-    m_tied->setSuffix(QStringLiteral("这部分钱动不了"));
-    const int severe = r->severeCount();
-    m_severe->setValue(QString::number(severe));
-    m_severe->setSuffix(QStringLiteral("占用超 1 万元"));
-    m_severe->setAccent(severe >= 1 ? std::optional<QColor>(QColor::fromRgba(kRed)) : std::nullopt);
+    m_parts->rebuild();
     const QList<DeadStockRow> rows = m_c.filteredDeadItems();
     m_table->setRows(rows);
     showList(m_list, !rows.isEmpty());

@@ -8,7 +8,7 @@
 
 class ErpEmptyState;
 class ErpErrorCard;
-class ErpStatCard;
+class ListPageScaffold;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,8 +20,6 @@ QColor abcClassColor(AbcClass cls);
 // The share bar's segments: one per class A, B, C whose group exists with a share above 0, in class order, each
 // as long as its share times 10, rounded and held to 1 .. 1000 (a sliver still shows).
 QList<std::pair<AbcClass, int>> abcShareSegments(const AbcReport &report);
-// A quantity: whole numbers without decimals, any other with two (group separators included).
-QString reportQuantityText(double quantity);
 
 // What a report tab shows, first case that holds: a skeleton while its report was never read (loading, or about
 // to), the failure with "重试" while none was read, the tab's content when the report has rows, else the tab's
@@ -106,13 +104,11 @@ public:
 private:
     void rebuild();
 
-    ErpStatCard *m_total;
+    ListPageScaffold *m_parts;
     QList<AbcGroupCard *> m_groups;
     AbcShareBar *m_bar;
     QList<QLabel *> m_legend;
     QLineEdit *m_search;
-    QPushButton *m_clear;
-    QLabel *m_count;
     QStackedWidget *m_list;
     ErpDataTable<AbcItem> *m_table;
 };
@@ -127,12 +123,8 @@ public:
 private:
     void rebuild();
 
-    ErpStatCard *m_turnover;
-    ErpStatCard *m_days;
-    ErpStatCard *m_cogs;
-    ErpStatCard *m_inventory;
-    ErpChip *m_onlySlow;
-    QLabel *m_count;
+    ListPageScaffold *m_parts;
+    ErpChip *m_onlySlow = nullptr;
     QStackedWidget *m_list;
     ErpDataTable<TurnoverRow> *m_table;
 };
@@ -147,9 +139,7 @@ public:
 private:
     void rebuild();
 
-    ErpStatCard *m_count;
-    ErpStatCard *m_tied;
-    ErpStatCard *m_severe;
+    ListPageScaffold *m_parts;
     QLineEdit *m_search;
     QStackedWidget *m_list;
     ErpDataTable<DeadStockRow> *m_table;

@@ -2,19 +2,18 @@
 
 #include "app/screens/list/card_list_view.h"
 #include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "app/screens/system/announcement_dialog.h"
-#include "app/screens/system/system_parts.h"
 #include "app/state/system_extra_controllers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
-#include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_status_badge.h"
 #include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/components/erp_toast.h"
-#include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
@@ -28,7 +27,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -180,9 +178,21 @@ AnnouncementPage::AnnouncementPage(ErpApiClient &api, ErpSession &, QWidget *par
     setObjectName(QStringLiteral("announcementPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("系统管理"), QStringLiteral("公告")});
     const ErpSemanticColors &c = ErpTheme::semantic();
-    m_refresh = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined, this);
-    m_refresh->setObjectName(QStringLiteral("announcementRefresh"));
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->load(); });
+    // A search or type that leaves no announcement says so; the filters stay in the toolbar.
+    m_parts = new ListPageScaffold(this, m_controller,
+                                   {.area = QStringLiteral("announcement"),
+                                    .searchHint = QStringLiteral("搜标题 / 内容"),
+                                    .searchWidth = 220,
+                                    .searchOptions = {.clearable = false, .font = ErpText::bodySmall().font()},
+                                    .hasFilter = [this] { return m_controller->heldCount() > 0; },
+                                    .empty = {QStringLiteral("campaign"), QStringLiteral("还没有公告"),
+                                              QStringLiteral("放假安排、盘点提醒、临时停电都可以发一条"),
+                                              QStringLiteral("发布公告"), [this] { edit(std::nullopt); }},
+                                    .emptyFiltered = {QStringLiteral("campaign"), QStringLiteral("没有符合条件的公告"),
+                                                      QStringLiteral("换个类型或关键词试试")},
+                                    .noClearFilters = true,
+                                    .ownLayout = true});
+    m_refresh = m_parts->refreshButton();
     m_publish = erpButton(QStringLiteral("发布公告"), QStringLiteral("campaign"), ErpButtonKind::filled, this);
     m_publish->setObjectName(QStringLiteral("announcementPublish"));
     connect(m_publish, &QPushButton::clicked, this, [this] { edit(std::nullopt); });
@@ -204,9 +214,7 @@ AnnouncementPage::AnnouncementPage(ErpApiClient &api, ErpSession &, QWidget *par
     notes->addWidget(m_cap);
     col->addWidget(m_notes);
 
-    m_search = erpSearchField(QStringLiteral("搜标题 / 内容"), QStringLiteral("announcement"), body,
-                              {.width = 220, .clearable = false, .font = ErpText::bodySmall().font()})
-                   .edit;
+    m_search = m_parts->searchEdit();
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_controller->search(text); });
     m_typeBox = list_parts::filterBox(QStringLiteral("announcementType"), 130,
                                       {{QStringLiteral("全部类型"), QString()},
@@ -243,17 +251,16 @@ AnnouncementPage::AnnouncementPage(ErpApiClient &api, ErpSession &, QWidget *par
                 CardButton{l.remove, [this, a] { remove(a); }, !m_removing.contains(a.id)}};
     };
     m_list->setSource(source);
-    m_body = system_parts::wholeListBody(QStringLiteral("announcement"), m_list, m_list->verticalScrollBar(), 4, 80,
-                                         body, false);
-    m_body->emptyState()->setIcon(ErpIcons::icon(QStringLiteral("campaign"), c.textFaint, 40));
+    ErpPagedListOptions options = list_parts::wholeListOptions(QStringLiteral("announcement"), 4, 80);
+    options.rowsCarded = false;
+    m_body = new ErpPagedListBody(m_list, m_list->verticalScrollBar(), options, body);
+    m_parts->setBody(m_body);
     col->addWidget(m_body, 1);
     setBody(body);
     setBodyScrollsWhenShort(true);
 
-    connect(m_controller, &WholeListController::changed, this, &AnnouncementPage::rebuild);
-    rebuild();
-    system_parts::bindWholeList(m_body, m_controller, [this] { return int(m_rows.size()); });
-    QTimer::singleShot(0, this, [this] { m_controller->load(); });
+    bindWholeList(
+        this, m_body, m_controller, [this] { return int(m_rows.size()); }, [this] { rebuild(); });
 }
 
 AnnouncementPage::~AnnouncementPage()
@@ -286,7 +293,7 @@ void AnnouncementPage::rebuild()
 {
     const AnnouncementController &c = *m_controller;
     setSubtitle(list_parts::figure(c.loaded(), QString::number(c.activeCount()) + QStringLiteral(" 条生效中")));
-    m_refresh->setEnabled(!c.loading());
+    m_parts->rebuild();
     const int urgent = c.urgentCount();
     m_urgent->showMessage(urgent > 0
                               ? QStringLiteral("有 ") + QString::number(urgent) + QStringLiteral(" 条紧急公告正在生效")
@@ -305,17 +312,6 @@ void AnnouncementPage::rebuild()
     m_rows = c.filtered();
     m_count->setText(QStringLiteral("共 ") + QString::number(m_rows.size()) + QStringLiteral(" 条"));
     m_list->resetCards();
-
-    ErpEmptyState *empty = m_body->emptyState();
-    if (c.heldCount() > 0) {
-        empty->setTitle(QStringLiteral("没有符合条件的公告"));
-        empty->setMessage(QStringLiteral("换个类型或关键词试试"));
-        empty->setAction(QString(), {});
-    } else {
-        empty->setTitle(QStringLiteral("还没有公告"));
-        empty->setMessage(QStringLiteral("放假安排、盘点提醒、临时停电都可以发一条"));
-        empty->setAction(QStringLiteral("发布公告"), [this] { edit(std::nullopt); });
-    }
 }
 
 void AnnouncementPage::edit(std::optional<Announcement> existing)

@@ -14,6 +14,7 @@ class ErpApiClient;
 class ErpBanner;
 class ErpPagedListBody;
 class ErpSession;
+class ListPageScaffold;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -56,6 +57,7 @@ private:
     AnnouncementController *m_controller;
     QList<Announcement> m_rows;
     QSet<qint64> m_removing;
+    ListPageScaffold *m_parts = nullptr;
     QPushButton *m_refresh = nullptr;
     QPushButton *m_publish = nullptr;
     QWidget *m_notes = nullptr;

@@ -1,6 +1,8 @@
 #include "backups_tab.h"
 
-#include "app/screens/system/system_parts.h"
+#include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "app/state/system_extra_controllers.h"
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/components/erp_dialog_await.h"
@@ -31,16 +33,21 @@ BackupsTab::BackupsTab(BackupController &backups, QWidget *parent)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
+    m_parts = new ListPageScaffold(this, &m_backups,
+                                   {.area = QStringLiteral("systemBackup"),
+                                    .empty = {QStringLiteral("backup"), QStringLiteral("还没有备份"),
+                                              QStringLiteral("建议每周做一次完整备份，换个硬盘或云端存一份更稳妥"),
+                                              QStringLiteral("立即备份"), [this] { create(); }},
+                                    .noClearFilters = true,
+                                    .ownLayout = true,
+                                    .buttonFont = ErpText::micro().withWeight(500).withSize(12).font()});
     auto *head = new QHBoxLayout;
     head->setSpacing(0);
     m_summary = erpLabel(QString(), ErpText::micro().withWeight(500), c.textFaint, this);
     m_summary->setObjectName(QStringLiteral("systemBackupSummary"));
     head->addWidget(m_summary);
     head->addStretch(1);
-    m_refresh = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined, this);
-    m_refresh->setObjectName(QStringLiteral("systemBackupRefresh"));
-    m_refresh->setFont(ErpText::micro().withWeight(500).withSize(12).font());
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_backups.load(); });
+    m_refresh = m_parts->refreshButton();
     head->addWidget(m_refresh);
     head->addSpacing(8);
     m_create = erpButton(QStringLiteral("立即备份"), QStringLiteral("backup"), ErpButtonKind::filled, this);
@@ -75,18 +82,12 @@ BackupsTab::BackupsTab(BackupController &backups, QWidget *parent)
 
     m_table = new ErpDataTable<BackupRecord>(columns());
     m_table->setObjectName(QStringLiteral("systemBackupTable"));
-    m_body =
-        system_parts::wholeListBody(QStringLiteral("systemBackup"), m_table, m_table->verticalScrollBar(), 5, 44, this);
-    ErpEmptyState *empty = m_body->emptyState();
-    empty->setTitle(QStringLiteral("还没有备份"));
-    empty->setMessage(QStringLiteral("建议每周做一次完整备份，换个硬盘或云端存一份更稳妥"));
-    empty->setIcon(ErpIcons::icon(QStringLiteral("backup"), c.textFaint, 40));
-    empty->setAction(QStringLiteral("立即备份"), [this] { create(); });
+    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(),
+                                  list_parts::wholeListOptions(QStringLiteral("systemBackup"), 5, 44), this);
+    m_parts->setBody(m_body);
     col->addWidget(m_body, 1);
 
-    connect(&m_backups, &WholeListController::changed, this, &BackupsTab::rebuild);
-    rebuild();
-    system_parts::bindWholeList(m_body, &m_backups);
+    bindWholeBody(this, m_body, &m_backups, {}, [this] { rebuild(); });
 }
 
 QList<ErpColumn<BackupRecord>> BackupsTab::columns()
@@ -128,9 +129,9 @@ QList<ErpColumn<BackupRecord>> BackupsTab::columns()
 void BackupsTab::rebuild()
 {
     const BackupController &b = m_backups;
+    m_parts->rebuild();
     m_summary->setText(QString::number(b.heldCount()) + QStringLiteral(" 个备份 · 合计 ") +
                        BackupController::totalSizeText(b.totalSize()));
-    m_refresh->setEnabled(!b.loading());
     const bool creating = b.creating();
     m_create->setEnabled(!creating);
     m_create->setText(creating ? QStringLiteral("备份中…") : QStringLiteral("立即备份"));

@@ -10,6 +10,7 @@
 class BackupController;
 class ErpBusyRing;
 class ErpPagedListBody;
+class ListPageScaffold;
 class QLabel;
 class QPushButton;
 
@@ -39,6 +40,7 @@ private:
 
     BackupController &m_backups;
     QLabel *m_summary = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     QPushButton *m_refresh = nullptr;
     QPushButton *m_create = nullptr;
     ErpBusyRing *m_ring = nullptr;

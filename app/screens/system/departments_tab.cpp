@@ -1,17 +1,16 @@
 #include "departments_tab.h"
 
 #include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "app/screens/system/department_dialog.h"
-#include "app/screens/system/system_parts.h"
 #include "app/state/system_extra_controllers.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
-#include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/components/erp_toast.h"
-#include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
@@ -33,21 +32,27 @@ DepartmentsTab::DepartmentsTab(DepartmentController &departments, QWidget *paren
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
+    m_parts = new ListPageScaffold(this, &m_departments,
+                                   {.area = QStringLiteral("systemDept"),
+                                    .searchHint = QStringLiteral("搜部门"),
+                                    .searchWidth = 180,
+                                    .searchOptions = {.clearable = false, .font = ErpText::bodySmall().font()},
+                                    .empty = {QStringLiteral("apartment"), QStringLiteral("还没有部门"),
+                                              QStringLiteral("建好部门后，员工可按部门归组，统计和打印更清楚"),
+                                              QStringLiteral("新建部门"), [this] { edit(std::nullopt); }},
+                                    .noClearFilters = true,
+                                    .ownLayout = true});
     auto *head = new QHBoxLayout;
     head->setSpacing(0);
     m_count = erpLabel(QString(), ErpText::micro().withWeight(500), c.textFaint, this);
     m_count->setObjectName(QStringLiteral("systemDeptCount"));
     head->addWidget(m_count);
     head->addSpacing(16);
-    m_search = erpSearchField(QStringLiteral("搜部门"), QStringLiteral("systemDept"), this,
-                              {.width = 180, .clearable = false, .font = ErpText::bodySmall().font()})
-                   .edit;
+    m_search = m_parts->searchEdit();
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_departments.search(text); });
     head->addWidget(m_search);
     head->addStretch(1);
-    m_refresh = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined, this);
-    m_refresh->setObjectName(QStringLiteral("systemDeptRefresh"));
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_departments.load(); });
+    m_refresh = m_parts->refreshButton();
     head->addWidget(m_refresh);
     head->addSpacing(8);
     m_create = erpButton(QStringLiteral("新建部门"), QStringLiteral("add"), ErpButtonKind::filled, this);
@@ -59,18 +64,12 @@ DepartmentsTab::DepartmentsTab(DepartmentController &departments, QWidget *paren
 
     m_table = new ErpDataTable<Department>(columns());
     m_table->setObjectName(QStringLiteral("systemDeptTable"));
-    m_body =
-        system_parts::wholeListBody(QStringLiteral("systemDept"), m_table, m_table->verticalScrollBar(), 6, 44, this);
-    ErpEmptyState *empty = m_body->emptyState();
-    empty->setTitle(QStringLiteral("还没有部门"));
-    empty->setMessage(QStringLiteral("建好部门后，员工可按部门归组，统计和打印更清楚"));
-    empty->setIcon(ErpIcons::icon(QStringLiteral("apartment"), c.textFaint, 40));
-    empty->setAction(QStringLiteral("新建部门"), [this] { edit(std::nullopt); });
+    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(),
+                                  list_parts::wholeListOptions(QStringLiteral("systemDept"), 6, 44), this);
+    m_parts->setBody(m_body);
     col->addWidget(m_body, 1);
 
-    connect(&m_departments, &WholeListController::changed, this, &DepartmentsTab::rebuild);
-    rebuild();
-    system_parts::bindWholeList(m_body, &m_departments);
+    bindWholeBody(this, m_body, &m_departments, {}, [this] { rebuild(); });
 }
 
 QList<ErpColumn<Department>> DepartmentsTab::columns()
@@ -122,7 +121,7 @@ void DepartmentsTab::rebuild()
     const DepartmentController &d = m_departments;
     m_count->setText(list_parts::figure(d.loaded(), QString::number(d.heldCount()) + QStringLiteral(" 个部门 · ") +
                                                         QString::number(d.activeCount()) + QStringLiteral(" 个启用")));
-    m_refresh->setEnabled(!d.loading());
+    m_parts->rebuild();
     m_table->setRows(d.filtered());
 }
 

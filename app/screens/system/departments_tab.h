@@ -11,6 +11,7 @@
 
 class DepartmentController;
 class ErpPagedListBody;
+class ListPageScaffold;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -42,6 +43,7 @@ private:
     DepartmentController &m_departments;
     QLabel *m_count = nullptr;
     QLineEdit *m_search = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     QPushButton *m_refresh = nullptr;
     QPushButton *m_create = nullptr;
     ErpDataTable<Department> *m_table = nullptr;

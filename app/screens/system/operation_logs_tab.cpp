@@ -1,14 +1,13 @@
 #include "operation_logs_tab.h"
 
 #include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/state/system_extra_controllers.h"
-#include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/layout/erp_flow_layout.h"
-#include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
@@ -63,25 +62,28 @@ OperationLogsTab::OperationLogsTab(OperationLogController &logs, QWidget *parent
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
-    m_search = erpSearchField(QStringLiteral("搜描述 / 模块"), QStringLiteral("systemLog"), this,
-                              {.width = 220, .clearable = false, .font = ErpText::bodySmall().font()})
-                   .edit;
+    const ListEmptyText empty{QStringLiteral("history"), QStringLiteral("还没有操作日志"),
+                              QStringLiteral("员工在系统里的增删改都会记录在这里")};
+    m_parts = new ListPageScaffold(this, &m_logs,
+                                   {.area = QStringLiteral("systemLog"),
+                                    .searchHint = QStringLiteral("搜描述 / 模块"),
+                                    .searchWidth = 220,
+                                    .searchOptions = {.clearable = false, .font = ErpText::bodySmall().font()},
+                                    .clearFiltersText = QStringLiteral("清空"),
+                                    .clearFiltersOwnHeight = true,
+                                    .empty = empty,
+                                    .emptyFiltered = empty,
+                                    .ownLayout = true,
+                                    .buttonFont = ErpText::micro().withWeight(500).withSize(12).font()});
+    m_search = m_parts->searchEdit();
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) { m_logs.search(text); });
     m_module = list_parts::filterBox(QStringLiteral("systemLogModule"), 170, {}, this);
     connect(m_module, &QComboBox::activated, this,
             [this](int index) { m_logs.setModule(m_module->itemData(index).toString()); });
-    m_refresh = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined, this);
-    m_refresh->setObjectName(QStringLiteral("systemLogRefresh"));
-    m_refresh->setFont(ErpText::micro().withWeight(500).withSize(12).font());
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_logs.refresh(); });
-    m_clear = erpButton(QStringLiteral("清空"), QStringLiteral("filter_alt_off"), ErpButtonKind::text, this);
+    m_refresh = m_parts->refreshButton();
+    // "清空" empties the field with the keyword: a search it still showed would no longer be the one applied.
+    m_clear = m_parts->clearFiltersButton();
     m_clear->setObjectName(QStringLiteral("systemLogClear"));
-    m_clear->setFont(ErpText::micro().withWeight(500).withSize(12).font());
-    connect(m_clear, &QPushButton::clicked, this, [this] {
-        // The field goes with the keyword: a search it still showed would no longer be the one applied.
-        m_search->clear();
-        m_logs.clearFilters();
-    });
     m_total = erpLabel(QString(), ErpText::micro().withWeight(500), c.textFaint, this);
     m_total->setObjectName(QStringLiteral("systemLogTotal"));
     auto *totalBox = new QWidget(this);
@@ -104,10 +106,7 @@ OperationLogsTab::OperationLogsTab(OperationLogController &logs, QWidget *parent
     options.skeletonRowHeight = 40;
     options.errorMaxWidth = 380;
     m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, this);
-    ErpEmptyState *empty = m_body->emptyState();
-    empty->setTitle(QStringLiteral("还没有操作日志"));
-    empty->setMessage(QStringLiteral("员工在系统里的增删改都会记录在这里"));
-    empty->setIcon(ErpIcons::icon(QStringLiteral("history"), c.textFaint, 40));
+    m_parts->setBody(m_body);
     col->addWidget(m_body, 1);
 
     bindTableRows(m_table, &m_logs);
@@ -138,8 +137,7 @@ void OperationLogsTab::fillModules()
 void OperationLogsTab::rebuild()
 {
     fillModules();
-    m_refresh->setEnabled(!m_logs.loading());
-    m_clear->setVisible(m_logs.hasFilter());
+    m_parts->rebuild();
     m_total->setText(list_parts::figure(m_logs.loaded(), QStringLiteral("共 ") + QString::number(m_logs.total()) +
                                                              QStringLiteral(" 条")));
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class ErpPagedListBody;
+class ListPageScaffold;
 class OperationLogController;
 class QComboBox;
 class QLabel;
@@ -33,6 +34,7 @@ private:
     void fillModules();
 
     OperationLogController &m_logs;
+    ListPageScaffold *m_parts = nullptr;
     QLineEdit *m_search = nullptr;
     QComboBox *m_module = nullptr;
     QPushButton *m_refresh = nullptr;

@@ -1,17 +1,16 @@
 #include "print_templates_tab.h"
 
 #include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "app/screens/system/print_template_dialog.h"
-#include "app/screens/system/system_parts.h"
 #include "app/state/system_extra_controllers.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
-#include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_status_badge.h"
 #include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/components/erp_toast.h"
-#include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
@@ -56,15 +55,20 @@ PrintTemplatesTab::PrintTemplatesTab(PrintTemplateController &templates, QWidget
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
+    m_parts =
+        new ListPageScaffold(this, &m_templates,
+                             {.area = QStringLiteral("systemPrint"),
+                              .empty = {QStringLiteral("print"), QStringLiteral("还没有打印模板"),
+                                        QStringLiteral("平台内置模板会自动带出；若为空，请检查当前是否已选择门店")},
+                              .noClearFilters = true,
+                              .ownLayout = true});
     auto *head = new QHBoxLayout;
     head->setSpacing(0);
     m_count = erpLabel(QString(), ErpText::micro().withWeight(500), c.textFaint, this);
     m_count->setObjectName(QStringLiteral("systemPrintCount"));
     head->addWidget(m_count);
     head->addStretch(1);
-    m_refresh = erpButton(QStringLiteral("刷新"), QStringLiteral("refresh"), ErpButtonKind::outlined, this);
-    m_refresh->setObjectName(QStringLiteral("systemPrintRefresh"));
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_templates.load(); });
+    m_refresh = m_parts->refreshButton();
     head->addWidget(m_refresh);
     head->addSpacing(8);
     m_create = erpButton(QStringLiteral("新建模板"), QStringLiteral("add"), ErpButtonKind::filled, this);
@@ -76,17 +80,12 @@ PrintTemplatesTab::PrintTemplatesTab(PrintTemplateController &templates, QWidget
 
     m_table = new ErpDataTable<PrintTemplate>(columns());
     m_table->setObjectName(QStringLiteral("systemPrintTable"));
-    m_body =
-        system_parts::wholeListBody(QStringLiteral("systemPrint"), m_table, m_table->verticalScrollBar(), 6, 44, this);
-    ErpEmptyState *empty = m_body->emptyState();
-    empty->setTitle(QStringLiteral("还没有打印模板"));
-    empty->setMessage(QStringLiteral("平台内置模板会自动带出；若为空，请检查当前是否已选择门店"));
-    empty->setIcon(ErpIcons::icon(QStringLiteral("print"), c.textFaint, 40));
+    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(),
+                                  list_parts::wholeListOptions(QStringLiteral("systemPrint"), 6, 44), this);
+    m_parts->setBody(m_body);
     col->addWidget(m_body, 1);
 
-    connect(&m_templates, &WholeListController::changed, this, &PrintTemplatesTab::rebuild);
-    rebuild();
-    system_parts::bindWholeList(m_body, &m_templates);
+    bindWholeBody(this, m_body, &m_templates, {}, [this] { rebuild(); });
 }
 
 QList<ErpColumn<PrintTemplate>> PrintTemplatesTab::columns()
@@ -147,7 +146,7 @@ void PrintTemplatesTab::rebuild()
     m_count->setText(list_parts::figure(t.loaded(), QString::number(t.heldCount()) + QStringLiteral(" 个模板 · ") +
                                                         QString::number(t.builtinCount()) +
                                                         QStringLiteral(" 个平台内置（只读）")));
-    m_refresh->setEnabled(!t.loading());
+    m_parts->rebuild();
     m_table->setRows(t.templates());
 }
 

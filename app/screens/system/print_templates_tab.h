@@ -10,6 +10,7 @@
 #include <optional>
 
 class ErpPagedListBody;
+class ListPageScaffold;
 class PrintTemplateController;
 class QLabel;
 class QPushButton;
@@ -40,6 +41,7 @@ private:
 
     PrintTemplateController &m_templates;
     QLabel *m_count = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     QPushButton *m_refresh = nullptr;
     QPushButton *m_create = nullptr;
     ErpDataTable<PrintTemplate> *m_table = nullptr;

@@ -1,8 +1,8 @@
 #include "system_roles_tab.h"
 
 #include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/system/role_editor_dialog.h"
-#include "app/screens/system/system_parts.h"
 #include "app/state/system_controllers.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_dialog_await.h"
@@ -10,7 +10,7 @@
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_error_card.h"
 #include "erp_ui/components/erp_field.h"
-#include "erp_ui/components/erp_stat_card.h"
+#include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_status_badge.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/tokens/erp_icons.h"
@@ -70,15 +70,32 @@ SystemRolesTab::SystemRolesTab(RoleController &roles, QWidget *parent)
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 12, 0, 0);
     col->setSpacing(0);
-    m_faces = new QStackedWidget(this);
-    m_skeleton = system_parts::skeletonCard(8, 46, QStringLiteral("systemRoleSkeleton"));
-    m_faces->addWidget(m_skeleton);
-    m_error = system_parts::errorCard(QStringLiteral("systemRoleError"));
-    connect(m_error, &ErpErrorCard::retry, this, [this] { m_roles.load(); });
-    m_faces->addWidget(m_error);
-    m_content = buildContent();
-    m_faces->addWidget(m_content);
-    col->addWidget(m_faces, 1);
+    const RoleController *r = &m_roles;
+    const ListEmptyText noMatch{ErpIcons::nameOf(ErpIconName::searchOff), QStringLiteral("没有匹配的角色")};
+    m_parts = new ListPageScaffold(this, &m_roles,
+                                   {.area = QStringLiteral("systemRole"),
+                                    .searchHint = QStringLiteral("搜角色名称"),
+                                    .searchOptions = {.clearable = false, .font = ErpText::bodySmall().font()},
+                                    .figures = {{.label = QStringLiteral("角色总数"),
+                                                 .icon = QStringLiteral("badge"),
+                                                 .name = QStringLiteral("systemRoleTotal"),
+                                                 .value = [r] { return QString::number(r->roles().size()); }},
+                                                {.label = QStringLiteral("自定义角色"),
+                                                 .icon = QStringLiteral("tune"),
+                                                 .accent = kCustomAccent,
+                                                 .name = QStringLiteral("systemRoleCustom"),
+                                                 .value = [r] { return QString::number(r->customRoleCount()); },
+                                                 .suffix = QStringLiteral("系统角色不可删改")}},
+                                    .figurePlaceholders = ListFigurePlaceholders::everyRead,
+                                    .figuresLoaded = [r] { return r->loaded(); },
+                                    .empty = noMatch,
+                                    .emptyFiltered = noMatch,
+                                    .refreshByPage = true,
+                                    .noClearFilters = true,
+                                    .firstReadFaces = std::pair{8, 46},
+                                    .ownLayout = true,
+                                    .facesKeepContent = true});
+    col->addWidget(m_parts->faces(buildContent()), 1);
 
     connect(&m_roles, &RoleController::changed, this, &SystemRolesTab::rebuild);
     // Never silent: the rows held stay, and the failure is said.
@@ -94,13 +111,9 @@ QWidget *SystemRolesTab::buildContent()
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
-    m_total = list_parts::statCard(QStringLiteral("角色总数"), QStringLiteral("badge"), std::nullopt,
-                                   QStringLiteral("systemRoleTotal"), content);
-    m_custom = list_parts::statCard(QStringLiteral("自定义角色"), QStringLiteral("tune"), kCustomAccent,
-                                    QStringLiteral("systemRoleCustom"), content, QStringLiteral("系统角色不可删改"));
     auto *head = new QHBoxLayout;
     head->setSpacing(20);
-    head->addWidget(list_parts::figureRow({m_total, m_custom}, QStringLiteral("systemRoleCards"), content), 1);
+    head->addWidget(m_parts->figureRow(), 1);
     auto *create = erpButton(QStringLiteral("新建角色"), QStringLiteral("add"), ErpButtonKind::filled, content);
     create->setObjectName(QStringLiteral("systemRoleCreate"));
     connect(create, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
@@ -108,9 +121,7 @@ QWidget *SystemRolesTab::buildContent()
     col->addLayout(head);
     col->addSpacing(12);
 
-    m_search = erpSearchField(QStringLiteral("搜角色名称"), QStringLiteral("systemRole"), content,
-                              {.width = 240, .clearable = false, .font = ErpText::bodySmall().font()})
-                   .edit;
+    m_search = m_parts->searchEdit();
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_roles.search(text); });
     col->addWidget(m_search, 0, Qt::AlignLeft);
     col->addSpacing(8);
@@ -122,10 +133,10 @@ QWidget *SystemRolesTab::buildContent()
     m_table = new ErpDataTable<SystemRole>(columns());
     m_table->setObjectName(QStringLiteral("systemRoleTable"));
     m_listFaces->addWidget(m_table);
-    m_empty = new ErpEmptyState(QStringLiteral("没有匹配的角色"), QString(),
-                                ErpIcons::icon(ErpIconName::searchOff, ErpTheme::semantic().textFaint));
+    m_empty = new ErpEmptyState;
     m_empty->setObjectName(QStringLiteral("systemRoleEmpty"));
     m_empty->setCompact(true);
+    m_parts->attachEmpty(m_empty);
     m_listFaces->addWidget(m_empty);
     card->setBody(m_listFaces);
     card->setMinimumHeight(ErpMetrics::listMinimumHeight);
@@ -183,27 +194,22 @@ QList<ErpColumn<SystemRole>> SystemRolesTab::columns()
 
 SystemRolesTab::Face SystemRolesTab::face() const
 {
-    QWidget *w = m_faces->currentWidget();
-    return w == m_skeleton ? Face::skeleton : w == m_error ? Face::error : Face::content;
+    switch (m_parts->faceShown()) {
+    case ErpPagedView::skeleton: return Face::skeleton;
+    case ErpPagedView::error: return Face::error;
+    default: return Face::content;
+    }
+}
+
+ErpErrorCard *SystemRolesTab::errorCard() const
+{
+    return m_parts->firstReadError();
 }
 
 void SystemRolesTab::rebuild()
 {
-    const RoleController &r = m_roles;
-    const bool none = r.roles().isEmpty();
-    if (none && r.error()) {
-        m_error->setMessage(*r.error());
-        m_faces->setCurrentWidget(m_error);
-    } else if (none && !r.loaded()) {
-        m_faces->setCurrentWidget(m_skeleton);
-    } else {
-        m_faces->setCurrentWidget(m_content);
-    }
-    m_total->setValue(list_parts::figure(r.loaded(), QString::number(r.roles().size())));
-    m_custom->setValue(list_parts::figure(r.loaded(), QString::number(r.customRoleCount())));
-    m_total->setLoading(r.loading());
-    m_custom->setLoading(r.loading());
-    const QList<SystemRole> shown = r.filtered();
+    m_parts->rebuild();
+    const QList<SystemRole> shown = m_roles.filtered();
     m_table->setRows(shown);
     m_listFaces->setCurrentWidget(shown.isEmpty() ? static_cast<QWidget *>(m_empty) : m_table);
 }

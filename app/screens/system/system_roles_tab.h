@@ -9,10 +9,9 @@
 
 #include <optional>
 
-class ErpCard;
 class ErpEmptyState;
 class ErpErrorCard;
-class ErpStatCard;
+class ListPageScaffold;
 class QLineEdit;
 class QStackedWidget;
 class RoleController;
@@ -30,7 +29,7 @@ public:
 
     Face face() const;
     ErpDataTable<SystemRole> *table() const { return m_table; }
-    ErpErrorCard *errorCard() const { return m_error; }
+    ErpErrorCard *errorCard() const;
     ErpEmptyState *emptyState() const { return m_empty; }
 
     void openEditor(std::optional<SystemRole> existing);
@@ -42,12 +41,7 @@ private:
     QCoro::Task<void> remove(SystemRole role);
 
     RoleController &m_roles;
-    QStackedWidget *m_faces = nullptr;
-    ErpCard *m_skeleton = nullptr;
-    ErpErrorCard *m_error = nullptr;
-    QWidget *m_content = nullptr;
-    ErpStatCard *m_total = nullptr;
-    ErpStatCard *m_custom = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     QLineEdit *m_search = nullptr;
     QStackedWidget *m_listFaces = nullptr;
     ErpDataTable<SystemRole> *m_table = nullptr;

@@ -1,12 +1,13 @@
 #include "system_settings_tab.h"
 
 #include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/system/settings_group_page.h"
-#include "app/screens/system/system_parts.h"
 #include "app/state/system_controllers.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_error_card.h"
+#include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_status_badge.h"
 #include "erp_ui/components/erp_text_label.h"
@@ -144,24 +145,37 @@ SystemSettingsTab::SystemSettingsTab(SettingsController &settings, QWidget *pare
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 12, 0, 0);
     col->setSpacing(0);
-    m_faces = new QStackedWidget(this);
-    m_skeleton = system_parts::skeletonCard(8, 44, QStringLiteral("systemSettingSkeleton"));
-    m_faces->addWidget(m_skeleton);
-    m_error = system_parts::errorCard(QStringLiteral("systemSettingError"));
-    connect(m_error, &ErpErrorCard::retry, this, [this] { m_settings.load(); });
-    m_faces->addWidget(m_error);
-    m_content = buildContent();
-    m_faces->addWidget(m_content);
-    m_emptyCard = new ErpCard;
-    m_emptyCard->setObjectName(QStringLiteral("systemSettingEmptyCard"));
-    m_empty = new ErpEmptyState(QStringLiteral("还没有可配置的系统参数"),
-                                QStringLiteral("参数由平台统一维护，企业可按需覆盖其中一部分"),
-                                ErpIcons::icon(QStringLiteral("settings"), ErpTheme::semantic().textFaint, 40));
-    m_empty->setObjectName(QStringLiteral("systemSettingEmpty"));
-    m_empty->setAction(QStringLiteral("重新加载"), [this] { m_settings.load(); });
-    m_emptyCard->setBody(m_empty);
-    m_faces->addWidget(m_emptyCard);
-    col->addWidget(m_faces, 1);
+    const SettingsController *s = &m_settings;
+    m_parts = new ListPageScaffold(
+        this, &m_settings,
+        {.area = QStringLiteral("systemSetting"),
+         .figures = {{.label = QStringLiteral("参数总数"),
+                      .icon = QStringLiteral("tune"),
+                      .name = QStringLiteral("systemSettingTotal"),
+                      .value = [s] { return QString::number(s->totalCount()); },
+                      .suffixOf = [s] { return QString::number(s->groups().size()) + QStringLiteral(" 个分组"); }},
+                     {.label = QStringLiteral("已覆盖默认值"),
+                      .icon = QStringLiteral("edit_note"),
+                      .name = QStringLiteral("systemSettingOverridden"),
+                      .value = [s] { return QString::number(s->overriddenCount()); },
+                      .suffix = QStringLiteral("仅本企业生效"),
+                      .accentOf =
+                          [s] {
+                              return s->overriddenCount() > 0 ? std::optional<QColor>(kOverriddenAccent) : std::nullopt;
+                          }}},
+         .figurePlaceholders = ListFigurePlaceholders::everyRead,
+         // The figures are shown only over groups that read.
+         .figuresLoaded = [] { return true; },
+         .empty = {QStringLiteral("settings"), QStringLiteral("还没有可配置的系统参数"),
+                   QStringLiteral("参数由平台统一维护，企业可按需覆盖其中一部分"), QStringLiteral("重新加载"),
+                   [this] { m_settings.load(); }},
+         .refreshByPage = true,
+         .noClearFilters = true,
+         .firstReadFaces = std::pair{8, 44},
+         .ownLayout = true,
+         .figureRowName = QStringLiteral("systemSettingCards"),
+         .facesEmptyCard = true});
+    col->addWidget(m_parts->faces(buildContent()), 1);
 
     connect(&m_settings, &SettingsController::changed, this, &SystemSettingsTab::rebuild);
     // Never silent: the groups held stay, and the failure is said.
@@ -178,14 +192,9 @@ QWidget *SystemSettingsTab::buildContent()
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
-    m_total = list_parts::statCard(QStringLiteral("参数总数"), QStringLiteral("tune"), std::nullopt,
-                                   QStringLiteral("systemSettingTotal"), content);
-    m_overridden =
-        list_parts::statCard(QStringLiteral("已覆盖默认值"), QStringLiteral("edit_note"), std::nullopt,
-                             QStringLiteral("systemSettingOverridden"), content, QStringLiteral("仅本企业生效"));
     auto *head = new QHBoxLayout;
     head->setSpacing(12);
-    head->addWidget(list_parts::figureRow({m_total, m_overridden}, QStringLiteral("systemSettingCards"), content), 1);
+    head->addWidget(m_parts->figureRow(), 1);
     QLabel *note = erpLabel(QStringLiteral("改动只影响本企业，不影响平台模板"), ErpText::micro().withWeight(400),
                             c.textFaint, content);
     note->setObjectName(QStringLiteral("systemSettingNote"));
@@ -211,32 +220,40 @@ QWidget *SystemSettingsTab::buildContent()
     return content;
 }
 
+ErpStatCard *SystemSettingsTab::totalCard() const
+{
+    return m_parts->figureCard(0);
+}
+
+ErpStatCard *SystemSettingsTab::overriddenCard() const
+{
+    return m_parts->figureCard(1);
+}
+
 SystemSettingsTab::Face SystemSettingsTab::face() const
 {
-    QWidget *w = m_faces->currentWidget();
-    return w == m_skeleton ? Face::skeleton : w == m_error ? Face::error : w == m_content ? Face::content : Face::empty;
+    switch (m_parts->faceShown()) {
+    case ErpPagedView::skeleton: return Face::skeleton;
+    case ErpPagedView::error: return Face::error;
+    case ErpPagedView::empty: return Face::empty;
+    default: return Face::content;
+    }
+}
+
+ErpErrorCard *SystemSettingsTab::errorCard() const
+{
+    return m_parts->firstReadError();
+}
+
+ErpEmptyState *SystemSettingsTab::emptyState() const
+{
+    return m_parts->emptyState();
 }
 
 void SystemSettingsTab::rebuild()
 {
-    const SettingsController &s = m_settings;
-    const QList<SettingGroup> groups = s.groups();
-    if (!groups.isEmpty())
-        m_faces->setCurrentWidget(m_content);
-    else if (s.error())
-        m_faces->setCurrentWidget(m_error);
-    else if (s.loading() || !s.loaded())
-        m_faces->setCurrentWidget(m_skeleton);
-    else
-        m_faces->setCurrentWidget(m_emptyCard);
-    m_error->setMessage(s.error().value_or(QString()));
-
-    m_total->setValue(QString::number(s.totalCount()));
-    m_total->setSuffix(QString::number(groups.size()) + QStringLiteral(" 个分组"));
-    m_overridden->setValue(QString::number(s.overriddenCount()));
-    m_overridden->setAccent(s.overriddenCount() > 0 ? std::optional<QColor>(kOverriddenAccent) : std::nullopt);
-    m_total->setLoading(s.loading());
-    m_overridden->setLoading(s.loading());
+    m_parts->rebuild();
+    const QList<SettingGroup> groups = m_settings.groups();
 
     if (sameKeys(groups, m_shownGroups) && m_rows.size() == groups.size()) {
         m_shownGroups = groups;

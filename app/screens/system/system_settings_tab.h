@@ -10,6 +10,7 @@ class ErpCard;
 class ErpEmptyState;
 class ErpErrorCard;
 class ErpStatCard;
+class ListPageScaffold;
 class QStackedWidget;
 class QVBoxLayout;
 class SettingsController;
@@ -47,11 +48,11 @@ public:
     explicit SystemSettingsTab(SettingsController &settings, QWidget *parent = nullptr);
 
     Face face() const;
-    ErpErrorCard *errorCard() const { return m_error; }
-    ErpEmptyState *emptyState() const { return m_empty; }
+    ErpErrorCard *errorCard() const;
+    ErpEmptyState *emptyState() const;
     QList<SettingsGroupRow *> groupRows() const { return m_rows; }
-    ErpStatCard *totalCard() const { return m_total; }
-    ErpStatCard *overriddenCard() const { return m_overridden; }
+    ErpStatCard *totalCard() const;
+    ErpStatCard *overriddenCard() const;
 
     // Pushes the group's page; a saved group is confirmed here.
     QCoro::Task<void> openGroup(SettingGroup group);
@@ -61,14 +62,7 @@ private:
     void rebuild();
 
     SettingsController &m_settings;
-    QStackedWidget *m_faces = nullptr;
-    ErpCard *m_skeleton = nullptr;
-    ErpErrorCard *m_error = nullptr;
-    QWidget *m_content = nullptr;
-    ErpCard *m_emptyCard = nullptr;
-    ErpEmptyState *m_empty = nullptr;
-    ErpStatCard *m_total = nullptr;
-    ErpStatCard *m_overridden = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     QVBoxLayout *m_list = nullptr;
     QList<SettingsGroupRow *> m_rows;
     QList<SettingGroup> m_shownGroups;

@@ -1,20 +1,18 @@
 #include "system_users_tab.h"
 
 #include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/system/user_editor_dialog.h"
 #include "app/state/system_controllers.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
-#include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_segmented_button.h"
-#include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_status_badge.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/layout/erp_flow_layout.h"
-#include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
@@ -65,26 +63,52 @@ SystemUsersTab::SystemUsersTab(ErpApiClient &api, SystemUserListController &user
     col->setContentsMargins(0, 12, 0, 0);
     col->setSpacing(0);
 
-    m_total = list_parts::statCard(QStringLiteral("用户总数"), QStringLiteral("groups"), std::nullopt,
-                                   QStringLiteral("systemUserTotal"), this);
-    m_enabled = list_parts::statCard(QStringLiteral("已启用"), QStringLiteral("how_to_reg"), kEnabledAccent,
-                                     QStringLiteral("systemUserEnabled"), this, QStringLiteral("本页"));
-    m_disabled = list_parts::statCard(QStringLiteral("已停用"), QStringLiteral("person_off"), std::nullopt,
-                                      QStringLiteral("systemUserDisabled"), this, QStringLiteral("本页"));
-    auto *cards = list_parts::figureRow({m_total, m_enabled, m_disabled}, QStringLiteral("systemUserCards"), this);
+    const SystemUserListController *u = &m_users;
+    m_parts = new ListPageScaffold(
+        this, &m_users,
+        {.area = QStringLiteral("systemUser"),
+         .searchHint = QStringLiteral("搜姓名 / 手机号 / 邮箱"),
+         .searchOptions = {.clearable = false, .font = ErpText::bodySmall().font()},
+         .figures = {{.label = QStringLiteral("用户总数"),
+                      .icon = QStringLiteral("groups"),
+                      .name = QStringLiteral("systemUserTotal"),
+                      .value = [u] { return QString::number(u->total()); }},
+                     {.label = QStringLiteral("已启用"),
+                      .icon = QStringLiteral("how_to_reg"),
+                      .accent = kEnabledAccent,
+                      .name = QStringLiteral("systemUserEnabled"),
+                      .value = [u] { return QString::number(u->enabledCount()); },
+                      .suffix = QStringLiteral("本页")},
+                     {.label = QStringLiteral("已停用"),
+                      .icon = QStringLiteral("person_off"),
+                      .name = QStringLiteral("systemUserDisabled"),
+                      .value = [u] { return QString::number(u->disabledCount()); },
+                      .suffix = QStringLiteral("本页"),
+                      .accentOf =
+                          [u] {
+                              return u->disabledCount() > 0 ? std::optional<QColor>(kDisabledAccent) : std::nullopt;
+                          }}},
+         .empty = {QStringLiteral("manage_accounts"), QStringLiteral("还没有添加员工账号"),
+                   QStringLiteral("给员工开账号，登录后按角色获得对应权限"), QStringLiteral("新增用户"),
+                   [this] { openEditor(std::nullopt); }},
+         .emptyFiltered = {QStringLiteral("manage_accounts"), QStringLiteral("没有符合条件的用户"),
+                           QStringLiteral("换个关键词或状态试试"), QStringLiteral("清空筛选"),
+                           [this] { m_users.clearFilters(); }},
+         .refreshByPage = true,
+         .noClearFilters = true,
+         .ownLayout = true,
+         .figureRowName = QStringLiteral("systemUserCards")});
     m_add = erpButton(QStringLiteral("新增用户"), QStringLiteral("person_add"), ErpButtonKind::filled, this);
     m_add->setObjectName(QStringLiteral("systemUserAdd"));
     connect(m_add, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
     m_head = new QBoxLayout(QBoxLayout::LeftToRight);
     m_head->setSpacing(12);
-    m_head->addWidget(cards, 1);
+    m_head->addWidget(m_parts->figureRow(), 1);
     m_head->addWidget(m_add, 0, Qt::AlignVCenter);
     col->addLayout(m_head);
     col->addSpacing(12);
 
-    m_search = erpSearchField(QStringLiteral("搜姓名 / 手机号 / 邮箱"), QStringLiteral("systemUser"), this,
-                              {.width = 240, .clearable = false, .font = ErpText::bodySmall().font()})
-                   .edit;
+    m_search = m_parts->searchEdit();
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) { m_users.search(text); });
     m_status = list_parts::statusFilter(QStringLiteral("systemUserStatus"), this);
     connect(m_status, &ErpSegmentedButton::selectionChanged, this, [this](const QVariant &v) {
@@ -106,6 +130,7 @@ SystemUsersTab::SystemUsersTab(ErpApiClient &api, SystemUserListController &user
     options.skeletonRowHeight = 46;
     options.errorMaxWidth = 380;
     m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, this);
+    m_parts->setBody(m_body);
     col->addWidget(m_body, 1);
 
     // The first load is the page's: it reads only the lists of the tabs the session grants.
@@ -191,35 +216,15 @@ void SystemUsersTab::resizeEvent(QResizeEvent *e)
     const bool narrow = window()->width() < ErpMetrics::compactBelow;
     m_head->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     m_head->setSpacing(narrow ? 8 : 12);
-    if (auto *cards = qobject_cast<QBoxLayout *>(m_total->parentWidget()->layout()))
-        cards->setSpacing(narrow ? 8 : 12);
 }
 
 void SystemUsersTab::rebuild()
 {
     const SystemUserListController &u = m_users;
-    const bool firstLoading = u.loading() && !u.loaded();
-    m_total->setValue(list_parts::figure(u.loaded(), QString::number(u.total())));
-    m_enabled->setValue(list_parts::figure(u.loaded(), QString::number(u.enabledCount())));
-    m_disabled->setValue(list_parts::figure(u.loaded(), QString::number(u.disabledCount())));
-    m_disabled->setAccent(u.disabledCount() > 0 ? std::optional<QColor>(kDisabledAccent) : std::nullopt);
-    for (ErpStatCard *card : {m_total, m_enabled, m_disabled})
-        card->setLoading(firstLoading);
+    m_parts->rebuild();
     if (m_search->text().trimmed() != u.keyword())
         m_search->setText(u.keyword());
     m_status->setSelectedValue(u.status() ? QVariant(*u.status()) : QVariant());
-
-    ErpEmptyState *empty = m_body->emptyState();
-    empty->setIcon(ErpIcons::icon(QStringLiteral("manage_accounts"), ErpTheme::semantic().textFaint, 40));
-    if (u.hasFilter()) {
-        empty->setTitle(QStringLiteral("没有符合条件的用户"));
-        empty->setMessage(QStringLiteral("换个关键词或状态试试"));
-        empty->setAction(QStringLiteral("清空筛选"), [this] { m_users.clearFilters(); });
-    } else {
-        empty->setTitle(QStringLiteral("还没有添加员工账号"));
-        empty->setMessage(QStringLiteral("给员工开账号，登录后按角色获得对应权限"));
-        empty->setAction(QStringLiteral("新增用户"), [this] { openEditor(std::nullopt); });
-    }
 }
 
 void SystemUsersTab::openEditor(std::optional<SystemUser> existing)

@@ -12,7 +12,7 @@
 class ErpApiClient;
 class ErpPagedListBody;
 class ErpSegmentedButton;
-class ErpStatCard;
+class ListPageScaffold;
 class QBoxLayout;
 class QLineEdit;
 class QPushButton;
@@ -47,9 +47,7 @@ private:
     RoleController &m_roles;
     QBoxLayout *m_head = nullptr;
     QPushButton *m_add = nullptr;
-    ErpStatCard *m_total = nullptr;
-    ErpStatCard *m_enabled = nullptr;
-    ErpStatCard *m_disabled = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     QLineEdit *m_search = nullptr;
     ErpSegmentedButton *m_status = nullptr;
     ErpDataTable<SystemUser> *m_table = nullptr;

@@ -2,7 +2,6 @@
 
 #include "app/screens/list/master_cells.h"
 #include "app/screens/list/master_form_dialog.h"
-#include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_field.h"
@@ -46,6 +45,7 @@ UserEditorDialog::UserEditorDialog(ErpApiClient &api, SystemUserListController &
     , m_users(users)
     , m_roles(roles)
     , m_existing(std::move(existing))
+    , m_options(new UserOptionsController(api, this))
 {
     setObjectName(QStringLiteral("userEditor"));
     const ErpSemanticColors &c = ErpTheme::semantic();
@@ -151,8 +151,8 @@ UserEditorDialog::UserEditorDialog(ErpApiClient &api, SystemUserListController &
 
     fillBox(m_departmentBox, {}, m_department, m_existing ? m_existing->departmentName : QString());
     fillBox(m_positionBox, {}, m_position, m_existing ? m_existing->positionName : QString());
-    QCoro::connect(api.get(QStringLiteral("/system/user-options")), this,
-                   [this](const ApiResult &result) { takeOptions(result); });
+    connect(m_options, &UserOptionsController::changed, this, &UserEditorDialog::takeOptions);
+    m_options->load();
 }
 
 void UserEditorDialog::showRoles()
@@ -226,18 +226,13 @@ void UserEditorDialog::showRoles()
         fitToContent();
 }
 
-void UserEditorDialog::takeOptions(const ApiResult &result)
+void UserEditorDialog::takeOptions()
 {
-    m_optionsLoading = false;
     // A failure shows nothing: the fields offer only "未分配" and what the user already has.
-    if (result.ok()) {
-        const QJsonObject body = result.value();
-        m_departments = ErpOption::listFrom(body.value(QStringLiteral("departments")));
-        m_positions = ErpOption::listFrom(body.value(QStringLiteral("positions")));
-    }
-    fillBox(m_departmentBox, m_departments, m_department, m_existing ? m_existing->departmentName : QString());
-    fillBox(m_positionBox, m_positions, m_position, m_existing ? m_existing->positionName : QString());
-    m_noDepartments->setVisible(m_departments.isEmpty());
+    const QList<ErpOption> departments = m_options->departments();
+    fillBox(m_departmentBox, departments, m_department, m_existing ? m_existing->departmentName : QString());
+    fillBox(m_positionBox, m_options->positions(), m_position, m_existing ? m_existing->positionName : QString());
+    m_noDepartments->setVisible(departments.isEmpty());
     m_optionsBar->hide();
     m_optionsRow->show();
     if (isVisible())

@@ -4,6 +4,7 @@
 #include "app/models/system_role.h"
 #include "app/models/system_user.h"
 #include "app/state/system_controllers.h"
+#include "app/state/user_options_controller.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 
 #include <QCoroTask>
@@ -34,9 +35,9 @@ public:
                      std::optional<SystemUser> existing, QWidget *parent = nullptr);
 
     bool isEdit() const { return m_existing.has_value(); }
-    bool optionsLoading() const { return m_optionsLoading; }
-    QList<ErpOption> departmentOptions() const { return m_departments; }
-    QList<ErpOption> positionOptions() const { return m_positions; }
+    bool optionsLoading() const { return m_options->loading(); }
+    QList<ErpOption> departmentOptions() const { return m_options->departments(); }
+    QList<ErpOption> positionOptions() const { return m_options->positions(); }
     std::optional<qint64> chosenDepartment() const { return m_department; }
     std::optional<qint64> chosenPosition() const { return m_position; }
     QList<qint64> chosenRoles() const { return m_roleIds; }
@@ -61,7 +62,7 @@ public:
 
 private:
     void showRoles();
-    void takeOptions(const ApiResult &result);
+    void takeOptions();
     void fillBox(QComboBox *box, const QList<ErpOption> &options, std::optional<qint64> chosen, const QString &ownName);
     QCoro::Task<FormOutcome> send(SystemUserListController::UserInput input);
 
@@ -69,12 +70,10 @@ private:
     RoleController &m_roles;
     QStringList m_rolesKey;
     std::optional<SystemUser> m_existing;
-    QList<ErpOption> m_departments;
-    QList<ErpOption> m_positions;
+    UserOptionsController *m_options;
     std::optional<qint64> m_department;
     std::optional<qint64> m_position;
     QList<qint64> m_roleIds;
-    bool m_optionsLoading = true;
 
     QLineEdit *m_name = nullptr;
     QLineEdit *m_phone = nullptr;

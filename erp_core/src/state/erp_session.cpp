@@ -191,9 +191,14 @@ QCoro::Task<void> ErpSession::restore()
     if (baseUrl && !baseUrl->trimmed().isEmpty())
         m_api.setBaseUrl(baseUrl->trimmed());
 
-    const std::optional<QString> token = co_await m_credentials.read(kTokenKey);
-    if (!self)
-        co_return;
+    // A sign-in is kept with its profile beside the token, and a sign-out clears both: with no profile kept there is
+    // no sign-in to restore, and the start does not wait on a round trip to the keyring for it.
+    std::optional<QString> token;
+    if (m_prefs.text(kUserKey)) {
+        token = co_await m_credentials.read(kTokenKey);
+        if (!self)
+            co_return;
+    }
     if (!token || token->isEmpty())
         qCDebug(lcErpSession) << "restore: no stored sign-in";
     if (token && !token->isEmpty()) {

@@ -1,4 +1,4 @@
-#include "app/screens/cloud/cloud_list_scaffold.h"
+#include "app/screens/list/cloud_list_scaffold.h"
 #include "cloud_test_support.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_empty_state.h"

@@ -23,7 +23,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QtTest>
 
@@ -53,6 +55,7 @@ struct Market {
     QJsonValue total = 0;
     int cartDelay = 0;
     int cartFails = 0;
+    FakeGate *cartGate = nullptr; // holds the cart's answers until opened
     int changeDelay = 0;
     int changeStatus = 200;
     int checkoutStatus = 200;
@@ -96,7 +99,10 @@ struct Market {
             QJsonObject body{{"items", items}};
             if (!total.isUndefined())
                 body.insert("total_amount", total);
-            return FakeResponse::json(body).delayed(cartDelay);
+            FakeResponse answer = FakeResponse::json(body).delayed(cartDelay);
+            if (cartGate)
+                answer.heldBy(cartGate);
+            return answer;
         });
         auto change = [this](const FakeRequest &r) {
             if (changeStatus != 200)
@@ -141,6 +147,17 @@ struct Market {
         });
     }
 };
+
+// The debug lines of the loads' category, caught while a test watches them.
+QStringList g_loadLog;
+QtMessageHandler g_previousHandler = nullptr;
+void catchLoadLog(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (context.category && QLatin1String(context.category) == QLatin1String("erp.loads"))
+        g_loadLog.append(text);
+    else if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
 
 QJsonObject line(int id, double quantity, const QJsonObject &extra = {})
 {
@@ -203,6 +220,7 @@ private slots:
     void minusRemovesAtOneOrBelow_data();
     void minusRemovesAtOneOrBelow();
     void aLineChangesOnceUntilTheCartIsReadAgain();
+    void aSupersededCartReadFreesNoLine();
     void failedCartLoadWithoutLinesShowsTheError();
     void checkoutAsksForTheReceiverAndMovesToTheOrders();
     void cancelledReceiverSendsNothing();
@@ -522,6 +540,44 @@ void TestCloudMarketPage::aLineChangesOnceUntilTheCartIsReadAgain()
     QTRY_COMPARE_WITH_TIMEOUT(ToastProbe::lastText(m_page), QStringLiteral("库存不足"), 3000);
     QVERIFY(!cart()->isLineBusy(4));
     QCOMPARE(cart()->lines().at(0).quantity, 4.0);
+}
+
+void TestCloudMarketPage::aSupersededCartReadFreesNoLine()
+{
+    m_market.cart = {line(4, 2)};
+    make(1);
+    QTRY_COMPARE_WITH_TIMEOUT(cart()->lines().size(), qsizetype(1), 3000);
+    QLoggingCategory::setFilterRules(QStringLiteral("erp.loads.debug=true"));
+    g_loadLog.clear();
+    g_previousHandler = qInstallMessageHandler(catchLoadLog);
+    auto restore = qScopeGuard([this] {
+        m_market.cartGate = nullptr;
+        qInstallMessageHandler(g_previousHandler);
+        QLoggingCategory::setFilterRules(QStringLiteral("erp.loads.debug=false"));
+    });
+
+    // A read runs (its answer, quantity 2, held back) when "+" is pressed: the read after the change supersedes it.
+    FakeGate before;
+    m_market.cartGate = &before;
+    cart()->load();
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/cloud-market/cart"), 2, 3000);
+    FakeGate after;
+    m_market.cartGate = &after;
+    QVERIFY(clickCard(cart()->cards(), 0, 2));
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/cloud-market/cart"), 3, 3000);
+    QVERIFY(cart()->isLineBusy(4));
+
+    // The read from before the change lands: dropped, it neither frees the line nor shows its quantity.
+    before.open();
+    QTRY_VERIFY_WITH_TIMEOUT(g_loadLog.join(QLatin1Char('\n')).contains("CloudCartController dropped"), 3000);
+    QVERIFY(cart()->isLineBusy(4));
+    QVERIFY(cart()->isLoading());
+    QCOMPARE(cart()->lines().at(0).quantity, 2.0); // still the lines of the first read
+
+    after.open();
+    QTRY_VERIFY_WITH_TIMEOUT(!cart()->isLineBusy(4), 3000);
+    QCOMPARE(cart()->lines().at(0).quantity, 3.0);
+    QCOMPARE(m_f->server.count("/cloud-market/cart/update"), 1);
 }
 
 void TestCloudMarketPage::failedCartLoadWithoutLinesShowsTheError()

@@ -1,6 +1,7 @@
 #include "app/models/cloud_market_extra.h"
 #include "app/screens/cloud/cloud_shop_settings_page.h"
 #include "erp_core/api/erp_api_client.h"
+#include "erp_test_await.h"
 #include "erp_ui/components/erp_error_card.h"
 #include "erp_ui/tokens/erp_theme.h"
 #include "fake_server.h"
@@ -32,6 +33,7 @@ private slots:
     void failedLoadOffersRetry();
     void introIsHeldToItsLimit();
     void readAgainKeepsTheShopAndWhatWasTyped();
+    void olderReadAnsweredLastIsDropped();
     void sampleShop();
 
 private:
@@ -41,7 +43,8 @@ private:
     QJsonObject m_shop;
     int m_getStatus = 200;
     int m_putStatus = 200;
-    QByteArray m_getRaw; // when not empty: the body of the read, as it stands ("-" for an empty 204)
+    QByteArray m_getRaw;           // when not empty: the body of the read, as it stands ("-" for an empty 204)
+    FakeGate *m_getGate = nullptr; // when set: holds the next read's answer until it opens
 };
 
 void TestCloudShopSettings::init()
@@ -53,7 +56,10 @@ void TestCloudShopSettings::init()
     m_getStatus = 200;
     m_putStatus = 200;
     m_getRaw.clear();
+    m_getGate = nullptr;
     m_f->server.on("GET", "/cloud-market/shop", [this](const FakeRequest &) {
+        if (m_getGate)
+            return FakeResponse::json(m_shop).heldBy(std::exchange(m_getGate, nullptr));
         if (m_getStatus != 200)
             return FakeResponse::json(QJsonObject{{"message", "服务繁忙"}}, m_getStatus);
         if (m_getRaw == "-")
@@ -211,6 +217,25 @@ void TestCloudShopSettings::readAgainKeepsTheShopAndWhatWasTyped()
     QCOMPARE(page->face(), CloudShopSettingsPage::contentFace);
     QCOMPARE(erpChild<QLabel>(page, "cloudShopOrders")->text(), QStringLiteral("1350"));
     QCOMPARE(page->introEdit()->toPlainText(), QStringLiteral("主营干果与坚果礼盒"));
+}
+
+void TestCloudShopSettings::olderReadAnsweredLastIsDropped()
+{
+    auto *page = make();
+    // The first read again is answered only after a second one: its older shop never comes on screen.
+    FakeGate gate;
+    m_getGate = &gate;
+    m_shop.insert("order_count", 1350);
+    QCoro::Task<void> older = page->load();
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/cloud-market/shop", "GET"), 2, 5000);
+    m_shop.insert("order_count", 1400);
+    ERP_AWAIT(page->load());
+    QCOMPARE(erpChild<QLabel>(page, "cloudShopOrders")->text(), QStringLiteral("1400"));
+    gate.open();
+    ERP_AWAIT(std::move(older));
+    QCOMPARE(erpChild<QLabel>(page, "cloudShopOrders")->text(), QStringLiteral("1400"));
+    QCOMPARE(page->shop()->orderCount, qint64(1400));
+    QCOMPARE(page->face(), CloudShopSettingsPage::contentFace);
 }
 
 void TestCloudShopSettings::introIsHeldToItsLimit()

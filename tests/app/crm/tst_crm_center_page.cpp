@@ -54,6 +54,7 @@ private slots:
     void onlyTheShownTabIsBuilt();
     void followUpMarksCountsAndLabel();
     void followUpFirstLoadFailure();
+    void newButtonBesideOrUnderTheFigures();
     void followUpDialogChecksInOrderAndSaves();
     void followUpDialogKeepsEntriesOnRefusal();
     void followUpDatePickerBounds();
@@ -277,6 +278,28 @@ void TestCrmCenterPage::followUpFirstLoadFailure()
     QTest::mouseClick(erpChild<QPushButton>(tab, "crmFollowUpRetry"), Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] { return tab->listBody()->view() == ErpPagedView::empty; }, 5000));
     QCOMPARE(tab->listBody()->emptyState()->title(), QStringLiteral("还没有跟进记录"));
+}
+
+void TestCrmCenterPage::newButtonBesideOrUnderTheFigures()
+{
+    CrmPage *page = show(QSize(1440, 900));
+    waitLoaded(page);
+    CrmFollowUpTab *tab = page->followUpView();
+    auto *add = erpChild<QPushButton>(tab, "crmFollowUpAdd");
+    auto *total = erpChild<ErpStatCard>(tab, "crmFollowUpTotal");
+    const auto at = [tab](QWidget *w) { return w->mapTo(tab, QPoint(0, 0)); };
+    const auto beside = [&] {
+        return at(add).x() >= at(total).x() + total->width() && at(add).y() < at(total).y() + total->height();
+    };
+    const auto under = [&] { return at(add).y() >= at(total).y() + total->height(); };
+    QTRY_VERIFY(beside());
+    // A compact window puts it under the cards, a wide one beside them again.
+    page->window()->resize(560, 900);
+    QTRY_VERIFY(under());
+    page->window()->resize(1440, 900);
+    QTRY_VERIFY(beside());
+    // Each card's tool tip holds its whole line.
+    QCOMPARE(erpChild<ErpStatCard>(tab, "crmFollowUpDue")->toolTip(), QStringLiteral("0 本页"));
 }
 
 void TestCrmCenterPage::followUpDialogChecksInOrderAndSaves()

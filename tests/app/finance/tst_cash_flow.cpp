@@ -232,10 +232,10 @@ void TestCashFlow::totalsFollowTheTypeFilter()
     QCOMPARE(page->controller()->incomeTotal(), income);
     QCOMPARE(page->controller()->expenseTotal(), expense);
     QCOMPARE(page->parts()->countLabel()->text(), QStringLiteral("共 %1 笔").arg(rows));
-    QCOMPARE(page->parts()->card(0)->value(), ErpMoney::formatNumber(income));
-    QCOMPARE(page->parts()->card(2)->value(), ErpMoney::formatNumber(income - expense));
+    QCOMPARE(page->parts()->figureCard(0)->value(), ErpMoney::formatNumber(income));
+    QCOMPARE(page->parts()->figureCard(2)->value(), ErpMoney::formatNumber(income - expense));
     // The net's colour: green at 0 or more.
-    QCOMPARE(page->parts()->card(2)->accent(), QColor::fromRgba(income - expense >= 0 ? 0xFF15803D : 0xFFC62828));
+    QCOMPARE(page->parts()->figureCard(2)->accent(), QColor::fromRgba(income - expense >= 0 ? 0xFF15803D : 0xFFC62828));
     QCOMPARE(m_f->server.count("/cash-flows", "GET"), reads); // the filter never reads
 }
 
@@ -246,9 +246,9 @@ void TestCashFlow::netOfCancellingAmountsIsZero()
     CashFlowPage *page = makePage();
     QTRY_COMPARE(page->listBody()->view(), ErpPagedView::rows);
     QVERIFY(page->controller()->incomeTotal() - page->controller()->expenseTotal() == 0.0);
-    QCOMPARE(page->parts()->card(1)->value(), QStringLiteral("0.30"));
-    QCOMPARE(page->parts()->card(2)->value(), QStringLiteral("0.00"));
-    QCOMPARE(page->parts()->card(2)->accent(), QColor::fromRgba(0xFF15803D));
+    QCOMPARE(page->parts()->figureCard(1)->value(), QStringLiteral("0.30"));
+    QCOMPARE(page->parts()->figureCard(2)->value(), QStringLiteral("0.00"));
+    QCOMPARE(page->parts()->figureCard(2)->accent(), QColor::fromRgba(0xFF15803D));
 }
 
 void TestCashFlow::sameFilterChangesNothing()
@@ -310,8 +310,8 @@ void TestCashFlow::capIsSaid()
     QVERIFY(page->controller()->capped());
     QVERIFY(page->parts()->cappedLabel()->isVisible());
     QCOMPARE(page->parts()->cappedLabel()->text(), QStringLiteral("只显示前 200 条"));
-    QCOMPARE(page->parts()->card(0)->label(), QStringLiteral("收入合计（前 200 条）"));
-    QCOMPARE(page->parts()->card(0)->value(), QStringLiteral("2,000.00"));
+    QCOMPARE(page->parts()->figureCard(0)->label(), QStringLiteral("收入合计（前 200 条）"));
+    QCOMPARE(page->parts()->figureCard(0)->value(), QStringLiteral("2,000.00"));
 
     // A book that fits says nothing.
     m_rows = m_rows.mid(0, 200);
@@ -319,7 +319,7 @@ void TestCashFlow::capIsSaid()
     QTRY_VERIFY(!page->controller()->loading());
     QVERIFY(!page->controller()->capped());
     QVERIFY(!page->parts()->cappedLabel()->isVisible());
-    QCOMPARE(page->parts()->card(0)->label(), QStringLiteral("收入合计"));
+    QCOMPARE(page->parts()->figureCard(0)->label(), QStringLiteral("收入合计"));
 }
 
 void TestCashFlow::createBodyAndRefusals_data()
@@ -601,7 +601,7 @@ void TestCashFlow::failuresAreSaid()
     QTRY_COMPARE(page->listBody()->view(), ErpPagedView::error);
     QVERIFY(erpChild<QPushButton>(page, "cashFlowRetry")->isVisible());
     for (int i = 0; i < 3; ++i) // figures never read are not zeros
-        QCOMPARE(page->parts()->card(i)->value(), QStringLiteral("—"));
+        QCOMPARE(page->parts()->figureCard(i)->value(), QStringLiteral("—"));
     QCOMPARE(erpChild<QLabel>(page, "cashFlowCount")->text(), QStringLiteral("—")); // nor "共 0 笔"
     m_listStatus = 200;
     QTest::mouseClick(erpChild<QPushButton>(page, "cashFlowRetry"), Qt::LeftButton);

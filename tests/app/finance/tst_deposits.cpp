@@ -209,9 +209,9 @@ void TestDeposits::figuresCountEveryDepositAgainstTheFilteredCount()
     QCOMPARE(page->parts()->countLabel()->text(), QStringLiteral("共 %1 笔").arg(shown));
     // Usable: 600 + 1,850.50 + 1,200; the emptied "active" one, the used, returned and unknown ones are not.
     QCOMPARE(page->controller()->activeCount(), 3);
-    QCOMPARE(page->parts()->card(0)->value(), QStringLiteral("3,650.50"));
-    QCOMPARE(page->parts()->card(0)->suffix(), QStringLiteral("3 笔有效"));
-    QCOMPARE(page->parts()->card(1)->value(), QStringLiteral("7"));
+    QCOMPARE(page->parts()->figureCard(0)->value(), QStringLiteral("3,650.50"));
+    QCOMPARE(page->parts()->figureCard(0)->suffix(), QStringLiteral("3 笔有效"));
+    QCOMPARE(page->parts()->figureCard(1)->value(), QStringLiteral("7"));
     QCOMPARE(m_f->server.count("/deposits", "GET"), reads); // the chips never read
 }
 
@@ -456,8 +456,8 @@ void TestDeposits::capIsSaid()
     QCOMPARE(page->table()->rowCount(), 200);
     QVERIFY(page->parts()->cappedLabel()->isVisible());
     QCOMPARE(page->parts()->cappedLabel()->text(), QStringLiteral("只显示前 200 条"));
-    QCOMPARE(page->parts()->card(0)->label(), QStringLiteral("可用押金余额（前 200 条）"));
-    QCOMPARE(page->parts()->card(0)->value(), QStringLiteral("2,000.00"));
+    QCOMPARE(page->parts()->figureCard(0)->label(), QStringLiteral("可用押金余额（前 200 条）"));
+    QCOMPARE(page->parts()->figureCard(0)->value(), QStringLiteral("2,000.00"));
     // The server's total says more than the list holds.
     m_rows = m_rows.mid(0, 20);
     m_total = 21;
@@ -469,7 +469,7 @@ void TestDeposits::capIsSaid()
     QTest::mouseClick(page->parts()->refreshButton(), Qt::LeftButton);
     QTRY_VERIFY(!page->controller()->loading());
     QVERIFY(!page->parts()->cappedLabel()->isVisible());
-    QCOMPARE(page->parts()->card(1)->label(), QStringLiteral("全部记录"));
+    QCOMPARE(page->parts()->figureCard(1)->label(), QStringLiteral("全部记录"));
 }
 
 void TestDeposits::failuresAreSaid()
@@ -478,9 +478,9 @@ void TestDeposits::failuresAreSaid()
     m_listStatus = 503;
     DepositPage *page = m_f->show<DepositPage>(QSize(1440, 900));
     QTRY_COMPARE(page->listBody()->view(), ErpPagedView::error);
-    QCOMPARE(page->parts()->card(0)->value(), QStringLiteral("—"));
-    QCOMPARE(page->parts()->card(0)->suffix(), QString());
-    QCOMPARE(page->parts()->card(1)->value(), QStringLiteral("—"));
+    QCOMPARE(page->parts()->figureCard(0)->value(), QStringLiteral("—"));
+    QCOMPARE(page->parts()->figureCard(0)->suffix(), QString());
+    QCOMPARE(page->parts()->figureCard(1)->value(), QStringLiteral("—"));
     QVERIFY(!page->findChild<QPushButton *>(QStringLiteral("depositAdd")));
     m_listStatus = 200;
     QTest::mouseClick(erpChild<QPushButton>(page, "depositRetry"), Qt::LeftButton);
@@ -490,7 +490,7 @@ void TestDeposits::failuresAreSaid()
     QTest::mouseClick(page->parts()->refreshButton(), Qt::LeftButton);
     QTRY_COMPARE(m_f->toasts()->currentText(), QStringLiteral("服务暂时不可用，请稍后重试"));
     QCOMPARE(page->table()->rowCount(), 7);
-    QCOMPARE(page->parts()->card(1)->value(), QStringLiteral("7"));
+    QCOMPARE(page->parts()->figureCard(1)->value(), QStringLiteral("7"));
     // Nothing the chips pass, and nothing at all, say different things; the figures still count every deposit.
     m_listStatus = 200;
     m_rows = {depositRow(1, "customer", "迪丽努尔餐厅", 600, 600)};
@@ -500,8 +500,8 @@ void TestDeposits::failuresAreSaid()
     QCOMPARE(page->listBody()->view(), ErpPagedView::empty);
     QCOMPARE(page->listBody()->emptyState()->title(), QStringLiteral("没有符合条件的押金"));
     QCOMPARE(page->listBody()->emptyState()->message(), QStringLiteral("换个类型看看"));
-    QCOMPARE(page->parts()->card(0)->value(), QStringLiteral("600.00"));
-    QCOMPARE(page->parts()->card(1)->value(), QStringLiteral("1"));
+    QCOMPARE(page->parts()->figureCard(0)->value(), QStringLiteral("600.00"));
+    QCOMPARE(page->parts()->figureCard(1)->value(), QStringLiteral("1"));
     QCOMPARE(page->parts()->countLabel()->text(), QStringLiteral("共 0 笔"));
     m_rows.clear();
     QTest::mouseClick(page->parts()->refreshButton(), Qt::LeftButton);

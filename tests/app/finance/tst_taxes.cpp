@@ -205,7 +205,8 @@ void TestTaxes::invoicesAndSummaryAreShownTogether()
     };
     QList<Seen> seen;
     connect(c, &TaxController::changed, page, [&seen, c, page] {
-        seen.append({c->items().size(), c->summary().has_value(), c->loading(), page->parts()->card(2)->isLoading()});
+        seen.append(
+            {c->items().size(), c->summary().has_value(), c->loading(), page->parts()->figureCard(2)->isLoading()});
     });
     QTRY_COMPARE(page->listBody()->view(), ErpPagedView::rows);
     QVERIFY(!seen.isEmpty());
@@ -213,7 +214,7 @@ void TestTaxes::invoicesAndSummaryAreShownTogether()
         QCOMPARE(s.summary, s.items > 0);
         QCOMPARE(s.cardLoading, s.loading);
     }
-    QCOMPARE(page->parts()->card(2)->value(), QStringLiteral("977.43"));
+    QCOMPARE(page->parts()->figureCard(2)->value(), QStringLiteral("977.43"));
     QCOMPARE(page->table()->rowCount(), 5);
 }
 
@@ -291,18 +292,18 @@ void TestTaxes::netPayableLabelAndColour()
     QFETCH(QRgb, accent);
     m_summary.insert("net_payable", net);
     TaxPage *page = makePage();
-    QCOMPARE(page->parts()->card(2)->label(), label);
-    QCOMPARE(page->parts()->card(2)->value(), value);
-    QCOMPARE(page->parts()->card(2)->accent(), QColor::fromRgba(accent));
-    QCOMPARE(page->parts()->card(2)->suffix(), QStringLiteral("2026 年 12 月"));
-    QCOMPARE(page->parts()->card(0)->label(), QStringLiteral("进项税额（可抵扣）"));
-    QCOMPARE(page->parts()->card(0)->value(), QStringLiteral("3,949.17"));
-    QCOMPARE(page->parts()->card(0)->suffix(), QStringLiteral("5 张"));
-    QCOMPARE(page->parts()->card(0)->accent(), QColor::fromRgba(0xFF15803D));
-    QCOMPARE(page->parts()->card(1)->label(), QStringLiteral("销项税额（应开票）"));
-    QCOMPARE(page->parts()->card(1)->value(), QStringLiteral("4,926.60"));
-    QCOMPARE(page->parts()->card(1)->suffix(), QStringLiteral("5 张"));
-    QCOMPARE(page->parts()->card(1)->accent(), QColor::fromRgba(0xFF0369A1));
+    QCOMPARE(page->parts()->figureCard(2)->label(), label);
+    QCOMPARE(page->parts()->figureCard(2)->value(), value);
+    QCOMPARE(page->parts()->figureCard(2)->accent(), QColor::fromRgba(accent));
+    QCOMPARE(page->parts()->figureCard(2)->suffix(), QStringLiteral("2026 年 12 月"));
+    QCOMPARE(page->parts()->figureCard(0)->label(), QStringLiteral("进项税额（可抵扣）"));
+    QCOMPARE(page->parts()->figureCard(0)->value(), QStringLiteral("3,949.17"));
+    QCOMPARE(page->parts()->figureCard(0)->suffix(), QStringLiteral("5 张"));
+    QCOMPARE(page->parts()->figureCard(0)->accent(), QColor::fromRgba(0xFF15803D));
+    QCOMPARE(page->parts()->figureCard(1)->label(), QStringLiteral("销项税额（应开票）"));
+    QCOMPARE(page->parts()->figureCard(1)->value(), QStringLiteral("4,926.60"));
+    QCOMPARE(page->parts()->figureCard(1)->suffix(), QStringLiteral("5 张"));
+    QCOMPARE(page->parts()->figureCard(1)->accent(), QColor::fromRgba(0xFF0369A1));
 }
 
 void TestTaxes::failedSummaryIsSaidNotZero()
@@ -312,11 +313,11 @@ void TestTaxes::failedSummaryIsSaidNotZero()
     TaxPage *page = makePage();
     QCOMPARE(page->table()->rowCount(), 5);
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(page->parts()->card(i)->value(), QStringLiteral("—"));
-    QCOMPARE(page->parts()->card(0)->suffix(), QString());
-    QCOMPARE(page->parts()->card(2)->label(), QStringLiteral("本期应缴"));
-    QCOMPARE(page->parts()->card(2)->suffix(), QStringLiteral("未能读取"));
-    QCOMPARE(page->parts()->card(2)->toolTip(), QStringLiteral("服务暂时不可用，请稍后重试"));
+        QCOMPARE(page->parts()->figureCard(i)->value(), QStringLiteral("—"));
+    QCOMPARE(page->parts()->figureCard(0)->suffix(), QString());
+    QCOMPARE(page->parts()->figureCard(2)->label(), QStringLiteral("本期应缴"));
+    QCOMPARE(page->parts()->figureCard(2)->suffix(), QStringLiteral("未能读取"));
+    QCOMPARE(page->parts()->figureCard(2)->toolTip(), QStringLiteral("服务暂时不可用，请稍后重试"));
     QTRY_COMPARE(m_f->toasts()->currentText(), QStringLiteral("税额汇总未能读取：服务暂时不可用，请稍后重试"));
     QCOMPARE(page->controller()->summaryError().value_or(QString()), QStringLiteral("服务暂时不可用，请稍后重试"));
 
@@ -324,7 +325,7 @@ void TestTaxes::failedSummaryIsSaidNotZero()
     m_summaryStatus = 200;
     QTest::mouseClick(page->parts()->refreshButton(), Qt::LeftButton);
     QTRY_VERIFY(!page->controller()->loading());
-    QCOMPARE(page->parts()->card(2)->value(), QStringLiteral("977.43"));
+    QCOMPARE(page->parts()->figureCard(2)->value(), QStringLiteral("977.43"));
     QVERIFY(!page->controller()->summaryError());
 
     // A failed reload keeps the figures of before and says so.
@@ -332,8 +333,8 @@ void TestTaxes::failedSummaryIsSaidNotZero()
     QTest::mouseClick(page->parts()->refreshButton(), Qt::LeftButton);
     QTRY_COMPARE(m_f->toasts()->currentText(), QStringLiteral("税额汇总未能读取：服务暂时不可用，请稍后重试"));
     QTRY_VERIFY(!page->controller()->loading());
-    QCOMPARE(page->parts()->card(2)->value(), QStringLiteral("977.43"));
-    QCOMPARE(page->parts()->card(2)->suffix(), QStringLiteral("2026 年 12 月"));
+    QCOMPARE(page->parts()->figureCard(2)->value(), QStringLiteral("977.43"));
+    QCOMPARE(page->parts()->figureCard(2)->suffix(), QStringLiteral("2026 年 12 月"));
 
     // An answer that holds no summary is no zero either.
     m_summaryStatus = 200;
@@ -353,8 +354,8 @@ void TestTaxes::failedSummaryIsSaidNotZero()
         QTRY_VERIFY(fresh->controller()->readOnce() && !fresh->controller()->loading());
         QVERIFY(!fresh->controller()->summary());
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(fresh->parts()->card(i)->value(), QStringLiteral("—"));
-        QCOMPARE(fresh->parts()->card(2)->suffix(), QStringLiteral("未能读取"));
+            QCOMPARE(fresh->parts()->figureCard(i)->value(), QStringLiteral("—"));
+        QCOMPARE(fresh->parts()->figureCard(2)->suffix(), QStringLiteral("未能读取"));
     }
     // A bare summary (no "data") is read as well.
     m_f->server.onJson("GET", "/taxes/summary", QJsonObject{{"year", 2026}, {"month", 11}, {"net_payable", -3}});
@@ -409,8 +410,8 @@ void TestTaxes::capIsSaid()
     QCOMPARE(page->parts()->cappedLabel()->text(), QStringLiteral("只显示前 200 条"));
     QCOMPARE(page->parts()->countLabel()->text(), QStringLiteral("共 200 张"));
     // The figures are the server's own, not counted over the rows read: their labels say no cap.
-    QCOMPARE(page->parts()->card(0)->label(), QStringLiteral("进项税额（可抵扣）"));
-    QCOMPARE(page->parts()->card(2)->label(), QStringLiteral("本期应缴"));
+    QCOMPARE(page->parts()->figureCard(0)->label(), QStringLiteral("进项税额（可抵扣）"));
+    QCOMPARE(page->parts()->figureCard(2)->label(), QStringLiteral("本期应缴"));
     m_rows = m_rows.mid(0, 10);
     QTest::mouseClick(page->parts()->refreshButton(), Qt::LeftButton);
     QTRY_VERIFY(!page->controller()->loading());
@@ -424,7 +425,7 @@ void TestTaxes::failuresAreSaid()
     TaxPage *page = m_f->show<TaxPage>(QSize(1440, 900));
     QTRY_COMPARE(page->listBody()->view(), ErpPagedView::error);
     QVERIFY(!page->findChild<QPushButton *>(QStringLiteral("taxAdd")));
-    QCOMPARE(page->parts()->card(2)->value(), QStringLiteral("977.43"));
+    QCOMPARE(page->parts()->figureCard(2)->value(), QStringLiteral("977.43"));
     m_listStatus = 200;
     QTest::mouseClick(erpChild<QPushButton>(page, "taxRetry"), Qt::LeftButton);
     QTRY_COMPARE(page->listBody()->view(), ErpPagedView::rows);

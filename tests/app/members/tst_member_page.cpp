@@ -265,6 +265,10 @@ void TestMemberPage::levelsEmptyAndFailed()
     makePage();
     tab = m_page->levelsView();
     QTRY_COMPARE(tab->face(), MemberLevelsTab::Face::error);
+    // The failure stands for the whole tab: no figures of a list never read, and no "刷新" of the tab's own.
+    QVERIFY(erpShownIn(tab->errorCard(), tab));
+    QVERIFY(!erpShownIn(erpChild<ErpStatCard>(tab, "memberLevelCount"), tab));
+    QVERIFY(!tab->findChild<QPushButton *>("memberLevelRefresh"));
     m_levelsStatus = 200;
     erpChild<QPushButton>(tab->errorCard(), "erpErrorRetry")->click();
     QTRY_COMPARE(tab->face(), MemberLevelsTab::Face::content);
@@ -556,6 +560,9 @@ void TestMemberPage::pointsEmptyStateClearsFilters()
     QCOMPARE(m_f->server.count("/point-products"), 1);
     QVERIFY(!m_f->server.requests().first().query.contains("search"));
     QCOMPARE(erpChild<QLineEdit>(tab, "pointProductSearch")->text(), QString());
+    // The empty state's action is the one "清空筛选"; the toolbar has none, and the tab no "刷新" of its own.
+    QVERIFY(!tab->findChild<QPushButton *>("pointProductClearFilters"));
+    QVERIFY(!tab->findChild<QPushButton *>("pointProductRefresh"));
 
     m_points.rows.clear();
     ERP_AWAIT(c->refresh());

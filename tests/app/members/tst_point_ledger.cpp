@@ -1,4 +1,5 @@
 #include "app/screens/list/card_list_view.h"
+#include "app/screens/list/list_chip_filter.h"
 #include "app/screens/members/point_exchange_page.h"
 #include "app/screens/members/point_ledger_page.h"
 #include "app/state/membership_controllers.h"
@@ -171,8 +172,7 @@ void TestPointLedger::ledgerTilesFiguresAndPaging()
     m_logs.rows[1].insert("remark", "退货扣回");
     auto *page = m_f->show<PointLedgerPage>(QSize(1280, 800));
     PointLogController *c = page->controller();
-    const member_center::ListView &view = page->listView();
-    QTRY_COMPARE(view.body->view(), ErpPagedView::rows);
+    QTRY_COMPARE(page->listBody()->view(), ErpPagedView::rows);
     QCOMPARE(c->count(), 20);
     QCOMPARE(c->at(0).shownMember(), QStringLiteral("会员 #1"));
     QCOMPARE(c->at(0).pointsText(), QStringLiteral("+10"));
@@ -182,11 +182,11 @@ void TestPointLedger::ledgerTilesFiguresAndPaging()
 
     // Scrolling to the end asks for pages 2 and 3, each once, then nothing more.
     for (int wanted : {2, 3}) {
-        scrollToEnd(view.cards);
+        scrollToEnd(page->cards());
         QTRY_COMPARE(c->count(), wanted * 20);
         QTRY_VERIFY(!c->loading());
     }
-    scrollToEnd(view.cards);
+    scrollToEnd(page->cards());
     QTest::qWait(50);
     const QList<FakeRequest> asked = m_f->server.requestsTo("/member-center/point-logs");
     QCOMPARE(asked.size(), 3);
@@ -245,19 +245,22 @@ void TestPointLedger::reloadsEmptyTheListFirst()
     addLogs(5);
     auto *page = m_f->show<PointLedgerPage>();
     PointLogController *c = page->controller();
-    QTRY_COMPARE(page->listView().body->view(), ErpPagedView::rows);
+    QTRY_COMPARE(page->listBody()->view(), ErpPagedView::rows);
     m_logs.delayFirstMs = 300;
     erpChild<QPushButton>(page, "pointLedgerRefresh")->click();
     QCOMPARE(c->count(), 0);
-    QCOMPARE(page->listView().body->view(), ErpPagedView::skeleton);
-    QTRY_COMPARE(page->listView().body->view(), ErpPagedView::rows);
+    QCOMPARE(page->listBody()->view(), ErpPagedView::skeleton);
+    // "刷新" stays pressable while the read runs: another press reads page 1 anew over it.
+    QVERIFY(c->loading());
+    QVERIFY(erpChild<QPushButton>(page, "pointLedgerRefresh")->isEnabled());
+    QTRY_COMPARE(page->listBody()->view(), ErpPagedView::rows);
     QCOMPARE(c->count(), 5);
     // F5 reads again too.
     m_f->server.clearLog();
     m_f->window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_f->window.get()));
-    page->listView().cards->setFocus();
-    QTest::keyClick(page->listView().cards, Qt::Key_F5);
+    page->cards()->setFocus();
+    QTest::keyClick(page->cards(), Qt::Key_F5);
     QTRY_COMPARE(m_f->server.count("/member-center/point-logs"), 1);
 }
 
@@ -265,22 +268,21 @@ void TestPointLedger::ledgerFailures()
 {
     m_logs.status = 503;
     auto *page = m_f->show<PointLedgerPage>();
-    const member_center::ListView &view = page->listView();
-    QTRY_COMPARE(view.body->view(), ErpPagedView::error);
+    QTRY_COMPARE(page->listBody()->view(), ErpPagedView::error);
     // The points system's figures never read are a dash, never "0".
     QCOMPARE(erpChild<ErpStatCard>(page, "pointLedgerCirculation")->value(), QStringLiteral("—"));
     QCOMPARE(erpChild<ErpStatCard>(page, "pointLedgerMembers")->value(), QStringLiteral("—"));
     m_logs.status = 200;
     addLogs(2);
-    view.body->retryButton()->click();
-    QTRY_COMPARE(view.body->view(), ErpPagedView::rows);
+    page->listBody()->retryButton()->click();
+    QTRY_COMPARE(page->listBody()->view(), ErpPagedView::rows);
     // A failed next page keeps the rows and says why.
     m_logs.rows.clear();
     addLogs(40);
     ERP_AWAIT(page->controller()->load(true));
     m_logs.status = 503;
     ERP_AWAIT(page->controller()->load());
-    QCOMPARE(view.body->view(), ErpPagedView::rows);
+    QCOMPARE(page->listBody()->view(), ErpPagedView::rows);
     QCOMPARE(page->controller()->count(), 20);
     QCOMPARE(page->controller()->page(), 2);
     QVERIFY(!ToastProbe::lastText(m_f->window.get()).isEmpty());
@@ -289,8 +291,8 @@ void TestPointLedger::ledgerFailures()
     m_logs.status = 200;
     m_logs.rows.clear();
     ERP_AWAIT(page->controller()->load(true));
-    QCOMPARE(view.body->view(), ErpPagedView::empty);
-    QCOMPARE(view.body->emptyState()->title(), QStringLiteral("还没有积分流水"));
+    QCOMPARE(page->listBody()->view(), ErpPagedView::empty);
+    QCOMPARE(page->listBody()->emptyState()->title(), QStringLiteral("还没有积分流水"));
 
     // The exchanges' count never read is a dash as well.
     m_exchanges.status = 503;
@@ -519,7 +521,7 @@ void TestPointLedger::exchangesTilesTotalAndFilter()
                                     {"status_label", ""}}};
     auto *page = m_f->show<PointExchangePage>();
     PointExchangeController *c = page->controller();
-    QTRY_COMPARE(page->listView().body->view(), ErpPagedView::rows);
+    QTRY_COMPARE(page->listBody()->view(), ErpPagedView::rows);
     QCOMPARE(page->totalLabel()->text(), QStringLiteral("共 3 笔"));
     QCOMPARE(c->at(0).shownProduct(), QStringLiteral("兑换商品 #5"));
     QVERIFY(c->at(0).detailLine().startsWith(QStringLiteral("×2")));
@@ -550,17 +552,17 @@ void TestPointLedger::exchangesPageByScrollingAndOldAnswersDropped()
     m_exchanges.omitLastPage = true; // one page, whatever it holds
     auto *page = m_f->show<PointExchangePage>(QSize(1280, 700));
     PointExchangeController *c = page->controller();
-    QTRY_COMPARE(page->listView().body->view(), ErpPagedView::rows);
-    scrollToEnd(page->listView().cards);
+    QTRY_COMPARE(page->listBody()->view(), ErpPagedView::rows);
+    scrollToEnd(page->cards());
     QTest::qWait(50);
     QCOMPARE(m_f->server.count("/member-center/point-exchanges"), 1);
 
     m_exchanges.omitLastPage = false;
     ERP_AWAIT(c->load(true));
-    scrollToEnd(page->listView().cards);
+    scrollToEnd(page->cards());
     QTRY_COMPARE(c->count(), 21);
     QTRY_VERIFY(!c->loading());
-    scrollToEnd(page->listView().cards);
+    scrollToEnd(page->cards());
     QTest::qWait(50);
     QCOMPARE(m_f->server.count("/member-center/point-exchanges"), 3);
 
@@ -587,7 +589,7 @@ void TestPointLedger::numbersBeyondAnIntegerReadAsNone()
     m_logs.rows[0].insert("member_id", 1e308);
     m_logs.extra = QJsonObject{{"points_in_circulation", 1e308}, {"members_with_points", -1e300}};
     auto *ledger = m_f->show<PointLedgerPage>(QSize(1280, 800));
-    QTRY_COMPARE(ledger->listView().body->view(), ErpPagedView::rows);
+    QTRY_COMPARE(ledger->listBody()->view(), ErpPagedView::rows);
     QCOMPARE(ledger->controller()->at(0).points, 0);
     QCOMPARE(ledger->controller()->at(0).balanceAfter, 0);
     QCOMPARE(ledger->controller()->at(0).memberName.value_or(QString()), QStringLiteral("会员1"));
@@ -596,7 +598,7 @@ void TestPointLedger::numbersBeyondAnIntegerReadAsNone()
     m_exchanges.rows = {
         QJsonObject{{"id", 1e308}, {"quantity", 1e308}, {"points_spent", -1e308}, {"status", "pending"}}};
     auto *exchanges = m_f->show<PointExchangePage>();
-    QTRY_COMPARE(exchanges->listView().body->view(), ErpPagedView::rows);
+    QTRY_COMPARE(exchanges->listBody()->view(), ErpPagedView::rows);
     QCOMPARE(exchanges->controller()->at(0).quantity, 0);
     QCOMPARE(exchanges->controller()->at(0).pointsSpent, 0);
 }

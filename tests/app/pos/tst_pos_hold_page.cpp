@@ -191,6 +191,9 @@ void TestPosHoldPage::emptyFailedFirstLoadAndFailedReload()
     m_page = m_f->show<PosHoldPage>();
     QTRY_COMPARE(m_page->listBody()->view(), ErpPagedView::error);
     QVERIFY(!erpChild<ErpBanner>(m_page, "posHoldReloadFailed")->isShowing());
+    // A list that never read counts nothing: its figures say so, never "0".
+    for (const char *name : {"posHoldStatCount", "posHoldStatAmount", "posHoldStatStale"})
+        QCOMPARE(erpChild<ErpStatCard>(m_page, name)->value(), QStringLiteral("—"));
     m_f->server.onJson("GET", "/pos/holds", QJsonObject{{"data", QJsonArray{hold("A", 1, 60)}}});
     QTest::mouseClick(m_page->listBody()->retryButton(), Qt::LeftButton);
     QTRY_COMPARE(m_page->listBody()->view(), ErpPagedView::rows);

@@ -507,6 +507,10 @@ void TestStockAlertsPage::expiryFiltersSendTheirKeys()
     QCOMPARE(r.query.value("keyword"), QStringLiteral("酸奶"));
     QTest::qWait(400);
     QCOMPARE(m_f->server.count("/stock/expire-warning"), 3);
+    // Enter in the field asks nothing the typing has not asked already.
+    QTest::keyClick(expiryTab()->searchField(), Qt::Key_Return);
+    QTest::qWait(400);
+    QCOMPARE(m_f->server.count("/stock/expire-warning"), 3);
 }
 
 void TestStockAlertsPage::expiryResetKeepsTheSearchText()

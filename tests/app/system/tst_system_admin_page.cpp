@@ -671,6 +671,21 @@ void TestSystemAdminPage::rolesTabFacesAndTable()
     ERP_AWAIT(m_page->rolesController()->load());
     QVERIFY(erpShownIn(tab->emptyState(), tab));
     QCOMPARE(erpChild<ErpStatCard>(tab, "systemRoleTotal")->value(), QStringLiteral("0"));
+
+    // Read again, the empty list keeps its figures, search and note: no skeleton takes their place.
+    FakeGate gate;
+    m_f->server.on("GET", "/system/roles", [&gate](const FakeRequest &) {
+        return FakeResponse::json(QJsonObject{{"data", QJsonArray{}}}).heldBy(&gate);
+    });
+    QCoro::Task<void> again = m_page->rolesController()->load();
+    QVERIFY(m_page->rolesController()->loading());
+    QCOMPARE(tab->face(), SystemRolesTab::Face::content);
+    gate.open();
+    ERP_AWAIT(std::move(again));
+    QCOMPARE(tab->face(), SystemRolesTab::Face::content);
+    m_f->server.on("GET", "/system/roles", [this](const FakeRequest &) {
+        return FakeResponse::json(QJsonObject{{"data", m_roles}});
+    });
 }
 
 void TestSystemAdminPage::roleRemoval()

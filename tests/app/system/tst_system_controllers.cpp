@@ -1,4 +1,5 @@
 #include "app/state/system_controllers.h"
+#include "app/state/user_options_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "fake_paged_resource.h"
 #include "fake_server.h"
@@ -30,6 +31,7 @@ private slots:
     void usersQueryAndFilters();
     void userBodies();
     void userWritesReadTheListAgain();
+    void userOptionsDropASupersededAnswerAndKeepThemOnFailure();
 
 private:
     std::unique_ptr<FakeServer> m_server;
@@ -367,6 +369,48 @@ void TestSystemControllers::userWritesReadTheListAgain()
     QCOMPARE(list.at(0).name, QStringLiteral("马建国"));
     QCOMPARE(ERP_AWAIT(list.removeUser(1)).message.value_or(QString()), QStringLiteral("不能删除企业所有者的账号"));
     QCOMPARE(m_server->count("/system/users"), 2);
+}
+
+void TestSystemControllers::userOptionsDropASupersededAnswerAndKeepThemOnFailure()
+{
+    auto options = [](qint64 id, const char *label) {
+        return QJsonObject{{"departments", QJsonArray{QJsonObject{{"value", id}, {"label", label}}}},
+                           {"positions", QJsonArray{QJsonObject{{"value", id + 100}, {"label", "店长"}}}}};
+    };
+    FakeGate gate;
+    int arrived = 0;
+    int status = 200;
+    m_server->on("GET", "/system/user-options", [&](const FakeRequest &) {
+        ++arrived;
+        if (status != 200)
+            return FakeResponse::json(QJsonObject{{"message", "没有查看部门的权限"}}, status);
+        // The first read is held until the second has answered: its late answer is the one superseded.
+        if (arrived == 1)
+            return FakeResponse::json(options(1, "旧部门")).heldBy(&gate);
+        return FakeResponse::json(options(3, "财务部"));
+    });
+    UserOptionsController controller(*m_api, nullptr);
+    QSignalSpy changed(&controller, &UserOptionsController::changed);
+    QVERIFY(controller.loading());
+    QCoro::Task<void> first = controller.load();
+    QTRY_COMPARE(arrived, 1);
+    ERP_AWAIT(controller.load());
+    QVERIFY(!controller.loading());
+    QCOMPARE(controller.departments().size(), 1);
+    QCOMPARE(controller.departments().at(0).label, QStringLiteral("财务部"));
+    QCOMPARE(controller.positions().at(0).value, 103);
+    QCOMPARE(changed.size(), 1);
+    gate.open();
+    ERP_AWAIT(std::move(first));
+    QCOMPARE(controller.departments().at(0).label, QStringLiteral("财务部"));
+    QCOMPARE(changed.size(), 1);
+
+    // A failed read is said and keeps what the last answer brought.
+    status = 403;
+    ERP_AWAIT(controller.load());
+    QCOMPARE(controller.error().value_or(QString()), QStringLiteral("没有查看部门的权限"));
+    QCOMPARE(controller.departments().at(0).value, 3);
+    QCOMPARE(changed.size(), 2);
 }
 
 QTEST_MAIN(TestSystemControllers)

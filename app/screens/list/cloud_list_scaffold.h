@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/screens/list/card_list_view.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/state/cloud_list_controller.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/layout/erp_page.h"
@@ -11,7 +12,6 @@
 
 #include <functional>
 
-class ErpApiClient;
 class ErpChipGroup;
 class QPushButton;
 class QVBoxLayout;
@@ -23,25 +23,12 @@ struct CloudPage {
 };
 
 // One status chip: the code handed to the request ("all" by the pages' convention for no filter) and its label.
-struct CloudFilterChip {
-    QString value;
-    QString label;
-};
+using CloudFilterChip = ListStatusChip;
 
-// The list body of the market's card lists: bare rows of cards that page by scrolling only (no footer), a skeleton of
-// cards, a failure in place of a list that shows no card, and the next page asked for within loadMoreDistance.
-ErpPagedListOptions cloudCardListOptions(const QString &area, int loadMoreDistance = ErpMetrics::loadMoreDistance,
-                                         int skeletonRowHeight = 72);
-
-// The request for one page of a market list at path: "page", "per_page" and, when the list is asked by status, the
-// chosen chip's "status" unless it is "all".
-enum class CloudStatusQuery { sent, ignored };
-CloudListBase::Fetch cloudPagedFetch(ErpApiClient &api, QString path, int perPage,
-                                     CloudStatusQuery status = CloudStatusQuery::sent);
-
-// The typed-free part of the market's list screen: the page frame with its title, actions and "刷新", the chip
-// row, an optional header above the list, and the shared list body with a card list whose next page is asked for
-// within kLoadMoreDistance of the end. CloudListScaffold<T> adds the records.
+// The market's list screen on the one list frame: a page (its title, actions and "刷新", F5 and the quiet read of a
+// page shown again after a write) around a ListPageScaffold of the market's kind (the chip row, the body of painted
+// cards whose next page is asked for within kLoadMoreDistance of the end, the empty texts), and an optional header
+// above the list. CloudListScaffold<T> adds the records.
 //
 // Names, after the page's area ("cloudFavorite"): "<area>Refresh", "<area>Chips" (with one "<area>Chip_<value>"
 // per chip), "<area>Header", "<area>Cards", and those of the list body ("<area>Body", "<area>Skeleton",
@@ -57,9 +44,9 @@ public:
     CloudListBase &listBase() const { return *m_list; }
     CardListView *cards() const { return m_cards; }
     ErpPagedListBody *listBody() const { return m_body; }
-    ErpChipGroup *chips() const { return m_chips; }
+    ErpChipGroup *chips() const;
     QWidget *header() const { return m_header; }
-    QPushButton *refreshButton() const { return m_refresh; }
+    QPushButton *refreshButton() const;
     CloudPage cloudPage() const { return CloudPage{m_list->raw()}; }
 
     // The page's own parts, set in its constructor (the frame is built by then): a header shown above the cards
@@ -102,16 +89,15 @@ private:
     std::function<void(const CloudPage &)> m_onLoaded;
     std::function<void()> m_alsoOnRefresh;
     bool m_answered = false;
+    ListPageScaffold *m_parts = nullptr;
     CardListView *m_cards = nullptr;
     ErpPagedListBody *m_body = nullptr;
-    ErpChipGroup *m_chips = nullptr;
     QWidget *m_header = nullptr;
     QVBoxLayout *m_headerSlot = nullptr;
     QVBoxLayout *m_column = nullptr;
     QVBoxLayout *m_underSlot = nullptr;
     bool m_headerUnder = false;
     int m_bodyMinimum = 0;
-    QPushButton *m_refresh = nullptr;
 };
 
 // The one paged list screen of the market's list pages, over records T. The page says how to ask for one page

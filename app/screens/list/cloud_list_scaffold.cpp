@@ -1,37 +1,16 @@
 #include "cloud_list_scaffold.h"
 
-#include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/paged_list_binding.h"
-#include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/layout/erp_quiet_read.h"
-#include "erp_ui/tokens/erp_icons.h"
-#include "erp_ui/tokens/erp_theme.h"
 
 #include <QPushButton>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
-
-CloudListBase::Fetch cloudPagedFetch(ErpApiClient &api, QString path, int perPage, CloudStatusQuery status)
-{
-    return [&api, path, perPage, status](int page, const QString &chosen) {
-        ApiQuery q{{QStringLiteral("page"), QString::number(page)},
-                   {QStringLiteral("per_page"), QString::number(perPage)}};
-        if (status == CloudStatusQuery::sent && chosen != QLatin1String("all"))
-            q.insert(QStringLiteral("status"), chosen);
-        return api.get(path, q);
-    };
-}
-
-ErpPagedListOptions cloudCardListOptions(const QString &area, int loadMoreDistance, int skeletonRowHeight)
-{
-    return list_parts::cardListOptions(area, 6, skeletonRowHeight, loadMoreDistance);
-}
 
 CloudListScaffoldBase::CloudListScaffoldBase(CloudListBase *list, Texts texts, QWidget *parent)
     : ErpPage(texts.title, QString(), parent)
@@ -45,21 +24,45 @@ CloudListScaffoldBase::~CloudListScaffoldBase()
     m_list->dispose();
 }
 
+ErpChipGroup *CloudListScaffoldBase::chips() const
+{
+    return m_parts ? m_parts->statusChips() : nullptr;
+}
+
+QPushButton *CloudListScaffoldBase::refreshButton() const
+{
+    return m_parts ? m_parts->refreshButton() : nullptr;
+}
+
 void CloudListScaffoldBase::build(CardListView::Source source, std::function<void(const CloudPage &)> onLoaded)
 {
     const QString &area = m_texts.area;
     m_onLoaded = std::move(onLoaded);
     if (!m_texts.breadcrumbs.isEmpty())
         setBreadcrumbs(m_texts.breadcrumbs);
-    // The desktop's stand-in for pulling the list down.
-    m_refresh = list_parts::refreshButton(area + QStringLiteral("Refresh"), this);
-    connect(m_refresh, &QPushButton::clicked, this, [this] { refreshAll(); });
+
+    ListPageConfig config;
+    config.area = area;
+    config.look = ListLook::plain;
+    // The desktop's stand-in for pulling the list down: a click while a page loads reads the list anew.
+    config.refreshWhileLoading = true;
+    config.refresh = [this] { refreshAll(); };
+    config.empty = {m_texts.emptyIcon, m_texts.emptyTitle, m_texts.emptyHint, {}, {}};
+    config.cardSource = std::move(source);
+    config.cardLoadMoreDistance = kLoadMoreDistance;
+    config.statusChips = m_texts.filters;
+    config.statusChosen = m_list->status();
+    config.statusPicked = [this](const QString &status) { m_list->setStatus(status); };
+    m_parts = new ListPageScaffold(this, m_list, std::move(config));
+    m_cards = m_parts->cards();
+    m_body = m_parts->cardBody();
+
     new ErpQuietRead(this, [this] {
         m_list->refreshKeepingRows();
         if (m_alsoOnRefresh)
             m_alsoOnRefresh();
     });
-    setActions({m_refresh});
+    setActions({m_parts->refreshButton()});
     new QShortcut(
         QKeySequence::Refresh, this, this, [this] { refreshAll(); }, Qt::WidgetWithChildrenShortcut);
 
@@ -67,35 +70,12 @@ void CloudListScaffoldBase::build(CardListView::Source source, std::function<voi
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(0, 12, 0, 0);
     col->setSpacing(8);
-
-    if (!m_texts.filters.isEmpty()) {
-        const ErpThemeData &th = ErpTheme::current();
-        m_chips = new ErpChipGroup(body, 8);
-        m_chips->setObjectName(area + QStringLiteral("Chips"));
-        for (const CloudFilterChip &f : m_texts.filters) {
-            ErpChip *chip = m_chips->addChip(f.label, f.value);
-            chip->setObjectName(area + QStringLiteral("Chip_") + f.value);
-            // The kit's chip, chosen filled in the brand teal; the market's others stand on the surface colour.
-            chip->setColors(th.surface, th.semantic.textMuted, th.semantic.borderColor);
-        }
-        m_chips->setValue(m_list->status());
-        connect(m_chips, &ErpChipGroup::chosen, this,
-                [this](const QVariant &value) { m_list->setStatus(value.toString()); });
-        col->addWidget(m_chips);
-    }
+    if (ErpChipGroup *chips = m_parts->statusChips())
+        col->addWidget(chips);
 
     m_headerSlot = new QVBoxLayout;
     m_headerSlot->setContentsMargins(0, 0, 0, 0);
     col->addLayout(m_headerSlot);
-
-    m_cards = new CardListView;
-    m_cards->setObjectName(area + QStringLiteral("Cards"));
-    m_cards->setSource(std::move(source));
-    m_body = new ErpPagedListBody(m_cards, m_cards->verticalScrollBar(), cloudCardListOptions(area, kLoadMoreDistance),
-                                  body);
-    m_body->emptyState()->setTitle(m_texts.emptyTitle);
-    m_body->emptyState()->setMessage(m_texts.emptyHint);
-    m_body->emptyState()->setIcon(ErpIcons::icon(m_texts.emptyIcon, ErpTheme::semantic().textFaint, 40));
     col->addWidget(m_body, 1);
     m_column = col;
     if (m_texts.headerUnderEmpty) {
@@ -106,8 +86,6 @@ void CloudListScaffoldBase::build(CardListView::Source source, std::function<voi
     setBody(body);
     setBodyScrollsWhenShort(true);
 
-    connect(m_list, &PaginatedListBase::rowsReset, m_cards, &CardListView::resetCards);
-    connect(m_list, &PaginatedListBase::rowsAppended, m_cards, &CardListView::cardsAppended);
     connect(m_list, &CloudListBase::answered, this, [this] { m_answered = true; });
     connect(m_list, &PaginatedListBase::changed, this, [this] { sync(); });
     connect(m_list, &PaginatedListBase::loadFailed, m_body, [this](const QString &message) {
@@ -128,6 +106,7 @@ void CloudListScaffoldBase::sync()
         state.loaded = false;
         state.error.reset();
     }
+    m_parts->rebuild();
     m_body->setState(state);
     // The ring row closes the list while a page is on its way or another one can be asked for.
     m_cards->setTail(m_list->count() > 0 && (m_list->loadingMore() || m_list->hasMore()));
@@ -186,7 +165,7 @@ void CloudListScaffoldBase::setHeader(QWidget *header)
 void CloudListScaffoldBase::setPageActions(QList<QWidget *> actions)
 {
     // "刷新" stays last; the page's own actions go before it.
-    actions.append(m_refresh);
+    actions.append(m_parts->refreshButton());
     setActions(actions);
 }
 
