@@ -121,7 +121,6 @@ QStringList TestIncludeRules::sourcesMatching(const QString &folder, const QRegu
 void TestIncludeRules::screensLeaveServerCallsToControllers()
 {
     static const QStringList stillCalling{
-        QStringLiteral("screens/finance/salary_form_dialog.cpp"),
     };
     static const QRegularExpression call(
         QStringLiteral("\\b(m_api|api\\(\\)|api|m_client|client)\\s*(\\.|->)\\s*(get|post|put|del|patch)\\s*\\("));
@@ -133,10 +132,10 @@ void TestIncludeRules::screensLeaveServerCallsToControllers()
 }
 
 // One list frame for every list page, in the list home: an area folder defines no frame or list base of its own.
-// The one below is to become a thin frame in the list home; the list only ever shrinks.
+// Frames that are still to become thin frames in the list home would be listed below; the list only ever shrinks.
 void TestIncludeRules::areasGrowNoListFrameOfTheirOwn()
 {
-    static const QStringList stillOwn{QStringLiteral("screens/finance/finance_book_page.h")};
+    static const QStringList stillOwn{};
     static const QRegularExpression frame(
         QStringLiteral("^\\s*(class|struct)\\s+\\w*(Scaffold|ListBase|ListFrame|BookPage|ListControllerBase)\\b[^;]*$"),
         QRegularExpression::MultilineOption);

@@ -1,6 +1,5 @@
 #include "cash_flow_dialog.h"
 
-#include "app/screens/finance/finance_book_page.h"
 #include "app/state/cash_flow_controller.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_ui/components/erp_banner.h"

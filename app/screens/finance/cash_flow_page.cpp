@@ -2,10 +2,13 @@
 
 #include "app/screens/finance/cash_flow_dialog.h"
 #include "app/screens/finance/finance_colors.h"
+#include "app/screens/list/list_page_scaffold.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "app/state/cash_flow_controller.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_money.h"
+#include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/tokens/erp_style.h"
@@ -13,29 +16,13 @@
 
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace {
-FinanceBookConfig config()
+QColor netAccent(double net)
 {
-    using namespace finance_colors;
-    FinanceBookConfig c;
-    c.area = QStringLiteral("cashFlow");
-    c.title = QStringLiteral("资金流水");
-    c.subtitle = QStringLiteral("收入 · 支出 · 补记");
-    c.breadcrumbs = {QStringLiteral("首页"), QStringLiteral("财务"), QStringLiteral("资金流水")};
-    c.addLabel = QStringLiteral("记一笔");
-    c.cards = {
-        {QStringLiteral("收入合计"), QStringLiteral("trending_up"), kIncome, QStringLiteral("cashFlowStatIncome")},
-        {QStringLiteral("支出合计"), QStringLiteral("trending_down"), kExpense, QStringLiteral("cashFlowStatExpense")},
-        {QStringLiteral("净额"), QStringLiteral("account_balance_wallet"), kIncome, QStringLiteral("cashFlowStatNet")}};
-    c.chips = {{QString(), QStringLiteral("全部")},
-               {QStringLiteral("income"), QStringLiteral("收入")},
-               {QStringLiteral("expense"), QStringLiteral("支出")},
-               {QStringLiteral("transfer"), QStringLiteral("转账")}};
-    c.countUnit = QStringLiteral("笔");
-    c.emptyIcon = QStringLiteral("account_balance_wallet");
-    c.skeletonRowHeight = 40;
-    return c;
+    // In whole cents: a net of -0.001 is 0 and stays green.
+    return finance_colors::tone(std::llround(net * 100) >= 0 ? finance_colors::kIncome : finance_colors::kExpense);
 }
 
 QString orDash(const QString &text)
@@ -55,15 +42,58 @@ QColor typeColor(const QString &type)
 } // namespace
 
 CashFlowPage::CashFlowPage(ErpApiClient &api, ErpSession &, QWidget *parent)
-    : FinanceBookPage(
-          config(), new CashFlowController(api), [this](const QString &code) { m_controller->setTypeFilter(code); },
-          [this] { create(); }, parent)
-    , m_controller(static_cast<CashFlowController *>(findChild<CashFlowController *>()))
+    : ErpPage(QStringLiteral("资金流水"), QStringLiteral("收入 · 支出 · 补记"), parent)
+    , m_controller(new CashFlowController(api, this))
 {
+    using namespace finance_colors;
     setObjectName(QStringLiteral("cashFlowPage"));
+    setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("财务"), QStringLiteral("资金流水")});
+    const CashFlowController *c = m_controller;
+    ListPageConfig config = bookPageConfig(QStringLiteral("cashFlow"));
+    config.figures = {
+        {.label = QStringLiteral("收入合计"),
+         .icon = QStringLiteral("trending_up"),
+         .accent = tone(kIncome),
+         .name = QStringLiteral("cashFlowStatIncome"),
+         .value = [c] { return ErpMoney::formatNumber(c->incomeTotal()); }},
+        {.label = QStringLiteral("支出合计"),
+         .icon = QStringLiteral("trending_down"),
+         .accent = tone(kExpense),
+         .name = QStringLiteral("cashFlowStatExpense"),
+         .value = [c] { return ErpMoney::formatNumber(c->expenseTotal()); }},
+        {.label = QStringLiteral("净额"),
+         .icon = QStringLiteral("account_balance_wallet"),
+         .accent = tone(kIncome),
+         .name = QStringLiteral("cashFlowStatNet"),
+         .value = [c] { return ErpMoney::formatNumber(c->incomeTotal() - c->expenseTotal()); },
+         .accentOf = [c] { return std::optional<QColor>(netAccent(c->incomeTotal() - c->expenseTotal())); }}};
+    config.chips = {{QString(), QStringLiteral("全部")},
+                    {QStringLiteral("income"), QStringLiteral("收入")},
+                    {QStringLiteral("expense"), QStringLiteral("支出")},
+                    {QStringLiteral("transfer"), QStringLiteral("转账")}};
+    config.chipChosen = [this](const QString &code) { m_controller->setTypeFilter(code); };
+    config.chipOf = [c] { return c->typeFilter(); };
+    config.countUnit = QStringLiteral("笔");
+    config.countOf = [this] { return m_table->rowCount(); };
+    const QString icon = QStringLiteral("account_balance_wallet");
+    config.empty = {icon, QStringLiteral("还没有资金流水"),
+                    QStringLiteral("销售收款、采购付款会自动记账；房租水电这类可以手动补记"), QStringLiteral("记一笔"),
+                    [this] { create(); }};
+    config.emptyFiltered = {icon, QStringLiteral("没有符合条件的流水"), QStringLiteral("换个类型看看")};
+    m_parts = new ListPageScaffold(this, m_controller, std::move(config));
+    m_add = erpButton(QStringLiteral("记一笔"), QStringLiteral("add"), ErpButtonKind::filled,
+                      QStringLiteral("cashFlowAdd"), this);
+    connect(m_add, &QPushButton::clicked, this, [this] { create(); });
+    setActions({m_parts->refreshButton(), m_add});
+
     m_table = new ErpDataTable<CashFlowRow>(columns());
     m_table->setObjectName(QStringLiteral("cashFlowTable"));
-    setTable(m_table, [this] { return m_table->rowCount(); });
+    m_body = new ErpPagedListBody(
+        m_table, m_table->verticalScrollBar(),
+        {.area = QStringLiteral("cashFlow"), .hasFooter = false, .skeletonRows = 8, .skeletonRowHeight = 40});
+    setBody(m_parts->column(m_body));
+    bindWholeList(
+        this, m_body, m_controller, [this] { return m_table->rowCount(); }, [this] { rebuild(); });
 }
 
 QList<ErpColumn<CashFlowRow>> CashFlowPage::columns()
@@ -125,22 +155,8 @@ QList<ErpColumn<CashFlowRow>> CashFlowPage::columns()
 
 void CashFlowPage::rebuild()
 {
-    const CashFlowController &c = *m_controller;
-    const QList<CashFlowRow> rows = c.filtered();
-    m_table->setRows(rows);
-    syncFrame(c.typeFilter(), int(rows.size()));
-    const double income = c.incomeTotal();
-    const double expense = c.expenseTotal();
-    const double net = income - expense;
-    setFigure(0, ErpMoney::formatNumber(income));
-    setFigure(1, ErpMoney::formatNumber(expense));
-    setFigure(2, ErpMoney::formatNumber(net));
-    // In whole cents: a net of -0.001 is 0 and stays green.
-    card(2)->setAccent(
-        finance_colors::tone(std::llround(net * 100) >= 0 ? finance_colors::kIncome : finance_colors::kExpense));
-    setEmptyTexts(!c.items().isEmpty(), QStringLiteral("没有符合条件的流水"), QStringLiteral("换个类型看看"),
-                  QStringLiteral("还没有资金流水"),
-                  QStringLiteral("销售收款、采购付款会自动记账；房租水电这类可以手动补记"));
+    m_table->setRows(m_controller->filtered());
+    m_parts->rebuild();
 }
 
 QCoro::Task<void> CashFlowPage::create()

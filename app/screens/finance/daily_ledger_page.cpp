@@ -2,6 +2,7 @@
 
 #include "app/models/biz_extra.h"
 #include "app/screens/list/erp_data_table.h"
+#include "app/screens/list/list_card_row.h"
 #include "app/screens/list/list_page_parts.h"
 #include "app/state/daily_ledger_controller.h"
 #include "erp_ui/components/erp_banner.h"
@@ -21,7 +22,6 @@
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
-#include "finance_card_row.h"
 #include "finance_colors.h"
 
 #include <QHBoxLayout>
@@ -178,8 +178,8 @@ QWidget *DailyLedgerPage::buildLedgerFace()
                                      QStringLiteral("dailyLedgerExpense"), face);
     m_closing = list_parts::statCard(QStringLiteral("期末余额"), QStringLiteral("savings"), tone(kBlue),
                                      QStringLiteral("dailyLedgerClosing"), face);
-    col->addWidget(new FinanceCardRow({m_opening, m_income, m_expense, m_closing}, {1, 1, 1, 1}, {},
-                                      QStringLiteral("dailyLedgerCards"), face, 2));
+    col->addWidget(new ListCardRow({m_opening, m_income, m_expense, m_closing}, {1, 1, 1, 1}, {},
+                                   QStringLiteral("dailyLedgerCards"), face, 2));
 
     m_breakdown = new ErpCard(face);
     m_breakdown->setObjectName(QStringLiteral("dailyLedgerBreakdown"));

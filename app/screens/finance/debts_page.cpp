@@ -3,6 +3,7 @@
 #include "app/screens/finance/debt_settle_dialog.h"
 #include "app/screens/finance/debt_table.h"
 #include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/state/debt_list_controller.h"
 #include "erp_ui/components/erp_dialog_await.h"
@@ -13,6 +14,7 @@
 #include "erp_ui/components/erp_segmented_button.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_toast.h"
+#include "erp_ui/layout/erp_flow_layout.h"
 #include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_style.h"
@@ -47,72 +49,9 @@ DebtsPage::DebtsPage(ErpApiClient &api, ErpSession &, bool isReceivable, QWidget
     setObjectName(isReceivable ? QStringLiteral("debtReceivablesPage") : QStringLiteral("debtPayablesPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("财务管理"), titleOf(isReceivable)});
 
-    m_refresh = list_parts::refreshButton(QStringLiteral("debtRefresh"), this);
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->refresh(); });
-    setActions({m_refresh});
-
-    setToolbar(buildToolbar());
-    setBody(buildBody());
-    setBodyScrollsWhenShort(true);
-    bindPagedTable(this, m_controller, static_cast<ErpDataTable<DebtRow> *>(m_table), m_body, [this] { rebuild(); });
-}
-
-DebtsPage::~DebtsPage()
-{
-    m_controller->dispose();
-}
-
-QWidget *DebtsPage::buildToolbar()
-{
-    const ErpSearchField search =
-        erpSearchField(QStringLiteral("搜索%1名称 / 电话 / 单号").arg(partyOf(m_receivable)), QStringLiteral("debt"),
-                       this, {.width = 280, .clearIconSize = 16, .textPixelSize = 13});
-    erpConnectSearch(
-        search, [this](const QString &text) { m_controller->search(text); },
-        [this](const QString &text) { m_controller->searchNow(text); });
-    m_search = search.edit;
-
-    m_status = new ErpSegmentedButton(this);
-    m_status->setObjectName(QStringLiteral("debtStatus"));
-    m_status->setShowCheckmark(false);
-    m_status->setCompact(true);
-    m_status->setSegmentHeight(ErpMetrics::toolbarControlHeight);
-    m_status->setLabelSize(12.5);
-    m_status->addSegment(QStringLiteral("全部"), QVariant())->setObjectName(QStringLiteral("debtStatusAll"));
-    for (DebtStatus s : debt_status::all())
-        m_status->addSegment(debt_status::label(s), debt_status::code(s))
-            ->setObjectName(QStringLiteral("debtStatus_") + debt_status::code(s));
-    m_status->setSelectedValue(QVariant());
-    connect(m_status, &ErpSegmentedButton::selectionChanged, this, [this](const QVariant &v) {
-        m_controller->setStatus(v.isValid() ? std::optional<DebtStatus>(debt_status::parse(v.toString()))
-                                            : std::nullopt);
-    });
-
-    m_clearFilters = list_parts::clearFiltersButton(QStringLiteral("debtClearFilters"), this);
-    connect(m_clearFilters, &QPushButton::clicked, this, &DebtsPage::clearFilters);
-    return list_parts::toolbar({m_search, m_status, m_clearFilters}, QStringLiteral("debtToolbar"), this);
-}
-
-QWidget *DebtsPage::buildBody()
-{
-    auto *body = new QWidget(this);
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    col->addSpacing(12);
-
-    m_statTotal = list_parts::statCard(m_receivable ? QStringLiteral("应收账款总额") : QStringLiteral("应付账款总额"),
-                                       QStringLiteral("account_balance_wallet"), std::nullopt,
-                                       QStringLiteral("debtStatTotal"), body);
-    m_statOpen = list_parts::statCard(QStringLiteral("未结清金额"), QStringLiteral("pending_actions"), std::nullopt,
-                                      QStringLiteral("debtStatOpen"), body);
-    m_statPaid = list_parts::statCard(m_receivable ? QStringLiteral("已收金额") : QStringLiteral("已付金额"),
-                                      QStringLiteral("task_alt"), kGreen, QStringLiteral("debtStatPaid"), body);
-    m_statOverdue = list_parts::statCard(QStringLiteral("逾期笔数"), QStringLiteral("event_busy"), std::nullopt,
-                                         QStringLiteral("debtStatOverdue"), body);
-    col->addWidget(
-        list_parts::figureRow({m_statTotal, m_statOpen, m_statPaid, m_statOverdue}, QStringLiteral("debtSummary"), body));
-    col->addSpacing(12);
+    m_parts = new ListPageScaffold(this, m_controller, config());
+    setActions({m_parts->refreshButton()});
+    setToolbar(m_parts->toolbar());
 
     m_table = new DebtTable(m_receivable, [this](const DebtRow &row) { openSettle(row); });
     m_table->setOnRowTap([this](const DebtRow &row) {
@@ -128,59 +67,96 @@ QWidget *DebtsPage::buildBody()
         return QStringLiteral("共 %1 笔 · 已加载 %2").arg(s.total).arg(s.held);
     };
     options.footerHint = QStringLiteral("（顶部汇总为全部账款的统计）");
-    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options, body);
-    col->addWidget(m_body, 1);
-    return body;
+    m_body = new ErpPagedListBody(m_table, m_table->verticalScrollBar(), options);
+    setBody(m_parts->column(m_body));
+    setBodyScrollsWhenShort(true);
+    bindPagedTable(this, m_controller, static_cast<ErpDataTable<DebtRow> *>(m_table), m_body, [this] { rebuild(); });
+}
+
+DebtsPage::~DebtsPage()
+{
+    m_controller->dispose();
+}
+
+ListPageConfig DebtsPage::config()
+{
+    const DebtListController *c = m_controller;
+    const bool receivable = m_receivable;
+    ListPageConfig config;
+    config.area = QStringLiteral("debt");
+    config.look = ListLook::plain;
+    config.searchHint = QStringLiteral("搜索%1名称 / 电话 / 单号").arg(partyOf(receivable));
+    config.searchWidth = 280;
+    config.searchOptions = {.clearIconSize = 16, .textPixelSize = 13};
+    config.typed = [this](const QString &text) { m_controller->search(text); };
+    config.entered = [this](const QString &text) { m_controller->searchNow(text); };
+    config.filters = [this](ErpFlowLayout *flow, QWidget *toolbar) {
+        m_status = new ErpSegmentedButton(toolbar);
+        m_status->setObjectName(QStringLiteral("debtStatus"));
+        m_status->setShowCheckmark(false);
+        m_status->setCompact(true);
+        m_status->setSegmentHeight(ErpMetrics::toolbarControlHeight);
+        m_status->setLabelSize(12.5);
+        m_status->addSegment(QStringLiteral("全部"), QVariant())->setObjectName(QStringLiteral("debtStatusAll"));
+        for (DebtStatus s : debt_status::all())
+            m_status->addSegment(debt_status::label(s), debt_status::code(s))
+                ->setObjectName(QStringLiteral("debtStatus_") + debt_status::code(s));
+        m_status->setSelectedValue(QVariant());
+        connect(m_status, &ErpSegmentedButton::selectionChanged, this, [this](const QVariant &v) {
+            m_controller->setStatus(v.isValid() ? std::optional<DebtStatus>(debt_status::parse(v.toString()))
+                                                : std::nullopt);
+        });
+        flow->addWidget(m_status);
+    };
+    // Figures over all debts of the side; before the first answer they stand as placeholders.
+    config.figures = {
+        {.label = receivable ? QStringLiteral("应收账款总额") : QStringLiteral("应付账款总额"),
+         .icon = QStringLiteral("account_balance_wallet"),
+         .name = QStringLiteral("debtStatTotal"),
+         .value = [c] { return ErpMoney::formatNumber(c->summary().totalAmount); }},
+        {.label = QStringLiteral("未结清金额"),
+         .icon = QStringLiteral("pending_actions"),
+         .name = QStringLiteral("debtStatOpen"),
+         .value = [c] { return ErpMoney::formatNumber(c->summary().openAmount); },
+         .accentOf =
+             [c, receivable] {
+                 return c->summary().openAmount > 0
+                            ? std::optional<QColor>(QColor::fromRgba(receivable ? 0xFFB45309 : 0xFF0369A1))
+                            : std::nullopt;
+             },
+         .suffixOf = [c] { return c->loaded() ? QStringLiteral("%1 笔").arg(c->summary().openCount) : QString(); }},
+        {.label = receivable ? QStringLiteral("已收金额") : QStringLiteral("已付金额"),
+         .icon = QStringLiteral("task_alt"),
+         .accent = kGreen,
+         .name = QStringLiteral("debtStatPaid"),
+         .value = [c] { return ErpMoney::formatNumber(c->summary().paidAmount); },
+         .suffixOf =
+             [c] {
+                 const std::optional<double> rate = c->summary().collectRate();
+                 return rate && c->loaded() ? QStringLiteral("回款 %1%").arg(*rate * 100, 0, 'f', 1) : QString();
+             }},
+        {.label = QStringLiteral("逾期笔数"),
+         .icon = QStringLiteral("event_busy"),
+         .name = QStringLiteral("debtStatOverdue"),
+         .value = [c] { return QString::number(c->summary().overdueCount); },
+         .accentOf = [c] { return c->summary().overdueCount >= 1 ? std::optional<QColor>(kRed) : std::nullopt; }}};
+    const QString icon = receivable ? QStringLiteral("account_balance_wallet") : QStringLiteral("request_quote");
+    config.empty = {icon, QStringLiteral("暂无") + titleOf(receivable) + QStringLiteral("记录"),
+                    receivable ? QStringLiteral("销售单存在未收款项时会自动生成应收记录")
+                               : QStringLiteral("采购单存在未付款项时会自动生成应付记录")};
+    config.emptyFiltered = {icon, QStringLiteral("没有符合条件的账款"), QStringLiteral("换个关键词或清空状态筛选再试"),
+                            QStringLiteral("清空筛选")};
+    return config;
 }
 
 void DebtsPage::rebuild()
 {
     const DebtListController &c = *m_controller;
-    m_refresh->setEnabled(!c.loading());
     {
         const QSignalBlocker block(m_status);
         m_status->setSelectedValue(c.status() ? QVariant(debt_status::code(*c.status())) : QVariant());
     }
-    erpSetShown(m_clearFilters, c.hasFilter());
-
-    // Figures over all debts of the side; before the first answer they stand as placeholders.
-    const DebtSummary s = c.summary();
-    const bool first = c.loading() && !c.loaded();
-    const bool never = !c.loaded();
-    m_statTotal->setValue(never ? QStringLiteral("—") : ErpMoney::formatNumber(s.totalAmount));
-    m_statOpen->setValue(never ? QStringLiteral("—") : ErpMoney::formatNumber(s.openAmount));
-    m_statOpen->setSuffix(never ? QString() : QStringLiteral("%1 笔").arg(s.openCount));
-    m_statOpen->setAccent(s.openAmount > 0
-                              ? std::optional<QColor>(QColor::fromRgba(m_receivable ? 0xFFB45309 : 0xFF0369A1))
-                              : std::nullopt);
-    m_statPaid->setValue(never ? QStringLiteral("—") : ErpMoney::formatNumber(s.paidAmount));
-    const std::optional<double> rate = s.collectRate();
-    m_statPaid->setSuffix(rate && !never ? QStringLiteral("回款 %1%").arg(*rate * 100, 0, 'f', 1) : QString());
-    m_statOverdue->setValue(never ? QStringLiteral("—") : QString::number(s.overdueCount));
-    m_statOverdue->setAccent(s.overdueCount >= 1 ? std::optional<QColor>(kRed) : std::nullopt);
-    for (ErpStatCard *card : {m_statTotal, m_statOpen, m_statPaid, m_statOverdue})
-        card->setLoading(first);
-
-    ErpEmptyState *empty = m_body->emptyState();
-    empty->setIcon(
-        ErpIcons::icon(m_receivable ? QStringLiteral("account_balance_wallet") : QStringLiteral("request_quote"),
-                       ErpTheme::semantic().textFaint, 40));
-    if (c.hasFilter()) {
-        empty->setTitle(QStringLiteral("没有符合条件的账款"));
-        empty->setMessage(QStringLiteral("换个关键词或清空状态筛选再试"));
-        empty->setAction(QStringLiteral("清空筛选"), [this] { clearFilters(); });
-    } else {
-        empty->setTitle(QStringLiteral("暂无") + titleOf(m_receivable) + QStringLiteral("记录"));
-        empty->setMessage(m_receivable ? QStringLiteral("销售单存在未收款项时会自动生成应收记录")
-                                       : QStringLiteral("采购单存在未付款项时会自动生成应付记录"));
-        empty->setAction(QString(), {});
-    }
-}
-
-void DebtsPage::clearFilters()
-{
-    m_search->clear();
-    m_controller->clearFilters();
+    m_parts->rebuild();
 }
 
 QCoro::Task<void> DebtsPage::openSettle(DebtRow row)

@@ -11,9 +11,8 @@ class ErpApiClient;
 class ErpPagedListBody;
 class ErpSegmentedButton;
 class ErpSession;
-class ErpStatCard;
-class QLineEdit;
-class QPushButton;
+class ListPageScaffold;
+struct ListPageConfig;
 
 // "finance.receivables" and "finance.payables": what customers still owe, or what is still owed to suppliers,
 // page by page with a search and a status filter, four figures over every debt of the side, and the
@@ -34,23 +33,15 @@ public:
     QCoro::Task<void> openSettle(DebtRow row);
 
 private:
-    QWidget *buildToolbar();
-    QWidget *buildBody();
+    ListPageConfig config();
     void rebuild();
-    void clearFilters();
 
     bool m_receivable;
     DebtListController *m_controller;
     bool m_settling = false;
 
-    QPushButton *m_refresh = nullptr;
-    QLineEdit *m_search = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     ErpSegmentedButton *m_status = nullptr;
-    QPushButton *m_clearFilters = nullptr;
-    ErpStatCard *m_statTotal = nullptr;
-    ErpStatCard *m_statOpen = nullptr;
-    ErpStatCard *m_statPaid = nullptr;
-    ErpStatCard *m_statOverdue = nullptr;
     DebtTable *m_table = nullptr;
     ErpPagedListBody *m_body = nullptr;
 };

@@ -2,9 +2,12 @@
 
 #include "app/screens/finance/deposit_use_dialog.h"
 #include "app/screens/finance/finance_colors.h"
+#include "app/screens/list/list_page_scaffold.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "app/state/deposit_controller.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_money.h"
+#include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/tokens/erp_text.h"
@@ -12,28 +15,10 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
 
 namespace {
-FinanceBookConfig config()
-{
-    using namespace finance_colors;
-    FinanceBookConfig c;
-    c.area = QStringLiteral("deposit");
-    c.title = QStringLiteral("押金管理");
-    c.subtitle = QStringLiteral("客户押金 · 供应商押金");
-    c.breadcrumbs = {QStringLiteral("首页"), QStringLiteral("财务"), QStringLiteral("押金管理")};
-    c.cards = {{QStringLiteral("可用押金余额"), QStringLiteral("savings"), kTeal, QStringLiteral("depositStatBalance")},
-               {QStringLiteral("全部记录"), QStringLiteral("folder_open"), kGrey, QStringLiteral("depositStatAll")}};
-    c.chips = {{QString(), QStringLiteral("全部")},
-               {QStringLiteral("customer"), QStringLiteral("客户押金")},
-               {QStringLiteral("supplier"), QStringLiteral("供应商押金")}};
-    c.countUnit = QStringLiteral("笔");
-    c.emptyIcon = QStringLiteral("savings");
-    c.skeletonRows = 6;
-    c.skeletonRowHeight = 44;
-    return c;
-}
-
 ErpCell amountCell(double amount, QColor color, int weight = 400)
 {
     ErpCell cell = ErpCell::mono(ErpMoney::formatNumber(amount), color, 13);
@@ -43,15 +28,49 @@ ErpCell amountCell(double amount, QColor color, int weight = 400)
 } // namespace
 
 DepositPage::DepositPage(ErpApiClient &api, ErpSession &, QWidget *parent)
-    : FinanceBookPage(
-          config(), new DepositController(api), [this](const QString &code) { m_controller->setTypeFilter(code); },
-          [] {}, parent)
-    , m_controller(findChild<DepositController *>())
+    : ErpPage(QStringLiteral("押金管理"), QStringLiteral("客户押金 · 供应商押金"), parent)
+    , m_controller(new DepositController(api, this))
 {
+    using namespace finance_colors;
     setObjectName(QStringLiteral("depositPage"));
+    setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("财务"), QStringLiteral("押金管理")});
+    const DepositController *c = m_controller;
+    ListPageConfig config = bookPageConfig(QStringLiteral("deposit"));
+    // Over every deposit held, whatever the chips show.
+    config.figures = {
+        {.label = QStringLiteral("可用押金余额"),
+         .icon = QStringLiteral("savings"),
+         .accent = tone(kTeal),
+         .name = QStringLiteral("depositStatBalance"),
+         .value = [c] { return ErpMoney::formatNumber(c->activeBalance()); },
+         .suffixOf = [c] { return c->readOnce() ? QStringLiteral("%1 笔有效").arg(c->activeCount()) : QString(); }},
+        {.label = QStringLiteral("全部记录"),
+         .icon = QStringLiteral("folder_open"),
+         .accent = tone(kGrey),
+         .name = QStringLiteral("depositStatAll"),
+         .value = [c] { return QString::number(c->items().size()); }}};
+    config.chips = {{QString(), QStringLiteral("全部")},
+                    {QStringLiteral("customer"), QStringLiteral("客户押金")},
+                    {QStringLiteral("supplier"), QStringLiteral("供应商押金")}};
+    config.chipChosen = [this](const QString &code) { m_controller->setTypeFilter(code); };
+    config.chipOf = [c] { return c->typeFilter(); };
+    config.countUnit = QStringLiteral("笔");
+    config.countOf = [this] { return m_table->rowCount(); };
+    const QString icon = QStringLiteral("savings");
+    config.empty = {icon, QStringLiteral("还没有押金记录"),
+                    QStringLiteral("桶装水押金、设备押金这类可以先收进来，后续抵扣货款")};
+    config.emptyFiltered = {icon, QStringLiteral("没有符合条件的押金"), QStringLiteral("换个类型看看")};
+    m_parts = new ListPageScaffold(this, m_controller, std::move(config));
+    setActions({m_parts->refreshButton()});
+
     m_table = new ErpDataTable<Deposit>(columns());
     m_table->setObjectName(QStringLiteral("depositTable"));
-    setTable(m_table, [this] { return m_table->rowCount(); });
+    m_body = new ErpPagedListBody(
+        m_table, m_table->verticalScrollBar(),
+        {.area = QStringLiteral("deposit"), .hasFooter = false, .skeletonRows = 6, .skeletonRowHeight = 44});
+    setBody(m_parts->column(m_body));
+    bindWholeList(
+        this, m_body, m_controller, [this] { return m_table->rowCount(); }, [this] { rebuild(); });
 }
 
 QList<ErpColumn<Deposit>> DepositPage::columns()
@@ -99,16 +118,8 @@ QList<ErpColumn<Deposit>> DepositPage::columns()
 
 void DepositPage::rebuild()
 {
-    const DepositController &c = *m_controller;
-    const QList<Deposit> rows = c.filtered();
-    m_table->setRows(rows);
-    syncFrame(c.typeFilter(), int(rows.size()));
-    // Over every deposit held, whatever the chips show.
-    setFigure(0, ErpMoney::formatNumber(c.activeBalance()), QStringLiteral("%1 笔有效").arg(c.activeCount()));
-    setFigure(1, QString::number(c.items().size()));
-    setEmptyTexts(!c.items().isEmpty(), QStringLiteral("没有符合条件的押金"), QStringLiteral("换个类型看看"),
-                  QStringLiteral("还没有押金记录"),
-                  QStringLiteral("桶装水押金、设备押金这类可以先收进来，后续抵扣货款"));
+    m_table->setRows(m_controller->filtered());
+    m_parts->rebuild();
 }
 
 QCoro::Task<void> DepositPage::use(Deposit deposit)

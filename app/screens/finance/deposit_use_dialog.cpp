@@ -1,6 +1,5 @@
 #include "deposit_use_dialog.h"
 
-#include "app/screens/finance/finance_book_page.h"
 #include "app/state/deposit_controller.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_ui/components/erp_banner.h"

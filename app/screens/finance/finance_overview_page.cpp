@@ -1,8 +1,9 @@
 #include "finance_overview_page.h"
 
 #include "app/models/finance_overview.h"
-#include "app/screens/shared/erp_nav_events.h"
+#include "app/screens/list/list_card_row.h"
 #include "app/screens/list/list_page_parts.h"
+#include "app/screens/shared/erp_nav_events.h"
 #include "app/state/finance_overview_controller.h"
 #include "app/utils/initial_text.h"
 #include "erp_ui/components/erp_card.h"
@@ -21,7 +22,6 @@
 #include "erp_ui/tokens/erp_style.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
-#include "finance_card_row.h"
 #include "finance_colors.h"
 #include "finance_trend_chart.h"
 #include "ledger_dialog.h"
@@ -368,8 +368,8 @@ QWidget *FinanceOverviewPage::buildFigures()
                              QStringLiteral("financeNetReceivable"), content, QStringLiteral("应收 \u2212 应付"));
     m_periodNet = list_parts::statCard(QStringLiteral("期间净利"), QStringLiteral("trending_up"), tone(kIncome),
                                        QStringLiteral("financePeriodNet"), content);
-    col->addWidget(new FinanceCardRow({m_cash, m_netReceivable, m_periodNet}, {2, 1, 1}, Qt::AlignTop,
-                                      QStringLiteral("financeRowFigures"), content));
+    col->addWidget(new ListCardRow({m_cash, m_netReceivable, m_periodNet}, {2, 1, 1}, Qt::AlignTop,
+                                   QStringLiteral("financeRowFigures"), content));
 
     m_receivables = new DebtCard(QStringLiteral("financeReceivables"), QStringLiteral("应收账款"),
                                  QStringLiteral("call_received"), tone(kAmber), content);
@@ -385,8 +385,8 @@ QWidget *FinanceOverviewPage::buildFigures()
         named(erpLabel(QString(), ErpText::mono(14).withWeight(600), tone(kBlue), month), "financeMonthPurchases");
     month->bodyLayout()->addLayout(figureLine(QStringLiteral("采购额"), m_monthPurchases, month));
     month->bodyLayout()->addStretch(1);
-    col->addWidget(new FinanceCardRow({m_receivables, m_payables, month}, {1, 1, 1}, {},
-                                      QStringLiteral("financeRowDebts"), content));
+    col->addWidget(
+        new ListCardRow({m_receivables, m_payables, month}, {1, 1, 1}, {}, QStringLiteral("financeRowDebts"), content));
 
     auto *trend = new ErpCard(content);
     trend->setObjectName(QStringLiteral("financeTrendCard"));
@@ -432,8 +432,7 @@ QWidget *FinanceOverviewPage::buildFigures()
     debts->bodyLayout()->addWidget(m_topDebtsEmpty);
     m_topDebtRows = rowsIn(debts, QStringLiteral("financeTopDebts"));
     debts->bodyLayout()->addStretch(1);
-    col->addWidget(
-        new FinanceCardRow({today, debts}, {1, 1}, Qt::AlignTop, QStringLiteral("financeRowToday"), content));
+    col->addWidget(new ListCardRow({today, debts}, {1, 1}, Qt::AlignTop, QStringLiteral("financeRowToday"), content));
     col->addStretch(1);
     scroll->setWidget(content);
     return scroll;

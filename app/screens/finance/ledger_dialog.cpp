@@ -2,7 +2,7 @@
 
 #include "app/models/biz_extra.h"
 #include "app/screens/list/card_list_view.h"
-#include "app/state/finance_overview_controller.h"
+#include "app/state/day_closing_controller.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/components/erp_chip.h"
@@ -64,8 +64,7 @@ int heightCap(const QWidget *parent)
 
 LedgerDialog::LedgerDialog(FinanceOverviewController &controller, const QDateTime &at, QWidget *parent)
     : ErpDialogFrame(720, heightCap(parent), 24, parent)
-    , m_controller(controller)
-    , m_day(at.toLocalTime().date())
+    , m_days(new DayClosingController(controller, at.toLocalTime().date(), this))
 {
     setObjectName(QStringLiteral("ledgerDialog"));
     QVBoxLayout *root = rootLayout();
@@ -101,6 +100,9 @@ LedgerDialog::LedgerDialog(FinanceOverviewController &controller, const QDateTim
     root->addWidget(m_faces, 1);
 
     rebuild();
+    connect(m_days, &DayClosingController::changed, this, &LedgerDialog::rebuild);
+    // A closed dialog takes no answer: what it showed when it closed stays.
+    connect(this, &QDialog::finished, m_days, &DayClosingController::dispose);
     load();
 }
 
@@ -196,7 +198,7 @@ QWidget *LedgerDialog::buildLedgerFace()
     m_items = new ItemList(face);
     m_items->setObjectName(QStringLiteral("ledgerItems"));
     CardListView::Source source;
-    source.count = [this] { return m_ledger ? int(m_ledger->items.size()) : 0; };
+    source.count = [this] { return m_days->ledger() ? int(m_days->ledger()->items.size()) : 0; };
     source.height = [](int, int) { return kRowHeight; };
     source.paint = [this](QPainter &p, const QRect &rect, int row, int) { paintItem(p, rect, row); };
     source.buttons = [](int, const QRect &) { return QList<CardButton>{}; };
@@ -236,34 +238,34 @@ LedgerDialog::Face LedgerDialog::face() const
     return Face::loading;
 }
 
+QDate LedgerDialog::day() const
+{
+    return m_days->day();
+}
+
+const std::optional<DailyLedger> &LedgerDialog::ledger() const
+{
+    return m_days->ledger();
+}
+
+bool LedgerDialog::loading() const
+{
+    return m_days->loading();
+}
+
+const std::optional<QString> &LedgerDialog::error() const
+{
+    return m_days->error();
+}
+
 QCoro::Task<void> LedgerDialog::load()
 {
-    QPointer<LedgerDialog> self(this);
-    m_loading = true;
-    m_error.reset();
-    rebuild();
-    const int mine = ++m_seq;
-    const ApiResult answer = co_await m_controller.dailyLedger(m_day);
-    if (!self || isClosed() || mine != m_seq)
-        co_return;
-    m_loading = false;
-    // The day bare or wrapped in "data", as the day book reads it; an answer without it is no day of zeros.
-    const ApiResult result = apiRecord(answer);
-    if (result.ok())
-        m_ledger = DailyLedger::fromJson(result.value());
-    else
-        m_error = result.userMessage();
-    rebuild();
+    return m_days->load();
 }
 
 QCoro::Task<void> LedgerDialog::showDay(QDate day)
 {
-    if (day != m_day) {
-        // The figures of the day before must not stand under the new date.
-        m_day = day;
-        m_ledger.reset();
-    }
-    co_await load();
+    return m_days->showDay(day);
 }
 
 QCoro::Task<void> LedgerDialog::pickDate()
@@ -271,7 +273,7 @@ QCoro::Task<void> LedgerDialog::pickDate()
     QPointer<LedgerDialog> self(this);
     const QString name = QStringLiteral("ledgerDatePicker");
     const QDate tomorrow = QDate::currentDate().addDays(1);
-    const std::optional<QDate> picked = co_await erpPickDate(this, m_day, kFirstDay, tomorrow, {}, name);
+    const std::optional<QDate> picked = co_await erpPickDate(this, m_days->day(), kFirstDay, tomorrow, {}, name);
     if (!self || isClosed() || !picked)
         co_return;
     co_await showDay(*picked);
@@ -307,19 +309,21 @@ QString LedgerDialog::chipText(const QString &key, double amount)
 
 void LedgerDialog::rebuild()
 {
-    m_dateButton->setText(DateTimeRangeValue::fmt(m_day));
-    m_refresh->setEnabled(!m_loading);
-    m_progress->setVisible(m_loading);
+    const std::optional<DailyLedger> &ledger = m_days->ledger();
+    const std::optional<QString> &error = m_days->error();
+    m_dateButton->setText(DateTimeRangeValue::fmt(m_days->day()));
+    m_refresh->setEnabled(!m_days->loading());
+    m_progress->setVisible(m_days->loading());
     // A failed reload keeps the day's figures and says so above them.
-    if (m_error && m_ledger)
-        m_failure->showMessage(*m_error);
+    if (error && ledger)
+        m_failure->showMessage(*error);
     else
         m_failure->clear();
-    if (m_ledger) {
-        fillLedger(*m_ledger);
+    if (ledger) {
+        fillLedger(*ledger);
         m_faces->setCurrentWidget(m_ledgerFace);
-    } else if (m_error) {
-        m_errorFace->setMessage(*m_error);
+    } else if (error) {
+        m_errorFace->setMessage(*error);
         m_faces->setCurrentWidget(m_errorFace);
     } else {
         m_faces->setCurrentWidget(m_skeletonFace);
@@ -362,9 +366,10 @@ void LedgerDialog::fillLedger(const DailyLedger &l)
 
 void LedgerDialog::paintItem(QPainter &p, const QRect &rect, int row) const
 {
-    if (!m_ledger || row < 0 || row >= m_ledger->items.size())
+    const std::optional<DailyLedger> &ledger = m_days->ledger();
+    if (!ledger || row < 0 || row >= ledger->items.size())
         return;
-    const LedgerItem &item = m_ledger->items[row];
+    const LedgerItem &item = ledger->items[row];
     const ErpThemeData &theme = ErpTheme::current();
     const ErpSemanticColors &c = theme.semantic;
     const QColor color = tone(item.isIncome() ? kIncome : kExpense);
@@ -400,7 +405,7 @@ void LedgerDialog::paintItem(QPainter &p, const QRect &rect, int row) const
     ErpElidedLabel::paintLine(&p, first, categoryText(item), ErpText::bodySmall().font(), theme.text);
     ErpElidedLabel::paintLine(&p, second, descriptionText(item), ErpText::caption().font(), c.textFaint);
 
-    if (row + 1 < m_ledger->items.size()) {
+    if (row + 1 < ledger->items.size()) {
         p.setPen(QPen(c.borderColor, 1));
         p.drawLine(QPointF(rect.left(), rect.bottom() + CardListView::kGap / 2.0 + 0.5),
                    QPointF(rect.right(), rect.bottom() + CardListView::kGap / 2.0 + 0.5));

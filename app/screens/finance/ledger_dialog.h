@@ -10,6 +10,7 @@
 #include <optional>
 
 class CardListView;
+class DayClosingController;
 class ErpBanner;
 class ErpElidedLabel;
 class ErpErrorCard;
@@ -22,9 +23,9 @@ class QStackedWidget;
 class QToolButton;
 
 // "日结台账": one day's cash as opening + income − expense = closing, the sums by source, every movement and the
-// day's net, read through the overview's controller. Loads are numbered, so of days picked quickly one after
-// another only the newest is shown. The figures shown are always the shown day's: another day that fails shows
-// its own error with "重试", a failed reload of the same day keeps the figures and says the failure.
+// day's net, read through the overview's controller (DayClosingController numbers the reads, so of days picked
+// quickly one after another only the newest is shown). The figures shown are always the shown day's: another day that
+// fails shows its own error with "重试", a failed reload of the same day keeps the figures and says the failure.
 class LedgerDialog : public ErpDialogFrame
 {
     Q_OBJECT
@@ -37,10 +38,10 @@ public:
     // The day to show first: the local calendar day of at.
     LedgerDialog(FinanceOverviewController &controller, const QDateTime &at, QWidget *parent = nullptr);
 
-    QDate day() const { return m_day; }
-    const std::optional<day_closing::DailyLedger> &ledger() const { return m_ledger; }
-    bool loading() const { return m_loading; }
-    const std::optional<QString> &error() const { return m_error; }
+    QDate day() const;
+    const std::optional<day_closing::DailyLedger> &ledger() const;
+    bool loading() const;
+    const std::optional<QString> &error() const;
     Face face() const;
     CardListView *itemList() const { return m_items; }
 
@@ -66,12 +67,8 @@ private:
     void fillLedger(const day_closing::DailyLedger &ledger);
     void paintItem(QPainter &p, const QRect &rect, int row) const;
 
-    FinanceOverviewController &m_controller;
-    QDate m_day;
-    std::optional<day_closing::DailyLedger> m_ledger;
-    bool m_loading = true;
-    std::optional<QString> m_error;
-    int m_seq = 0;
+    // The day's reads and their numbering.
+    DayClosingController *m_days;
 
     QPushButton *m_dateButton = nullptr;
     QToolButton *m_refresh = nullptr;

@@ -1,6 +1,5 @@
 #include "reimburse_dialog.h"
 
-#include "app/screens/finance/finance_book_page.h"
 #include "app/state/reimbursement_controller.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_ui/components/erp_banner.h"

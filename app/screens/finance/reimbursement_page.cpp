@@ -2,50 +2,73 @@
 
 #include "app/screens/finance/finance_colors.h"
 #include "app/screens/finance/reimburse_dialog.h"
+#include "app/screens/list/list_page_scaffold.h"
+#include "app/screens/list/paged_list_binding.h"
 #include "app/state/reimbursement_controller.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_money.h"
+#include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_toast.h"
 #include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
 #include <QPointer>
-
-namespace {
-FinanceBookConfig config()
-{
-    using namespace finance_colors;
-    FinanceBookConfig c;
-    c.area = QStringLiteral("reimburse");
-    c.title = QStringLiteral("费用报销");
-    c.subtitle = QStringLiteral("提交 · 审批 · 付款");
-    c.breadcrumbs = {QStringLiteral("首页"), QStringLiteral("财务"), QStringLiteral("费用报销")};
-    c.addLabel = QStringLiteral("提交报销");
-    c.cards = {
-        {QStringLiteral("待审批"), QStringLiteral("pending_actions"), kAmber, QStringLiteral("reimburseStatPending")},
-        {QStringLiteral("已批准 / 已付"), QStringLiteral("verified"), kIncome, QStringLiteral("reimburseStatApproved")},
-        {QStringLiteral("全部单据"), QStringLiteral("folder_open"), kGrey, QStringLiteral("reimburseStatAll")}};
-    c.chips = {{QString(), QStringLiteral("全部")}};
-    for (const auto &status : reimbursement::statuses())
-        c.chips.append(status);
-    c.countUnit = QStringLiteral("张");
-    c.emptyIcon = QStringLiteral("format_quote");
-    c.skeletonRowHeight = 44;
-    return c;
-}
-} // namespace
+#include <QPushButton>
+#include <QScrollBar>
 
 ReimbursementPage::ReimbursementPage(ErpApiClient &api, ErpSession &, QWidget *parent)
-    : FinanceBookPage(
-          config(), new ReimbursementController(api), [this](const QString &code) { m_controller->setStatus(code); },
-          [this] { create(); }, parent)
-    , m_controller(findChild<ReimbursementController *>())
+    : ErpPage(QStringLiteral("费用报销"), QStringLiteral("提交 · 审批 · 付款"), parent)
+    , m_controller(new ReimbursementController(api, this))
 {
+    using namespace finance_colors;
     setObjectName(QStringLiteral("reimbursePage"));
+    setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("财务"), QStringLiteral("费用报销")});
+    const ReimbursementController *c = m_controller;
+    ListPageConfig config = bookPageConfig(QStringLiteral("reimburse"));
+    config.figures = {
+        {.label = QStringLiteral("待审批"),
+         .icon = QStringLiteral("pending_actions"),
+         .accent = tone(kAmber),
+         .name = QStringLiteral("reimburseStatPending"),
+         .value = [c] { return QString::number(c->pendingCount()); },
+         .suffixOf = [c] { return c->readOnce() ? ErpMoney::formatNumber(c->pendingAmount()) : QString(); }},
+        {.label = QStringLiteral("已批准 / 已付"),
+         .icon = QStringLiteral("verified"),
+         .accent = tone(kIncome),
+         .name = QStringLiteral("reimburseStatApproved"),
+         .value = [c] { return ErpMoney::formatNumber(c->approvedAmount()); }},
+        {.label = QStringLiteral("全部单据"),
+         .icon = QStringLiteral("folder_open"),
+         .accent = tone(kGrey),
+         .name = QStringLiteral("reimburseStatAll"),
+         .value = [c] { return QString::number(c->items().size()); }}};
+    config.chips = {{QString(), QStringLiteral("全部")}};
+    for (const auto &status : reimbursement::statuses())
+        config.chips.append(status);
+    config.chipChosen = [this](const QString &code) { m_controller->setStatus(code); };
+    config.chipOf = [c] { return c->status(); };
+    config.countUnit = QStringLiteral("张");
+    config.countOf = [this] { return m_table->rowCount(); };
+    const QString icon = QStringLiteral("format_quote");
+    config.empty = {icon, QStringLiteral("还没有报销单"),
+                    QStringLiteral("员工加油、出差、买办公用品的开销都可以在这里报销"), QStringLiteral("提交报销"),
+                    [this] { create(); }};
+    config.emptyFiltered = {icon, QStringLiteral("没有符合条件的报销"), QStringLiteral("换个状态看看")};
+    m_parts = new ListPageScaffold(this, m_controller, std::move(config));
+    m_add = erpButton(QStringLiteral("提交报销"), QStringLiteral("add"), ErpButtonKind::filled,
+                      QStringLiteral("reimburseAdd"), this);
+    connect(m_add, &QPushButton::clicked, this, [this] { create(); });
+    setActions({m_parts->refreshButton(), m_add});
+
     m_table = new ErpDataTable<Reimbursement>(columns());
     m_table->setObjectName(QStringLiteral("reimburseTable"));
-    setTable(m_table, [this] { return m_table->rowCount(); });
+    m_body = new ErpPagedListBody(
+        m_table, m_table->verticalScrollBar(),
+        {.area = QStringLiteral("reimburse"), .hasFooter = false, .skeletonRows = 8, .skeletonRowHeight = 44});
+    setBody(m_parts->column(m_body));
+    bindWholeList(
+        this, m_body, m_controller, [this] { return m_table->rowCount(); }, [this] { rebuild(); });
 }
 
 QList<ErpColumn<Reimbursement>> ReimbursementPage::columns()
@@ -102,15 +125,8 @@ QList<ErpColumn<Reimbursement>> ReimbursementPage::columns()
 
 void ReimbursementPage::rebuild()
 {
-    const ReimbursementController &c = *m_controller;
-    const QList<Reimbursement> rows = c.filtered();
-    m_table->setRows(rows);
-    syncFrame(c.status(), int(rows.size()));
-    setFigure(0, QString::number(c.pendingCount()), ErpMoney::formatNumber(c.pendingAmount()));
-    setFigure(1, ErpMoney::formatNumber(c.approvedAmount()));
-    setFigure(2, QString::number(c.items().size()));
-    setEmptyTexts(!c.items().isEmpty(), QStringLiteral("没有符合条件的报销"), QStringLiteral("换个状态看看"),
-                  QStringLiteral("还没有报销单"), QStringLiteral("员工加油、出差、买办公用品的开销都可以在这里报销"));
+    m_table->setRows(m_controller->filtered());
+    m_parts->rebuild();
 }
 
 QCoro::Task<void> ReimbursementPage::create()

@@ -1,10 +1,11 @@
 #include "report_center_page.h"
 
 #include "app/screens/finance/finance_amounts.h"
-#include "app/screens/finance/finance_card_row.h"
 #include "app/screens/finance/finance_colors.h"
 #include "app/screens/list/erp_data_table.h"
+#include "app/screens/list/list_card_row.h"
 #include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/state/report_center_controller.h"
 #include "erp_core/util/number_text.h"
 #include "erp_ui/components/erp_card.h"
@@ -102,9 +103,16 @@ ReportCenterPage::ReportCenterPage(ErpApiClient &api, ErpSession &, QWidget *par
 {
     setObjectName(QStringLiteral("reportCenterPage"));
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("报表中心")});
-    m_refresh = list_parts::refreshButton(QStringLiteral("reportRefresh"), this);
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->load(m_controller->currentKey()); });
-    setActions({m_refresh});
+    const ReportCenterController *c = m_controller;
+    ListPageConfig config;
+    config.area = QStringLiteral("report");
+    config.look = ListLook::plain;
+    config.refresh = [this] { m_controller->load(m_controller->currentKey()); };
+    config.loading = [c] { return c->loading(); };
+    config.loaded = [c] { return c->section().has_value(); };
+    config.noFigures = true;
+    m_parts = new ListPageScaffold(this, std::move(config));
+    setActions({m_parts->refreshButton()});
 
     auto *content = new QWidget(this);
     auto *col = new QVBoxLayout(content);
@@ -141,7 +149,6 @@ QWidget *ReportCenterPage::buildTabs()
 
 QWidget *ReportCenterPage::buildBody()
 {
-    const ErpSemanticColors &sem = ErpTheme::semantic();
     auto *content = new QWidget;
     auto *v = new QVBoxLayout(content);
     v->setContentsMargins(0, 0, 0, 0);
@@ -156,7 +163,7 @@ QWidget *ReportCenterPage::buildBody()
         list_parts::statCard(QStringLiteral("合计毛利"), QStringLiteral("trending_up"),
                              finance_colors::tone(finance_colors::kIncome), QStringLiteral("reportProfit"), content);
     v->addWidget(
-        new FinanceCardRow({m_amount, m_quantity, m_profit}, {1, 1, 1}, {}, QStringLiteral("reportTotals"), content));
+        new ListCardRow({m_amount, m_quantity, m_profit}, {1, 1, 1}, {}, QStringLiteral("reportTotals"), content));
     m_table = new ErpDataTable<ReportRow>(reportColumns());
     m_table->setObjectName(QStringLiteral("reportTable"));
     auto *tableCard = new ErpCard;
@@ -172,7 +179,17 @@ QWidget *ReportCenterPage::buildBody()
     options.skeletonRowHeight = 40;
     options.retryKind = ErpButtonKind::outlined;
     m_body = new ErpPagedListBody(content, nullptr, options, this);
-    m_body->emptyState()->setIcon(ErpIcons::icon(QStringLiteral("insights"), sem.textFaint, 40));
+    const ReportCenterController *c = m_controller;
+    m_parts->addBody(m_body, [c]() -> std::optional<ListEmptyText> {
+        const QString icon = QStringLiteral("insights");
+        // While a report loads, fails or shows rows the texts stay.
+        if (c->loading() || c->error() || (c->section() && !c->section()->rows.isEmpty()))
+            return std::nullopt;
+        if (!c->section())
+            return ListEmptyText{icon, QStringLiteral("暂无数据"), QStringLiteral("选择上方任一报表查看")};
+        return ListEmptyText{icon, c->currentTitle() + QStringLiteral(" 暂无数据"),
+                             QStringLiteral("所选时间段内没有符合条件的记录")};
+    });
     connect(m_body, &ErpPagedListBody::retryRequested, this,
             [this] { m_controller->load(m_controller->currentKey()); });
     return m_body;
@@ -181,25 +198,18 @@ QWidget *ReportCenterPage::buildBody()
 void ReportCenterPage::rebuild()
 {
     const ReportCenterController &c = *m_controller;
-    m_refresh->setEnabled(!c.loading());
+    m_parts->rebuild();
     {
         const QSignalBlocker block(m_tabs);
         m_tabs->setValue(c.currentKey());
     }
-    ErpEmptyState *empty = m_body->emptyState();
     ErpPagedState s;
     if (c.loading()) {
         s.loading = true;
     } else if (c.error()) {
         s.error = c.error();
-    } else if (!c.section()) {
+    } else if (!c.section() || c.section()->rows.isEmpty()) {
         s.loaded = true;
-        empty->setTitle(QStringLiteral("暂无数据"));
-        empty->setMessage(QStringLiteral("选择上方任一报表查看"));
-    } else if (c.section()->rows.isEmpty()) {
-        s.loaded = true;
-        empty->setTitle(c.currentTitle() + QStringLiteral(" 暂无数据"));
-        empty->setMessage(QStringLiteral("所选时间段内没有符合条件的记录"));
     } else {
         const ReportSection &section = *c.section();
         s.loaded = true;

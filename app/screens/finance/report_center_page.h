@@ -8,7 +8,7 @@ class ErpChipGroup;
 class ErpPagedListBody;
 class ErpSession;
 class ErpStatCard;
-class QPushButton;
+class ListPageScaffold;
 class QScrollArea;
 class ReportCenterController;
 template <typename T> class ErpDataTable;
@@ -45,7 +45,7 @@ private:
     void rebuild();
 
     ReportCenterController *m_controller;
-    QPushButton *m_refresh = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     ErpChipGroup *m_tabs = nullptr;
     QScrollArea *m_tabScroll = nullptr;
     ErpPagedListBody *m_body = nullptr;

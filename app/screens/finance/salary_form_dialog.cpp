@@ -1,9 +1,8 @@
 #include "salary_form_dialog.h"
 
-#include "app/utils/number_checks.h"
-#include "app/screens/finance/finance_book_page.h"
 #include "app/state/salary_list_controller.h"
-#include "erp_core/api/erp_api_client.h"
+#include "app/state/store_option_controller.h"
+#include "app/utils/number_checks.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_field.h"
@@ -50,7 +49,7 @@ QHBoxLayout *rowOf(const QList<QWidget *> &widgets)
 
 SalaryFormDialog::SalaryFormDialog(ErpApiClient &api, SalaryListController *controller, QWidget *parent, QDate today)
     : ErpDialogFrame(420 + 40, 760, 24, parent)
-    , m_api(api)
+    , m_stores(new StoreOptionController(api, this))
     , m_controller(controller)
     , m_today(today)
     , m_periodText(salary::periodOf(today))
@@ -146,6 +145,7 @@ SalaryFormDialog::SalaryFormDialog(ErpApiClient &api, SalaryListController *cont
     connect(foot.submit, &QPushButton::clicked, this, [this] { submit(); });
 
     syncTotal();
+    connect(m_stores, &StoreOptionController::changed, this, &SalaryFormDialog::syncStores);
     loadStores();
 }
 
@@ -159,35 +159,36 @@ ErpField *SalaryFormDialog::field(const QString &label) const
 
 QCoro::Task<void> SalaryFormDialog::loadStores()
 {
-    if (m_storesLoading)
-        co_return;
-    QPointer<SalaryFormDialog> self(this);
-    m_storesLoading = true;
-    m_storeFailure->setVisible(false);
-    setSubmitBlocked(true);
-    const ApiResult result = co_await m_api.get(QStringLiteral("/stores"));
-    if (!self)
-        co_return;
-    m_storesLoading = false;
-    setSubmitBlocked(false);
-    if (!result.ok()) {
+    // The controller is the dialog's: when the dialog goes first, the read's end changes nothing.
+    return m_stores->load();
+}
+
+// Told when a read starts and when it ends.
+void SalaryFormDialog::syncStores()
+{
+    setSubmitBlocked(m_stores->loading());
+    if (m_stores->loading()) {
+        m_storeFailure->setVisible(false);
+        return;
+    }
+    if (const std::optional<QString> error = m_stores->error()) {
         // Said with a way to read again, never an empty list that looks like a business without stores.
-        m_storeError->setText(QStringLiteral("门店列表加载失败：") + result.userMessage());
+        m_storeError->setText(QStringLiteral("门店列表加载失败：") + *error);
         m_storeFailure->setVisible(true);
-        co_return;
+        return;
     }
     const qint64 before = chosenStore().value_or(0);
-    QList<StoreOption> stores;
-    for (const QJsonObject &o : ErpApiClient::extractList(result.value())) {
-        const StoreOption s = StoreOption::fromJson(o);
-        if (s.id > 0)
-            stores.append(s);
-    }
+    const QList<StoreOption> &stores = m_stores->stores();
     m_store->clear();
     for (const StoreOption &s : stores)
         m_store->addItem(s.name, s.id);
     const int keep = before > 0 ? m_store->findData(before) : -1;
     m_store->setCurrentIndex(stores.size() == 1 ? 0 : keep);
+}
+
+bool SalaryFormDialog::storesLoading() const
+{
+    return m_stores->loading();
 }
 
 std::optional<qint64> SalaryFormDialog::chosenStore() const
@@ -282,7 +283,7 @@ std::optional<QJsonObject> SalaryFormDialog::body()
 
 QCoro::Task<void> SalaryFormDialog::submit()
 {
-    if (isBusy() || isClosed() || !m_controller || m_storesLoading)
+    if (isBusy() || isClosed() || !m_controller || m_stores->loading())
         co_return;
     const std::optional<QJsonObject> b = body();
     if (!b)

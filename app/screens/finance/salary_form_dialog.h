@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class SalaryListController;
+class StoreOptionController;
 
 // "新增工资条": the store (its list read when the form opens; a failure is said with "重试"), the employee, the
 // month, the basic pay, subsidy and deduction with the payable total following the typing, and the payment
@@ -42,7 +43,7 @@ public:
     QPushButton *storeRetryButton() const { return m_storeRetry; }
     ErpField *field(const QString &label) const;
 
-    bool storesLoading() const { return m_storesLoading; }
+    bool storesLoading() const;
     std::optional<qint64> chosenStore() const;
     QString period() const { return m_periodText; }
     void setPeriod(const QString &period);
@@ -63,15 +64,15 @@ protected:
 
 private:
     void syncTotal();
+    void syncStores();
     void pickPeriod();
     QCoro::Task<void> submit();
     QCoro::Task<FormOutcome> send(QJsonObject body);
 
-    ErpApiClient &m_api;
+    StoreOptionController *m_stores;
     QPointer<SalaryListController> m_controller;
     QDate m_today;
     QString m_periodText;
-    bool m_storesLoading = false;
     QList<ErpField *> m_fields;
     QComboBox *m_store = nullptr;
     QLabel *m_storeError = nullptr;

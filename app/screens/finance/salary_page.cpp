@@ -4,6 +4,7 @@
 #include "app/screens/finance/salary_form_dialog.h"
 #include "app/screens/list/card_list_view.h"
 #include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/state/salary_list_controller.h"
 #include "erp_core/util/number_text.h"
@@ -208,27 +209,31 @@ SalaryPage::SalaryPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     , m_controller(new SalaryListController(api, this))
 {
     setObjectName(QStringLiteral("salaryPage"));
+    ListPageConfig config;
+    config.area = QStringLiteral("salary");
+    config.look = ListLook::plain;
+    config.figurePlaceholders = ListFigurePlaceholders::none;
+    config.noticeSpacing = 8;
+    config.bodySpacing = 8;
+    config.emptyIconSize = 48;
+    config.empty = {QStringLiteral("payments"), QStringLiteral("还没有工资条"), QStringLiteral("点击右上角 + 新增")};
+    m_parts = new ListPageScaffold(this, m_controller, std::move(config));
     // The actions every list page has: the named filled create button, then "刷新".
     m_add = erpButton(QStringLiteral("新增工资条"), QStringLiteral("add"), ErpButtonKind::filled,
                       QStringLiteral("salaryAdd"), this);
     connect(m_add, &QPushButton::clicked, this, [this] { create(); });
-    m_refresh = list_parts::refreshButton(QStringLiteral("salaryRefresh"), this);
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->refresh(); });
-    setActions({m_add, m_refresh});
+    setActions({m_add, m_parts->refreshButton()});
 
-    auto *content = new QWidget(this);
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 12, 0, 0);
-    col->setSpacing(8);
-    col->addWidget(summaryBar());
+    // The summary of the server's figures stands in the figures' place (the row "salarySummary"), the status
+    // pills under it.
+    m_parts->figureRow()->addWidget(summaryBar());
     m_filter = new FinanceFilterBar(
         salary::statusOptions(), m_controller->status(),
         [this](const QString &code) {
             m_filter->setSelected(code);
             m_controller->setStatus(code);
         },
-        QStringLiteral("salary"), content);
-    col->addWidget(m_filter);
+        QStringLiteral("salary"), this);
 
     m_list = new CardListView;
     m_list->setObjectName(QStringLiteral("salaryList"));
@@ -260,12 +265,8 @@ SalaryPage::SalaryPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     options.loadMoreDistance = 300;
     options.skeletonRows = 6;
     options.skeletonRowHeight = 96;
-    m_body = new ErpPagedListBody(m_list, m_list->verticalScrollBar(), options, content);
-    m_body->emptyState()->setIcon(ErpIcons::icon(QStringLiteral("payments"), ErpTheme::semantic().textFaint, 48));
-    m_body->emptyState()->setTitle(QStringLiteral("还没有工资条"));
-    m_body->emptyState()->setMessage(QStringLiteral("点击右上角 + 新增"));
-    col->addWidget(m_body, 1);
-    setBody(content);
+    m_body = new ErpPagedListBody(m_list, m_list->verticalScrollBar(), options);
+    setBody(m_parts->column(m_body, m_filter));
     setBodyScrollsWhenShort(true);
 
     bindPagedCards(this, m_controller, m_list, m_body, [this] { rebuild(); });
@@ -280,7 +281,6 @@ QWidget *SalaryPage::summaryBar()
 {
     const ErpThemeData &th = ErpTheme::current();
     auto *box = new ErpTintBox(th.surface, ErpMetrics::cardRadius);
-    box->setObjectName(QStringLiteral("salarySummary"));
     box->setBorder(th.semantic.borderColor);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 12, 12, 12);
@@ -301,7 +301,7 @@ QWidget *SalaryPage::summaryBar()
 void SalaryPage::rebuild()
 {
     const SalaryListController &c = *m_controller;
-    m_refresh->setEnabled(!c.loading());
+    m_parts->rebuild();
     m_filter->setSelected(c.status());
     // Figures that never loaded are not zeros.
     const bool never = !c.loaded();

@@ -10,6 +10,7 @@ class ErpApiClient;
 class ErpPagedListBody;
 class ErpSession;
 class FinanceFilterBar;
+class ListPageScaffold;
 class QLabel;
 class QPushButton;
 class SalaryListController;
@@ -50,7 +51,7 @@ private:
 
     ErpApiClient &m_api;
     SalaryListController *m_controller;
-    QPushButton *m_refresh = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     QPushButton *m_add = nullptr;
     QLabel *m_total = nullptr;
     QLabel *m_unpaid = nullptr;

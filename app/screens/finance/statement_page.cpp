@@ -1,11 +1,12 @@
 #include "statement_page.h"
 
 #include "app/screens/finance/finance_amounts.h"
-#include "app/screens/finance/finance_card_row.h"
 #include "app/screens/finance/finance_colors.h"
 #include "app/screens/list/card_list_view.h"
 #include "app/screens/list/erp_data_table.h"
+#include "app/screens/list/list_card_row.h"
 #include "app/screens/list/list_page_parts.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/state/statement_controller.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_chip.h"
@@ -122,9 +123,16 @@ StatementPage::StatementPage(ErpApiClient &api, ErpSession &, const QString &par
     , m_controller(new StatementController(api, this))
 {
     setObjectName(QStringLiteral("statementPage"));
-    m_refresh = list_parts::refreshButton(QStringLiteral("statementRefresh"), this);
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_controller->loadPartners(); });
-    setActions({m_refresh});
+    const StatementController *c = m_controller;
+    ListPageConfig config;
+    config.area = QStringLiteral("statement");
+    config.look = ListLook::plain;
+    config.refresh = [this] { m_controller->loadPartners(); };
+    config.loading = [c] { return c->partnersLoading(); };
+    config.loaded = [c] { return c->partnersRead(); };
+    config.noFigures = true;
+    m_parts = new ListPageScaffold(this, std::move(config));
+    setActions({m_parts->refreshButton()});
 
     auto *content = new QWidget(this);
     auto *col = new QVBoxLayout(content);
@@ -217,7 +225,15 @@ QWidget *StatementPage::buildPartnerCard()
     options.hasRetry = false;
     options.errorMaxWidth = kPartnerListWidth - 40;
     m_partnerBody = new ErpPagedListBody(m_list, nullptr, options, card);
-    m_partnerBody->emptyState()->setIcon(ErpIcons::icon(QStringLiteral("people"), ErpTheme::semantic().textFaint, 40));
+    const StatementController *c = m_controller;
+    m_parts->addBody(m_partnerBody, [c]() -> std::optional<ListEmptyText> {
+        const QString icon = QStringLiteral("people");
+        if (!c->partners().isEmpty())
+            return ListEmptyText{icon, QStringLiteral("没有匹配"), QStringLiteral("换个关键词试试")};
+        return ListEmptyText{icon, QStringLiteral("暂无往来单位"),
+                             QStringLiteral("本月没有") + statement_kind::labelOf(c->kind()) +
+                                 QStringLiteral("产生欠款")};
+    });
     card->bodyLayout()->addWidget(m_partnerBody, 1);
     return card;
 }
@@ -242,7 +258,7 @@ QWidget *StatementPage::buildDetailPane()
     for (ErpStatCard *card : {m_opening, m_debit, m_closing})
         card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *figures =
-        new FinanceCardRow({m_opening, m_debit, m_closing}, {1, 1, 1}, {}, QStringLiteral("statementFigures"), content);
+        new ListCardRow({m_opening, m_debit, m_closing}, {1, 1, 1}, {}, QStringLiteral("statementFigures"), content);
     // Beside the partner list the pane is narrow: its figures stay side by side while they fit.
     figures->setStackBelow(kFiguresStackBelow);
     v->addWidget(figures);
@@ -272,7 +288,18 @@ QWidget *StatementPage::buildDetailPane()
     options.skeletonRowHeight = 38;
     options.retryKind = ErpButtonKind::outlined;
     m_detailBody = new ErpPagedListBody(content, nullptr, options, this);
-    m_detailBody->emptyState()->setIcon(ErpIcons::icon(QStringLiteral("receipt_long"), sem.textFaint, 40));
+    const StatementController *c = m_controller;
+    m_parts->addBody(m_detailBody, [c]() -> std::optional<ListEmptyText> {
+        const QString icon = QStringLiteral("receipt_long");
+        if (!c->selected())
+            return ListEmptyText{icon, QStringLiteral("选择左侧的") + statement_kind::labelOf(c->kind()),
+                                 QStringLiteral("查看该单位每笔应收应付与结余")};
+        // A statement read without data; while one loads, fails or is shown the texts stay.
+        if (!c->statementLoading() && !c->error() && !c->statement())
+            return ListEmptyText{icon, QStringLiteral("暂无对账数据"),
+                                 QStringLiteral("这家单位在所选区间内没有发生额")};
+        return std::nullopt;
+    });
     // A statement that never came is read again for the partner still selected.
     connect(m_detailBody, &ErpPagedListBody::retryRequested, this, [this] {
         if (const std::optional<StatementPartnerRow> partner = m_controller->selected())
@@ -303,13 +330,14 @@ void StatementPage::rebuild()
     const QString title = titleOf(c.kind());
     setTitle(title);
     setBreadcrumbs({QStringLiteral("首页"), QStringLiteral("财务"), title});
-    m_refresh->setEnabled(!c.partnersLoading());
     {
         const QSignalBlocker block(m_kinds);
         m_kinds->setValue(c.kind());
     }
     m_count->setText(
         list_parts::figure(c.partnersRead(), QString::number(c.partners().size()) + QStringLiteral(" 家往来单位")));
+    // The bodies' empty texts first, then their faces.
+    m_parts->rebuild();
     rebuildPartners();
     rebuildDetail();
 }
@@ -327,14 +355,6 @@ void StatementPage::rebuildPartners()
     s.error = s.loading ? std::nullopt : c.error();
     s.shown = int(m_shown.size());
     s.held = int(c.partners().size());
-    ErpEmptyState *empty = m_partnerBody->emptyState();
-    if (!c.partners().isEmpty()) {
-        empty->setTitle(QStringLiteral("没有匹配"));
-        empty->setMessage(QStringLiteral("换个关键词试试"));
-    } else {
-        empty->setTitle(QStringLiteral("暂无往来单位"));
-        empty->setMessage(QStringLiteral("本月没有") + statement_kind::labelOf(c.kind()) + QStringLiteral("产生欠款"));
-    }
     m_partnerBody->setState(s);
     // The search belongs to the list: it goes with the skeleton and with a failure in the list's place.
     erpSetShown(m_search, s.loaded);
@@ -343,20 +363,15 @@ void StatementPage::rebuildPartners()
 void StatementPage::rebuildDetail()
 {
     const StatementController &c = *m_controller;
-    ErpEmptyState *empty = m_detailBody->emptyState();
     ErpPagedState s;
     if (!c.selected()) {
         s.loaded = true;
-        empty->setTitle(QStringLiteral("选择左侧的") + statement_kind::labelOf(c.kind()));
-        empty->setMessage(QStringLiteral("查看该单位每笔应收应付与结余"));
     } else if (c.statementLoading()) {
         s.loading = true;
     } else if (c.error() && !c.statement()) {
         s.error = c.error();
     } else if (!c.statement()) {
         s.loaded = true;
-        empty->setTitle(QStringLiteral("暂无对账数据"));
-        empty->setMessage(QStringLiteral("这家单位在所选区间内没有发生额"));
     } else {
         s.loaded = true;
         s.shown = 1;

@@ -11,6 +11,7 @@ class ErpChipGroup;
 class ErpPagedListBody;
 class ErpSession;
 class ErpStatCard;
+class ListPageScaffold;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -55,7 +56,7 @@ private:
     void rebuildDetail();
 
     StatementController *m_controller;
-    QPushButton *m_refresh = nullptr;
+    ListPageScaffold *m_parts = nullptr;
     ErpChipGroup *m_kinds = nullptr;
     QLabel *m_count = nullptr;
     QLineEdit *m_search = nullptr;

@@ -1,5 +1,7 @@
 #include "list_page_scaffold.h"
 
+#include "app/screens/list/list_card_row.h"
+#include "app/state/capped_list_controller.h"
 #include "app/state/membership_controllers.h"
 #include "app/state/paginated_list_controller.h"
 #include "app/state/whole_list_controller.h"
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -39,6 +42,9 @@ ListPageScaffold::ListPageScaffold(QWidget *page, PaginatedListBase *list, ListP
 {
     const QString &area = m_config.area;
     const bool ownLayout = m_config.ownLayout;
+    if (!m_config.chips.isEmpty() || m_config.cappedNote || !m_config.countUnit.isEmpty())
+        m_chipRow = buildChipRow(page);
+    const bool searchInChips = m_chipRow && m_config.searchAfterChips;
     if (!m_config.refreshInToolbar && !m_config.refreshByPage) {
         m_refresh = list_parts::refreshButton(area + QStringLiteral("Refresh"), page,
                                               m_config.refreshLook.value_or(m_config.look), nullptr);
@@ -59,15 +65,21 @@ ListPageScaffold::ListPageScaffold(QWidget *page, PaginatedListBase *list, ListP
             return;
         ErpSearchFieldOptions options = m_config.searchOptions;
         options.width = m_config.searchWidth;
-        const ErpSearchField search = erpSearchField(m_config.searchHint, area, holder, options);
+        const ErpSearchField search =
+            erpSearchField(m_config.searchHint, area, searchInChips ? m_chipRow : holder, options);
         if (m_config.typed)
             erpConnectSearch(search, m_config.typed,
                              m_config.entered ? m_config.entered
                                               : std::function<void(const QString &)>([](const QString &) {}));
         m_search = search.edit;
         m_searchClear = search.clear;
-        if (flow)
+        if (searchInChips) {
+            // Right after the chips, before the stretch that pushes the count to the row's end.
+            auto *row = static_cast<QHBoxLayout *>(m_chipRow->layout());
+            row->insertWidget(row->indexOf(m_chips) + 1, m_search);
+        } else if (flow) {
             flow->addWidget(m_search);
+        }
     };
     if (!m_config.searchAfterFilters)
         addSearch();
@@ -90,8 +102,8 @@ ListPageScaffold::ListPageScaffold(QWidget *page, PaginatedListBase *list, ListP
             flow->addWidget(m_clearFilters);
     }
     // A page of no search or filters of its own has no toolbar, nor "清空筛选".
-    if (!ownLayout && m_config.searchHint.isEmpty() && !m_config.filters && !m_config.refreshInToolbar &&
-        !m_config.countText) {
+    if (!ownLayout && (m_config.searchHint.isEmpty() || searchInChips) && !m_config.filters &&
+        !m_config.refreshInToolbar && !m_config.countText) {
         delete m_toolbar;
         m_toolbar = nullptr;
         m_clearFilters = nullptr;
@@ -124,12 +136,14 @@ ListPageScaffold::ListPageScaffold(QWidget *page, PaginatedListBase *list, ListP
 
     // No row is left over the page when it has no figures: a body of cards, a tab laying out its parts itself, or a
     // page that shows its figures its own way.
-    if (!m_config.noFigures && ((!m_config.cardSource && !ownLayout) || !m_config.figures.isEmpty()))
+    if (!m_config.noFigures && !m_config.figuresInCardRow &&
+        ((!m_config.cardSource && !ownLayout) || !m_config.figures.isEmpty()))
         m_figures = new ListFigureRow(m_config.figureRowName.isEmpty() ? area + QStringLiteral("Summary")
                                                                        : m_config.figureRowName,
                                       page, m_config.figureSpacing);
     for (const ListFigure &f : std::as_const(m_config.figures)) {
-        ErpStatCard *card = m_figures->addCard(f.label, f.icon, f.accent, f.name, f.suffix);
+        ErpStatCard *card = m_figures ? m_figures->addCard(f.label, f.icon, f.accent, f.name, f.suffix)
+                                      : list_parts::statCard(f.label, f.icon, f.accent, f.name, page, f.suffix);
         if (f.onTap) {
             card->setTappable(true);
             connect(card, &ErpStatCard::tapped, this, f.onTap);
@@ -138,6 +152,10 @@ ListPageScaffold::ListPageScaffold(QWidget *page, PaginatedListBase *list, ListP
     }
     if (m_figures && !m_config.figureSteps.isEmpty())
         m_figures->setSteps(m_config.figureSteps);
+    if (m_config.figuresInCardRow) {
+        const QList<QWidget *> cards(m_cards.cbegin(), m_cards.cend());
+        m_cardRow = new ListCardRow(cards, QList<int>(cards.size(), 1), {}, area + QStringLiteral("Figures"), page);
+    }
 
     if (!m_config.statusChips.isEmpty()) {
         const ErpThemeData &th = ErpTheme::current();
@@ -192,7 +210,7 @@ ListPageScaffold::ListPageScaffold(QWidget *page, PaginatedListBase *list, ListP
         m_cap->setSpacingBelow(8);
         m_cap->hide();
     }
-    m_figuresTop = m_figures;
+    m_figuresTop = m_figures ? static_cast<QWidget *>(m_figures) : m_cardRow;
     if (m_config.figuresTrailing) {
         auto *top = new QWidget(page);
         auto *row = new QHBoxLayout(top);
@@ -203,6 +221,56 @@ ListPageScaffold::ListPageScaffold(QWidget *page, PaginatedListBase *list, ListP
         row->addWidget(m_config.figuresTrailing, 0, Qt::AlignVCenter);
         m_figuresTop = top;
     }
+}
+
+QWidget *ListPageScaffold::buildChipRow(QWidget *page)
+{
+    const QString &area = m_config.area;
+    const ErpSemanticColors &sem = ErpTheme::semantic();
+    auto *filters = new QWidget(page);
+    auto *row = new QHBoxLayout(filters);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    m_chips = new ErpChipGroup(filters);
+    m_chips->setObjectName(area + QStringLiteral("Chips"));
+    for (const auto &[code, label] : std::as_const(m_config.chips))
+        m_chips->addChip(label, code)
+            ->setObjectName(area + QStringLiteral("Chip_") + (code.isEmpty() ? QStringLiteral("all") : code));
+    m_chips->setValue(QString());
+    connect(m_chips, &ErpChipGroup::chosen, this, [this](const QVariant &v) {
+        if (m_config.chipChosen)
+            m_config.chipChosen(v.toString());
+    });
+    row->addWidget(m_chips);
+    row->addStretch(1);
+    if (m_config.cappedNote) {
+        m_cappedNote = erpLabel(QString(), ErpText::caption(), sem.warningColor, filters);
+        m_cappedNote->setObjectName(area + QStringLiteral("Capped"));
+        m_cappedNote->setVisible(false);
+        row->addWidget(m_cappedNote);
+    }
+    if (!m_config.countUnit.isEmpty()) {
+        m_bookCount = erpLabel(QString(), ErpText::caption(), sem.textFaint, filters);
+        m_bookCount->setObjectName(area + QStringLiteral("Count"));
+        row->addWidget(m_bookCount);
+    }
+    return filters;
+}
+
+ListPageConfig bookPageConfig(const QString &area)
+{
+    ListPageConfig c;
+    c.area = area;
+    c.look = ListLook::plain;
+    c.figurePlaceholders = ListFigurePlaceholders::everyRead;
+    c.cappedNote = true;
+    c.cappedFigureLabels = true;
+    c.figuresInCardRow = true;
+    c.tallFrom = 460;
+    c.shortListHeight = 320;
+    c.figuresFromFirstRead = true;
+    c.emptyFilteredWhileHeld = true;
+    return c;
 }
 
 ListPageScaffold::ListPageScaffold(QWidget *page, WholeListController *list, ListPageConfig config)
@@ -222,11 +290,35 @@ ListPageScaffold::ListPageScaffold(QWidget *page, ListPageConfig config)
 {
 }
 
+void ListPageScaffold::addBody(ErpPagedListBody *body, std::function<std::optional<ListEmptyText>()> emptyOf)
+{
+    m_ownBodies.append({body, std::move(emptyOf)});
+}
+
 bool ListPageScaffold::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_head && event->type() == QEvent::Resize)
         placeHead();
+    if (watched == m_viewport && event->type() == QEvent::Resize)
+        placeListHeight(m_viewport->height());
     return QObject::eventFilter(watched, event);
+}
+
+void ListPageScaffold::placeListHeight(int available)
+{
+    // A short body scrolls as a whole and keeps the list at a readable height.
+    if (m_body && m_config.tallFrom > 0)
+        m_body->setListHeight(available < m_config.tallFrom ? std::optional<int>(m_config.shortListHeight)
+                                                            : std::nullopt);
+}
+
+QWidget *ListPageScaffold::withBodyGap(QWidget *column) const
+{
+    // The gap over the body is the third item of the list column (after the top's gap and the figures).
+    if (m_config.bodySpacing != 12)
+        if (QSpacerItem *gap = column->layout()->itemAt(2)->spacerItem())
+            gap->changeSize(0, m_config.bodySpacing, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    return column;
 }
 
 void ListPageScaffold::placeHead()
@@ -319,7 +411,17 @@ ErpPagedView ListPageScaffold::faceShown() const
 QWidget *ListPageScaffold::column(ErpPagedListBody *body, QWidget *notice)
 {
     m_body = body;
-    if (!m_figures) // a body of cards without figures stands alone
+    auto *erpPage = qobject_cast<ErpPage *>(m_page);
+    if (m_config.tallFrom > 0 && erpPage) {
+        // The height below the toolbar is the page's body scroll's viewport.
+        erpPage->setBodyScrollsWhenShort(true);
+        if (auto *scroll = erpPage->findChild<QScrollArea *>(QStringLiteral("erpPageBodyScroll"))) {
+            m_viewport = scroll->viewport();
+            m_viewport->installEventFilter(this);
+            placeListHeight(m_viewport->height());
+        }
+    }
+    if (!m_figuresTop) // a body of cards without figures stands alone
         return body;
     QWidget *page = m_page;
     QWidget *figures = m_head ? m_head : m_figuresTop;
@@ -353,6 +455,20 @@ QWidget *ListPageScaffold::column(ErpPagedListBody *body, QWidget *notice)
         col->addWidget(body, 1);
         return column;
     }
+    if (m_chipRow) {
+        // The chips go between the figures and a notice of the page's own.
+        if (!notice) {
+            notice = m_chipRow;
+        } else {
+            auto *rows = new QWidget(page);
+            auto *lines = new QVBoxLayout(rows);
+            lines->setContentsMargins(0, 0, 0, 0);
+            lines->setSpacing(12);
+            lines->addWidget(m_chipRow);
+            lines->addWidget(notice);
+            notice = rows;
+        }
+    }
     if (m_cap) {
         // The note goes between the figures and a notice of the page's own.
         if (!notice) {
@@ -368,14 +484,14 @@ QWidget *ListPageScaffold::column(ErpPagedListBody *body, QWidget *notice)
         }
     }
     if (!notice)
-        return list_parts::listColumn(figures, body, page);
+        return withBodyGap(list_parts::listColumn(figures, body, page));
     auto *top = new QWidget(page);
     auto *col = new QVBoxLayout(top);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(m_config.noticeSpacing);
     col->addWidget(figures);
     col->addWidget(notice);
-    return list_parts::listColumn(top, body, page);
+    return withBodyGap(list_parts::listColumn(top, body, page));
 }
 
 QWidget *ListPageScaffold::columnAround(QWidget *list, ErpPagedListBody *body, QWidget *notice)
@@ -419,18 +535,29 @@ void ListPageScaffold::rebuild()
     if (m_count)
         m_count->setText(m_config.countText());
 
-    if (m_figures && m_config.figuresWaiting) {
-        m_figures->setLoading(m_config.figuresWaiting());
-    } else {
-        switch (m_figures ? m_config.figurePlaceholders : ListFigurePlaceholders::none) {
-        case ListFigurePlaceholders::firstRead: m_figures->setLoading(loading && !listLoaded()); break;
-        case ListFigurePlaceholders::everyRead: m_figures->setLoading(loading); break;
+    std::optional<bool> placeholders;
+    if (m_figures && m_config.figuresWaiting)
+        placeholders = m_config.figuresWaiting();
+    else
+        switch (m_figures || m_cardRow ? m_config.figurePlaceholders : ListFigurePlaceholders::none) {
+        case ListFigurePlaceholders::firstRead: placeholders = loading && !listLoaded(); break;
+        case ListFigurePlaceholders::everyRead: placeholders = loading; break;
         case ListFigurePlaceholders::none: break;
         }
-    }
-    const bool figuresLoaded = m_config.figuresLoaded ? m_config.figuresLoaded() : listLoaded();
+    if (placeholders && m_figures)
+        m_figures->setLoading(*placeholders);
+    else if (placeholders)
+        for (ErpStatCard *card : std::as_const(m_cards))
+            card->setLoading(*placeholders);
+    const bool readOnce = m_config.figuresFromFirstRead && m_whole ? m_whole->readOnce() : listLoaded();
+    const bool figuresLoaded = m_config.figuresLoaded ? m_config.figuresLoaded() : readOnce;
+    // Figures over a capped list count what was read, and say so.
+    const bool capped = m_whole && m_whole->capped();
     for (qsizetype i = 0; i < m_cards.size(); ++i) {
         const ListFigure &f = m_config.figures[i];
+        if (m_config.cappedFigureLabels)
+            m_cards[i]->setLabel(capped ? f.label + QStringLiteral("（前 %1 条）").arg(CappedListController::kPerPage)
+                                        : f.label);
         m_cards[i]->setValue(list_parts::figure(figuresLoaded, f.value()));
         if (f.accentOf)
             m_cards[i]->setAccent(f.accentOf());
@@ -438,6 +565,8 @@ void ListPageScaffold::rebuild()
             m_cards[i]->setSuffix(f.suffixOf());
     }
     placeHead();
+    if (m_chipRow)
+        rebuildChipRow(readOnce);
     if (m_figureBlock)
         erpSetShown(m_figureBlock, m_whole    ? m_whole->heldCount() > 0
                                    : m_center ? m_center->count() > 0
@@ -473,10 +602,31 @@ void ListPageScaffold::rebuild()
             m_faces->setCurrentWidget(m_faceContent);
     }
 
+    const bool held = m_whole ? m_whole->heldCount() > 0 : m_list && m_list->count() > 0;
     if (ErpEmptyState *empty = m_body ? m_body->emptyState() : m_empty) {
-        showEmptyIn(empty, filtered);
+        showEmptyIn(empty, m_config.emptyFilteredWhileHeld ? held : filtered);
         if (!m_config.emptyLoadingMessage.isEmpty() && loading)
             empty->setMessage(m_config.emptyLoadingMessage);
+    }
+    for (const auto &[body, emptyOf] : std::as_const(m_ownBodies))
+        if (const std::optional<ListEmptyText> text = emptyOf())
+            showEmpty(body->emptyState(), *text, {});
+}
+
+void ListPageScaffold::rebuildChipRow(bool figuresLoaded)
+{
+    if (m_config.chipOf) {
+        const QSignalBlocker block(m_chips);
+        m_chips->setValue(m_config.chipOf());
+    }
+    if (m_bookCount) {
+        const int shown = m_config.countOf ? m_config.countOf() : 0;
+        m_bookCount->setText(
+            list_parts::figure(figuresLoaded, QStringLiteral("共 %1 %2").arg(shown).arg(m_config.countUnit)));
+    }
+    if (m_cappedNote) {
+        m_cappedNote->setText(QStringLiteral("只显示前 %1 条").arg(CappedListController::kPerPage));
+        m_cappedNote->setVisible(m_whole && m_whole->capped());
     }
 }
 

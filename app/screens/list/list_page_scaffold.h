@@ -180,7 +180,39 @@ struct ListPageConfig {
     std::function<bool()> figuresWaiting; // the cards' placeholders while it holds (over figurePlaceholders)
     int emptyIconSize = 0;                // the empty state's icon in px (0: 40)
     bool refreshIconStyleSize = false;    // refreshInToolbar's icon drawn at the style's button icon size, not 20 px
+
+    // A book read whole and narrowed by chips (the finance books; bookPageConfig sets the usual ones), each off by
+    // default. chips: (code, label), the empty code first, in a row under the figures ("<area>Chips",
+    // "<area>Chip_<code>", "all" for the empty code); chipChosen gets a chosen code, chipOf is the one shown.
+    QList<QPair<QString, QString>> chips;
+    std::function<void(const QString &)> chipChosen;
+    std::function<QString()> chipOf;
+    // At that row's end "共 12 笔" ("<area>Count"): countOf rows in countUnit, a dash until the figures are loaded.
+    QString countUnit;
+    std::function<int()> countOf;
+    // The search right after the chips rather than in a toolbar (the page then has none without filters of its own).
+    bool searchAfterChips = false;
+    // Over a capped list: "只显示前 200 条" ("<area>Capped") before the count while it is capped, and with
+    // cappedFigureLabels each figure's label followed by "（前 200 条）" (figures counted over the rows read).
+    bool cappedNote = false;
+    bool cappedFigureLabels = false;
+    // The figures in a ListCardRow ("<area>Figures"): equal shares in one row, one under another when narrow.
+    bool figuresInCardRow = false;
+    // Below tallFrom px of page body the body scrolls as a whole and the list is shortListHeight high; from it on,
+    // the list takes the height left. 0: no rule.
+    int tallFrom = 0;
+    int shortListHeight = 320;
+    // Over a list read whole: figures loaded from the first successful read on (kept through a failed reload of an
+    // empty list), and the filtered empty texts only while rows are held (an empty book says so, filtered or not).
+    bool figuresFromFirstRead = false;
+    bool emptyFilteredWhileHeld = false;
+    int bodySpacing = 12; // the gap over the list body in column() (the salaries: 8)
 };
+
+// The options of a book read whole and narrowed by chips: the plain look, the figures in a ListCardRow with their
+// placeholders on every read, the capped note and labels, the 460-px rule, figures from the first read on and the
+// filtered empty texts only while rows are held.
+ListPageConfig bookPageConfig(const QString &area);
 
 // The parts every list page of an area builds the same way, built from its ListPageConfig: "刷新" (a refresh of
 // the list), the toolbar, the figure row and the column of figures and list body; rebuild() copies the list's state
@@ -225,8 +257,11 @@ public:
     QLineEdit *searchEdit() const { return m_search; }
     QAction *searchClear() const { return m_searchClear; }
     QPushButton *clearFiltersButton() const { return m_clearFilters; }
-    // None with ownLayout and no figures.
+    // None with ownLayout and no figures, or with figuresInCardRow.
     ListFigureRow *figureRow() const { return m_figures; }
+    ErpChipGroup *chips() const { return m_chips; }             // with config.chips
+    QLabel *countLabel() const { return m_bookCount; }          // with config.countUnit
+    QLabel *cappedLabel() const { return m_cappedNote; }        // with config.cappedNote
     CardListView *cards() const { return m_cardView; }          // with cardSource
     ErpPagedListBody *cardBody() const { return m_cardBody; }   // with cardSource
     ErpChipGroup *statusChips() const { return m_statusChips; } // with statusChips
@@ -258,6 +293,9 @@ public:
     // An empty state of the page's own, outside a paged body (a report tab's faces): config.emptyFiltered's texts
     // when filtered, else config.empty's.
     void showEmptyIn(ErpEmptyState *empty, bool filtered);
+    // A body in a column of the page's own, its empty texts read on every rebuild (a report under its tabs, a
+    // statement beside its partner list); none leaves the texts as they are (the body shows no empty state now).
+    void addBody(ErpPagedListBody *body, std::function<std::optional<ListEmptyText>()> emptyOf);
     void rebuild();
     // The search field emptied (unless clearKeepsSearch) and every filter off.
     void clearFiltersAndField();
@@ -290,6 +328,11 @@ private:
     // The figures and "新建" beside them, or under them when the cards would not show their values beside it.
     void placeHead();
     bool eventFilter(QObject *watched, QEvent *event) override;
+    QWidget *buildChipRow(QWidget *page);
+    void rebuildChipRow(bool figuresLoaded);
+    void placeListHeight(int available);
+    // The gap over the body of a list column made by list_parts::listColumn, when config.bodySpacing differs.
+    QWidget *withBodyGap(QWidget *column) const;
 
     PaginatedListBase *m_list;
     WholeListController *m_whole = nullptr;
@@ -321,4 +364,11 @@ private:
     ErpBanner *m_cap = nullptr;
     ErpCard *m_faceEmpty = nullptr;
     ErpEmptyState *m_empty = nullptr;
+    QWidget *m_cardRow = nullptr; // the figures with figuresInCardRow
+    QWidget *m_chipRow = nullptr;
+    ErpChipGroup *m_chips = nullptr;
+    QLabel *m_bookCount = nullptr;
+    QLabel *m_cappedNote = nullptr;
+    QWidget *m_viewport = nullptr; // the page body's, watched for the tall/short rule
+    QList<std::pair<ErpPagedListBody *, std::function<std::optional<ListEmptyText>()>>> m_ownBodies;
 };

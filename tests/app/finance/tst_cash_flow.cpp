@@ -1,5 +1,6 @@
 #include "app/screens/finance/cash_flow_dialog.h"
 #include "app/screens/finance/cash_flow_page.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/state/cash_flow_controller.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_chip.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QtTest>
 
@@ -42,6 +44,7 @@ private slots:
     void sameFilterChangesNothing();
     void tableShowsTypesSourcesAndAmounts();
     void capIsSaid();
+    void shortBodyScrollsWithATableOfReadableHeight();
     void createBodyAndRefusals_data();
     void createBodyAndRefusals();
     void automaticRowsAreNotRemoved();
@@ -155,6 +158,21 @@ CashFlowPage *TestCashFlow::makePage(QSize size)
     return page;
 }
 
+// Below 460 px of body the page scrolls as a whole and the table keeps 320 px; from 460 px on it takes what is left.
+void TestCashFlow::shortBodyScrollsWithATableOfReadableHeight()
+{
+    CashFlowPage *page = makePage(QSize(1280, 900));
+    QTRY_COMPARE(page->listBody()->view(), ErpPagedView::rows);
+    auto *scroll = erpChild<QScrollArea>(page, "erpPageBodyScroll");
+    QVERIFY(scroll->viewport()->height() >= 460);
+    QCOMPARE(page->listBody()->listHeight(), std::nullopt);
+    page->window()->resize(1280, 480);
+    QTRY_VERIFY(scroll->viewport()->height() < 460);
+    QTRY_COMPARE(page->listBody()->listHeight(), std::optional<int>(320));
+    page->window()->resize(1280, 900);
+    QTRY_COMPARE(page->listBody()->listHeight(), std::nullopt);
+}
+
 CashFlowDialog *TestCashFlow::openDialog(CashFlowPage *page)
 {
     QTest::mouseClick(page->addButton(), Qt::LeftButton);
@@ -213,11 +231,11 @@ void TestCashFlow::totalsFollowTheTypeFilter()
     QCOMPARE(page->table()->rowCount(), rows);
     QCOMPARE(page->controller()->incomeTotal(), income);
     QCOMPARE(page->controller()->expenseTotal(), expense);
-    QCOMPARE(page->countLabel()->text(), QStringLiteral("共 %1 笔").arg(rows));
-    QCOMPARE(page->card(0)->value(), ErpMoney::formatNumber(income));
-    QCOMPARE(page->card(2)->value(), ErpMoney::formatNumber(income - expense));
+    QCOMPARE(page->parts()->countLabel()->text(), QStringLiteral("共 %1 笔").arg(rows));
+    QCOMPARE(page->parts()->figureCard(0)->value(), ErpMoney::formatNumber(income));
+    QCOMPARE(page->parts()->figureCard(2)->value(), ErpMoney::formatNumber(income - expense));
     // The net's colour: green at 0 or more.
-    QCOMPARE(page->card(2)->accent(), QColor::fromRgba(income - expense >= 0 ? 0xFF15803D : 0xFFC62828));
+    QCOMPARE(page->parts()->figureCard(2)->accent(), QColor::fromRgba(income - expense >= 0 ? 0xFF15803D : 0xFFC62828));
     QCOMPARE(m_f->server.count("/cash-flows", "GET"), reads); // the filter never reads
 }
 
@@ -228,9 +246,9 @@ void TestCashFlow::netOfCancellingAmountsIsZero()
     CashFlowPage *page = makePage();
     QTRY_COMPARE(page->listBody()->view(), ErpPagedView::rows);
     QVERIFY(page->controller()->incomeTotal() - page->controller()->expenseTotal() == 0.0);
-    QCOMPARE(page->card(1)->value(), QStringLiteral("0.30"));
-    QCOMPARE(page->card(2)->value(), QStringLiteral("0.00"));
-    QCOMPARE(page->card(2)->accent(), QColor::fromRgba(0xFF15803D));
+    QCOMPARE(page->parts()->figureCard(1)->value(), QStringLiteral("0.30"));
+    QCOMPARE(page->parts()->figureCard(2)->value(), QStringLiteral("0.00"));
+    QCOMPARE(page->parts()->figureCard(2)->accent(), QColor::fromRgba(0xFF15803D));
 }
 
 void TestCashFlow::sameFilterChangesNothing()
@@ -290,18 +308,18 @@ void TestCashFlow::capIsSaid()
     QCOMPARE(m_f->server.requestsTo("/cash-flows").at(0).query.value("per_page"), QStringLiteral("200"));
     QCOMPARE(page->table()->rowCount(), 200);
     QVERIFY(page->controller()->capped());
-    QVERIFY(page->cappedLabel()->isVisible());
-    QCOMPARE(page->cappedLabel()->text(), QStringLiteral("只显示前 200 条"));
-    QCOMPARE(page->card(0)->label(), QStringLiteral("收入合计（前 200 条）"));
-    QCOMPARE(page->card(0)->value(), QStringLiteral("2,000.00"));
+    QVERIFY(page->parts()->cappedLabel()->isVisible());
+    QCOMPARE(page->parts()->cappedLabel()->text(), QStringLiteral("只显示前 200 条"));
+    QCOMPARE(page->parts()->figureCard(0)->label(), QStringLiteral("收入合计（前 200 条）"));
+    QCOMPARE(page->parts()->figureCard(0)->value(), QStringLiteral("2,000.00"));
 
     // A book that fits says nothing.
     m_rows = m_rows.mid(0, 200);
-    QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+    QTest::mouseClick(page->parts()->refreshButton(), Qt::LeftButton);
     QTRY_VERIFY(!page->controller()->loading());
     QVERIFY(!page->controller()->capped());
-    QVERIFY(!page->cappedLabel()->isVisible());
-    QCOMPARE(page->card(0)->label(), QStringLiteral("收入合计"));
+    QVERIFY(!page->parts()->cappedLabel()->isVisible());
+    QCOMPARE(page->parts()->figureCard(0)->label(), QStringLiteral("收入合计"));
 }
 
 void TestCashFlow::createBodyAndRefusals_data()
@@ -583,27 +601,27 @@ void TestCashFlow::failuresAreSaid()
     QTRY_COMPARE(page->listBody()->view(), ErpPagedView::error);
     QVERIFY(erpChild<QPushButton>(page, "cashFlowRetry")->isVisible());
     for (int i = 0; i < 3; ++i) // figures never read are not zeros
-        QCOMPARE(page->card(i)->value(), QStringLiteral("—"));
+        QCOMPARE(page->parts()->figureCard(i)->value(), QStringLiteral("—"));
     QCOMPARE(erpChild<QLabel>(page, "cashFlowCount")->text(), QStringLiteral("—")); // nor "共 0 笔"
     m_listStatus = 200;
     QTest::mouseClick(erpChild<QPushButton>(page, "cashFlowRetry"), Qt::LeftButton);
     QTRY_COMPARE(page->listBody()->view(), ErpPagedView::rows);
     // A failed reload over shown rows keeps them and says so.
     m_listStatus = 503;
-    QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+    QTest::mouseClick(page->parts()->refreshButton(), Qt::LeftButton);
     QTRY_COMPARE(m_f->toasts()->currentText(), QStringLiteral("服务暂时不可用，请稍后重试"));
     QCOMPARE(page->listBody()->view(), ErpPagedView::rows);
     QCOMPARE(page->table()->rowCount(), 6);
     // Nothing at all, and nothing the filter passes, say different things.
     m_listStatus = 200;
     m_rows = {entry(1, "income", 5, true)};
-    QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+    QTest::mouseClick(page->parts()->refreshButton(), Qt::LeftButton);
     QTRY_VERIFY(!page->controller()->loading());
     QTest::mouseClick(erpChild<ErpChip>(page, "cashFlowChip_transfer"), Qt::LeftButton);
     QCOMPARE(page->listBody()->view(), ErpPagedView::empty);
     QCOMPARE(page->listBody()->emptyState()->title(), QStringLiteral("没有符合条件的流水"));
     m_rows.clear();
-    QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+    QTest::mouseClick(page->parts()->refreshButton(), Qt::LeftButton);
     QTRY_VERIFY(!page->controller()->loading());
     QCOMPARE(page->listBody()->emptyState()->title(), QStringLiteral("还没有资金流水"));
 }

@@ -1,5 +1,6 @@
 #include "app/screens/finance/deposit_page.h"
 #include "app/screens/finance/deposit_use_dialog.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/state/deposit_controller.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_chip.h"
@@ -205,12 +206,12 @@ void TestDeposits::figuresCountEveryDepositAgainstTheFilteredCount()
                       Qt::LeftButton);
     QCOMPARE(page->controller()->typeFilter(), filter);
     QCOMPARE(page->table()->rowCount(), shown);
-    QCOMPARE(page->countLabel()->text(), QStringLiteral("共 %1 笔").arg(shown));
+    QCOMPARE(page->parts()->countLabel()->text(), QStringLiteral("共 %1 笔").arg(shown));
     // Usable: 600 + 1,850.50 + 1,200; the emptied "active" one, the used, returned and unknown ones are not.
     QCOMPARE(page->controller()->activeCount(), 3);
-    QCOMPARE(page->card(0)->value(), QStringLiteral("3,650.50"));
-    QCOMPARE(page->card(0)->suffix(), QStringLiteral("3 笔有效"));
-    QCOMPARE(page->card(1)->value(), QStringLiteral("7"));
+    QCOMPARE(page->parts()->figureCard(0)->value(), QStringLiteral("3,650.50"));
+    QCOMPARE(page->parts()->figureCard(0)->suffix(), QStringLiteral("3 笔有效"));
+    QCOMPARE(page->parts()->figureCard(1)->value(), QStringLiteral("7"));
     QCOMPARE(m_f->server.count("/deposits", "GET"), reads); // the chips never read
 }
 
@@ -453,22 +454,22 @@ void TestDeposits::capIsSaid()
     DepositPage *page = makePage();
     QCOMPARE(m_f->server.requestsTo("/deposits").at(0).query.value("per_page"), QStringLiteral("200"));
     QCOMPARE(page->table()->rowCount(), 200);
-    QVERIFY(page->cappedLabel()->isVisible());
-    QCOMPARE(page->cappedLabel()->text(), QStringLiteral("只显示前 200 条"));
-    QCOMPARE(page->card(0)->label(), QStringLiteral("可用押金余额（前 200 条）"));
-    QCOMPARE(page->card(0)->value(), QStringLiteral("2,000.00"));
+    QVERIFY(page->parts()->cappedLabel()->isVisible());
+    QCOMPARE(page->parts()->cappedLabel()->text(), QStringLiteral("只显示前 200 条"));
+    QCOMPARE(page->parts()->figureCard(0)->label(), QStringLiteral("可用押金余额（前 200 条）"));
+    QCOMPARE(page->parts()->figureCard(0)->value(), QStringLiteral("2,000.00"));
     // The server's total says more than the list holds.
     m_rows = m_rows.mid(0, 20);
     m_total = 21;
-    QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+    QTest::mouseClick(page->parts()->refreshButton(), Qt::LeftButton);
     QTRY_VERIFY(!page->controller()->loading());
-    QVERIFY(page->cappedLabel()->isVisible());
+    QVERIFY(page->parts()->cappedLabel()->isVisible());
     // A book that fits says nothing.
     m_total = -1;
-    QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+    QTest::mouseClick(page->parts()->refreshButton(), Qt::LeftButton);
     QTRY_VERIFY(!page->controller()->loading());
-    QVERIFY(!page->cappedLabel()->isVisible());
-    QCOMPARE(page->card(1)->label(), QStringLiteral("全部记录"));
+    QVERIFY(!page->parts()->cappedLabel()->isVisible());
+    QCOMPARE(page->parts()->figureCard(1)->label(), QStringLiteral("全部记录"));
 }
 
 void TestDeposits::failuresAreSaid()
@@ -477,33 +478,33 @@ void TestDeposits::failuresAreSaid()
     m_listStatus = 503;
     DepositPage *page = m_f->show<DepositPage>(QSize(1440, 900));
     QTRY_COMPARE(page->listBody()->view(), ErpPagedView::error);
-    QCOMPARE(page->card(0)->value(), QStringLiteral("—"));
-    QCOMPARE(page->card(0)->suffix(), QString());
-    QCOMPARE(page->card(1)->value(), QStringLiteral("—"));
-    QVERIFY(!page->addButton());
+    QCOMPARE(page->parts()->figureCard(0)->value(), QStringLiteral("—"));
+    QCOMPARE(page->parts()->figureCard(0)->suffix(), QString());
+    QCOMPARE(page->parts()->figureCard(1)->value(), QStringLiteral("—"));
+    QVERIFY(!page->findChild<QPushButton *>(QStringLiteral("depositAdd")));
     m_listStatus = 200;
     QTest::mouseClick(erpChild<QPushButton>(page, "depositRetry"), Qt::LeftButton);
     QTRY_COMPARE(page->listBody()->view(), ErpPagedView::rows);
     // A failed reload keeps the rows and says so.
     m_listStatus = 503;
-    QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+    QTest::mouseClick(page->parts()->refreshButton(), Qt::LeftButton);
     QTRY_COMPARE(m_f->toasts()->currentText(), QStringLiteral("服务暂时不可用，请稍后重试"));
     QCOMPARE(page->table()->rowCount(), 7);
-    QCOMPARE(page->card(1)->value(), QStringLiteral("7"));
+    QCOMPARE(page->parts()->figureCard(1)->value(), QStringLiteral("7"));
     // Nothing the chips pass, and nothing at all, say different things; the figures still count every deposit.
     m_listStatus = 200;
     m_rows = {depositRow(1, "customer", "迪丽努尔餐厅", 600, 600)};
-    QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+    QTest::mouseClick(page->parts()->refreshButton(), Qt::LeftButton);
     QTRY_VERIFY(!page->controller()->loading());
     QTest::mouseClick(erpChild<ErpChip>(page, "depositChip_supplier"), Qt::LeftButton);
     QCOMPARE(page->listBody()->view(), ErpPagedView::empty);
     QCOMPARE(page->listBody()->emptyState()->title(), QStringLiteral("没有符合条件的押金"));
     QCOMPARE(page->listBody()->emptyState()->message(), QStringLiteral("换个类型看看"));
-    QCOMPARE(page->card(0)->value(), QStringLiteral("600.00"));
-    QCOMPARE(page->card(1)->value(), QStringLiteral("1"));
-    QCOMPARE(page->countLabel()->text(), QStringLiteral("共 0 笔"));
+    QCOMPARE(page->parts()->figureCard(0)->value(), QStringLiteral("600.00"));
+    QCOMPARE(page->parts()->figureCard(1)->value(), QStringLiteral("1"));
+    QCOMPARE(page->parts()->countLabel()->text(), QStringLiteral("共 0 笔"));
     m_rows.clear();
-    QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+    QTest::mouseClick(page->parts()->refreshButton(), Qt::LeftButton);
     QTRY_VERIFY(!page->controller()->loading());
     QCOMPARE(page->listBody()->emptyState()->title(), QStringLiteral("还没有押金记录"));
     QCOMPARE(page->listBody()->emptyState()->message(),

@@ -1,5 +1,6 @@
 #include "app/screens/finance/reimburse_dialog.h"
 #include "app/screens/finance/reimbursement_page.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/state/reimbursement_controller.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_chip.h"
@@ -152,16 +153,16 @@ void TestReimbursements::figuresCountEveryClaimAndChipsTheFiltered()
     ReimbursementPage *page = makePage();
     QTRY_COMPARE(page->listBody()->view(), ErpPagedView::rows);
     // Pending: the claim without a status counts, the unknown one does not.
-    QCOMPARE(page->card(0)->value(), QStringLiteral("2"));
-    QCOMPARE(page->card(0)->suffix(), QStringLiteral("386.50"));
-    QCOMPARE(page->card(1)->value(), QStringLiteral("1,640.00"));
-    QCOMPARE(page->card(2)->value(), QStringLiteral("6"));
-    QCOMPARE(page->countLabel()->text(), QStringLiteral("共 6 张"));
+    QCOMPARE(page->parts()->figureCard(0)->value(), QStringLiteral("2"));
+    QCOMPARE(page->parts()->figureCard(0)->suffix(), QStringLiteral("386.50"));
+    QCOMPARE(page->parts()->figureCard(1)->value(), QStringLiteral("1,640.00"));
+    QCOMPARE(page->parts()->figureCard(2)->value(), QStringLiteral("6"));
+    QCOMPARE(page->parts()->countLabel()->text(), QStringLiteral("共 6 张"));
     QTest::mouseClick(erpChild<ErpChip>(page, "reimburseChip_rejected"), Qt::LeftButton);
     QCOMPARE(page->table()->rowCount(), 1);
-    QCOMPARE(page->countLabel()->text(), QStringLiteral("共 1 张"));
-    QCOMPARE(page->card(0)->value(), QStringLiteral("2"));
-    QCOMPARE(page->card(2)->value(), QStringLiteral("6"));
+    QCOMPARE(page->parts()->countLabel()->text(), QStringLiteral("共 1 张"));
+    QCOMPARE(page->parts()->figureCard(0)->value(), QStringLiteral("2"));
+    QCOMPARE(page->parts()->figureCard(2)->value(), QStringLiteral("6"));
     QCOMPARE(page->table()->cellAt(0, 4).text, QStringLiteral("420.00"));
     QCOMPARE(page->table()->cellAt(0, 5).text, QStringLiteral("已驳回"));
     QCOMPARE(page->table()->cellAt(0, 5).color, ErpTheme::semantic().dangerColor);
@@ -396,12 +397,12 @@ void TestReimbursements::figuresNeverReadShowADash()
     ReimbursementPage *page = makePage();
     QTRY_COMPARE(page->listBody()->view(), ErpPagedView::error);
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(page->card(i)->value(), QStringLiteral("—"));
-    QCOMPARE(page->card(0)->suffix(), QString());
+        QCOMPARE(page->parts()->figureCard(i)->value(), QStringLiteral("—"));
+    QCOMPARE(page->parts()->figureCard(0)->suffix(), QString());
     m_listStatus = 200;
-    QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+    QTest::mouseClick(page->parts()->refreshButton(), Qt::LeftButton);
     QTRY_COMPARE(page->listBody()->view(), ErpPagedView::rows);
-    QCOMPARE(page->card(2)->value(), QStringLiteral("6"));
+    QCOMPARE(page->parts()->figureCard(2)->value(), QStringLiteral("6"));
 }
 
 void TestReimbursements::emptyStates()
@@ -414,7 +415,7 @@ void TestReimbursements::emptyStates()
     QCOMPARE(page->listBody()->emptyState()->title(), QStringLiteral("没有符合条件的报销"));
     QCOMPARE(page->listBody()->emptyState()->message(), QStringLiteral("换个状态看看"));
     m_rows.clear();
-    QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+    QTest::mouseClick(page->parts()->refreshButton(), Qt::LeftButton);
     QTRY_VERIFY(!page->controller()->loading());
     QCOMPARE(page->listBody()->emptyState()->title(), QStringLiteral("还没有报销单"));
 }

@@ -1,4 +1,5 @@
 #include "app/screens/finance/tax_page.h"
+#include "app/screens/list/list_page_scaffold.h"
 #include "app/state/tax_controller.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_empty_state.h"
@@ -204,7 +205,8 @@ void TestTaxes::invoicesAndSummaryAreShownTogether()
     };
     QList<Seen> seen;
     connect(c, &TaxController::changed, page, [&seen, c, page] {
-        seen.append({c->items().size(), c->summary().has_value(), c->loading(), page->card(2)->isLoading()});
+        seen.append(
+            {c->items().size(), c->summary().has_value(), c->loading(), page->parts()->figureCard(2)->isLoading()});
     });
     QTRY_COMPARE(page->listBody()->view(), ErpPagedView::rows);
     QVERIFY(!seen.isEmpty());
@@ -212,7 +214,7 @@ void TestTaxes::invoicesAndSummaryAreShownTogether()
         QCOMPARE(s.summary, s.items > 0);
         QCOMPARE(s.cardLoading, s.loading);
     }
-    QCOMPARE(page->card(2)->value(), QStringLiteral("977.43"));
+    QCOMPARE(page->parts()->figureCard(2)->value(), QStringLiteral("977.43"));
     QCOMPARE(page->table()->rowCount(), 5);
 }
 
@@ -244,7 +246,7 @@ void TestTaxes::keywordAndTypeNarrowTheInvoices()
     const int reads = m_f->server.count("/taxes");
     QTest::mouseClick(erpChild<ErpChip>(page, "taxChip_" + (type.isEmpty() ? QString("all") : type)), Qt::LeftButton);
     QLineEdit *search = erpChild<QLineEdit>(page, "taxSearch");
-    QCOMPARE(search, page->searchEdit());
+    QCOMPARE(search, page->parts()->searchEdit());
     QCOMPARE(search->placeholderText(), QStringLiteral("搜发票号 / 往来单位"));
     erpTypeText(search, keyword);
     // No delay: every key narrows at once.
@@ -253,7 +255,7 @@ void TestTaxes::keywordAndTypeNarrowTheInvoices()
     for (const TaxInvoice &t : page->table()->rows())
         shown.append(t.id);
     QCOMPARE(shown, ids);
-    QCOMPARE(page->countLabel()->text(), QStringLiteral("共 %1 张").arg(ids.size()));
+    QCOMPARE(page->parts()->countLabel()->text(), QStringLiteral("共 %1 张").arg(ids.size()));
     if (ids.isEmpty()) {
         QCOMPARE(page->listBody()->view(), ErpPagedView::empty);
         QCOMPARE(page->listBody()->emptyState()->title(), QStringLiteral("没有符合条件的发票"));
@@ -261,7 +263,7 @@ void TestTaxes::keywordAndTypeNarrowTheInvoices()
     }
     QCOMPARE(m_f->server.count("/taxes"), reads); // narrowing never reads
     // Both survive a reload.
-    QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+    QTest::mouseClick(page->parts()->refreshButton(), Qt::LeftButton);
     QTRY_VERIFY(!page->controller()->loading());
     QCOMPARE(page->table()->rowCount(), ids.size());
 }
@@ -290,18 +292,18 @@ void TestTaxes::netPayableLabelAndColour()
     QFETCH(QRgb, accent);
     m_summary.insert("net_payable", net);
     TaxPage *page = makePage();
-    QCOMPARE(page->card(2)->label(), label);
-    QCOMPARE(page->card(2)->value(), value);
-    QCOMPARE(page->card(2)->accent(), QColor::fromRgba(accent));
-    QCOMPARE(page->card(2)->suffix(), QStringLiteral("2026 年 12 月"));
-    QCOMPARE(page->card(0)->label(), QStringLiteral("进项税额（可抵扣）"));
-    QCOMPARE(page->card(0)->value(), QStringLiteral("3,949.17"));
-    QCOMPARE(page->card(0)->suffix(), QStringLiteral("5 张"));
-    QCOMPARE(page->card(0)->accent(), QColor::fromRgba(0xFF15803D));
-    QCOMPARE(page->card(1)->label(), QStringLiteral("销项税额（应开票）"));
-    QCOMPARE(page->card(1)->value(), QStringLiteral("4,926.60"));
-    QCOMPARE(page->card(1)->suffix(), QStringLiteral("5 张"));
-    QCOMPARE(page->card(1)->accent(), QColor::fromRgba(0xFF0369A1));
+    QCOMPARE(page->parts()->figureCard(2)->label(), label);
+    QCOMPARE(page->parts()->figureCard(2)->value(), value);
+    QCOMPARE(page->parts()->figureCard(2)->accent(), QColor::fromRgba(accent));
+    QCOMPARE(page->parts()->figureCard(2)->suffix(), QStringLiteral("2026 年 12 月"));
+    QCOMPARE(page->parts()->figureCard(0)->label(), QStringLiteral("进项税额（可抵扣）"));
+    QCOMPARE(page->parts()->figureCard(0)->value(), QStringLiteral("3,949.17"));
+    QCOMPARE(page->parts()->figureCard(0)->suffix(), QStringLiteral("5 张"));
+    QCOMPARE(page->parts()->figureCard(0)->accent(), QColor::fromRgba(0xFF15803D));
+    QCOMPARE(page->parts()->figureCard(1)->label(), QStringLiteral("销项税额（应开票）"));
+    QCOMPARE(page->parts()->figureCard(1)->value(), QStringLiteral("4,926.60"));
+    QCOMPARE(page->parts()->figureCard(1)->suffix(), QStringLiteral("5 张"));
+    QCOMPARE(page->parts()->figureCard(1)->accent(), QColor::fromRgba(0xFF0369A1));
 }
 
 void TestTaxes::failedSummaryIsSaidNotZero()
@@ -311,28 +313,28 @@ void TestTaxes::failedSummaryIsSaidNotZero()
     TaxPage *page = makePage();
     QCOMPARE(page->table()->rowCount(), 5);
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(page->card(i)->value(), QStringLiteral("—"));
-    QCOMPARE(page->card(0)->suffix(), QString());
-    QCOMPARE(page->card(2)->label(), QStringLiteral("本期应缴"));
-    QCOMPARE(page->card(2)->suffix(), QStringLiteral("未能读取"));
-    QCOMPARE(page->card(2)->toolTip(), QStringLiteral("服务暂时不可用，请稍后重试"));
+        QCOMPARE(page->parts()->figureCard(i)->value(), QStringLiteral("—"));
+    QCOMPARE(page->parts()->figureCard(0)->suffix(), QString());
+    QCOMPARE(page->parts()->figureCard(2)->label(), QStringLiteral("本期应缴"));
+    QCOMPARE(page->parts()->figureCard(2)->suffix(), QStringLiteral("未能读取"));
+    QCOMPARE(page->parts()->figureCard(2)->toolTip(), QStringLiteral("服务暂时不可用，请稍后重试"));
     QTRY_COMPARE(m_f->toasts()->currentText(), QStringLiteral("税额汇总未能读取：服务暂时不可用，请稍后重试"));
     QCOMPARE(page->controller()->summaryError().value_or(QString()), QStringLiteral("服务暂时不可用，请稍后重试"));
 
     // Read: the figures.
     m_summaryStatus = 200;
-    QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+    QTest::mouseClick(page->parts()->refreshButton(), Qt::LeftButton);
     QTRY_VERIFY(!page->controller()->loading());
-    QCOMPARE(page->card(2)->value(), QStringLiteral("977.43"));
+    QCOMPARE(page->parts()->figureCard(2)->value(), QStringLiteral("977.43"));
     QVERIFY(!page->controller()->summaryError());
 
     // A failed reload keeps the figures of before and says so.
     m_summaryStatus = 503;
-    QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+    QTest::mouseClick(page->parts()->refreshButton(), Qt::LeftButton);
     QTRY_COMPARE(m_f->toasts()->currentText(), QStringLiteral("税额汇总未能读取：服务暂时不可用，请稍后重试"));
     QTRY_VERIFY(!page->controller()->loading());
-    QCOMPARE(page->card(2)->value(), QStringLiteral("977.43"));
-    QCOMPARE(page->card(2)->suffix(), QStringLiteral("2026 年 12 月"));
+    QCOMPARE(page->parts()->figureCard(2)->value(), QStringLiteral("977.43"));
+    QCOMPARE(page->parts()->figureCard(2)->suffix(), QStringLiteral("2026 年 12 月"));
 
     // An answer that holds no summary is no zero either.
     m_summaryStatus = 200;
@@ -352,8 +354,8 @@ void TestTaxes::failedSummaryIsSaidNotZero()
         QTRY_VERIFY(fresh->controller()->readOnce() && !fresh->controller()->loading());
         QVERIFY(!fresh->controller()->summary());
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(fresh->card(i)->value(), QStringLiteral("—"));
-        QCOMPARE(fresh->card(2)->suffix(), QStringLiteral("未能读取"));
+            QCOMPARE(fresh->parts()->figureCard(i)->value(), QStringLiteral("—"));
+        QCOMPARE(fresh->parts()->figureCard(2)->suffix(), QStringLiteral("未能读取"));
     }
     // A bare summary (no "data") is read as well.
     m_f->server.onJson("GET", "/taxes/summary", QJsonObject{{"year", 2026}, {"month", 11}, {"net_payable", -3}});
@@ -404,16 +406,16 @@ void TestTaxes::capIsSaid()
             invoice(i, "input", QString::number(40000000 + i), "065002300100", named("天润乳业"), {}, 100, 13));
     TaxPage *page = makePage();
     QCOMPARE(page->table()->rowCount(), 200);
-    QVERIFY(page->cappedLabel()->isVisible());
-    QCOMPARE(page->cappedLabel()->text(), QStringLiteral("只显示前 200 条"));
-    QCOMPARE(page->countLabel()->text(), QStringLiteral("共 200 张"));
+    QVERIFY(page->parts()->cappedLabel()->isVisible());
+    QCOMPARE(page->parts()->cappedLabel()->text(), QStringLiteral("只显示前 200 条"));
+    QCOMPARE(page->parts()->countLabel()->text(), QStringLiteral("共 200 张"));
     // The figures are the server's own, not counted over the rows read: their labels say no cap.
-    QCOMPARE(page->card(0)->label(), QStringLiteral("进项税额（可抵扣）"));
-    QCOMPARE(page->card(2)->label(), QStringLiteral("本期应缴"));
+    QCOMPARE(page->parts()->figureCard(0)->label(), QStringLiteral("进项税额（可抵扣）"));
+    QCOMPARE(page->parts()->figureCard(2)->label(), QStringLiteral("本期应缴"));
     m_rows = m_rows.mid(0, 10);
-    QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+    QTest::mouseClick(page->parts()->refreshButton(), Qt::LeftButton);
     QTRY_VERIFY(!page->controller()->loading());
-    QVERIFY(!page->cappedLabel()->isVisible());
+    QVERIFY(!page->parts()->cappedLabel()->isVisible());
 }
 
 void TestTaxes::failuresAreSaid()
@@ -422,21 +424,21 @@ void TestTaxes::failuresAreSaid()
     m_listStatus = 503;
     TaxPage *page = m_f->show<TaxPage>(QSize(1440, 900));
     QTRY_COMPARE(page->listBody()->view(), ErpPagedView::error);
-    QVERIFY(!page->addButton());
-    QCOMPARE(page->card(2)->value(), QStringLiteral("977.43"));
+    QVERIFY(!page->findChild<QPushButton *>(QStringLiteral("taxAdd")));
+    QCOMPARE(page->parts()->figureCard(2)->value(), QStringLiteral("977.43"));
     m_listStatus = 200;
     QTest::mouseClick(erpChild<QPushButton>(page, "taxRetry"), Qt::LeftButton);
     QTRY_COMPARE(page->listBody()->view(), ErpPagedView::rows);
     QCOMPARE(m_f->server.count("/taxes/summary"), 2);
     // A failed reload keeps the rows and says so.
     m_listStatus = 503;
-    QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+    QTest::mouseClick(page->parts()->refreshButton(), Qt::LeftButton);
     QTRY_COMPARE(m_f->toasts()->currentText(), QStringLiteral("服务暂时不可用，请稍后重试"));
     QCOMPARE(page->table()->rowCount(), 5);
     // An empty book.
     m_listStatus = 200;
     m_rows.clear();
-    QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+    QTest::mouseClick(page->parts()->refreshButton(), Qt::LeftButton);
     QTRY_VERIFY(!page->controller()->loading());
     QCOMPARE(page->listBody()->view(), ErpPagedView::empty);
     QCOMPARE(page->listBody()->emptyState()->title(), QStringLiteral("还没有发票记录"));

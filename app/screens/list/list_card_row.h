@@ -8,14 +8,14 @@ class QGridLayout;
 // Cards side by side in given shares of the width. Where the narrower cards would cut their figures (below
 // kEqualBelow) they go in equal shares, narrowColumns to a row; where a row would squeeze them all (below
 // kStackBelow, or the width given to setStackBelow for cards of short figures), one under another.
-class FinanceCardRow : public QWidget
+class ListCardRow : public QWidget
 {
 public:
     static constexpr int kEqualBelow = 960;
     static constexpr int kStackBelow = 560;
 
-    FinanceCardRow(QList<QWidget *> cards, QList<int> shares, Qt::Alignment alignment, const QString &name,
-                   QWidget *parent, int narrowColumns = 0);
+    ListCardRow(QList<QWidget *> cards, QList<int> shares, Qt::Alignment alignment, const QString &name,
+                QWidget *parent, int narrowColumns = 0);
 
     // Cards to a row at the present width.
     int columns() const { return m_columns; }

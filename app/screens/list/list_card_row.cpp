@@ -1,10 +1,10 @@
-#include "finance_card_row.h"
+#include "list_card_row.h"
 
 #include <QGridLayout>
 #include <QResizeEvent>
 
-FinanceCardRow::FinanceCardRow(QList<QWidget *> cards, QList<int> shares, Qt::Alignment alignment, const QString &name,
-                               QWidget *parent, int narrowColumns)
+ListCardRow::ListCardRow(QList<QWidget *> cards, QList<int> shares, Qt::Alignment alignment, const QString &name,
+                         QWidget *parent, int narrowColumns)
     : QWidget(parent)
     , m_cards(std::move(cards))
     , m_shares(std::move(shares))
@@ -18,12 +18,12 @@ FinanceCardRow::FinanceCardRow(QList<QWidget *> cards, QList<int> shares, Qt::Al
     place(int(m_cards.size()), true);
 }
 
-void FinanceCardRow::setStackBelow(int width)
+void ListCardRow::setStackBelow(int width)
 {
     m_stackBelow = width;
 }
 
-void FinanceCardRow::resizeEvent(QResizeEvent *e)
+void ListCardRow::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
     const int w = e->size().width();
@@ -35,7 +35,7 @@ void FinanceCardRow::resizeEvent(QResizeEvent *e)
         place(int(m_cards.size()), true);
 }
 
-void FinanceCardRow::place(int columns, bool shared)
+void ListCardRow::place(int columns, bool shared)
 {
     if (columns == m_columns && shared == m_shared)
         return;
