@@ -115,34 +115,27 @@ QStringList TestIncludeRules::sourcesMatching(const QString &folder, const QRegu
     return found;
 }
 
-// Reads of the server and their request numbering live in controllers (app/state/). The screens below still call
-// the client themselves and are to hand their flows to controllers: this list only ever shrinks, and a screen
-// file that is not on it may not start calling the client.
+// Reads of the server and their request numbering live in controllers (app/state/): no screen calls the client.
 void TestIncludeRules::screensLeaveServerCallsToControllers()
 {
-    static const QStringList stillCalling{
-    };
     static const QRegularExpression call(
         QStringLiteral("\\b(m_api|api\\(\\)|api|m_client|client)\\s*(\\.|->)\\s*(get|post|put|del|patch)\\s*\\("));
     QStringList broken;
     for (const QString &file : sourcesMatching(QStringLiteral("screens/"), call))
-        if (!stillCalling.contains(file))
-            broken.append(file + QStringLiteral(" calls the server client: move the read into a controller"));
+        broken.append(file + QStringLiteral(" calls the server client: move the read into a controller"));
     QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
 }
 
 // One list frame for every list page, in the list home: an area folder defines no frame or list base of its own.
-// Frames that are still to become thin frames in the list home would be listed below; the list only ever shrinks.
 void TestIncludeRules::areasGrowNoListFrameOfTheirOwn()
 {
-    static const QStringList stillOwn{};
     static const QRegularExpression frame(
         QStringLiteral("^\\s*(class|struct)\\s+\\w*(Scaffold|ListBase|ListFrame|BookPage|ListControllerBase)\\b[^;]*$"),
         QRegularExpression::MultilineOption);
     QStringList broken;
     for (const QString &file : sourcesMatching(QStringLiteral("screens/"), frame)) {
         const QString area = file.section(QLatin1Char('/'), 1, 1);
-        if (area != QLatin1String("list") && area != QLatin1String("shared") && !stillOwn.contains(file))
+        if (area != QLatin1String("list") && area != QLatin1String("shared"))
             broken.append(file + QStringLiteral(" defines a list frame: build it in app/screens/list/"));
     }
     QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
