@@ -1,5 +1,5 @@
 #include "app/screens/dashboard/dashboard_page.h"
-#include "app/state/dashboard_controller.h"
+#include "app/state/dashboard/dashboard_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/state/credential_store.h"
 #include "erp_core/state/erp_session.h"

@@ -1,6 +1,6 @@
 #include "app/models/biz_extra.h"
 #include "app/screens/list/master_form_dialog.h"
-#include "app/state/master_list_controllers.h"
+#include "app/state/master/master_list_controllers.h"
 #include "fake_server.h"
 
 #include <QCoroTask>

@@ -1,5 +1,5 @@
 #include "app/models/biz_extra.h"
-#include "app/state/master_list_controllers.h"
+#include "app/state/master/master_list_controllers.h"
 #include "fake_paged_resource.h"
 #include "fake_server.h"
 

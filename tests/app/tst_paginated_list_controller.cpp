@@ -1,4 +1,4 @@
-#include "app/state/paginated_list_controller.h"
+#include "app/state/list/paginated_list_controller.h"
 #include "fake_paged_resource.h"
 #include "fake_server.h"
 

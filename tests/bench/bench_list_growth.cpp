@@ -5,7 +5,7 @@
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release && cmake --build build-bench --target
 //   bench_list_growth QT_QPA_PLATFORM=offscreen build-bench/tests/bench_list_growth
 #include "app/screens/list/erp_data_table.h"
-#include "app/state/paginated_list_controller.h"
+#include "app/state/list/paginated_list_controller.h"
 #include "fake_paged_resource.h"
 #include "fake_server.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
-#include "app/state/batch_controller.h"
+#include "app/state/batch/batch_controller.h"
 #include "erp_core/util/number_text.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_field.h"

@@ -3,7 +3,7 @@
 #include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
-#include "app/state/serial_controller.h"
+#include "app/state/batch/serial_controller.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"

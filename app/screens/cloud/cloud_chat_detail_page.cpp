@@ -2,7 +2,7 @@
 
 #include "app/screens/cloud/cloud_busy_view.h"
 #include "app/screens/list/card_list_view.h"
-#include "app/state/cloud_chat_controller.h"
+#include "app/state/cloud/cloud_chat_controller.h"
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/components/erp_error_card.h"
 #include "erp_ui/components/erp_text_label.h"

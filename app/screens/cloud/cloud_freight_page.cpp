@@ -2,7 +2,7 @@
 
 #include "app/screens/cloud/cloud_card_paint.h"
 #include "app/screens/cloud/cloud_status_tag.h"
-#include "app/state/cloud_page_controllers.h"
+#include "app/state/cloud/cloud_page_controllers.h"
 #include "app/utils/number_checks.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_core/util/number_text.h"

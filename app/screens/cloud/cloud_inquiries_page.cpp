@@ -4,7 +4,7 @@
 #include "app/screens/cloud/cloud_card_paint.h"
 #include "app/screens/cloud/cloud_status_tag.h"
 #include "app/screens/cloud/cloud_steps.h"
-#include "app/state/action_outcome.h"
+#include "app/state/list/action_outcome.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/util/number_text.h"
 #include "erp_ui/components/erp_dialog_await.h"

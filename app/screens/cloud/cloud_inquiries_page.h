@@ -3,7 +3,7 @@
 #include "app/models/cloud_market_extra.h"
 #include "app/screens/list/cloud_list_scaffold.h"
 #include "app/screens/cloud/cloud_reply_dialog.h"
-#include "app/state/row_action_guard.h"
+#include "app/state/list/row_action_guard.h"
 
 #include <QCoroTask>
 

@@ -4,7 +4,7 @@
 #include "app/screens/cloud/cloud_orders_tab.h"
 #include "app/screens/cloud/cloud_products_tab.h"
 #include "app/screens/list/list_page_parts.h"
-#include "app/state/cloud_product_list_controller.h"
+#include "app/state/cloud/cloud_product_list_controller.h"
 #include "erp_ui/components/erp_tab_view.h"
 #include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/tokens/erp_text.h"

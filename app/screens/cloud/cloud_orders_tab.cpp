@@ -7,7 +7,7 @@
 #include "app/screens/list/card_list_view.h"
 #include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/qr_code_view.h"
-#include "app/state/cloud_order_list_controller.h"
+#include "app/state/cloud/cloud_order_list_controller.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_money.h"

@@ -1,7 +1,7 @@
 #include "cloud_pay_qr_dialog.h"
 
 #include "app/screens/list/qr_code_view.h"
-#include "app/state/cloud_pay_status_poll.h"
+#include "app/state/cloud/cloud_pay_status_poll.h"
 #include "erp_core/util/coro_util.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_text_label.h"

@@ -6,7 +6,7 @@
 #include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/list/remote_image_cache.h"
-#include "app/state/cloud_product_list_controller.h"
+#include "app/state/cloud/cloud_product_list_controller.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"

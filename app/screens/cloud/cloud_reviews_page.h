@@ -2,7 +2,7 @@
 
 #include "app/models/cloud_reviews.h"
 #include "app/screens/list/cloud_list_scaffold.h"
-#include "app/state/row_action_guard.h"
+#include "app/state/list/row_action_guard.h"
 
 #include <QCoroTask>
 #include <QList>

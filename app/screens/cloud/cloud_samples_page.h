@@ -2,7 +2,7 @@
 
 #include "app/models/cloud_market_extra.h"
 #include "app/screens/list/cloud_list_scaffold.h"
-#include "app/state/row_action_guard.h"
+#include "app/state/list/row_action_guard.h"
 #include "app/screens/cloud/cloud_ship_dialog.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/screens/cloud/cloud_busy_view.h"
 #include "app/screens/list/list_page_parts.h"
-#include "app/state/cloud_page_controllers.h"
+#include "app/state/cloud/cloud_page_controllers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_error_card.h"

@@ -1,6 +1,6 @@
 #include "cloud_steps.h"
 
-#include "app/state/cloud_page_controllers.h"
+#include "app/state/cloud/cloud_page_controllers.h"
 #include "erp_ui/components/erp_toast.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "crm_customer_dropdown.h"
 
-#include "app/state/crm_center_controllers.h"
+#include "app/state/crm/crm_center_controllers.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/components/erp_tint_box.h"

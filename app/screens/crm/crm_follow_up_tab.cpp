@@ -3,7 +3,7 @@
 #include "app/screens/crm/follow_up_dialog.h"
 #include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
-#include "app/state/crm_center_controllers.h"
+#include "app/state/crm/crm_center_controllers.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_toast.h"

@@ -4,7 +4,7 @@
 #include "app/screens/crm/crm_opportunity_tab.h"
 #include "app/screens/crm/crm_segment_tab.h"
 #include "app/screens/list/list_refresh_group.h"
-#include "app/state/crm_center_controllers.h"
+#include "app/state/crm/crm_center_controllers.h"
 #include "erp_ui/components/erp_tab_view.h"
 
 #include <QPushButton>

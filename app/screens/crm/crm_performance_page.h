@@ -2,7 +2,7 @@
 
 #include "app/screens/list/erp_data_table.h"
 #include "app/screens/list/list_page_scaffold.h"
-#include "app/state/crm_extra_controller.h"
+#include "app/state/crm/crm_extra_controller.h"
 #include "erp_ui/layout/erp_page.h"
 
 class ErpApiClient;

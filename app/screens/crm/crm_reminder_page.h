@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/screens/list/erp_data_table.h"
-#include "app/state/crm_extra_controller.h"
+#include "app/state/crm/crm_extra_controller.h"
 #include "erp_ui/layout/erp_page.h"
 
 class ErpApiClient;

@@ -2,7 +2,7 @@
 
 #include "app/screens/crm/crm_customer_dropdown.h"
 #include "app/screens/crm/crm_date_box.h"
-#include "app/state/crm_center_controllers.h"
+#include "app/state/crm/crm_center_controllers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_date_picker.h"
 #include "erp_ui/components/erp_field.h"

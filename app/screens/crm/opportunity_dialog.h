@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/state/crm_center_controllers.h"
+#include "app/state/crm/crm_center_controllers.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "segment_create_dialog.h"
 
-#include "app/state/crm_center_controllers.h"
+#include "app/state/crm/crm_center_controllers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/tokens/erp_style.h"

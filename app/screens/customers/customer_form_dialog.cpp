@@ -1,7 +1,7 @@
 #include "customer_form_dialog.h"
 
 #include "app/screens/list/master_cells.h"
-#include "app/state/customer_list_controller.h"
+#include "app/state/customers/customer_list_controller.h"
 #include "app/utils/number_checks.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_ui/tokens/erp_icons.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/screens/list/master_page_scaffold.h"
-#include "app/state/customer_list_controller.h"
+#include "app/state/customers/customer_list_controller.h"
 
 class ErpSession;
 

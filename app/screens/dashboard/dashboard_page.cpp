@@ -1,7 +1,7 @@
 #include "dashboard_page.h"
 
 #include "app/screens/list/list_page_parts.h"
-#include "app/state/dashboard_controller.h"
+#include "app/state/dashboard/dashboard_controller.h"
 #include "erp_ui/components/erp_text_label.h"
 
 #include "erp_core/state/erp_session.h"

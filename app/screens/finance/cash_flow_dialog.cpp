@@ -1,6 +1,6 @@
 #include "cash_flow_dialog.h"
 
-#include "app/state/cash_flow_controller.h"
+#include "app/state/finance/cash_flow_controller.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_chip.h"

@@ -4,7 +4,7 @@
 #include "app/screens/finance/finance_colors.h"
 #include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
-#include "app/state/cash_flow_controller.h"
+#include "app/state/finance/cash_flow_controller.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_money.h"

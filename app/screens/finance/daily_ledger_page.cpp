@@ -4,7 +4,7 @@
 #include "app/screens/list/erp_data_table.h"
 #include "app/screens/list/list_card_row.h"
 #include "app/screens/list/list_page_parts.h"
-#include "app/state/daily_ledger_controller.h"
+#include "app/state/finance/daily_ledger_controller.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_date_picker.h"

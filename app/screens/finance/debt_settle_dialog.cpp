@@ -1,7 +1,7 @@
 #include "debt_settle_dialog.h"
 
-#include "app/state/action_outcome.h"
-#include "app/state/debt_list_controller.h"
+#include "app/state/list/action_outcome.h"
+#include "app/state/finance/debt_list_controller.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_chip.h"

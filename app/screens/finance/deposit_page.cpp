@@ -4,7 +4,7 @@
 #include "app/screens/finance/finance_colors.h"
 #include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
-#include "app/state/deposit_controller.h"
+#include "app/state/finance/deposit_controller.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"

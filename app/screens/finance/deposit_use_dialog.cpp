@@ -1,6 +1,6 @@
 #include "deposit_use_dialog.h"
 
-#include "app/state/deposit_controller.h"
+#include "app/state/finance/deposit_controller.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_field.h"

@@ -4,7 +4,7 @@
 #include "app/screens/list/list_card_row.h"
 #include "app/screens/list/list_page_parts.h"
 #include "app/screens/shared/erp_nav_events.h"
-#include "app/state/finance_overview_controller.h"
+#include "app/state/finance/finance_overview_controller.h"
 #include "app/utils/initial_text.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_dialog_await.h"

@@ -2,7 +2,7 @@
 
 #include "app/models/biz_extra.h"
 #include "app/screens/list/card_list_view.h"
-#include "app/state/day_closing_controller.h"
+#include "app/state/finance/day_closing_controller.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/components/erp_chip.h"

@@ -1,6 +1,6 @@
 #include "reimburse_dialog.h"
 
-#include "app/state/reimbursement_controller.h"
+#include "app/state/finance/reimbursement_controller.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_field.h"

@@ -6,7 +6,7 @@
 #include "app/screens/list/list_card_row.h"
 #include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/list_page_scaffold.h"
-#include "app/state/report_center_controller.h"
+#include "app/state/finance/report_center_controller.h"
 #include "erp_core/util/number_text.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_chip.h"

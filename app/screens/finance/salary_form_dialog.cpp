@@ -1,7 +1,7 @@
 #include "salary_form_dialog.h"
 
-#include "app/state/salary_list_controller.h"
-#include "app/state/store_option_controller.h"
+#include "app/state/finance/salary_list_controller.h"
+#include "app/state/finance/store_option_controller.h"
 #include "app/utils/number_checks.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_ui/components/erp_banner.h"

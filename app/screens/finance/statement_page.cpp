@@ -7,7 +7,7 @@
 #include "app/screens/list/list_card_row.h"
 #include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/list_page_scaffold.h"
-#include "app/state/statement_controller.h"
+#include "app/state/finance/statement_controller.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_empty_state.h"

@@ -6,7 +6,7 @@
 #include "app/screens/list/erp_data_table.h"
 #include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
-#include "app/state/inquiry_controllers.h"
+#include "app/state/inquiries/inquiry_controllers.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_money.h"

@@ -3,7 +3,7 @@
 #include "app/screens/inquiries/inquiry_accept_dialog.h"
 #include "app/screens/inquiries/inquiry_display.h"
 #include "app/screens/inquiries/quotation_dialog.h"
-#include "app/state/inquiry_controllers.h"
+#include "app/state/inquiries/inquiry_controllers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/components/erp_card.h"

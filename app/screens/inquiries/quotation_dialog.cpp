@@ -3,7 +3,7 @@
 #include "app/models/biz_extra.h"
 #include "app/screens/inquiries/inquiry_date_box.h"
 #include "app/screens/inquiries/inquiry_display.h"
-#include "app/state/inquiry_controllers.h"
+#include "app/state/inquiries/inquiry_controllers.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_busy_ring.h"

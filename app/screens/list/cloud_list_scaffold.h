@@ -2,7 +2,7 @@
 
 #include "app/screens/list/card_list_view.h"
 #include "app/screens/list/list_page_scaffold.h"
-#include "app/state/cloud_list_controller.h"
+#include "app/state/cloud/cloud_list_controller.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/layout/erp_page.h"
 

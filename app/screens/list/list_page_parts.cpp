@@ -1,6 +1,6 @@
 #include "list_page_parts.h"
 
-#include "app/state/paginated_list_controller.h"
+#include "app/state/list/paginated_list_controller.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_error_card.h"
 #include "erp_ui/components/erp_money.h"

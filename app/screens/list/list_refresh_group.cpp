@@ -1,8 +1,8 @@
 #include "list_refresh_group.h"
 
 #include "app/screens/list/list_page_parts.h"
-#include "app/state/paginated_list_controller.h"
-#include "app/state/whole_list_controller.h"
+#include "app/state/list/paginated_list_controller.h"
+#include "app/state/list/whole_list_controller.h"
 
 #include <QPushButton>
 

@@ -1,7 +1,7 @@
 #include "master_form_dialog.h"
 
-#include "app/state/action_outcome.h"
-#include "app/state/master_list_controllers.h"
+#include "app/state/list/action_outcome.h"
+#include "app/state/master/master_list_controllers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/tokens/erp_icons.h"
 #include "erp_ui/tokens/erp_text.h"

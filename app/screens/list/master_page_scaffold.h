@@ -2,8 +2,8 @@
 
 #include "app/screens/list/erp_data_table.h"
 #include "app/screens/list/master_form_dialog.h"
-#include "app/state/action_outcome.h"
-#include "app/state/master_list_controllers.h"
+#include "app/state/list/action_outcome.h"
+#include "app/state/master/master_list_controllers.h"
 #include "erp_ui/components/erp_toast.h"
 
 #include <QCoroTask>

@@ -1,8 +1,8 @@
 #include "paged_list_binding.h"
 
 #include "app/screens/list/card_list_view.h"
-#include "app/state/membership_controllers.h"
-#include "app/state/whole_list_controller.h"
+#include "app/state/members/membership_controllers.h"
+#include "app/state/list/whole_list_controller.h"
 
 #include <QScrollBar>
 

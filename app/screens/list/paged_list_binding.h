@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/screens/list/erp_data_table.h"
-#include "app/state/paginated_list_controller.h"
+#include "app/state/list/paginated_list_controller.h"
 #include "erp_ui/components/erp_paged_list.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "category_form_dialog.h"
 
 #include "app/screens/list/master_cells.h"
-#include "app/state/master_list_controllers.h"
+#include "app/state/master/master_list_controllers.h"
 #include "erp_ui/components/erp_field.h"
 
 #include <QComboBox>

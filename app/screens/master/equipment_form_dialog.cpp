@@ -1,7 +1,7 @@
 #include "equipment_form_dialog.h"
 
-#include "app/state/action_outcome.h"
-#include "app/state/equipment_list_controller.h"
+#include "app/state/list/action_outcome.h"
+#include "app/state/master/equipment_list_controller.h"
 #include "erp_ui/components/erp_date_picker.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_field.h"

@@ -6,7 +6,7 @@
 #include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/master/equipment_form_dialog.h"
-#include "app/state/equipment_list_controller.h"
+#include "app/state/master/equipment_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_core/util/number_text.h"

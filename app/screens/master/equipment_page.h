@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/state/equipment_list_controller.h"
+#include "app/state/master/equipment_list_controller.h"
 
 #include <QCoroTask>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #include "warehouse_form_dialog.h"
 
 #include "app/screens/list/master_cells.h"
-#include "app/state/master_list_controllers.h"
+#include "app/state/master/master_list_controllers.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

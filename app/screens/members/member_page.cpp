@@ -4,7 +4,7 @@
 #include "app/screens/members/member_levels_tab.h"
 #include "app/screens/members/point_products_tab.h"
 #include "app/screens/shared/nav_registry.h"
-#include "app/state/membership_controllers.h"
+#include "app/state/members/membership_controllers.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_tab_view.h"

@@ -5,7 +5,7 @@
 #include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
-#include "app/state/membership_controllers.h"
+#include "app/state/members/membership_controllers.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_status_badge.h"

@@ -3,7 +3,7 @@
 #include "app/screens/list/master_cells.h"
 #include "app/screens/list/master_form_dialog.h"
 #include "app/screens/members/member_level_dialog.h"
-#include "app/state/product_option_lookup.h"
+#include "app/state/orders/product_option_lookup.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_text_label.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/models/membership.h"
-#include "app/state/membership_controllers.h"
+#include "app/state/members/membership_controllers.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/screens/orders/quarn_wechat_pay_dialog.h"
-#include "app/state/order_draft_controller.h"
+#include "app/state/orders/order_draft_controller.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -2,7 +2,7 @@
 
 #include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/list_page_scaffold.h"
-#include "app/state/pos_ops_controllers.h"
+#include "app/state/pos/pos_ops_controllers.h"
 #include "erp_core/util/number_text.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_card.h"

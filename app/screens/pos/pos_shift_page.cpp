@@ -3,7 +3,7 @@
 #include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/pos/pos_shift_dialogs.h"
-#include "app/state/pos_ops_controllers.h"
+#include "app/state/pos/pos_ops_controllers.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_money.h"

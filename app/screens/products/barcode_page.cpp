@@ -5,7 +5,7 @@
 #include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/products/barcode_codes_dialog.h"
-#include "app/state/barcode_list_controller.h"
+#include "app/state/products/barcode_list_controller.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_money.h"

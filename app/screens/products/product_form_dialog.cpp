@@ -1,7 +1,7 @@
 #include "product_form_dialog.h"
 
 #include "app/screens/list/master_form_dialog.h"
-#include "app/state/product_list_controller.h"
+#include "app/state/products/product_list_controller.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_field.h"

@@ -4,7 +4,7 @@
 #include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
-#include "app/state/product_review_list_controller.h"
+#include "app/state/products/product_review_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_text_label.h"

@@ -4,7 +4,7 @@
 #include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/products/widgets/product_tag_tiles.h"
-#include "app/state/product_tag_controller.h"
+#include "app/state/products/product_tag_controller.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_text_label.h"

@@ -7,7 +7,7 @@
 #include "app/screens/products/product_form_dialog.h"
 #include "app/screens/products/widgets/product_table.h"
 #include "app/screens/shared/stock_adjust_dialog.h"
-#include "app/state/product_list_controller.h"
+#include "app/state/products/product_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_ui/components/erp_field.h"

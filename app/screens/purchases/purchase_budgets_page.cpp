@@ -3,7 +3,7 @@
 #include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/purchases/budget_editor_dialog.h"
-#include "app/state/purchase_budget_list_controller.h"
+#include "app/state/purchases/purchase_budget_list_controller.h"
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_dialog_await.h"

@@ -1,6 +1,6 @@
 #include "purchase_picker_dialog.h"
 
-#include "app/state/purchase_list_controller.h"
+#include "app/state/purchases/purchase_list_controller.h"
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_error_card.h"

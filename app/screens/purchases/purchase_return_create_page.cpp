@@ -1,9 +1,9 @@
 #include "purchase_return_create_page.h"
 
 #include "app/screens/purchases/purchase_picker_dialog.h"
-#include "app/state/action_outcome.h"
-#include "app/state/purchase_list_controller.h"
-#include "app/state/purchase_return_controller.h"
+#include "app/state/list/action_outcome.h"
+#include "app/state/purchases/purchase_list_controller.h"
+#include "app/state/purchases/purchase_return_controller.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_ui/layout/erp_side_panel.h"
 #include "erp_ui/components/erp_banner.h"

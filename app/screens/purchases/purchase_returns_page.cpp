@@ -3,7 +3,7 @@
 #include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/purchases/purchase_return_create_page.h"
-#include "app/state/purchase_return_controller.h"
+#include "app/state/purchases/purchase_return_controller.h"
 #include "erp_ui/components/erp_date_picker.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"

@@ -3,7 +3,7 @@
 #include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/sales/sales_list_parts.h"
-#include "app/state/h5_order_list_controller.h"
+#include "app/state/sales/h5_order_list_controller.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"

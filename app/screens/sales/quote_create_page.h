@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/models/sales_quote.h"
-#include "app/state/quote_draft_controller.h"
+#include "app/state/orders/quote_draft_controller.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -4,7 +4,7 @@
 #include "app/screens/sales/quarn_print_receipt_dialog.h"
 #include "app/screens/sales/sale_return_dialog.h"
 #include "app/screens/sales/sale_table.h"
-#include "app/state/sales_list_controller.h"
+#include "app/state/sales/sales_list_controller.h"
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_elided_label.h"

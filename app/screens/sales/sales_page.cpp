@@ -6,7 +6,7 @@
 #include "app/screens/orders/order_create_page.h"
 #include "app/screens/sales/sale_detail_dialog.h"
 #include "app/screens/sales/sale_table.h"
-#include "app/state/sales_list_controller.h"
+#include "app/state/sales/sales_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_ui/components/erp_date_picker.h"

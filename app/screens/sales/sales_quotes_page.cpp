@@ -5,7 +5,7 @@
 #include "app/screens/sales/quote_create_page.h"
 #include "app/screens/sales/quote_table.h"
 #include "app/screens/sales/sales_list_parts.h"
-#include "app/state/sales_quote_list_controller.h"
+#include "app/state/sales/sales_quote_list_controller.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_money.h"

@@ -6,7 +6,7 @@
 #include "app/screens/sales/sales_list_parts.h"
 #include "app/screens/sales/sales_page.h"
 #include "app/screens/sales/sales_return_table.h"
-#include "app/state/sales_return_list_controller.h"
+#include "app/state/sales/sales_return_list_controller.h"
 #include "erp_ui/components/erp_date_picker.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_money.h"

@@ -1,6 +1,6 @@
 #include "stock_adjust_dialog.h"
 
-#include "app/state/action_outcome.h"
+#include "app/state/list/action_outcome.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_busy_ring.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/models/stock_overview.h"
-#include "app/state/stock_adjust_controller.h"
+#include "app/state/stock/stock_adjust_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 

@@ -1,8 +1,8 @@
 #include "alert_rule_dialog.h"
 
 #include "app/screens/list/master_form_dialog.h"
-#include "app/state/alert_rule_list_controller.h"
-#include "app/state/product_option_lookup.h"
+#include "app/state/stock/alert_rule_list_controller.h"
+#include "app/state/orders/product_option_lookup.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_core/util/number_text.h"

@@ -4,7 +4,7 @@
 #include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/stock/alert_rule_dialog.h"
-#include "app/state/alert_rule_list_controller.h"
+#include "app/state/stock/alert_rule_list_controller.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_money.h"

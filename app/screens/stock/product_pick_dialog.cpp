@@ -2,7 +2,7 @@
 
 #include "app/models/biz_extra.h"
 #include "app/screens/list/erp_data_table.h"
-#include "app/state/product_pick_search.h"
+#include "app/state/stock/product_pick_search.h"
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_error_card.h"

@@ -2,8 +2,8 @@
 
 #include "app/screens/stock/product_pick_dialog.h"
 #include "app/screens/stock/widgets/stock_check_sheet.h"
-#include "app/state/stock_check_controller.h"
-#include "app/state/stock_check_sheet_loader.h"
+#include "app/state/stock/stock_check_controller.h"
+#include "app/state/stock/stock_check_sheet_loader.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/components/erp_dialog_await.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/models/stock_check.h"
-#include "app/state/stock_check_sheet_loader.h"
+#include "app/state/stock/stock_check_sheet_loader.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 
 #include <QCoroTask>

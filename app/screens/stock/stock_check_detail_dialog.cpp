@@ -1,7 +1,7 @@
 #include "stock_check_detail_dialog.h"
 
 #include "app/screens/list/erp_data_table.h"
-#include "app/state/stock_check_controller.h"
+#include "app/state/stock/stock_check_controller.h"
 #include "app/utils/time_text.h"
 #include "erp_core/util/number_text.h"
 #include "erp_ui/components/erp_dialog_await.h"

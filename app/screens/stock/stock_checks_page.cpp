@@ -5,7 +5,7 @@
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/stock/stock_check_create_dialog.h"
 #include "app/screens/stock/stock_check_detail_dialog.h"
-#include "app/state/stock_check_controller.h"
+#include "app/state/stock/stock_check_controller.h"
 #include "app/utils/time_text.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_text_label.h"

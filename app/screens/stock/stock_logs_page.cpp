@@ -3,7 +3,7 @@
 #include "app/screens/list/erp_data_table.h"
 #include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
-#include "app/state/stock_log_controller.h"
+#include "app/state/stock/stock_log_controller.h"
 #include "app/utils/time_text.h"
 #include "erp_ui/components/erp_date_picker.h"
 #include "erp_ui/components/erp_dialog_await.h"

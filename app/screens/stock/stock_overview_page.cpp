@@ -4,7 +4,7 @@
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/stock/stock_logs_page.h"
 #include "app/screens/stock/stock_table.h"
-#include "app/state/stock_list_controller.h"
+#include "app/state/stock/stock_list_controller.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_paged_list.h"

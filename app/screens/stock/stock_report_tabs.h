@@ -2,7 +2,7 @@
 
 #include "app/models/stock_report.h"
 #include "app/screens/list/erp_data_table.h"
-#include "app/state/stock_report_controller.h"
+#include "app/state/stock/stock_report_controller.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 
 #include "app/screens/list/list_page_parts.h"
 #include "app/screens/stock/stock_report_tabs.h"
-#include "app/state/stock_report_controller.h"
+#include "app/state/stock/stock_report_controller.h"
 #include "erp_ui/components/erp_tab_view.h"
 #include "erp_ui/components/erp_toast.h"
 

@@ -4,7 +4,7 @@
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/stock/transfer_create_dialog.h"
 #include "app/screens/stock/transfer_table.h"
-#include "app/state/transfer_list_controller.h"
+#include "app/state/stock/transfer_list_controller.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"

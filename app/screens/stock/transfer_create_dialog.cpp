@@ -1,8 +1,8 @@
 #include "transfer_create_dialog.h"
 
-#include "app/state/action_outcome.h"
-#include "app/state/product_option_lookup.h"
-#include "app/state/transfer_list_controller.h"
+#include "app/state/list/action_outcome.h"
+#include "app/state/orders/product_option_lookup.h"
+#include "app/state/stock/transfer_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/util/json_readers.h"
 #include "erp_ui/components/erp_banner.h"

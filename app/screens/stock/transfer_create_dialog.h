@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/models/stock_transfer.h"
-#include "app/state/product_option_lookup.h"
+#include "app/state/orders/product_option_lookup.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #include "announcement_dialog.h"
 
 #include "app/screens/list/master_form_dialog.h"
-#include "app/state/system_extra_controllers.h"
+#include "app/state/system/system_extra_controllers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_field.h"

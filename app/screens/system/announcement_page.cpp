@@ -5,7 +5,7 @@
 #include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/system/announcement_dialog.h"
-#include "app/state/system_extra_controllers.h"
+#include "app/state/system/system_extra_controllers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_dialog_frame.h"

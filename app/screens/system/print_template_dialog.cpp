@@ -2,7 +2,7 @@
 
 #include "app/screens/list/master_cells.h"
 #include "app/screens/list/master_form_dialog.h"
-#include "app/state/system_extra_controllers.h"
+#include "app/state/system/system_extra_controllers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_field.h"

@@ -1,6 +1,6 @@
 #include "role_editor_dialog.h"
 
-#include "app/state/system_controllers.h"
+#include "app/state/system/system_controllers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_busy_ring.h"
 #include "erp_ui/components/erp_chip.h"

@@ -5,7 +5,7 @@
 #include "app/screens/system/system_roles_tab.h"
 #include "app/screens/system/system_settings_tab.h"
 #include "app/screens/system/system_users_tab.h"
-#include "app/state/system_controllers.h"
+#include "app/state/system/system_controllers.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_tab_view.h"

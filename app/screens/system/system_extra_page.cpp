@@ -5,7 +5,7 @@
 #include "app/screens/system/departments_tab.h"
 #include "app/screens/system/operation_logs_tab.h"
 #include "app/screens/system/print_templates_tab.h"
-#include "app/state/system_extra_controllers.h"
+#include "app/state/system/system_extra_controllers.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_tab_view.h"

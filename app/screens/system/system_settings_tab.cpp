@@ -3,7 +3,7 @@
 #include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/system/settings_group_page.h"
-#include "app/state/system_controllers.h"
+#include "app/state/system/system_controllers.h"
 #include "erp_ui/components/erp_card.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_error_card.h"

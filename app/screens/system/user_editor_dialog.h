@@ -3,8 +3,8 @@
 #include "app/models/erp_option.h"
 #include "app/models/system_role.h"
 #include "app/models/system_user.h"
-#include "app/state/system_controllers.h"
-#include "app/state/user_options_controller.h"
+#include "app/state/system/system_controllers.h"
+#include "app/state/system/user_options_controller.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 
 #include <QCoroTask>

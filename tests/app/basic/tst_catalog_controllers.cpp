@@ -1,6 +1,6 @@
-#include "app/state/barcode_list_controller.h"
-#include "app/state/product_combo_list_controller.h"
-#include "app/state/product_tag_controller.h"
+#include "app/state/products/barcode_list_controller.h"
+#include "app/state/products/product_combo_list_controller.h"
+#include "app/state/products/product_tag_controller.h"
 #include "fake_server.h"
 
 #include <QCoroTask>

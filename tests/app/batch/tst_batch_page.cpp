@@ -1,6 +1,6 @@
 #include "app/screens/batch/batch_page.h"
 #include "app/screens/page_table.h"
-#include "app/state/batch_controller.h"
+#include "app/state/batch/batch_controller.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"

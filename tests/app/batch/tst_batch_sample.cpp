@@ -1,8 +1,8 @@
 // The stock reports, batches and serial numbers against the sample business, as the pages run against it when
 // photographed.
-#include "app/state/batch_controller.h"
-#include "app/state/serial_controller.h"
-#include "app/state/stock_report_controller.h"
+#include "app/state/batch/batch_controller.h"
+#include "app/state/batch/serial_controller.h"
+#include "app/state/stock/stock_report_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_test_await.h"
 #include "fake_server.h"

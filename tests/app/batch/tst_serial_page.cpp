@@ -1,6 +1,6 @@
 #include "app/screens/batch/serial_page.h"
 #include "app/screens/page_table.h"
-#include "app/state/serial_controller.h"
+#include "app/state/batch/serial_controller.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_status_badge.h"

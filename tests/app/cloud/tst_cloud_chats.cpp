@@ -1,7 +1,7 @@
 #include "app/models/cloud_chat.h"
 #include "app/screens/cloud/cloud_chat_detail_page.h"
 #include "app/screens/cloud/cloud_chats_page.h"
-#include "app/state/cloud_chat_controller.h"
+#include "app/state/cloud/cloud_chat_controller.h"
 #include "cloud_test_support.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_error_card.h"

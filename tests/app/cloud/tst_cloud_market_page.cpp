@@ -6,7 +6,7 @@
 #include "app/screens/cloud/cloud_quantity_dialog.h"
 #include "app/screens/cloud/cloud_receiver_dialog.h"
 #include "app/screens/list/qr_code_view.h"
-#include "app/state/cloud_product_list_controller.h"
+#include "app/state/cloud/cloud_product_list_controller.h"
 #include "cloud_test_support.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_field.h"

@@ -3,7 +3,7 @@
 #include "app/models/cloud_readers.h"
 #include "app/screens/cloud/cloud_status_tag.h"
 #include "app/screens/list/qr_code_view.h"
-#include "app/state/cloud_list_controller.h"
+#include "app/state/cloud/cloud_list_controller.h"
 #include "cloud_test_support.h"
 
 #include <QBuffer>

@@ -8,7 +8,7 @@
 #include "app/screens/crm/opportunity_dialog.h"
 #include "app/screens/crm/segment_create_dialog.h"
 #include "app/screens/list/card_list_view.h"
-#include "app/state/crm_center_controllers.h"
+#include "app/state/crm/crm_center_controllers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_date_picker.h"

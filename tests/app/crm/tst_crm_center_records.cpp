@@ -1,5 +1,5 @@
 #include "app/models/crm_center.h"
-#include "app/state/crm_center_controllers.h"
+#include "app/state/crm/crm_center_controllers.h"
 #include "erp_test_await.h"
 #include "fake_paged_resource.h"
 #include "fake_server.h"

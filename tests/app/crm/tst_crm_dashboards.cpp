@@ -1,7 +1,7 @@
 #include "app/screens/crm/crm_performance_page.h"
 #include "app/screens/crm/crm_promotion_page.h"
 #include "app/screens/crm/crm_reminder_page.h"
-#include "app/state/crm_extra_controller.h"
+#include "app/state/crm/crm_extra_controller.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"

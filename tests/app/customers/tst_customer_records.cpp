@@ -1,5 +1,5 @@
 #include "app/models/customer.h"
-#include "app/state/customer_list_controller.h"
+#include "app/state/customers/customer_list_controller.h"
 #include "erp_test_await.h"
 #include "fake_server.h"
 #include "json_fixture.h"

@@ -1,7 +1,7 @@
 #include "app/screens/finance/cash_flow_dialog.h"
 #include "app/screens/finance/cash_flow_page.h"
 #include "app/screens/list/list_page_scaffold.h"
-#include "app/state/cash_flow_controller.h"
+#include "app/state/finance/cash_flow_controller.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_dialog_frame.h"

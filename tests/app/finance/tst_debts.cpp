@@ -1,7 +1,7 @@
 #include "app/screens/finance/debt_settle_dialog.h"
 #include "app/screens/finance/debt_table.h"
 #include "app/screens/finance/debts_page.h"
-#include "app/state/debt_list_controller.h"
+#include "app/state/finance/debt_list_controller.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_dialog_await.h"

@@ -1,7 +1,7 @@
 #include "app/screens/finance/deposit_page.h"
 #include "app/screens/finance/deposit_use_dialog.h"
 #include "app/screens/list/list_page_scaffold.h"
-#include "app/state/deposit_controller.h"
+#include "app/state/finance/deposit_controller.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_empty_state.h"

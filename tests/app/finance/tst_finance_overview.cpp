@@ -5,7 +5,7 @@
 #include "app/screens/finance/finance_trend_chart.h"
 #include "app/screens/finance/ledger_dialog.h"
 #include "app/screens/page_table.h"
-#include "app/state/finance_overview_controller.h"
+#include "app/state/finance/finance_overview_controller.h"
 #include "erp_ui/components/erp_elided_label.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_error_card.h"

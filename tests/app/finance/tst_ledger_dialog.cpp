@@ -2,7 +2,7 @@
 // day picker, and which day's figures stand under the date.
 #include "app/screens/finance/ledger_dialog.h"
 #include "app/screens/list/card_list_view.h"
-#include "app/state/finance_overview_controller.h"
+#include "app/state/finance/finance_overview_controller.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_date_picker.h"

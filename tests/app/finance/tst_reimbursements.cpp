@@ -1,7 +1,7 @@
 #include "app/screens/finance/reimburse_dialog.h"
 #include "app/screens/finance/reimbursement_page.h"
 #include "app/screens/list/list_page_scaffold.h"
-#include "app/state/reimbursement_controller.h"
+#include "app/state/finance/reimbursement_controller.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_empty_state.h"

@@ -4,7 +4,7 @@
 #include "app/screens/finance/report_center_page.h"
 #include "app/screens/list/erp_data_table.h"
 #include "app/screens/page_table.h"
-#include "app/state/report_center_controller.h"
+#include "app/state/finance/report_center_controller.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"

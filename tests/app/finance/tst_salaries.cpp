@@ -2,7 +2,7 @@
 #include "app/screens/finance/salary_form_dialog.h"
 #include "app/screens/finance/salary_page.h"
 #include "app/screens/list/card_list_view.h"
-#include "app/state/salary_list_controller.h"
+#include "app/state/finance/salary_list_controller.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_empty_state.h"

@@ -5,7 +5,7 @@
 #include "app/screens/list/card_list_view.h"
 #include "app/screens/list/erp_data_table.h"
 #include "app/screens/page_table.h"
-#include "app/state/statement_controller.h"
+#include "app/state/finance/statement_controller.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"

@@ -1,6 +1,6 @@
 #include "app/screens/finance/tax_page.h"
 #include "app/screens/list/list_page_scaffold.h"
-#include "app/state/tax_controller.h"
+#include "app/state/finance/tax_controller.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"

@@ -3,7 +3,7 @@
 #include "app/screens/inquiries/inquiry_detail_page.h"
 #include "app/screens/list/erp_data_table.h"
 #include "app/screens/page_table.h"
-#include "app/state/inquiry_controllers.h"
+#include "app/state/inquiries/inquiry_controllers.h"
 #include "erp_test_await.h"
 #include "erp_ui/components/erp_elided_label.h"
 #include "erp_ui/components/erp_empty_state.h"

@@ -1,4 +1,4 @@
-#include "app/state/inquiry_controllers.h"
+#include "app/state/inquiries/inquiry_controllers.h"
 #include "erp_core/api/erp_api_client.h"
 #include "fake_paged_resource.h"
 #include "fake_server.h"

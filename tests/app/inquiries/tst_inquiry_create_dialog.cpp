@@ -1,6 +1,6 @@
 #include "app/screens/inquiries/inquiry_create_dialog.h"
 #include "app/screens/inquiries/inquiry_date_box.h"
-#include "app/state/inquiry_controllers.h"
+#include "app/state/inquiries/inquiry_controllers.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_test_await.h"
 #include "erp_ui/components/erp_banner.h"

@@ -1,7 +1,7 @@
 #include "app/screens/inquiries/inquiry_accept_dialog.h"
 #include "app/screens/inquiries/inquiry_detail_page.h"
 #include "app/screens/inquiries/quotation_dialog.h"
-#include "app/state/inquiry_controllers.h"
+#include "app/state/inquiries/inquiry_controllers.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_test_await.h"
 #include "erp_ui/components/erp_banner.h"

@@ -1,7 +1,7 @@
 #include "app/models/category.h"
 #include "app/models/supplier.h"
 #include "app/models/warehouse.h"
-#include "app/state/master_list_controllers.h"
+#include "app/state/master/master_list_controllers.h"
 #include "fake_server.h"
 
 #include <QCoroTask>

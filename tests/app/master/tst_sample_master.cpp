@@ -1,8 +1,8 @@
 // The catalogue and master pages' lists against the sample business, as they run when photographed.
-#include "app/state/barcode_list_controller.h"
-#include "app/state/master_list_controllers.h"
-#include "app/state/product_combo_list_controller.h"
-#include "app/state/product_tag_controller.h"
+#include "app/state/products/barcode_list_controller.h"
+#include "app/state/master/master_list_controllers.h"
+#include "app/state/products/product_combo_list_controller.h"
+#include "app/state/products/product_tag_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "fake_server.h"
 #include "sample_business.h"

@@ -4,7 +4,7 @@
 #include "app/screens/members/member_page.h"
 #include "app/screens/members/point_product_dialog.h"
 #include "app/screens/members/point_products_tab.h"
-#include "app/state/membership_controllers.h"
+#include "app/state/members/membership_controllers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_empty_state.h"

@@ -1,6 +1,6 @@
 // The membership pages' lists against the sample business, as they run when photographed, and its writes kept
 // across a restart.
-#include "app/state/membership_controllers.h"
+#include "app/state/members/membership_controllers.h"
 #include "erp_core/api/erp_api_client.h"
 #include "fake_server.h"
 #include "sample_business.h"

@@ -2,7 +2,7 @@
 #include "app/screens/list/list_chip_filter.h"
 #include "app/screens/members/point_exchange_page.h"
 #include "app/screens/members/point_ledger_page.h"
-#include "app/state/membership_controllers.h"
+#include "app/state/members/membership_controllers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_empty_state.h"

@@ -1,4 +1,4 @@
-#include "app/state/order_draft_controller.h"
+#include "app/state/orders/order_draft_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_core/scan/erp_barcode_api.h"
 #include "fake_server.h"

@@ -1,6 +1,6 @@
 #include "app/screens/orders/order_create_page.h"
 #include "app/screens/pos/pos_cashier_page.h"
-#include "app/state/pos_ops_controllers.h"
+#include "app/state/pos/pos_ops_controllers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_status_badge.h"

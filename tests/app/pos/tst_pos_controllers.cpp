@@ -1,4 +1,4 @@
-#include "app/state/pos_ops_controllers.h"
+#include "app/state/pos/pos_ops_controllers.h"
 #include "erp_core/api/erp_api_client.h"
 #include "fake_server.h"
 

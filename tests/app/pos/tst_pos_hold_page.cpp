@@ -1,5 +1,5 @@
 #include "app/screens/pos/pos_hold_page.h"
-#include "app/state/pos_ops_controllers.h"
+#include "app/state/pos/pos_ops_controllers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_empty_state.h"

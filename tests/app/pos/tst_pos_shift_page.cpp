@@ -1,6 +1,6 @@
 #include "app/screens/pos/pos_shift_dialogs.h"
 #include "app/screens/pos/pos_shift_page.h"
-#include "app/state/pos_ops_controllers.h"
+#include "app/state/pos/pos_ops_controllers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_money_edit.h"

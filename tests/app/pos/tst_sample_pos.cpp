@@ -1,6 +1,6 @@
 // The till's held orders and shifts against the sample business, as the till pages run against it when
 // photographed.
-#include "app/state/pos_ops_controllers.h"
+#include "app/state/pos/pos_ops_controllers.h"
 #include "erp_core/api/erp_api_client.h"
 #include "fake_server.h"
 #include "sample_business.h"

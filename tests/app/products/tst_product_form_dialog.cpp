@@ -1,5 +1,5 @@
 #include "app/screens/products/product_form_dialog.h"
-#include "app/state/product_list_controller.h"
+#include "app/state/products/product_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/tokens/erp_theme.h"

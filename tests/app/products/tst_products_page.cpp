@@ -4,7 +4,7 @@
 #include "app/screens/products/products_page.h"
 #include "app/screens/products/widgets/product_table.h"
 #include "app/screens/shared/stock_adjust_dialog.h"
-#include "app/state/product_list_controller.h"
+#include "app/state/products/product_list_controller.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"

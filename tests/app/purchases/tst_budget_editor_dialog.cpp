@@ -1,5 +1,5 @@
 #include "app/screens/purchases/budget_editor_dialog.h"
-#include "app/state/purchase_budget_list_controller.h"
+#include "app/state/purchases/purchase_budget_list_controller.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_field.h"

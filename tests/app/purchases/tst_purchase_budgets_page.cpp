@@ -1,6 +1,6 @@
 #include "app/screens/purchases/budget_editor_dialog.h"
 #include "app/screens/purchases/purchase_budgets_page.h"
-#include "app/state/purchase_budget_list_controller.h"
+#include "app/state/purchases/purchase_budget_list_controller.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"

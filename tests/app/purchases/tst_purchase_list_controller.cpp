@@ -1,4 +1,4 @@
-#include "app/state/purchase_list_controller.h"
+#include "app/state/purchases/purchase_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "fake_paged_resource.h"
 #include "fake_server.h"

@@ -1,4 +1,4 @@
-#include "app/state/purchase_return_controller.h"
+#include "app/state/purchases/purchase_return_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_test_await.h"
 #include "fake_paged_resource.h"

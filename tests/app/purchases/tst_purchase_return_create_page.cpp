@@ -1,6 +1,6 @@
 #include "app/screens/purchases/purchase_picker_dialog.h"
 #include "app/screens/purchases/purchase_return_create_page.h"
-#include "app/state/purchase_list_controller.h"
+#include "app/state/purchases/purchase_list_controller.h"
 #include "erp_ui/components/erp_money_edit.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_dialog_frame.h"

@@ -1,5 +1,5 @@
 // The purchase returns against the sample business, as the pages run against it when photographed.
-#include "app/state/purchase_return_controller.h"
+#include "app/state/purchases/purchase_return_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_test_await.h"
 #include "fake_server.h"

@@ -1,7 +1,7 @@
 #include "app/screens/orders/order_create_page.h"
 #include "app/screens/purchases/purchases_page.h"
 #include "app/screens/purchases/widgets/purchase_table.h"
-#include "app/state/purchase_list_controller.h"
+#include "app/state/purchases/purchase_list_controller.h"
 #include "erp_ui/components/erp_date_picker.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_empty_state.h"

@@ -1,5 +1,5 @@
 #include "app/screens/sales/h5_orders_page.h"
-#include "app/state/h5_order_list_controller.h"
+#include "app/state/sales/h5_order_list_controller.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"

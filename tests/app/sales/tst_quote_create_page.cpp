@@ -2,7 +2,7 @@
 #include "app/screens/sales/quote_table.h"
 #include "app/screens/sales/sales_quotes_page.h"
 #include "app/screens/shared/order_number_field.h"
-#include "app/state/sales_quote_list_controller.h"
+#include "app/state/sales/sales_quote_list_controller.h"
 #include "erp_ui/components/erp_date_picker.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_toast.h"

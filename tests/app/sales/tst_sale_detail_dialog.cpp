@@ -2,7 +2,7 @@
 #include "app/screens/sales/quarn_print_receipt_dialog.h"
 #include "app/screens/sales/sale_detail_dialog.h"
 #include "app/screens/sales/sale_return_dialog.h"
-#include "app/state/sales_list_controller.h"
+#include "app/state/sales/sales_list_controller.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_money.h"
 #include "erp_ui/components/erp_status_badge.h"

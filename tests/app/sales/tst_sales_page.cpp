@@ -3,7 +3,7 @@
 #include "app/screens/sales/sale_detail_dialog.h"
 #include "app/screens/sales/sale_table.h"
 #include "app/screens/sales/sales_page.h"
-#include "app/state/sales_list_controller.h"
+#include "app/state/sales/sales_list_controller.h"
 #include "erp_ui/components/erp_date_picker.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"

@@ -1,7 +1,7 @@
 #include "app/screens/list/list_page_parts.h"
 #include "app/screens/sales/quote_table.h"
 #include "app/screens/sales/sales_quotes_page.h"
-#include "app/state/sales_quote_list_controller.h"
+#include "app/state/sales/sales_quote_list_controller.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"

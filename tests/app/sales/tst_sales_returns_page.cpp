@@ -1,6 +1,6 @@
 #include "app/screens/sales/sales_return_table.h"
 #include "app/screens/sales/sales_returns_page.h"
-#include "app/state/sales_return_list_controller.h"
+#include "app/state/sales/sales_return_list_controller.h"
 #include "erp_ui/components/erp_date_picker.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"

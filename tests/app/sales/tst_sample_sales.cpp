@@ -1,5 +1,5 @@
 // The sales of the sample business, read and changed through the sales controller as the page does.
-#include "app/state/sales_list_controller.h"
+#include "app/state/sales/sales_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "fake_server.h"
 #include "sample_business.h"

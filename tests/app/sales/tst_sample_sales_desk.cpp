@@ -1,9 +1,9 @@
 // The quotations, sales returns and online-shop orders of the sample business, read and written through the
 // controllers as their pages do.
-#include "app/state/h5_order_list_controller.h"
-#include "app/state/quote_draft_controller.h"
-#include "app/state/sales_quote_list_controller.h"
-#include "app/state/sales_return_list_controller.h"
+#include "app/state/sales/h5_order_list_controller.h"
+#include "app/state/orders/quote_draft_controller.h"
+#include "app/state/sales/sales_quote_list_controller.h"
+#include "app/state/sales/sales_return_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "fake_server.h"
 #include "sample_business.h"

@@ -1,5 +1,5 @@
 #include "app/screens/stock/alert_rule_dialog.h"
-#include "app/state/alert_rule_list_controller.h"
+#include "app/state/stock/alert_rule_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_field.h"

@@ -1,6 +1,6 @@
 // The stock lists against the sample business, as the pages run against it when photographed.
-#include "app/state/stock_list_controller.h"
-#include "app/state/stock_log_controller.h"
+#include "app/state/stock/stock_list_controller.h"
+#include "app/state/stock/stock_log_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "fake_server.h"
 #include "sample_business.h"

@@ -1,7 +1,7 @@
 // The stock alerts against the sample business, as the page runs against it when photographed.
-#include "app/state/alert_rule_list_controller.h"
-#include "app/state/expiry_controller.h"
-#include "app/state/low_stock_controller.h"
+#include "app/state/stock/alert_rule_list_controller.h"
+#include "app/state/stock/expiry_controller.h"
+#include "app/state/stock/low_stock_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "fake_server.h"
 #include "sample_business.h"

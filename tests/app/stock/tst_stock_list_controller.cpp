@@ -1,4 +1,4 @@
-#include "app/state/stock_list_controller.h"
+#include "app/state/stock/stock_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "fake_server.h"
 

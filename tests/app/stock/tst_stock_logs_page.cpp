@@ -1,6 +1,6 @@
 #include "app/screens/list/erp_data_table.h"
 #include "app/screens/stock/stock_logs_page.h"
-#include "app/state/stock_log_controller.h"
+#include "app/state/stock/stock_log_controller.h"
 #include "erp_ui/components/erp_date_picker.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"

@@ -1,4 +1,4 @@
-#include "app/state/stock_report_controller.h"
+#include "app/state/stock/stock_report_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_test_await.h"
 #include "fake_server.h"

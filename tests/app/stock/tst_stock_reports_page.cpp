@@ -1,7 +1,7 @@
 #include "app/screens/page_table.h"
 #include "app/screens/stock/stock_report_tabs.h"
 #include "app/screens/stock/stock_reports_page.h"
-#include "app/state/stock_report_controller.h"
+#include "app/state/stock/stock_report_controller.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_error_card.h"
 #include "erp_ui/components/erp_stat_card.h"

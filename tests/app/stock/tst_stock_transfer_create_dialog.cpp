@@ -1,5 +1,5 @@
 #include "app/screens/stock/transfer_create_dialog.h"
-#include "app/state/transfer_list_controller.h"
+#include "app/state/stock/transfer_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_test_await.h"
 #include "erp_ui/components/erp_banner.h"

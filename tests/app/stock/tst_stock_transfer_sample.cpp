@@ -1,5 +1,5 @@
 // The transfer orders against the sample business, as the page runs against it when photographed.
-#include "app/state/transfer_list_controller.h"
+#include "app/state/stock/transfer_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "fake_server.h"
 #include "sample_business.h"

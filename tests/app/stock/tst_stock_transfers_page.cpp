@@ -1,7 +1,7 @@
 #include "app/screens/stock/stock_transfers_page.h"
 #include "app/screens/stock/transfer_create_dialog.h"
 #include "app/screens/stock/transfer_table.h"
-#include "app/state/transfer_list_controller.h"
+#include "app/state/stock/transfer_list_controller.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"

@@ -1,7 +1,7 @@
 #include "app/screens/stock/product_pick_dialog.h"
 #include "app/screens/stock/stock_check_create_dialog.h"
 #include "app/screens/stock/widgets/stock_check_sheet.h"
-#include "app/state/stock_check_controller.h"
+#include "app/state/stock/stock_check_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_dialog_await.h"

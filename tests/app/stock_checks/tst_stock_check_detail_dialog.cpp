@@ -1,6 +1,6 @@
 #include "app/screens/list/erp_data_table.h"
 #include "app/screens/stock/stock_check_detail_dialog.h"
-#include "app/state/stock_check_controller.h"
+#include "app/state/stock/stock_check_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "erp_ui/components/erp_dialog_await.h"
 #include "erp_ui/components/erp_status_badge.h"

@@ -1,5 +1,5 @@
 // The stock counts of the sample business, as the counts page runs against it.
-#include "app/state/stock_check_controller.h"
+#include "app/state/stock/stock_check_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "fake_server.h"
 #include "sample_business.h"

@@ -2,7 +2,7 @@
 #include "app/screens/stock/stock_check_create_dialog.h"
 #include "app/screens/stock/stock_check_detail_dialog.h"
 #include "app/screens/stock/stock_checks_page.h"
-#include "app/state/stock_check_controller.h"
+#include "app/state/stock/stock_check_controller.h"
 #include "erp_ui/components/erp_empty_state.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_stat_card.h"

@@ -1,5 +1,5 @@
 #include "app/screens/system/role_editor_dialog.h"
-#include "app/state/system_controllers.h"
+#include "app/state/system/system_controllers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/tokens/erp_theme.h"

@@ -1,5 +1,5 @@
 #include "app/screens/system/settings_group_page.h"
-#include "app/state/system_controllers.h"
+#include "app/state/system/system_controllers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_status_badge.h"

@@ -6,7 +6,7 @@
 #include "app/screens/system/system_settings_tab.h"
 #include "app/screens/system/system_users_tab.h"
 #include "app/screens/system/user_editor_dialog.h"
-#include "app/state/system_controllers.h"
+#include "app/state/system/system_controllers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_dialog_frame.h"

@@ -1,5 +1,5 @@
-#include "app/state/system_controllers.h"
-#include "app/state/user_options_controller.h"
+#include "app/state/system/system_controllers.h"
+#include "app/state/system/user_options_controller.h"
 #include "erp_core/api/erp_api_client.h"
 #include "fake_paged_resource.h"
 #include "fake_server.h"

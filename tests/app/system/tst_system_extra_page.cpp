@@ -7,7 +7,7 @@
 #include "app/screens/system/print_template_dialog.h"
 #include "app/screens/system/print_templates_tab.h"
 #include "app/screens/system/system_extra_page.h"
-#include "app/state/system_extra_controllers.h"
+#include "app/state/system/system_extra_controllers.h"
 #include "erp_ui/components/erp_banner.h"
 #include "erp_ui/components/erp_chip.h"
 #include "erp_ui/components/erp_dialog_frame.h"

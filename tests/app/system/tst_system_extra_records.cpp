@@ -1,6 +1,6 @@
 // The records and controllers of the operation log, departments, print templates, backups and announcements.
 #include "app/models/system_extra.h"
-#include "app/state/system_extra_controllers.h"
+#include "app/state/system/system_extra_controllers.h"
 #include "erp_test_await.h"
 #include "fake_paged_resource.h"
 #include "fake_server.h"

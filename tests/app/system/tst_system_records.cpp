@@ -3,7 +3,7 @@
 #include "app/models/system_role.h"
 #include "app/models/system_setting.h"
 #include "app/models/system_user.h"
-#include "app/state/system_controllers.h"
+#include "app/state/system/system_controllers.h"
 #include "json_fixture.h"
 
 #include <QJsonArray>

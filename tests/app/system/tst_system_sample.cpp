@@ -1,8 +1,8 @@
 // The administration pages' lists against the sample business, as they run when photographed.
 #include "app/models/erp_option.h"
 #include "app/screens/shared/nav_registry.h"
-#include "app/state/system_controllers.h"
-#include "app/state/system_extra_controllers.h"
+#include "app/state/system/system_controllers.h"
+#include "app/state/system/system_extra_controllers.h"
 #include "erp_core/api/erp_api_client.h"
 #include "fake_server.h"
 #include "sample_business.h"

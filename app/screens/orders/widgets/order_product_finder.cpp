@@ -1,7 +1,7 @@
 #include "order_product_finder.h"
 
 #include "app/models/biz_extra.h"
-#include "app/state/order_draft_controller.h"
+#include "app/state/orders/order_draft_controller.h"
 #include "erp_core/scan/erp_debouncer.h"
 #include "erp_core/scan/erp_scanner_buffer.h"
 #include "erp_core/util/json_readers.h"
