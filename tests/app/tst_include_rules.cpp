@@ -17,6 +17,7 @@ private slots:
     void screensLeaveServerCallsToControllers();
     void areasGrowNoListFrameOfTheirOwn();
     void areasKeepNoListKitOrControllerOfTheirOwn();
+    void controllersLiveInAFolder();
 
 private:
     // The app sources below folder (e.g. "screens/") whose text matches pattern, sorted.
@@ -157,6 +158,18 @@ void TestIncludeRules::areasKeepNoListKitOrControllerOfTheirOwn()
     }
     for (const QString &file : sourcesMatching(QStringLiteral("screens/"), controller))
         broken.append(file + QStringLiteral(" defines a controller: controllers live in app/state/"));
+    QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
+}
+
+void TestIncludeRules::controllersLiveInAFolder()
+{
+    // The list bases in state/list/, every other controller in its area's folder: none at the top of state/.
+    QStringList broken;
+    for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it)
+        if (it.key().startsWith(QLatin1String("state/")) && it.key().count(QLatin1Char('/')) < 2)
+            broken.append(it.key() +
+                          QStringLiteral(" stands at the top of state/: put it in state/list/ or its area's"));
+    broken.sort();
     QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
 }
 
