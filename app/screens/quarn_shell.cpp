@@ -18,11 +18,11 @@
 #include "erp_ui/components/erp_tab_view.h"
 #include "erp_ui/layout/erp_side_nav.h"
 #include "page_table.h"
-#include "shell/content_area.h"
-#include "shell/mobile_app_bar.h"
-#include "shell/mobile_nav.h"
-#include "shell/nav_footer.h"
-#include "shell/scrim.h"
+#include "shell_content_area.h"
+#include "shell_mobile_app_bar.h"
+#include "shell_mobile_nav.h"
+#include "shell_nav_footer.h"
+#include "shell_scrim.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

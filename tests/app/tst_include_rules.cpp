@@ -58,8 +58,6 @@ void TestIncludeRules::screensIncludeOnlyPagesOfOtherAreas()
         if (parts.size() < 3 || parts[0] != QLatin1String("screens"))
             continue; // the shell, the sign-in page and the page table stand above the areas
         const QString area = parts[1];
-        if (area == QLatin1String("shell"))
-            continue; // the shell's own widgets stand above the areas with it
         for (const QString &header : it.value()) {
             if (!header.startsWith(QLatin1String("app/screens/")))
                 continue;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/screens/quarn_shell.h"
-#include "app/screens/shell/shell_buttons.h"
+#include "app/screens/shell_buttons.h"
 #include "erp_ui/components/erp_text_label.h"
 #include "erp_ui/layout/erp_layout_util.h"
 #include "erp_ui/layout/erp_side_nav.h"
