@@ -221,3 +221,13 @@ QCoro::Task<void> PaginatedListBase::loadMore()
     if (self)
         notify();
 }
+
+QCoro::Task<WriteAnswer> PaginatedListBase::afterWrite(ApiResult result, QString readAgain,
+                                                       std::function<QCoro::Task<void>()> read)
+{
+    if (m_disposed)
+        read = nullptr;
+    else if (!read)
+        read = [this] { return refresh(); };
+    return readAfterWrite(std::move(result), std::move(read), std::move(readAgain));
+}

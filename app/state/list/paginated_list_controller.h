@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/state/list/action_outcome.h"
 #include "erp_core/api/erp_api_client.h"
 
 #include <QCoroFuture>
@@ -76,6 +77,11 @@ Q_SIGNALS:
 
 protected:
     ErpApiClient &api() const { return m_api; }
+    // A write's answer once the list has been read again (page 1 anew, or read when given): done, a refusal as it
+    // came, or an answer that never clearly came, after which the list is read too and the outcome is unknown,
+    // naming readAgain ("已刷新员工列表"). A disposed list reads nothing.
+    QCoro::Task<WriteAnswer> afterWrite(ApiResult result, QString readAgain,
+                                        std::function<QCoro::Task<void>()> read = {});
 
     // The request for one page (1-based) with the current filters. Never throws.
     virtual QCoro::Task<ApiResult> fetchPage(int page) = 0;

@@ -145,7 +145,7 @@ QCoro::Task<WriteAnswer> PointProductListController::save(ProductInput input)
         result = co_await api().post(QStringLiteral("/point-products"), body);
     if (!self)
         co_return writeAnswerOf(result, QStringLiteral("已刷新积分商品"));
-    WriteAnswer answer = co_await afterWrite(std::move(result));
+    WriteAnswer answer = co_await afterWrite(std::move(result), QStringLiteral("已刷新积分商品"));
     co_return answer;
 }
 
@@ -155,16 +155,8 @@ QCoro::Task<WriteAnswer> PointProductListController::remove(qint64 id)
     ApiResult result = co_await api().del(idPath(QStringLiteral("/point-products/"), id));
     if (!self)
         co_return writeAnswerOf(result, QStringLiteral("已刷新积分商品"));
-    WriteAnswer answer = co_await afterWrite(std::move(result));
+    WriteAnswer answer = co_await afterWrite(std::move(result), QStringLiteral("已刷新积分商品"));
     co_return answer;
-}
-
-QCoro::Task<WriteAnswer> PointProductListController::afterWrite(ApiResult result)
-{
-    std::function<QCoro::Task<void>()> read;
-    if (!isDisposed())
-        read = [this] { return refresh(); };
-    return readAfterWrite(std::move(result), std::move(read), QStringLiteral("已刷新积分商品"));
 }
 
 // ---- member centre lists -----------------------------------------------------------------------------------------

@@ -82,7 +82,8 @@ QCoro::Task<WriteAnswer> PurchaseBudgetListController::saveBudget(int year, int 
     ApiResult result = co_await api().post(QStringLiteral("/purchase-budgets"), body, false);
     if (!self)
         co_return writeAnswerOf(result, QStringLiteral("已刷新采购预算"));
-    WriteAnswer answer = co_await afterWrite(std::move(result));
+    WriteAnswer answer =
+        co_await afterWrite(std::move(result), QStringLiteral("已刷新采购预算"), [this] { return readAgain(); });
     co_return answer;
 }
 
@@ -92,16 +93,9 @@ QCoro::Task<WriteAnswer> PurchaseBudgetListController::remove(qint64 id)
     ApiResult result = co_await api().del(QStringLiteral("/purchase-budgets/") + QString::number(id));
     if (!self)
         co_return writeAnswerOf(result, QStringLiteral("已刷新采购预算"));
-    WriteAnswer answer = co_await afterWrite(std::move(result));
+    WriteAnswer answer =
+        co_await afterWrite(std::move(result), QStringLiteral("已刷新采购预算"), [this] { return readAgain(); });
     co_return answer;
-}
-
-QCoro::Task<WriteAnswer> PurchaseBudgetListController::afterWrite(ApiResult result)
-{
-    std::function<QCoro::Task<void>()> read;
-    if (!isDisposed())
-        read = [this] { return readAgain(); };
-    return readAfterWrite(std::move(result), std::move(read), QStringLiteral("已刷新采购预算"));
 }
 
 QCoro::Task<void> PurchaseBudgetListController::readAgain()

@@ -61,7 +61,6 @@ protected:
     qint64 idOf(const PurchaseBudget &item) const override { return item.id; }
 
 private:
-    QCoro::Task<WriteAnswer> afterWrite(ApiResult result);
     QCoro::Task<void> readAgain();
     void takeStatus(const QJsonObject &body);
 

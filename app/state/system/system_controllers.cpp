@@ -327,7 +327,7 @@ QCoro::Task<WriteAnswer> SystemUserListController::saveUser(UserInput input)
         result = co_await api().post(QStringLiteral("/users"), body);
     if (!self)
         co_return writeAnswerOf(result, QStringLiteral("已刷新员工列表"));
-    WriteAnswer answer = co_await afterWrite(std::move(result));
+    WriteAnswer answer = co_await afterWrite(std::move(result), QStringLiteral("已刷新员工列表"));
     co_return answer;
 }
 
@@ -337,14 +337,7 @@ QCoro::Task<WriteAnswer> SystemUserListController::removeUser(qint64 id)
     ApiResult result = co_await api().del(idPath(QStringLiteral("/users/"), id));
     if (!self)
         co_return writeAnswerOf(result, QStringLiteral("已刷新员工列表"));
-    WriteAnswer answer = co_await afterWrite(std::move(result));
+    WriteAnswer answer = co_await afterWrite(std::move(result), QStringLiteral("已刷新员工列表"));
     co_return answer;
 }
 
-QCoro::Task<WriteAnswer> SystemUserListController::afterWrite(ApiResult result)
-{
-    std::function<QCoro::Task<void>()> read;
-    if (!isDisposed())
-        read = [this] { return refresh(); };
-    return readAfterWrite(std::move(result), std::move(read), QStringLiteral("已刷新员工列表"));
-}

@@ -139,7 +139,6 @@ protected:
     qint64 idOf(const SystemUser &item) const override { return item.id; }
 
 private:
-    QCoro::Task<WriteAnswer> afterWrite(ApiResult result);
 
     QString m_keyword;
     std::optional<bool> m_status;
