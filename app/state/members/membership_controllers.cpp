@@ -87,42 +87,12 @@ int PointProductListController::soldOutCount() const
 
 ApiQuery PointProductListController::queryOf(int page) const
 {
-    ApiQuery q{{QStringLiteral("page"), QString::number(page)},
-               {QStringLiteral("per_page"), QString::number(kPerPage)}};
-    if (!m_keyword.isEmpty())
-        q.insert(QStringLiteral("search"), m_keyword);
-    if (m_status)
-        q.insert(QStringLiteral("status"), *m_status ? QStringLiteral("1") : QStringLiteral("0"));
-    return q;
+    return filterQuery(page, kPerPage, EveryStatus::omitted);
 }
 
 QCoro::Task<ApiResult> PointProductListController::fetchPage(int page)
 {
     return api().get(QStringLiteral("/point-products"), queryOf(page));
-}
-
-void PointProductListController::search(const QString &text)
-{
-    const QString k = text.trimmed();
-    if (k == m_keyword)
-        return;
-    m_keyword = k;
-    scheduleRefresh();
-}
-
-void PointProductListController::setStatus(std::optional<bool> status)
-{
-    if (status == m_status)
-        return;
-    m_status = status;
-    refresh();
-}
-
-QCoro::Task<void> PointProductListController::clearFilters()
-{
-    m_keyword.clear();
-    m_status.reset();
-    return refresh();
 }
 
 QJsonObject PointProductListController::productBody(const ProductInput &in)

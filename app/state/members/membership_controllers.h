@@ -3,6 +3,7 @@
 #include "app/models/membership.h"
 #include "app/state/list/action_outcome.h"
 #include "app/state/orders/member_lookup.h"
+#include "app/state/list/keyword_status_list.h"
 #include "app/state/list/paginated_list_controller.h"
 #include "app/state/list/whole_list_controller.h"
 
@@ -50,26 +51,18 @@ private:
 };
 
 // The points shop's products, 20 a page, by keyword and shelf status.
-class PointProductListController : public PaginatedListController<PointProduct>
+class PointProductListController : public KeywordStatusList<PointProduct>
 {
     Q_OBJECT
 public:
     static constexpr int kPerPage = 20;
 
-    using PaginatedListController::PaginatedListController;
+    using KeywordStatusList::KeywordStatusList;
 
-    QString keyword() const { return m_keyword; }
-    std::optional<bool> status() const { return m_status; }
-    bool hasFilter() const { return !m_keyword.isEmpty() || m_status.has_value(); }
     // Of every page loaded so far.
     int soldOutCount() const;
 
     ApiQuery queryOf(int page) const;
-    // The trimmed text; another one refreshes after the pause.
-    void search(const QString &text);
-    // Another value refreshes at once.
-    void setStatus(std::optional<bool> status);
-    QCoro::Task<void> clearFilters();
 
     struct ProductInput {
         std::optional<qint64> id; // none: a new point product
@@ -90,11 +83,6 @@ protected:
     QCoro::Task<ApiResult> fetchPage(int page) override;
     RecordReader recordReader() const override { return erpRecordsOf<PointProduct>; }
     qint64 idOf(const PointProduct &item) const override { return item.id; }
-
-private:
-
-    QString m_keyword;
-    std::optional<bool> m_status;
 };
 
 // The lists of the member centre (point movements, exchanges): pages of 20 under "items", paged to "last_page",

@@ -260,43 +260,12 @@ int SystemUserListController::disabledCount() const
 
 ApiQuery SystemUserListController::queryOf(int page) const
 {
-    ApiQuery q{{QStringLiteral("page"), QString::number(page)},
-               {QStringLiteral("per_page"), QString::number(kPerPage)}};
-    if (!m_keyword.isEmpty())
-        q.insert(QStringLiteral("search"), m_keyword);
-    q.insert(QStringLiteral("status"), !m_status   ? QStringLiteral("all")
-                                       : *m_status ? QStringLiteral("1")
-                                                   : QStringLiteral("0"));
-    return q;
+    return filterQuery(page, kPerPage, EveryStatus::all);
 }
 
 QCoro::Task<ApiResult> SystemUserListController::fetchPage(int page)
 {
     return api().get(QStringLiteral("/system/users"), queryOf(page));
-}
-
-void SystemUserListController::search(const QString &text)
-{
-    const QString k = text.trimmed();
-    if (k == m_keyword)
-        return;
-    m_keyword = k;
-    scheduleRefresh();
-}
-
-void SystemUserListController::setStatus(std::optional<bool> status)
-{
-    if (status == m_status)
-        return;
-    m_status = status;
-    refresh();
-}
-
-QCoro::Task<void> SystemUserListController::clearFilters()
-{
-    m_keyword.clear();
-    m_status.reset();
-    return refresh();
 }
 
 QJsonObject SystemUserListController::userBody(const UserInput &in)

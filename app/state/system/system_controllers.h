@@ -3,6 +3,7 @@
 #include "app/models/system_role.h"
 #include "app/models/system_setting.h"
 #include "app/models/system_user.h"
+#include "app/state/list/keyword_status_list.h"
 #include "app/state/list/paginated_list_controller.h"
 #include "app/state/list/whole_list_controller.h"
 
@@ -92,29 +93,19 @@ private:
 };
 
 // The staff accounts, 20 a page, by keyword and status.
-class SystemUserListController : public PaginatedListController<SystemUser>
+class SystemUserListController : public KeywordStatusList<SystemUser>
 {
     Q_OBJECT
 public:
     static constexpr int kPerPage = 20;
 
-    using PaginatedListController::PaginatedListController;
+    using KeywordStatusList::KeywordStatusList;
 
-    QString keyword() const { return m_keyword; }
-    // none: every account; true: enabled ones; false: disabled ones.
-    std::optional<bool> status() const { return m_status; }
-    bool hasFilter() const { return !m_keyword.isEmpty() || m_status.has_value(); }
     // Of the rows loaded so far (not the server's totals).
     int enabledCount() const;
     int disabledCount() const;
 
     ApiQuery queryOf(int page) const;
-
-    // The trimmed text; another one refreshes after the pause.
-    void search(const QString &text);
-    // Another value refreshes at once.
-    void setStatus(std::optional<bool> status);
-    QCoro::Task<void> clearFilters();
 
     struct UserInput {
         std::optional<qint64> id; // none: a new account
@@ -137,9 +128,4 @@ protected:
     QCoro::Task<ApiResult> fetchPage(int page) override;
     RecordReader recordReader() const override { return erpRecordsOf<SystemUser>; }
     qint64 idOf(const SystemUser &item) const override { return item.id; }
-
-private:
-
-    QString m_keyword;
-    std::optional<bool> m_status;
 };
