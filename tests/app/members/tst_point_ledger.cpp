@@ -83,6 +83,9 @@ private slots:
     void numbersBeyondAnIntegerReadAsNone();
 
 private:
+    // The ledger shown, its first read settled and the log cleared, then its adjustment dialog opened (none when
+    // either did not come within the wait).
+    PointAdjustDialog *openAdjustOnSettledLedger(PointLedgerPage **shown = nullptr);
     void addLogs(int count, const QString &type = QStringLiteral("earn"));
     static void scrollToEnd(CardListView *cards);
 
@@ -115,6 +118,20 @@ void TestPointLedger::scrollToEnd(CardListView *cards)
 {
     cards->verticalScrollBar()->setValue(0);
     cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->maximum());
+}
+
+PointAdjustDialog *TestPointLedger::openAdjustOnSettledLedger(PointLedgerPage **shown)
+{
+    auto *page = m_f->show<PointLedgerPage>();
+    if (shown)
+        *shown = page;
+    if (!QTest::qWaitFor([page] { return page->controller()->settled(); }))
+        return nullptr;
+    m_f->server.clearLog();
+    page->openAdjust();
+    PointAdjustDialog *dialog = nullptr;
+    return QTest::qWaitFor([&dialog] { return (dialog = erpShownDialog<PointAdjustDialog>()) != nullptr; }) ? dialog
+                                                                                                            : nullptr;
 }
 
 void TestPointLedger::init()
@@ -385,13 +402,10 @@ void TestPointLedger::adjustWithoutAClearAnswerIsNotOfferedAgain()
     // Stored, then answered 500: a second press would move the points twice.
     m_adjustStoredThenFails = true;
     addLogs(2);
-    auto *page = m_f->show<PointLedgerPage>();
+    PointLedgerPage *page = nullptr;
+    PointAdjustDialog *dialog = openAdjustOnSettledLedger(&page);
+    QVERIFY(dialog);
     PointLogController *c = page->controller();
-    QTRY_VERIFY(c->settled());
-    m_f->server.clearLog();
-    page->openAdjust();
-    PointAdjustDialog *dialog = nullptr;
-    QTRY_VERIFY((dialog = erpShownDialog<PointAdjustDialog>()) != nullptr);
     dialog->memberInput()->setText("7");
     dialog->pointsInput()->setText("30");
     // The first press names the member; the second sends.
@@ -412,12 +426,8 @@ void TestPointLedger::adjustWithoutAClearAnswerIsNotOfferedAgain()
 void TestPointLedger::adjustFailureStaysOpen()
 {
     m_adjustStatus = 422;
-    auto *page = m_f->show<PointLedgerPage>();
-    QTRY_VERIFY(page->controller()->settled());
-    m_f->server.clearLog();
-    page->openAdjust();
-    PointAdjustDialog *dialog = nullptr;
-    QTRY_VERIFY((dialog = erpShownDialog<PointAdjustDialog>()) != nullptr);
+    PointAdjustDialog *dialog = openAdjustOnSettledLedger();
+    QVERIFY(dialog);
     dialog->memberInput()->setText("999");
     dialog->pointsInput()->setText("20");
     QTest::keyClicks(dialog->remarkInput(), QString(300, QLatin1Char('x')));
@@ -439,12 +449,9 @@ void TestPointLedger::adjustFailureStaysOpen()
 
 void TestPointLedger::adjustNamesTheMemberBeforeItSends()
 {
-    auto *page = m_f->show<PointLedgerPage>();
-    QTRY_VERIFY(page->controller()->settled());
-    m_f->server.clearLog();
-    page->openAdjust();
-    PointAdjustDialog *dialog = nullptr;
-    QTRY_VERIFY((dialog = erpShownDialog<PointAdjustDialog>()) != nullptr);
+    PointLedgerPage *page = nullptr;
+    PointAdjustDialog *dialog = openAdjustOnSettledLedger(&page);
+    QVERIFY(dialog);
     // Typed and left: the member is named from the second page of the list, before anything is sent.
     dialog->activateWindow();
     dialog->memberInput()->setFocus();
@@ -476,12 +483,9 @@ void TestPointLedger::adjustNamesTheMemberBeforeItSends()
 
 void TestPointLedger::adjustSendsNothingForANumberNobodyHas()
 {
-    auto *page = m_f->show<PointLedgerPage>();
-    QTRY_VERIFY(page->controller()->settled());
-    m_f->server.clearLog();
-    page->openAdjust();
-    PointAdjustDialog *dialog = nullptr;
-    QTRY_VERIFY((dialog = erpShownDialog<PointAdjustDialog>()) != nullptr);
+    PointLedgerPage *page = nullptr;
+    PointAdjustDialog *dialog = openAdjustOnSettledLedger(&page);
+    QVERIFY(dialog);
     dialog->memberInput()->setText("42");
     dialog->pointsInput()->setText("10");
     for (int i = 0; i < 2; ++i) {
