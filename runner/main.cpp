@@ -1,5 +1,7 @@
 #include "main_window.h"
 
+#include "erp_ui/tokens/erp_font_files.h"
+
 #include <QApplication>
 #include <QScreen>
 
@@ -36,6 +38,8 @@ int main(int argc, char **argv)
                    stderr);
         return 2;
     }
+    // Before Qt reads the font list: the sign-in page's first icons come from the TrueType copy of the icon face.
+    erpPreferPlainIconFontFile();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(true);
 

@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the console, its tests and its tools need (only what is missing).
 set -euo pipefail
 PKGS=(cmake ninja-build g++ ccache qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-httpserver-dev
-      qcoro-qt6-dev qtkeychain-qt6-dev qt6-translations-l10n qt6-l10n-tools fonts-noto-cjk fonts-noto-core
+      qcoro-qt6-dev qtkeychain-qt6-dev libfontconfig-dev qt6-translations-l10n qt6-l10n-tools fonts-noto-cjk fonts-noto-core
       fonts-dejavu-core fonts-material-design-icons-iconfont gnome-keyring dbus dbus-x11 libsecret-tools)
 missing=()
 for p in "${PKGS[@]}"; do
