@@ -22,5 +22,6 @@ void MainWindow::awake()
     auto *registry = ErpPlatformRegistry::of(qApp);
     if (!registry)
         registry = new ErpPlatformRegistry(qApp);
+    registry->watchFirstFrame(this);
     registerGeneratedPlugins(*registry);
 }

@@ -5,6 +5,8 @@
 #include <QNetworkInformation>
 #include <QSettings>
 #include <QSqlDatabase>
+#include <QTimer>
+#include <QWidget>
 
 ErpPlatformRegistry::ErpPlatformRegistry(QObject *parent)
     : QObject(parent)
@@ -28,14 +30,51 @@ bool ErpPlatformRegistry::add(const QString &key)
     return true;
 }
 
+void ErpPlatformRegistry::afterFirstFrame(std::function<void()> work)
+{
+    m_held.push_back(std::move(work));
+    if (!m_window || m_framed)
+        QTimer::singleShot(0, this, &ErpPlatformRegistry::runHeldWork);
+}
+
+void ErpPlatformRegistry::watchFirstFrame(QWidget *window)
+{
+    if (m_window || !window)
+        return;
+    m_window = window;
+    window->installEventFilter(this);
+}
+
+bool ErpPlatformRegistry::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::Paint && !m_framed) {
+        m_framed = true;
+        m_window->removeEventFilter(this);
+        // Queued: the frame being drawn now (the window's children after it) and its flush end first.
+        QTimer::singleShot(0, this, &ErpPlatformRegistry::runHeldWork);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ErpPlatformRegistry::runHeldWork()
+{
+    std::vector<std::function<void()>> work;
+    work.swap(m_held);
+    for (auto &w : work)
+        w();
+}
+
 namespace ErpPlatform {
 
 void registerNetworkConnectivity(ErpPlatformRegistry &registry)
 {
     if (!registry.add(networkConnectivity))
         return;
-    // Reachability reports where the system offers them; the console works without them.
-    QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+    // Reachability reports where the system offers them; the console works without them. Loading the backend opens a
+    // plugin and asks the system for its state, which the first frame does not wait for.
+    registry.afterFirstFrame([] {
+        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+    });
 }
 
 void registerPreferenceStorage(ErpPlatformRegistry &registry)

@@ -4,6 +4,11 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+#include <vector>
+
+class QWidget;
+
 // The platform services the application reaches. The desktop runner registers each one once, in a fixed
 // order, before the application's entry point runs. The registry lives as a child of the application object.
 class ErpPlatformRegistry : public QObject
@@ -20,8 +25,21 @@ public:
     QStringList registered() const { return m_keys; }
     bool has(const QString &key) const { return m_keys.contains(key); }
 
+    // Start-up work that nothing on screen waits for: held until the watched window has drawn its first frame, then
+    // run in the order given. With no window watched, it runs once the events already queued are handled.
+    void afterFirstFrame(std::function<void()> work);
+    void watchFirstFrame(QWidget *window);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void runHeldWork();
+
     QStringList m_keys;
+    QWidget *m_window = nullptr;
+    bool m_framed = false;
+    std::vector<std::function<void()>> m_held;
 };
 
 // The four services, in the order the runner registers them.

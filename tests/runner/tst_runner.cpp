@@ -18,6 +18,7 @@ class TestRunner : public QObject
 private slots:
     void initTestCase();
     void windowKeepsItsFrameAndRegistersServicesInOrder();
+    void heldStartupWorkWaitsForTheFirstFrame();
     void urlLauncherOpensOnlyWebPages_data();
     void urlLauncherOpensOnlyWebPages();
     void closingTheWindowEndsTheProgram();
@@ -56,6 +57,38 @@ void TestRunner::windowKeepsItsFrameAndRegistersServicesInOrder()
     QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QuarnLogin *>() != nullptr, 10000);
     QCOMPARE(window.geometry().size(), frame.size());
     QCOMPARE(window.windowTitle(), QStringLiteral("栖禾台 · 鸢衡版"));
+}
+
+void TestRunner::heldStartupWorkWaitsForTheFirstFrame()
+{
+    // Nothing watched: the work runs once the queued events are handled, not inside the call.
+    {
+        ErpPlatformRegistry registry(nullptr);
+        QStringList ran;
+        registry.afterFirstFrame([&] { ran << "a"; });
+        QVERIFY(ran.isEmpty());
+        QTRY_COMPARE(ran, QStringList{"a"});
+    }
+    // A watched window: held through queued events until the window has drawn, then run in order, once.
+    ErpPlatformRegistry registry(nullptr);
+    QWidget window;
+    window.resize(200, 100);
+    registry.watchFirstFrame(&window);
+    QStringList ran;
+    registry.afterFirstFrame([&] { ran << "first"; });
+    registry.afterFirstFrame([&] { ran << "second"; });
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(ran.isEmpty());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(ran, (QStringList{"first", "second"}));
+    // Work given after the first frame is not held.
+    registry.afterFirstFrame([&] { ran << "later"; });
+    QTRY_COMPARE(ran, (QStringList{"first", "second", "later"}));
+    window.update();
+    QCoreApplication::processEvents();
+    QCOMPARE(ran.size(), 3);
 }
 
 void TestRunner::urlLauncherOpensOnlyWebPages_data()
