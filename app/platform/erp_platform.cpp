@@ -72,9 +72,8 @@ void registerNetworkConnectivity(ErpPlatformRegistry &registry)
         return;
     // Reachability reports where the system offers them; the console works without them. Loading the backend opens a
     // plugin and asks the system for its state, which the first frame does not wait for.
-    registry.afterFirstFrame([] {
-        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
-    });
+    registry.afterFirstFrame(
+        [] { QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability); });
 }
 
 void registerPreferenceStorage(ErpPlatformRegistry &registry)
