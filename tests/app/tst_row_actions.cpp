@@ -181,6 +181,8 @@ void TestRowActions::cardActionsAreTheKits_data()
                                      << "equipmentList" << QStringList{"编辑=icon+text", "删除=icon+text"};
     QTest::newRow("system.announcements") << "system.announcements"
                                           << "announcementList" << QStringList{"编辑=text", "删除=text"};
+    QTest::newRow("cloud.freight") << "cloud.freight"
+                                   << "cloudFreightCards" << QStringList{"编辑=icon+text", "删除=icon+text"};
 }
 
 void TestRowActions::cardActionsAreTheKits()
