@@ -7,6 +7,7 @@
 #include "app/screens/quarn_shell.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_test_await.h"
+#include "erp_ui/components/erp_tab_view.h"
 #include "fake_server.h"
 #include "sample_business.h"
 
@@ -93,8 +94,17 @@ void TestRowActions::cleanupTestCase()
 
 QWidget *TestRowActions::showPage(const QString &key)
 {
-    m_shell->select(key);
-    return m_shell->pageFor(key);
+    // "key#n": the page's tab n.
+    const QStringList parts = key.split(QLatin1Char('#'));
+    m_shell->select(parts.at(0));
+    QWidget *page = m_shell->pageFor(parts.at(0));
+    if (page && parts.size() > 1) {
+        ErpTabView *tabs = page->findChild<ErpTabView *>();
+        if (!tabs)
+            return nullptr;
+        tabs->setCurrentIndex(parts.at(1).toInt());
+    }
+    return page;
 }
 
 void TestRowActions::tableActionsAreTheKits_data()
@@ -125,6 +135,8 @@ void TestRowActions::tableActionsAreTheKits_data()
     QTest::newRow("finance.reimbursements") << "finance.reimbursements" << QStringList{"approve=text", "reject=text"};
     QTest::newRow("finance.deposits") << "finance.deposits" << QStringList{"use=text"};
     QTest::newRow("pos.hold") << "pos.hold" << QStringList{"release=text"};
+    QTest::newRow("stock.low: rules") << "stock.low#2" << QStringList{"edit=icon", "delete=icon"};
+    QTest::newRow("crm.center: opportunities") << "crm.center#1" << QStringList{"won=icon", "lost=icon"};
 }
 
 void TestRowActions::tableActionsAreTheKits()
