@@ -231,18 +231,6 @@ void paintCard(QPainter &p, const QRect &card, const QJsonObject &r, int hovered
     ErpDataTableView::paintAction(p, l.remove, actions.at(1), hovered == 1);
 }
 
-QToolButton *barButton(const QString &icon, const QString &tip, const QString &name, QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setIcon(ErpIcons::icon(icon, ErpTheme::current().text, 22));
-    b->setIconSize(QSize(22, 22));
-    b->setAutoRaise(true);
-    b->setToolTip(tip);
-    b->setFixedSize(40, 40);
-    return b;
-}
-
 } // namespace
 
 EquipmentPage::EquipmentPage(ErpApiClient &api, ErpSession &, QWidget *parent)
@@ -262,13 +250,14 @@ EquipmentPage::EquipmentPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     m_title = erpLabel(QStringLiteral("设备管理"), ErpText::titleLarge(), t.text, bar);
     m_title->setObjectName(QStringLiteral("equipmentTitle"));
     barRow->addWidget(m_title, 1);
-    QToolButton *refresh =
-        barButton(QStringLiteral("refresh"), QStringLiteral("刷新"), QStringLiteral("equipmentRefresh"), bar);
-    connect(refresh, &QToolButton::clicked, this, &EquipmentPage::reload);
+    // The title bar's two icon actions, as the salaries' are.
+    QPushButton *refresh = erpIconOnlyButton(QStringLiteral("refresh"), QStringLiteral("刷新"), ErpButtonKind::outlined,
+                                             QStringLiteral("equipmentRefresh"), bar, ErpTheme::current().text);
+    connect(refresh, &QPushButton::clicked, this, &EquipmentPage::reload);
     barRow->addWidget(refresh);
-    QToolButton *add =
-        barButton(QStringLiteral("add"), QStringLiteral("添加设备"), QStringLiteral("equipmentAdd"), bar);
-    connect(add, &QToolButton::clicked, this, [this] { edit(std::nullopt); });
+    QPushButton *add = erpIconOnlyButton(QStringLiteral("add"), QStringLiteral("添加设备"), ErpButtonKind::outlined,
+                                         QStringLiteral("equipmentAdd"), bar);
+    connect(add, &QPushButton::clicked, this, [this] { edit(std::nullopt); });
     barRow->addWidget(add);
     col->addWidget(bar);
     col->addWidget(buildSearch());
