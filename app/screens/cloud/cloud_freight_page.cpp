@@ -2,6 +2,7 @@
 
 #include "app/screens/cloud/cloud_card_paint.h"
 #include "app/screens/cloud/cloud_status_tag.h"
+#include "app/screens/list/erp_data_table.h"
 #include "app/state/cloud/cloud_page_controllers.h"
 #include "app/utils/number_checks.h"
 #include "erp_core/util/json_readers.h"
@@ -57,6 +58,18 @@ QString typeChoiceLabel(const QString &type)
 QString tagLabel(const CloudFreightItem &f)
 {
     return f.chargeTypeLabel.isEmpty() ? f.chargeType : f.chargeTypeLabel;
+}
+
+// "编辑" and "删除" (in the danger colour), each with its icon; free: no deletion of the template runs.
+QList<ErpCellAction> rowActions(bool free)
+{
+    const ErpThemeData &th = ErpTheme::current();
+    ErpCellAction edit{QStringLiteral("edit"), kEdit, QStringLiteral("edit"), th.primary, {}, free};
+    edit.label = kEdit;
+    ErpCellAction remove{QStringLiteral("delete"), kDelete, QStringLiteral("delete"),
+                         th.semantic.dangerColor,  {},      free};
+    remove.label = kDelete;
+    return {edit, remove};
 }
 } // namespace
 
@@ -289,12 +302,12 @@ CloudFreightPage::CardLayout CloudFreightPage::layoutOf(const CloudFreightItem &
         l.provinces = QRect(x, y, w, small.height());
         y += small.height() + 4;
     }
-    const int row = 28;
-    const int removeW = buttonWidth(kDelete, true);
-    const int editW = buttonWidth(kEdit, true);
-    l.remove = QRect(rect.right() - kInset - removeW + 1, y + 2, removeW, row);
-    l.edit = QRect(l.remove.left() - 4 - editW, y + 2, editW, row);
-    y += 2 + row;
+    // The template's two steps are the list's labelled row actions, at the card's right.
+    const QList<QRect> actions = ErpDataTableView::actionRects(QRect(x, y + 2, w, ErpDataTableView::kActionSize),
+                                                               rowActions(true), Qt::AlignRight);
+    l.edit = actions.at(0);
+    l.remove = actions.at(1);
+    y += 2 + ErpDataTableView::kActionSize;
     l.height = y + kInset - rect.top();
     return l;
 }
@@ -315,9 +328,9 @@ void CloudFreightPage::paintCard(QPainter &p, const QRect &rect, const CloudFrei
                  sem.successColor);
     if (l.provinces.isValid())
         drawLine(p, l.provinces, provincesText(f.shipProvinces), smallFont(), sem.textMuted);
-    const bool free = !m_deleting.contains(f.id);
-    button(p, l.edit, kEdit, ButtonKind::text, free, hovered == 0, QStringLiteral("edit"));
-    button(p, l.remove, kDelete, ButtonKind::text, free, hovered == 1, QStringLiteral("delete"), sem.dangerColor);
+    const QList<ErpCellAction> actions = rowActions(!m_deleting.contains(f.id));
+    ErpDataTableView::paintAction(p, l.edit, actions.at(0), hovered == 0);
+    ErpDataTableView::paintAction(p, l.remove, actions.at(1), hovered == 1);
 }
 
 QCoro::Task<void> CloudFreightPage::edit(std::optional<CloudFreightItem> item)
@@ -354,8 +367,9 @@ QCoro::Task<void> CloudFreightPage::remove(CloudFreightItem item)
     QPointer<CloudFreightPage> self(this);
     if (m_deleting.contains(item.id))
         co_return;
-    auto *ask = new ErpConfirmDialog(QStringLiteral("删除运费模板"),
-                                     QStringLiteral("确定删除「") + item.name + QStringLiteral("」吗？"), kDelete, this);
+    auto *ask =
+        new ErpConfirmDialog(QStringLiteral("删除运费模板"),
+                             QStringLiteral("确定删除「") + item.name + QStringLiteral("」吗？"), kDelete, this);
     ask->setObjectName(QStringLiteral("cloudFreightDeleteAsk"));
     const bool yes = co_await erpAskAccepted(ask);
     if (!self || !yes || m_deleting.contains(item.id))

@@ -217,12 +217,13 @@ SalaryPage::SalaryPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     config.bodySpacing = 8;
     config.emptyIconSize = 48;
     config.empty = {QStringLiteral("payments"), QStringLiteral("还没有工资条"), QStringLiteral("点击右上角 + 新增")};
+    config.refreshIconOnly = true;
     m_parts = new ListPageScaffold(this, m_controller, std::move(config));
-    // The actions every list page has: the named filled create button, then "刷新".
-    m_add = erpButton(QStringLiteral("新增工资条"), QStringLiteral("add"), ErpButtonKind::filled,
-                      QStringLiteral("salaryAdd"), this);
+    // This page's title bar holds two icon buttons, refresh then add, as its empty text ("右上角 +") says.
+    m_add = erpIconOnlyButton(QStringLiteral("add"), QStringLiteral("新增工资条"), ErpButtonKind::outlined,
+                              QStringLiteral("salaryAdd"), this);
     connect(m_add, &QPushButton::clicked, this, [this] { create(); });
-    setActions({m_add, m_parts->refreshButton()});
+    setActions({m_parts->refreshButton(), m_add});
 
     // The summary of the server's figures stands in the figures' place (the row "salarySummary"), the status
     // pills under it.

@@ -158,42 +158,10 @@ private:
     {
         const QList<QRect> rects = ErpDataTableView::actionRects(box, cell.actions, alignment);
         for (qsizetype i = 0; i < rects.size(); ++i) {
-            const ErpCellAction &a = cell.actions[i];
-            QColor color = a.color.isValid() ? a.color : m_view->m_paintColors.muted;
-            if (!a.enabled)
-                color.setAlphaF(0.38);
-            if (i == cell.filledAction && !a.label.isEmpty()) {
-                const QRectF pill = QRectF(rects[i]).adjusted(1, 0, -1, 0);
-                const bool over = a.enabled && m_view->m_hover.row == index.row() &&
-                                  m_view->m_hover.column == index.column() && m_view->m_hover.action == i;
-                p.setPen(Qt::NoPen);
-                p.setBrush(over ? color.darker(110) : color);
-                p.drawRoundedRect(pill, 6, 6);
-                p.setFont(cellFont(12, 500, false));
-                p.setPen(a.enabled ? QColor(Qt::white) : erpWithOpacity(Qt::white, 0.8));
-                p.drawText(pill, Qt::AlignCenter, a.label);
-                continue;
-            }
-            const bool hovered = a.enabled && m_view->m_hover.row == index.row() &&
-                                 m_view->m_hover.column == index.column() && m_view->m_hover.action == i;
-            if (hovered) {
-                QColor halo = color;
-                halo.setAlphaF(0.10);
-                p.setPen(Qt::NoPen);
-                p.setBrush(halo);
-                if (a.label.isEmpty())
-                    p.drawEllipse(QRectF(rects[i]).adjusted(2, 2, -2, -2));
-                else
-                    p.drawRoundedRect(QRectF(rects[i]).adjusted(0, 3, 0, -3), 6, 6);
-            }
-            if (!a.label.isEmpty()) {
-                p.setFont(cellFont(12, 500, false));
-                p.setPen(color);
-                p.drawText(rects[i], Qt::AlignCenter, a.label);
-                continue;
-            }
-            const QRectF icon(rects[i].center().x() - 7.5, rects[i].center().y() - 7.5, 16, 16);
-            ErpIcons::paint(p, icon, a.icon, color);
+            const bool hovered = m_view->m_hover.row == index.row() && m_view->m_hover.column == index.column() &&
+                                 m_view->m_hover.action == i;
+            ErpDataTableView::paintAction(p, rects[i], cell.actions[i], hovered, i == cell.filledAction,
+                                          m_view->m_paintColors.muted);
         }
     }
 

@@ -1,13 +1,15 @@
 #include "erp_data_table.h"
 
 #include "app/screens/list/erp_table_parts.h"
+#include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_theme.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>
-#include <QStyledItemDelegate>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 #include <cmath>
 
@@ -216,7 +218,51 @@ int ErpDataTableView::actionWidth(const ErpCellAction &action)
 {
     if (action.label.isEmpty())
         return kActionSize;
-    return QFontMetrics(cellFont(12, 500, false)).horizontalAdvance(action.label) + 16;
+    const int icon = action.icon.isEmpty() ? 0 : kActionIconSize + kActionIconGap;
+    return QFontMetrics(cellFont(12, 500, false)).horizontalAdvance(action.label) + icon + 16;
+}
+
+void ErpDataTableView::paintAction(QPainter &p, const QRect &rect, const ErpCellAction &a, bool hovered, bool filled,
+                                   const QColor &muted)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor color = a.color.isValid() ? a.color : muted.isValid() ? muted : ErpTheme::semantic().textMuted;
+    if (!a.enabled)
+        color.setAlphaF(0.38);
+    const bool over = hovered && a.enabled;
+    const bool labelled = !a.label.isEmpty();
+    QColor ink = color;
+    if (filled && labelled) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(over ? color.darker(110) : color);
+        p.drawRoundedRect(QRectF(rect).adjusted(1, 0, -1, 0), 6, 6);
+        ink = a.enabled ? QColor(Qt::white) : erpWithOpacity(Qt::white, 0.8);
+    } else if (over) {
+        QColor halo = color;
+        halo.setAlphaF(0.10);
+        p.setPen(Qt::NoPen);
+        p.setBrush(halo);
+        if (labelled)
+            p.drawRoundedRect(QRectF(rect).adjusted(0, 3, 0, -3), 6, 6);
+        else
+            p.drawEllipse(QRectF(rect).adjusted(2, 2, -2, -2));
+    }
+    const qreal iconTop = rect.center().y() - 7.5;
+    if (!labelled) {
+        ErpIcons::paint(p, QRectF(rect.center().x() - 7.5, iconTop, kActionIconSize, kActionIconSize), a.icon, ink);
+        p.restore();
+        return;
+    }
+    QRect text = rect.adjusted(8, 0, -8, 0);
+    if (!a.icon.isEmpty()) {
+        ErpIcons::paint(p, QRectF(text.left(), iconTop, kActionIconSize, kActionIconSize), a.icon, ink);
+        text.setLeft(text.left() + kActionIconSize + kActionIconGap);
+    }
+    p.setFont(cellFont(12, 500, false));
+    p.setPen(ink);
+    p.drawText(text, Qt::AlignCenter, a.label);
+    p.restore();
 }
 
 QList<QRect> ErpDataTableView::actionRects(const QRect &content, const QList<ErpCellAction> &actions,

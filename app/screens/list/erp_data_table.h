@@ -14,7 +14,9 @@
 class QPainter;
 
 // A button drawn inside a cell (row actions). name becomes part of the action's identity for tests.
-// With a label it is a small text button ("明细", "下架") as wide as its label; else a 28 px icon button.
+// With a label it is a small text button ("明细", "下架") as wide as its label, its icon (when it has one) before the
+// label; else a 28 px icon button. Both are 28 px high, and every list draws them alike
+// (ErpDataTableView::paintAction).
 struct ErpCellAction {
     QString name;    // "edit", "toggle", "delete" …
     QString toolTip; // "编辑"
@@ -336,6 +338,15 @@ public:
     static QList<QRect> actionRects(const QRect &content, const QList<ErpCellAction> &actions, Qt::Alignment alignment);
     // The width of a labelled action's button.
     static int actionWidth(const ErpCellAction &action);
+    // Paints one row action in rect (as actionRects gives it): the compact icon button, the labelled button (its icon
+    // before the label), or with filled the labelled button filled in its colour. A card of a page's own draws its
+    // row actions through it too, so that a row action looks the same on every list. muted: the colour of an action
+    // without one.
+    static void paintAction(QPainter &p, const QRect &rect, const ErpCellAction &action, bool hovered,
+                            bool filled = false, const QColor &muted = {});
+    // The size of a labelled action's icon, and the gap after it.
+    static constexpr int kActionIconSize = 16;
+    static constexpr int kActionIconGap = 4;
 
 protected:
     void setTableModel(ErpTableModelBase *model);

@@ -50,6 +50,8 @@ ListPageScaffold::ListPageScaffold(QWidget *page, PaginatedListBase *list, ListP
                                               m_config.refreshLook.value_or(m_config.look), nullptr);
         if (m_config.buttonFont)
             m_refresh->setFont(*m_config.buttonFont);
+        if (m_config.refreshIconOnly)
+            erpMakeIconOnly(m_refresh, QStringLiteral("refresh"), QStringLiteral("刷新"), ErpTheme::current().text);
         connect(m_refresh, &QPushButton::clicked, this, &ListPageScaffold::readAgain);
     }
 

@@ -207,6 +207,8 @@ struct ListPageConfig {
     bool figuresFromFirstRead = false;
     bool emptyFilteredWhileHeld = false;
     int bodySpacing = 12; // the gap over the list body in column() (the salaries: 8)
+    // "刷新" as the kit's icon-only button (its tool tip "刷新"), for a title bar of icon actions (the salaries).
+    bool refreshIconOnly = false;
 };
 
 // The options of a book read whole and narrowed by chips: the plain look, the figures in a ListCardRow with their

@@ -3,6 +3,7 @@
 #include "app/models/barcode_combo.h"
 #include "app/models/equipment.h"
 #include "app/screens/list/card_list_view.h"
+#include "app/screens/list/erp_data_table.h"
 #include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/paged_list_binding.h"
 #include "app/screens/master/equipment_form_dialog.h"
@@ -113,14 +114,21 @@ QFont factFont()
 {
     return ErpText::micro().font();
 }
-QFont buttonFont()
-{
-    return ErpText::bodySmall().withWeight(500).font();
-}
 
 int tagWidth(const QString &label)
 {
     return QFontMetrics(tagFont()).horizontalAdvance(label) + 16;
+}
+
+// "编辑" and "删除", each with its icon; the clicks are the card's buttons.
+QList<ErpCellAction> rowActions()
+{
+    ErpCellAction edit{QStringLiteral("edit"), QStringLiteral("编辑"), QStringLiteral("edit"),
+                       ErpTheme::current().primary};
+    edit.label = edit.toolTip;
+    ErpCellAction remove{QStringLiteral("delete"), QStringLiteral("删除"), QStringLiteral("delete"), ErpTheme::bad()};
+    remove.label = remove.toolTip;
+    return {edit, remove};
 }
 
 CardLayout layoutOf(const QJsonObject &r, const QRect &card)
@@ -151,13 +159,13 @@ CardLayout layoutOf(const QJsonObject &r, const QRect &card)
         y += lineH;
     }
     y += 6;
-    const QFontMetrics bm(buttonFont());
-    const int editW = bm.horizontalAdvance(QStringLiteral("编辑")) + 16 + 20;
-    const int removeW = bm.horizontalAdvance(QStringLiteral("删除")) + 16 + 20;
-    l.edit = QRect(left - 8, y, editW, 32);
-    l.remove = QRect(l.edit.right() + 5, y, removeW, 32);
-    y += 32;
-    l.height = y + kInset - 4 - card.top();
+    // The row's two steps are the list's labelled row actions, their labels aligned with the text above.
+    const QList<QRect> rects = ErpDataTableView::actionRects(
+        QRect(left - 8, y, right - left + 9, ErpDataTableView::kActionSize), rowActions(), Qt::AlignLeft);
+    l.edit = rects.at(0);
+    l.remove = rects.at(1);
+    y += ErpDataTableView::kActionSize;
+    l.height = y + kInset - card.top();
     return l;
 }
 
@@ -172,20 +180,6 @@ void paintTag(QPainter &p, QRect &at, const equipment::Tag &tag)
     p.setPen(tag.color);
     p.drawText(r, Qt::AlignCenter, tag.label);
     at.setLeft(r.right() + 7);
-}
-
-void paintButton(QPainter &p, const QRect &r, const QString &icon, const QString &label, const QColor &color,
-                 bool hovered)
-{
-    if (hovered) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(erpWithOpacity(color, 0.08));
-        p.drawRoundedRect(QRectF(r), 8, 8);
-    }
-    ErpIcons::paint(p, QRectF(r.left() + 8, r.center().y() - 8, 16, 16), icon, color);
-    p.setFont(buttonFont());
-    p.setPen(color);
-    p.drawText(r.adjusted(28, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, label);
 }
 
 void paintCard(QPainter &p, const QRect &card, const QJsonObject &r, int hovered)
@@ -232,20 +226,9 @@ void paintCard(QPainter &p, const QRect &card, const QJsonObject &r, int hovered
         p.drawText(l.facts.at(i), Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetrics(factFont()).elidedText(facts.at(i), Qt::ElideRight, l.facts.at(i).width()));
 
-    paintButton(p, l.edit, QStringLiteral("edit"), QStringLiteral("编辑"), t.primary, hovered == 0);
-    paintButton(p, l.remove, QStringLiteral("delete"), QStringLiteral("删除"), ErpTheme::bad(), hovered == 1);
-}
-
-QToolButton *barButton(const QString &icon, const QString &tip, const QString &name, QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setIcon(ErpIcons::icon(icon, ErpTheme::current().text, 22));
-    b->setIconSize(QSize(22, 22));
-    b->setAutoRaise(true);
-    b->setToolTip(tip);
-    b->setFixedSize(40, 40);
-    return b;
+    const QList<ErpCellAction> actions = rowActions();
+    ErpDataTableView::paintAction(p, l.edit, actions.at(0), hovered == 0);
+    ErpDataTableView::paintAction(p, l.remove, actions.at(1), hovered == 1);
 }
 
 } // namespace
@@ -267,13 +250,14 @@ EquipmentPage::EquipmentPage(ErpApiClient &api, ErpSession &, QWidget *parent)
     m_title = erpLabel(QStringLiteral("设备管理"), ErpText::titleLarge(), t.text, bar);
     m_title->setObjectName(QStringLiteral("equipmentTitle"));
     barRow->addWidget(m_title, 1);
-    QToolButton *refresh =
-        barButton(QStringLiteral("refresh"), QStringLiteral("刷新"), QStringLiteral("equipmentRefresh"), bar);
-    connect(refresh, &QToolButton::clicked, this, &EquipmentPage::reload);
+    // The title bar's two icon actions, as the salaries' are.
+    QPushButton *refresh = erpIconOnlyButton(QStringLiteral("refresh"), QStringLiteral("刷新"), ErpButtonKind::outlined,
+                                             QStringLiteral("equipmentRefresh"), bar, ErpTheme::current().text);
+    connect(refresh, &QPushButton::clicked, this, &EquipmentPage::reload);
     barRow->addWidget(refresh);
-    QToolButton *add =
-        barButton(QStringLiteral("add"), QStringLiteral("添加设备"), QStringLiteral("equipmentAdd"), bar);
-    connect(add, &QToolButton::clicked, this, [this] { edit(std::nullopt); });
+    QPushButton *add = erpIconOnlyButton(QStringLiteral("add"), QStringLiteral("添加设备"), ErpButtonKind::outlined,
+                                         QStringLiteral("equipmentAdd"), bar);
+    connect(add, &QPushButton::clicked, this, [this] { edit(std::nullopt); });
     barRow->addWidget(add);
     col->addWidget(bar);
     col->addWidget(buildSearch());

@@ -1,6 +1,7 @@
 #include "announcement_page.h"
 
 #include "app/screens/list/card_list_view.h"
+#include "app/screens/list/erp_data_table.h"
 #include "app/screens/list/list_page_parts.h"
 #include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
@@ -46,9 +47,15 @@ QFont footFont()
 {
     return ErpText::micro().withWeight(400).font();
 }
-QFont buttonFont()
+// "编辑" and "删除" (in the danger colour), the list's labelled row actions; the clicks are the card's buttons.
+QList<ErpCellAction> rowActions(bool busy)
 {
-    return ErpText::micro().withWeight(500).withSize(12).font();
+    const ErpThemeData &th = ErpTheme::current();
+    ErpCellAction edit{QStringLiteral("edit"), QStringLiteral("编辑"), {}, th.primary};
+    edit.label = edit.toolTip;
+    ErpCellAction remove{QStringLiteral("delete"), QStringLiteral("删除"), {}, th.semantic.dangerColor, {}, !busy};
+    remove.label = remove.toolTip;
+    return {edit, remove};
 }
 
 // The content broken into lines at width, at most three, the third cut with an ellipsis when more follows.
@@ -94,14 +101,13 @@ CardLayout layoutOf(const Announcement &a, const QRect &card)
     const int left = card.left() + kInset;
     const int right = card.right() - kInset;
     const int top = card.top() + kInset;
-    const QFontMetrics bf(buttonFont());
-    int x = right + 1;
-    const int removeW = bf.horizontalAdvance(QStringLiteral("删除")) + 16;
-    l.remove = QRect(x - removeW, top, removeW, kFirstLine);
-    x -= removeW + 4;
-    const int editW = bf.horizontalAdvance(QStringLiteral("编辑")) + 16;
-    l.edit = QRect(x - editW, top, editW, kFirstLine);
-    x -= editW + 8;
+    const QList<QRect> actions =
+        ErpDataTableView::actionRects(QRect(left, top + (kFirstLine - ErpDataTableView::kActionSize) / 2,
+                                            right - left + 1, ErpDataTableView::kActionSize),
+                                      rowActions(false), Qt::AlignRight);
+    l.edit = actions.at(0);
+    l.remove = actions.at(1);
+    const int x = l.edit.left() - 8;
     const QSize b = ErpStatusBadge::badgeSize(Announcement::typeLabel(a.type), true);
     l.badge = QRect(left, top + (kFirstLine - b.height()) / 2, b.width(), b.height());
     const int titleLeft = l.badge.right() + 9;
@@ -125,20 +131,6 @@ CardLayout layoutOf(const Announcement &a, const QRect &card)
     return l;
 }
 
-void paintButton(QPainter &p, const QRect &r, const QString &text, QColor color, bool hovered, bool enabled)
-{
-    if (!enabled)
-        color.setAlphaF(0.38);
-    if (hovered && enabled) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(erpWithOpacity(color, 0.08));
-        p.drawRoundedRect(QRectF(r), 6, 6);
-    }
-    p.setFont(buttonFont());
-    p.setPen(color);
-    p.drawText(r, Qt::AlignCenter, text);
-}
-
 void paintCard(QPainter &p, const QRect &card, const Announcement &a, int hovered, bool busy)
 {
     const ErpThemeData &th = ErpTheme::current();
@@ -154,8 +146,9 @@ void paintCard(QPainter &p, const QRect &card, const Announcement &a, int hovere
                QFontMetrics(titleFont()).elidedText(a.title, Qt::ElideRight, l.title.width()));
     if (l.inactive.isValid())
         ErpStatusBadge::paintBadge(&p, l.inactive, QStringLiteral("已停用"), c.textFaint, true);
-    paintButton(p, l.edit, QStringLiteral("编辑"), th.primary, hovered == AnnouncementPage::kEditButton, true);
-    paintButton(p, l.remove, QStringLiteral("删除"), c.dangerColor, hovered == AnnouncementPage::kRemoveButton, !busy);
+    const QList<ErpCellAction> actions = rowActions(busy);
+    ErpDataTableView::paintAction(p, l.edit, actions.at(0), hovered == AnnouncementPage::kEditButton);
+    ErpDataTableView::paintAction(p, l.remove, actions.at(1), hovered == AnnouncementPage::kRemoveButton);
     if (l.content.isValid()) {
         p.setFont(contentFont());
         p.setPen(c.textMuted);

@@ -156,6 +156,32 @@ QToolButton *erpIconButton(const QString &icon, const QString &toolTip, QWidget 
     return b;
 }
 
+void erpMakeIconOnly(QPushButton *button, const QString &icon, const QString &toolTip, const QColor &iconColor)
+{
+    if (!button)
+        return;
+    const ErpButtonKind kind = erpButtonKind(button);
+    const QColor color = iconColor.isValid()             ? iconColor
+                         : kind == ErpButtonKind::filled ? ErpTheme::current().onPrimary
+                                                         : ErpTheme::current().primary;
+    constexpr int iconSize = 18;
+    button->setText(QString());
+    button->setIcon(ErpIcons::icon(icon, color, iconSize));
+    button->setIconSize(QSize(iconSize, iconSize));
+    button->setToolTip(toolTip);
+    button->setAccessibleName(toolTip);
+    // Square, as high as the named buttons beside it.
+    button->setFixedSize(ErpMetrics::buttonHeight, ErpMetrics::buttonHeight);
+}
+
+QPushButton *erpIconOnlyButton(const QString &icon, const QString &toolTip, ErpButtonKind kind, const QString &name,
+                               QWidget *parent, const QColor &iconColor)
+{
+    QPushButton *b = erpButton(QString(), QString(), kind, name, parent);
+    erpMakeIconOnly(b, icon, toolTip, iconColor);
+    return b;
+}
+
 ErpStyle::ErpStyle()
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
 {

@@ -65,3 +65,10 @@ QPushButton *erpButton(const QString &text, const QString &icon, ErpButtonKind k
 // A square, flat icon button of a toolbar ("刷新", "清除日期"): the icon (20 px) in the muted text colour, the
 // tool tip saying what it does, as high as the toolbar's controls.
 QToolButton *erpIconButton(const QString &icon, const QString &toolTip, QWidget *parent = nullptr);
+// A button of a kind that shows its icon only, square and as high as the named buttons of a title bar, the tool tip
+// saying what it does: a title bar's icon actions where a page has icons in place of named buttons (the salaries'
+// refresh and add). The icon (18 px) is drawn in iconColor, else as erpButton draws it. erpMakeIconOnly turns a
+// named button of the kit into one.
+QPushButton *erpIconOnlyButton(const QString &icon, const QString &toolTip, ErpButtonKind kind, const QString &name,
+                               QWidget *parent, const QColor &iconColor = {});
+void erpMakeIconOnly(QPushButton *button, const QString &icon, const QString &toolTip, const QColor &iconColor = {});

@@ -128,7 +128,14 @@ void TestEquipmentPage::repliesWithoutPagingFigures()
 
     // An empty "items" beside a list in another envelope: that list.
     f.server.onJson("GET", "/equipment", QJsonObject{{"items", QJsonArray{}}, {"data", QJsonArray{device(9, "秤")}}});
-    QTest::mouseClick(erpChild<QToolButton>(page, "equipmentRefresh"), Qt::LeftButton);
+    // The title bar's refresh and add are icon buttons of the kit, saying what they do in their tool tips.
+    for (const auto &[name, tip] : {std::pair{"equipmentRefresh", "刷新"}, std::pair{"equipmentAdd", "添加设备"}}) {
+        auto *b = erpChild<QPushButton>(page, name);
+        QVERIFY(b->text().isEmpty() && !b->icon().isNull());
+        QCOMPARE(b->toolTip(), QString::fromUtf8(tip));
+        QCOMPARE(b->size(), QSize(ErpMetrics::buttonHeight, ErpMetrics::buttonHeight));
+    }
+    QTest::mouseClick(erpChild<QPushButton>(page, "equipmentRefresh"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(page->records().size(), 1, 3000);
     QCOMPARE(page->records().at(0).value("name").toString(), QStringLiteral("秤"));
 }
@@ -241,7 +248,7 @@ void TestEquipmentPage::addRefusedKeepsTheForm()
     });
     auto *page = f.show<EquipmentPage>();
     QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 3000);
-    QTest::mouseClick(erpChild<QToolButton>(page, "equipmentAdd"), Qt::LeftButton);
+    QTest::mouseClick(erpChild<QPushButton>(page, "equipmentAdd"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(erpShownDialog<EquipmentFormDialog>(), 2000);
     auto *dialog = erpShownDialog<EquipmentFormDialog>();
     QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("添加设备"));

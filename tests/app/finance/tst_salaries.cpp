@@ -9,7 +9,9 @@
 #include "erp_ui/components/erp_field.h"
 #include "erp_ui/components/erp_paged_list.h"
 #include "erp_ui/components/erp_toast.h"
+#include "erp_ui/layout/erp_desktop_keys.h"
 #include "erp_ui/tokens/erp_style.h"
+#include "erp_ui/tokens/erp_theme.h"
 #include "sample_business.h"
 #include "session_fixture.h"
 #include "widget_finders.h"
@@ -45,7 +47,7 @@ private slots:
 
     void formStores_data();
     void formStores();
-    void actionsAreTheNamedCreateAndRefresh();
+    void titleBarHoldsRefreshAndAddIcons();
     void failedStoreListIsSaidWithRetry();
     void formChecksEachField();
     void formTotalAndBody();
@@ -380,20 +382,33 @@ void TestSalaries::formStores()
     c.dispose();
 }
 
-void TestSalaries::actionsAreTheNamedCreateAndRefresh()
+void TestSalaries::titleBarHoldsRefreshAndAddIcons()
 {
     SalaryPage *page = makePage();
-    auto *add = erpChild<QPushButton>(page, "salaryAdd");
     auto *refresh = erpChild<QPushButton>(page, "salaryRefresh");
-    QCOMPARE(add->text(), QStringLiteral("新增工资条"));
-    QCOMPARE(erpButtonKind(add), ErpButtonKind::filled);
-    QCOMPARE(refresh->text(), QStringLiteral("刷新"));
-    QCOMPARE(page->actions(), (QList<QWidget *>{add, refresh}));
+    auto *add = erpChild<QPushButton>(page, "salaryAdd");
+    // Refresh, then add: two icon buttons of the kit, each saying what it does in its tool tip.
+    QCOMPARE(page->actions(), (QList<QWidget *>{refresh, add}));
+    QCOMPARE(refresh->toolTip(), QStringLiteral("刷新"));
+    QCOMPARE(add->toolTip(), QStringLiteral("新增工资条"));
+    for (QPushButton *b : {refresh, add}) {
+        QVERIFY(b->text().isEmpty());
+        QVERIFY(!b->icon().isNull());
+        QCOMPARE(erpButtonKind(b), ErpButtonKind::outlined);
+        QCOMPARE(b->size(), QSize(b->height(), b->height()));
+        QVERIFY(b->height() >= ErpMetrics::buttonHeight);
+    }
+    // F5 presses the page's refresh.
+    QCOMPARE(ErpDesktopKeys::refreshActionOf(page), refresh);
     QTRY_VERIFY(page->controller()->loaded() && !page->controller()->loading());
     QVERIFY(refresh->isEnabled());
     const int reads = m_f->server.count("/salaries");
     QTest::mouseClick(refresh, Qt::LeftButton);
     QTRY_COMPARE(m_f->server.count("/salaries"), reads + 1);
+    // The add icon opens the form.
+    SalaryFormDialog *form = openForm(page);
+    QVERIFY(form);
+    form->reject();
 }
 
 void TestSalaries::failedStoreListIsSaidWithRetry()
