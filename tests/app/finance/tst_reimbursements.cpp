@@ -440,8 +440,14 @@ void TestReimbursements::sampleBusinessClaims()
     const Reimbursement first = *pending;
     QVERIFY(ERP_AWAIT(c.approve(first)).ok());
     QVERIFY(!ERP_AWAIT(c.reject(first, "重复")).ok()); // no longer pending
+    const qsizetype before = c.items().size();
     QVERIFY(ERP_AWAIT(c.create("", "努尔兰", "", "parking", 20)).ok());
-    QCOMPARE(c.items().at(0).employeeName, QStringLiteral("努尔兰"));
+    // The list read again holds the new claim. Where it sorts depends on the time of day: the sample's claims of today
+    // are stamped 08:15, so before that the new one is not the newest.
+    QCOMPARE(c.items().size(), before + 1);
+    QVERIFY(std::any_of(c.items().begin(), c.items().end(), [](const Reimbursement &r) {
+        return r.employeeName == QStringLiteral("努尔兰") && r.type == QStringLiteral("parking") && r.isPending();
+    }));
 }
 
 QTEST_MAIN(TestReimbursements)
