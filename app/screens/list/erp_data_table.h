@@ -60,7 +60,8 @@ struct ErpCell {
     int filledAction = -1; // a labelled action drawn filled in its colour, white label (the row's main step)
     std::function<void(QPainter &, const QRect &)> paint; // Custom
     QString toolTip;
-    bool wraps = false; // a Custom cell of text that wraps and elides in any width (ErpCell::wrapped)
+    bool wraps = false;     // a Custom cell of text that wraps and elides in any width (ErpCell::wrapped)
+    int secondWeight = 400; // the second line's weight (a Uyghur name under a product's as heavy as the first)
 
     static ErpCell plain(QString text, QColor color = {}, qreal size = 13, int weight = 400);
     static ErpCell mono(QString text, QColor color = {}, qreal size = 12);
@@ -326,6 +327,8 @@ public:
     static constexpr int kElideMinimum = 84;
     // Where a cell is shown, in viewport coordinates: the pinned column at the right edge, the others in place.
     QRect shownCellRect(int row, int column) const;
+    // The row under the pointer, or -1.
+    int hoveredRow() const { return m_hover.row; }
 
     // The applied theme's colours, unless set.
     ErpTableColors colors() const;
