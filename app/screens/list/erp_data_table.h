@@ -104,6 +104,10 @@ template <typename T> struct ErpColumn {
     // In place of cell, for a column that also shows where the row stands (a running number from 1).
     std::function<ErpCell(const T &, int row)> cellAtRow;
     ErpColumnKind kind = ErpColumnKind::data;
+    // The least width a column of text is narrowed to when the table is narrower than its columns (0: the table's
+    // own, about five characters), never more than its content needs: a list's main name keeps a dozen characters
+    // while the other texts and the figures give up what they can spare.
+    double minimum = 0;
 
     // The row-action column: headed "操作", never narrowed, pinned at the right edge when the table scrolls sideways.
     static ErpColumn actions(double width, std::function<ErpCell(const T &)> cell,
@@ -169,6 +173,7 @@ public:
         bool flex = false;
         double flexWeight = 1;
         bool actions = false; // the row-action column (ErpColumnKind::actions)
+        double minimum = 0;   // ErpColumn::minimum
     };
 
     using QAbstractTableModel::QAbstractTableModel;
@@ -211,7 +216,8 @@ public:
         m_columns = std::move(columns);
         QList<ColumnSpec> specs;
         for (const ErpColumn<T> &c : m_columns)
-            specs.append({c.label, c.width, c.alignment, c.flex, c.flexWeight, c.kind == ErpColumnKind::actions});
+            specs.append(
+                {c.label, c.width, c.alignment, c.flex, c.flexWeight, c.kind == ErpColumnKind::actions, c.minimum});
         setColumnSpecs(std::move(specs));
         endResetModel();
     }

@@ -36,6 +36,8 @@ QList<ErpColumn<Product>> all()
                      return cell;
                  },
                  left, true});
+    // The name is what a row is looked for by: it keeps a dozen characters while the others give up theirs.
+    cols.last().minimum = 160;
     cols.append({QStringLiteral("条码 / 编码"), 130, [](const Product &p) {
                      ErpCell cell = ErpCell::mono(p.displayBarcode(), ErpTheme::semantic().textMuted, 11.5);
                      if (p.productCode && !p.productCode->isEmpty())

@@ -34,6 +34,7 @@ void TestProductColumns::columnWidths_data()
     QTest::newRow("1400") << 1400 << 538;
     QTest::newRow("1122") << 1122 << 260;
     QTest::newRow("900") << 900 << -1;
+    QTest::newRow("946, the page's width at 1440") << 946 << -1;
 }
 
 void TestProductColumns::columnWidths()
@@ -41,7 +42,8 @@ void TestProductColumns::columnWidths()
     QFETCH(int, width);
     QFETCH(int, nameWidth);
     ErpDataTable<Product> table(all());
-    table.setRows({product(R"({"id":1,"name":"灰枣","barcode":"6900000000001","stock":[{"quantity":12345}]})")});
+    table.setRows({product(
+        R"({"id":1,"name":"苏泊尔电饭煲 4L 智能预约款","barcode":"6900000000001","stock":[{"quantity":12345}]})")});
     table.resize(width, 400);
     table.show();
     QHeaderView *head = table.horizontalHeader();
@@ -55,8 +57,10 @@ void TestProductColumns::columnWidths()
             if (fixed[c] > 0)
                 QCOMPARE(table.columnWidth(c), fixed[c]);
     } else {
-        // Narrower than the columns: the name gives up width first, the figures, the badge and the chevron keep theirs.
+        // Narrower than the columns: the name gives up width first, but keeps a dozen characters; the figures, the
+        // badge and the chevron keep what they show.
         QTRY_VERIFY_WITH_TIMEOUT(table.columnWidth(name) < 260, 2000);
+        QCOMPARE(table.columnWidth(name), 160);
         for (const int c : {stock, cost, retail, status, open})
             QVERIFY(table.columnWidth(c) >= table.contentWidth(c));
         QCOMPARE(table.columnWidth(open), 76);
