@@ -133,6 +133,7 @@ private slots:
     void fittingLayout();
     void narrowTableScrollsSideways();
     void narrowTableGivesUpTextWidthFirst();
+    void textColumnKeepsTheLeastItsPageDeclares();
     void rowActionsStayPinnedAtTheRight();
     void actionColumnIsPinnedByItsKind();
     void timeColumnsHoldATimeToTheSecond();
@@ -325,6 +326,41 @@ void TestErpDataTable::narrowTableGivesUpTextWidthFirst()
     QVERIFY(sizes[4] >= table.contentWidth(4));
     QCOMPARE(sizes[5], 60);
     QVERIFY(table.cutColumns().isEmpty());
+}
+
+void TestErpDataTable::textColumnKeepsTheLeastItsPageDeclares()
+{
+    QList<ErpColumn<Entry>> columns = bookColumns();
+    columns[0].minimum = 150;
+    ErpDataTable<Entry> table(columns);
+    table.setRows(entries());
+    table.show();
+    const int figures = int(erpTimeColumnWidth()) + 116 + 76 + 60;
+    const int base = 240 + 200 + figures;
+
+    // 150 too wide: the name gives up 90 down to its 150, the remark the other 60.
+    setViewportWidth(table, base - 150);
+    QList<int> sizes = sectionSizes(table);
+    QCOMPARE(sizes[0], 150);
+    QCOMPARE(sizes[1], 140);
+    QCOMPARE(sizes.mid(2), (QList<int>{116, int(erpTimeColumnWidth()), 76, 60}));
+    QCOMPARE(table.tableWidth(), base - 150);
+    QVERIFY(table.cutColumns().isEmpty());
+
+    // Past the remark's least, the figures give what they can spare before the name goes below its 150.
+    setViewportWidth(table, base - 250);
+    sizes = sectionSizes(table);
+    QCOMPARE(sizes[0], 150);
+    QCOMPARE(sizes[1], int(ErpDataTableView::kElideMinimum));
+    QVERIFY(sizes[2] < 116);
+    QCOMPARE(table.horizontalScrollBar()->maximum(), 0);
+    QVERIFY(table.cutColumns().isEmpty());
+
+    // Names that need less than the least are narrowed to what they need.
+    table.setRows({{QStringLiteral("喀什"), QStringLiteral("十二月货款，按合同分三次付清余款"), 8, false}});
+    setViewportWidth(table, base - 250);
+    QCOMPARE(table.columnWidth(0), table.contentWidth(0));
+    QVERIFY(table.columnWidth(0) < 150);
 }
 
 void TestErpDataTable::rowActionsStayPinnedAtTheRight()

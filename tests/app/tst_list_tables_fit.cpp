@@ -1,9 +1,11 @@
 // Every list page of the sample business at 1440×900: each table fits the width its page gives it, so that no
 // column lies off the right edge or under the pinned action column, and no figure, date or badge is cut.
 #include "app/quarn_app.h"
+#include "app/screens/finance/statement_page.h"
 #include "app/screens/list/erp_data_table.h"
 #include "app/screens/list/list_page_parts.h"
 #include "app/screens/quarn_shell.h"
+#include "app/state/finance/statement_controller.h"
 #include "erp_core/state/erp_session.h"
 #include "erp_test_await.h"
 #include "erp_ui/components/erp_stat_card.h"
@@ -31,6 +33,27 @@ bool shownTablesHaveRows(QWidget *page)
 {
     const QList<ErpDataTableView *> tables = shownTables(page);
     return std::all_of(tables.cbegin(), tables.cend(), [](ErpDataTableView *t) { return t->model()->rowCount() > 0; });
+}
+
+// What a page needs before its tables have rows: the statements show a partner's lines once one is opened, here the
+// supplier whose statement has the partial payment beside its goods received.
+void prepare(const QString &key, QWidget *page)
+{
+    auto *statements = qobject_cast<StatementPage *>(page);
+    if (key != QLatin1String("finance.statements") || !statements)
+        return;
+    StatementController *c = statements->controller();
+    c->setKind(QStringLiteral("supplier"));
+    QTRY_VERIFY_WITH_TIMEOUT(!c->partnersLoading() && !c->partners().isEmpty(), 10000);
+    const QList<StatementPartnerRow> partners = c->partners();
+    const auto most = std::max_element(partners.cbegin(), partners.cend(),
+                                       [](const auto &a, const auto &b) { return a.balance < b.balance; });
+    c->openDetail(*most);
+    QTRY_VERIFY_WITH_TIMEOUT(c->statement().has_value(), 10000);
+    const QList<StatementLine> lines = c->statement()->lines;
+    QVERIFY(std::any_of(lines.cbegin(), lines.cend(), [](const StatementLine &l) {
+        return l.summary == QStringLiteral("部分付款") && qRound64(l.credit * 100) == 1000000;
+    }));
 }
 
 QString columnsText(const ErpDataTableView *t)
@@ -96,7 +119,7 @@ void TestListTablesFit::everyColumnWholeAt1440_data()
                             "crm.reminders", "finance.receivables", "finance.payables",       "system.logs",
                             "batch.batches", "stock.logs",          "purchases.budgets",      "stock.transfers",
                             "sales.returns", "finance.cashFlow",    "finance.reimbursements", "basic.pointProducts",
-                            "system.users"})
+                            "system.users",  "basic.products",      "finance.statements"})
         QTest::newRow(key) << QString::fromLatin1(key);
 }
 
@@ -106,6 +129,9 @@ void TestListTablesFit::everyColumnWholeAt1440()
     m_shell->select(key);
     QWidget *page = m_shell->pageFor(key);
     QVERIFY(page);
+    prepare(key, page);
+    if (QTest::currentTestFailed())
+        return;
     // The sample business has records on each of these pages: wait for them to be shown.
     QTRY_VERIFY_WITH_TIMEOUT(!shownTables(page).isEmpty(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(shownTablesHaveRows(page), 10000);
@@ -126,6 +152,9 @@ void TestListTablesFit::scrolledToItsEndEveryColumnWholeAt900()
     m_shell->select(key);
     QWidget *page = m_shell->pageFor(key);
     QVERIFY(page);
+    prepare(key, page);
+    if (QTest::currentTestFailed())
+        return;
     QTRY_VERIFY_WITH_TIMEOUT(!shownTables(page).isEmpty(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(shownTablesHaveRows(page), 10000);
     QCoreApplication::processEvents();

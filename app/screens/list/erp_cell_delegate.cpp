@@ -75,7 +75,7 @@ private:
         const int firstW = fm.horizontalAdvance(cell.text);
         int textW = firstW;
         if (two) {
-            secondFont = cellFont(cell.secondSize, 400, false);
+            secondFont = cellFont(cell.secondSize, cell.secondWeight, false);
             textW = qMax(textW, QFontMetrics(secondFont).horizontalAdvance(isolated(cell.second)));
         }
         const int room = box.width() - cell.indent - iconW - markW;

@@ -167,10 +167,10 @@ void ErpDataTableView::relayoutColumns()
             room.width = qMax(room.width, double(need));
             room.minimum = need;
         } else {
-            // A text column keeps its header whole and at least a few characters.
+            // A text column keeps its header whole and at least a few characters, or the least its page declares.
             const QString label = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
             const int header = headerMetrics.horizontalAdvance(label) + 2 * kCellInset;
-            room.minimum = qMin(double(need), double(qMax(header, int(kElideMinimum))));
+            room.minimum = qMin(double(need), qMax(double(qMax(header, int(kElideMinimum))), spec.minimum));
         }
         rooms << room;
     }

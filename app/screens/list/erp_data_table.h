@@ -62,7 +62,8 @@ struct ErpCell {
     int filledAction = -1; // a labelled action drawn filled in its colour, white label (the row's main step)
     std::function<void(QPainter &, const QRect &)> paint; // Custom
     QString toolTip;
-    bool wraps = false; // a Custom cell of text that wraps and elides in any width (ErpCell::wrapped)
+    bool wraps = false;     // a Custom cell of text that wraps and elides in any width (ErpCell::wrapped)
+    int secondWeight = 400; // the second line's weight (a Uyghur name under a product's as heavy as the first)
 
     static ErpCell plain(QString text, QColor color = {}, qreal size = 13, int weight = 400);
     static ErpCell mono(QString text, QColor color = {}, qreal size = 12);
@@ -105,6 +106,10 @@ template <typename T> struct ErpColumn {
     // In place of cell, for a column that also shows where the row stands (a running number from 1).
     std::function<ErpCell(const T &, int row)> cellAtRow;
     ErpColumnKind kind = ErpColumnKind::data;
+    // The least width a column of text is narrowed to when the table is narrower than its columns (0: the table's
+    // own, about five characters), never more than its content needs: a list's main name keeps a dozen characters
+    // while the other texts and the figures give up what they can spare.
+    double minimum = 0;
 
     // The row-action column: headed "操作", never narrowed, pinned at the right edge when the table scrolls sideways.
     static ErpColumn actions(double width, std::function<ErpCell(const T &)> cell,
@@ -170,6 +175,7 @@ public:
         bool flex = false;
         double flexWeight = 1;
         bool actions = false; // the row-action column (ErpColumnKind::actions)
+        double minimum = 0;   // ErpColumn::minimum
     };
 
     using QAbstractTableModel::QAbstractTableModel;
@@ -212,7 +218,8 @@ public:
         m_columns = std::move(columns);
         QList<ColumnSpec> specs;
         for (const ErpColumn<T> &c : m_columns)
-            specs.append({c.label, c.width, c.alignment, c.flex, c.flexWeight, c.kind == ErpColumnKind::actions});
+            specs.append(
+                {c.label, c.width, c.alignment, c.flex, c.flexWeight, c.kind == ErpColumnKind::actions, c.minimum});
         setColumnSpecs(std::move(specs));
         endResetModel();
     }
@@ -328,6 +335,8 @@ public:
     static constexpr int kElideMinimum = 84;
     // Where a cell is shown, in viewport coordinates: the pinned column at the right edge, the others in place.
     QRect shownCellRect(int row, int column) const;
+    // The row under the pointer, or -1.
+    int hoveredRow() const { return m_hover.row; }
 
     // The applied theme's colours, unless set.
     ErpTableColors colors() const;

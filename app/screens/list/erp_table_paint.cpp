@@ -85,7 +85,8 @@ int naturalWidth(const ErpCell &cell)
         QFont font = cellFont(cell.size, cell.weight, cell.monospace);
         int w = QFontMetrics(font).horizontalAdvance(cell.text);
         if (cell.kind == ErpCell::Kind::TwoLine && !cell.second.isEmpty())
-            w = qMax(w, QFontMetrics(cellFont(cell.secondSize, 400, false)).horizontalAdvance(isolated(cell.second)));
+            w = qMax(w, QFontMetrics(cellFont(cell.secondSize, cell.secondWeight, false))
+                            .horizontalAdvance(isolated(cell.second)));
         w += cell.indent + (cell.icon.isEmpty() ? 0 : cell.iconSize + 6);
         if (!cell.mark.isEmpty())
             w += 6 + QFontMetrics(cellFont(11, 500, false)).horizontalAdvance(cell.mark);

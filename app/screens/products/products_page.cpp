@@ -1,11 +1,12 @@
 #include "products_page.h"
 
 #include "app/screens/list/csv_exporter.h"
+#include "app/screens/list/erp_data_table.h"
 #include "app/screens/list/list_page_scaffold.h"
 #include "app/screens/list/paged_list_binding.h"
+#include "app/screens/products/product_columns.h"
 #include "app/screens/products/product_detail_dialog.h"
 #include "app/screens/products/product_form_dialog.h"
-#include "app/screens/products/widgets/product_table.h"
 #include "app/screens/shared/stock_adjust_dialog.h"
 #include "app/state/products/product_list_controller.h"
 #include "erp_core/api/erp_api_client.h"
@@ -73,12 +74,12 @@ ProductsPage::ProductsPage(ErpApiClient &api, ErpSession &session, QWidget *pare
     setBody(buildBody());
     setBodyScrollsWhenShort(true);
 
-    connect(m_controller, &PaginatedListBase::rowsReset, this, [this] { m_table->setItems(m_controller->items()); });
+    connect(m_controller, &PaginatedListBase::rowsReset, this, [this] { m_table->setRows(m_controller->items()); });
     connect(m_controller, &PaginatedListBase::rowsAppended, this,
-            [this](int first, int count) { m_table->appendItems(m_controller->items().mid(first, count)); });
+            [this](int first, int count) { m_table->appendRows(m_controller->items().mid(first, count)); });
     connect(m_controller, &PaginatedListBase::changed, this, &ProductsPage::rebuild);
     bindPagedList(m_body, m_controller);
-    connect(m_table, &ProductTable::opened, this, &ProductsPage::openDetail);
+    m_table->setOnRowTap([this](const Product &product) { openDetail(product); });
 
     rebuild();
     // Every page the shell creates loads, shown or not; after the first turn of the event loop.
@@ -190,7 +191,8 @@ QWidget *ProductsPage::buildToolbar()
 
 QWidget *ProductsPage::buildBody()
 {
-    m_table = new ProductTable;
+    m_table = new ErpDataTable<Product>(product_columns::all());
+    m_table->setObjectName(QStringLiteral("productTable"));
     ErpPagedListOptions options = ErpPagedListOptions::tablePage(QStringLiteral("product"));
     options.footerText = [](const ErpPagedState &s) {
         return QStringLiteral("共 %1 条 · 已显示 %2 条").arg(s.total).arg(s.held);

@@ -11,12 +11,12 @@ class ErpSegmentedButton;
 class ErpSession;
 class ListPageScaffold;
 class ProductListController;
-class ProductTable;
 class QAction;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+template <typename T> class ErpDataTable;
 
 // "basic.products": the catalogue as a searchable, filterable, server-paged table with a stock-level summary,
 // the product editor (only while a concrete store is current), the detail card, the stock adjustment of one
@@ -31,6 +31,7 @@ public:
 
     ProductListController *controller() const { return m_controller; }
     ErpPagedListBody *listBody() const { return m_body; }
+    ErpDataTable<Product> *table() const { return m_table; }
     // Below the wide breakpoint the summary stands in two rows of two and the toolbar is stacked.
     bool isNarrow() const { return m_narrow; }
     // The toolbar is stacked also in a wide window whose page is too narrow for its one row (a rail open).
@@ -73,6 +74,6 @@ private:
     QPushButton *m_clearFilters = nullptr;
     QToolButton *m_refresh = nullptr;
 
-    ProductTable *m_table = nullptr;
+    ErpDataTable<Product> *m_table = nullptr;
     ErpPagedListBody *m_body = nullptr;
 };

@@ -1,8 +1,8 @@
 #include "app/screens/list/csv_exporter.h"
+#include "app/screens/products/product_columns.h"
 #include "app/screens/products/product_detail_dialog.h"
 #include "app/screens/products/product_form_dialog.h"
 #include "app/screens/products/products_page.h"
-#include "app/screens/products/widgets/product_table.h"
 #include "app/screens/shared/stock_adjust_dialog.h"
 #include "app/state/products/product_list_controller.h"
 #include "erp_ui/components/erp_empty_state.h"
@@ -201,23 +201,23 @@ void TestProductsPage::firstLoadShowsTheCatalogue()
     QCOMPARE(category->itemText(1), QStringLiteral("分类1"));
 
     // The table: 20 rows, texts as shown.
-    auto *table = m_page->findChild<ProductTable *>();
-    ProductTableModel *model = table->model();
-    QCOMPARE(model->rowCount(), 20);
-    auto cell = [&](int row, int col, int role = Qt::DisplayRole) { return model->index(row, col).data(role); };
-    QCOMPARE(cell(0, ProductTableModel::Index).toString(), QStringLiteral("1"));
-    QCOMPARE(cell(0, ProductTableModel::Name).toString(), QStringLiteral("商品1"));
-    QCOMPARE(cell(0, ProductTableModel::Name, ProductTableModel::SecondLineRole).toString(),
-             QStringLiteral("قۇرۇق مېۋە"));
-    QCOMPARE(cell(0, ProductTableModel::Barcode).toString(), QStringLiteral("—")); // a code but no barcode
-    QCOMPARE(cell(1, ProductTableModel::Barcode).toString(), QStringLiteral("6900000000002"));
-    QCOMPARE(cell(4, ProductTableModel::Spec).toString(), QStringLiteral("—"));
-    QCOMPARE(cell(0, ProductTableModel::Cost).toString(), QStringLiteral("¥0.13"));
-    QCOMPARE(cell(9, ProductTableModel::Status).toString(), QStringLiteral("下架"));
-    QCOMPARE(cell(0, ProductTableModel::Status).toString(), QStringLiteral("在售"));
+    namespace col = product_columns;
+    ErpDataTable<Product> *table = m_page->table();
+    QCOMPARE(table, erpChild<ErpDataTableView>(m_page, "productTable"));
+    QCOMPARE(table->rowCount(), 20);
+    auto cell = [&](int row, int column) { return table->cellAt(row, column); };
+    QCOMPARE(cell(0, col::position).text, QStringLiteral("1"));
+    QCOMPARE(cell(0, col::name).text, QStringLiteral("商品1"));
+    QCOMPARE(cell(0, col::name).second, QStringLiteral("قۇرۇق مېۋە"));
+    QCOMPARE(cell(0, col::barcode).text, QStringLiteral("—")); // a code but no barcode
+    QCOMPARE(cell(1, col::barcode).text, QStringLiteral("6900000000002"));
+    QCOMPARE(cell(4, col::spec).text, QStringLiteral("—"));
+    QCOMPARE(cell(0, col::cost).text, QStringLiteral("¥0.13"));
+    QCOMPARE(cell(9, col::status).text, QStringLiteral("下架"));
+    QCOMPARE(cell(0, col::status).text, QStringLiteral("在售"));
     // Stock bands: 1 with alert 2 is low, 3 is normal, 0 is out.
-    QCOMPARE(cell(0, ProductTableModel::Stock, ProductTableModel::StockColorRole).value<QColor>(), QColor(0xFFB45309));
-    QCOMPARE(cell(3, ProductTableModel::Stock, ProductTableModel::StockColorRole).value<QColor>(), QColor(0xFFC62828));
+    QCOMPARE(cell(0, col::stock).color, QColor(0xFFB45309));
+    QCOMPARE(cell(3, col::stock).color, QColor(0xFFC62828));
 
     // Summary: the server's total; the bands of the 20 loaded rows (stock i % 4: 5 out, 10 low, 5 normal).
     QCOMPARE(erpChild<ErpStatCard>(m_page, "productStatTotal")->value(), QStringLiteral("45"));
@@ -253,7 +253,7 @@ void TestProductsPage::searchDebouncesAndEnterSendsAtOnce()
         QCOMPARE(m_f->server.count("/products"), 0); // still within 300 ms of the last keystroke
     QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/products"), 1, 2000);
     QCOMPARE(m_f->server.requestsTo("/products").last().query.value("search"), QStringLiteral("12"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_page->findChild<ProductTable *>()->model()->rowCount(), 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->table()->rowCount(), 1, 2000);
     QVERIFY(clear->isVisible());
     QVERIFY(erpChild<QPushButton>(m_page, "productClearFilters")->isVisible());
 
@@ -278,7 +278,7 @@ void TestProductsPage::nextPageNearTheEnd()
     makePage();
     QTRY_COMPARE_WITH_TIMEOUT(view(), ErpPagedView::rows, 3000);
     m_f->window->resize(1280, 560);
-    auto *table = m_page->findChild<ProductTable *>();
+    ErpDataTable<Product> *table = m_page->table();
     QScrollBar *bar = table->verticalScrollBar();
     QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 240, 2000);
     m_f->server.clearLog();
@@ -288,14 +288,14 @@ void TestProductsPage::nextPageNearTheEnd()
     bar->setValue(bar->maximum() - 200);
     QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/products"), 1, 2000);
     QCOMPARE(m_f->server.requestsTo("/products").last().query.value("page"), QStringLiteral("2"));
-    QTRY_COMPARE_WITH_TIMEOUT(table->model()->rowCount(), 40, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 40, 2000);
     QCOMPARE(erpChild<QLabel>(m_page, "productFooterText")->text(), QStringLiteral("共 45 条 · 已显示 40 条"));
     QCOMPARE(erpChild<ErpStatCard>(m_page, "productStatTotal")->value(), QStringLiteral("45"));
     QCOMPARE(erpChild<ErpStatCard>(m_page, "productStatOut")->value(), QStringLiteral("10"));
 
     // The footer's button loads the last page; then "已加载全部".
     QTest::mouseClick(erpChild<QPushButton>(m_page, "productLoadMore"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(table->model()->rowCount(), 45, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 45, 2000);
     QVERIFY(!erpChild<QPushButton>(m_page, "productLoadMore")->isVisible());
     QVERIFY(erpChild<QLabel>(m_page, "productAllLoaded")->isVisible());
     QCOMPARE(m_f->server.count("/products"), 2);
@@ -375,7 +375,7 @@ void TestProductsPage::failedLoads()
     QCOMPARE(toasts()->currentKind(), std::optional<ErpToastKind>(ErpToastKind::error));
     QCOMPARE(toasts()->currentText(), QStringLiteral("服务暂时不可用，请稍后重试"));
     QCOMPARE(view(), ErpPagedView::rows);
-    QCOMPARE(m_page->findChild<ProductTable *>()->model()->rowCount(), 20);
+    QCOMPARE(m_page->table()->rowCount(), 20);
 }
 
 void TestProductsPage::narrowAndWide_data()
@@ -553,7 +553,7 @@ void TestProductsPage::csvExport()
     QDir(folder).removeRecursively();
     setTotal(12);
     QTest::mouseClick(erpChild<QWidget>(m_page, "productRefresh"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(m_page->findChild<ProductTable *>()->model()->rowCount(), 12, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->table()->rowCount(), 12, 2000);
     QTest::mouseClick(erpChild<QPushButton>(m_page, "productExport"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(toasts()->currentText().startsWith(QStringLiteral("已导出 12 条到 ")), 3000);
     QCOMPARE(toasts()->currentKind(), std::optional<ErpToastKind>(ErpToastKind::success));
@@ -613,7 +613,7 @@ void TestProductsPage::loadMoreOnlyWhenItActs()
     QTRY_COMPARE_WITH_TIMEOUT(m_f->server.count("/products"), 1, 2000);
     QCOMPARE(m_f->server.requestsTo("/products").last().query.value("page"), QStringLiteral("1"));
     // 1, 10 to 19, 21, 31 and 41: one page.
-    QTRY_COMPARE_WITH_TIMEOUT(m_page->findChild<ProductTable *>()->model()->rowCount(), 14, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->table()->rowCount(), 14, 2000);
     QVERIFY(!more->isVisible());
     QVERIFY(erpChild<QLabel>(m_page, "productAllLoaded")->isVisible());
 }
@@ -656,7 +656,7 @@ void TestProductsPage::shortWindowsKeepTheSummary()
         auto *card = erpChild<ErpStatCard>(page, name);
         QVERIFY2(card->height() >= card->sizeHint().height(), name);
     }
-    auto *table = page->findChild<ProductTable *>();
+    ErpDataTable<Product> *table = page->table();
     QVERIFY(table->height() >= ErpMetrics::listMinimumHeight - 2);
     QCOMPARE(erpChild<ErpStatCard>(page, "productStatTotal")->value(), QStringLiteral("45"));
 }
