@@ -11,6 +11,7 @@
 #include "erp_ui/components/erp_stat_card.h"
 #include "fake_server.h"
 #include "sample_business.h"
+#include "sample_shell_fixture.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -83,31 +84,19 @@ private slots:
     void onlyThePageScrolls();
 
 private:
-    std::unique_ptr<FakeServer> m_server;
-    std::shared_ptr<SampleBusiness::State> m_business;
-    QTemporaryDir m_profile;
-    std::unique_ptr<QuarnHost> m_host;
+    SampleShellFixture m_sample;
     QuarnShell *m_shell = nullptr;
 };
 
 void TestListTablesFit::initTestCase()
 {
-    m_server = std::make_unique<FakeServer>();
-    m_business = SampleBusiness::install(*m_server);
-    m_host = std::make_unique<QuarnHost>(
-        QuarnHost::Options{m_profile.filePath(QStringLiteral("prefs.ini")), true, m_server->baseUrl()});
-    m_host->resize(1440, 900);
-    m_host->show();
-    QTRY_VERIFY_WITH_TIMEOUT(m_host->root() != nullptr, 15000);
-    QVERIFY(ERP_AWAIT(m_host->session()->login(SampleBusiness::account, QString(), SampleBusiness::password)));
-    QTRY_VERIFY_WITH_TIMEOUT((m_shell = m_host->findChild<QuarnShell *>()) != nullptr, 10000);
+    m_sample.start();
+    m_shell = m_sample.shell;
 }
 
 void TestListTablesFit::cleanupTestCase()
 {
-    m_host.reset();
-    m_business.reset();
-    m_server.reset();
+    m_sample.stop();
 }
 
 void TestListTablesFit::everyColumnWholeAt1440_data()
@@ -148,7 +137,7 @@ void TestListTablesFit::everyColumnWholeAt1440()
 void TestListTablesFit::scrolledToItsEndEveryColumnWholeAt900()
 {
     QFETCH(QString, key);
-    m_host->resize(900, 700);
+    m_sample.host->resize(900, 700);
     m_shell->select(key);
     QWidget *page = m_shell->pageFor(key);
     QVERIFY(page);
@@ -168,7 +157,7 @@ void TestListTablesFit::scrolledToItsEndEveryColumnWholeAt900()
             QVERIFY2(t->columnViewportPosition(c) < 0, qPrintable(what + QStringLiteral(" cut: %1").arg(c)));
         bar->setValue(0);
     }
-    m_host->resize(1440, 900);
+    m_sample.host->resize(1440, 900);
 }
 
 void TestListTablesFit::figureRowFollowsItsCards()
@@ -214,7 +203,7 @@ void TestListTablesFit::onlyThePageScrolls()
 {
     QFETCH(QString, key);
     QFETCH(QSize, size);
-    m_host->resize(size);
+    m_sample.host->resize(size);
     m_shell->select(key);
     QWidget *page = m_shell->pageFor(key);
     QVERIFY(page);
@@ -245,7 +234,7 @@ void TestListTablesFit::onlyThePageScrolls()
         }
         scroll->verticalScrollBar()->setValue(0);
     }
-    m_host->resize(1440, 900);
+    m_sample.host->resize(1440, 900);
 }
 
 QTEST_MAIN(TestListTablesFit)

@@ -10,6 +10,7 @@
 #include "erp_ui/components/erp_tab_view.h"
 #include "fake_server.h"
 #include "sample_business.h"
+#include "sample_shell_fixture.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -65,31 +66,19 @@ private slots:
 private:
     QWidget *showPage(const QString &key);
 
-    std::unique_ptr<FakeServer> m_server;
-    std::shared_ptr<SampleBusiness::State> m_business;
-    QTemporaryDir m_profile;
-    std::unique_ptr<QuarnHost> m_host;
+    SampleShellFixture m_sample;
     QuarnShell *m_shell = nullptr;
 };
 
 void TestRowActions::initTestCase()
 {
-    m_server = std::make_unique<FakeServer>();
-    m_business = SampleBusiness::install(*m_server);
-    m_host = std::make_unique<QuarnHost>(
-        QuarnHost::Options{m_profile.filePath(QStringLiteral("prefs.ini")), true, m_server->baseUrl()});
-    m_host->resize(1440, 900);
-    m_host->show();
-    QTRY_VERIFY_WITH_TIMEOUT(m_host->root() != nullptr, 15000);
-    QVERIFY(ERP_AWAIT(m_host->session()->login(SampleBusiness::account, QString(), SampleBusiness::password)));
-    QTRY_VERIFY_WITH_TIMEOUT((m_shell = m_host->findChild<QuarnShell *>()) != nullptr, 10000);
+    m_sample.start();
+    m_shell = m_sample.shell;
 }
 
 void TestRowActions::cleanupTestCase()
 {
-    m_host.reset();
-    m_business.reset();
-    m_server.reset();
+    m_sample.stop();
 }
 
 QWidget *TestRowActions::showPage(const QString &key)
