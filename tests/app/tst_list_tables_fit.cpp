@@ -33,6 +33,13 @@ bool shownTablesHaveRows(QWidget *page)
     return std::all_of(tables.cbegin(), tables.cend(), [](ErpDataTableView *t) { return t->model()->rowCount() > 0; });
 }
 
+bool scrolledToItsEnd(QScrollBar *bar)
+{
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    return bar->value() == bar->maximum();
+}
+
 QString columnsText(const ErpDataTableView *t)
 {
     QStringList parts;
@@ -131,8 +138,8 @@ void TestListTablesFit::scrolledToItsEndEveryColumnWholeAt900()
     QCoreApplication::processEvents();
     for (ErpDataTableView *t : shownTables(page)) {
         QScrollBar *bar = t->horizontalScrollBar();
-        bar->setValue(bar->maximum());
-        QCoreApplication::processEvents();
+        // At its end once its layout has settled: a scroll bar that comes with the new width moves the end.
+        QTRY_VERIFY_WITH_TIMEOUT(scrolledToItsEnd(bar), 5000);
         const QString what = key + QStringLiteral(" ") + t->objectName() + QStringLiteral(": ") + columnsText(t);
         // Only columns scrolled off to the left are out of sight; the last ones are whole beside the pinned one.
         for (int c : t->cutColumns())
