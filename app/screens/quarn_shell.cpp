@@ -333,11 +333,17 @@ void QuarnShell::buildNextSlice()
 
 void QuarnShell::syncSelection()
 {
-    QWidget *shownPage = ensurePage(m_selected);
+    // A page asks for its data as it is made: made to be shown, its requests go first (and out at once) already.
+    const auto makeShown = [this](const QString &key) {
+        if (!m_pages.value(key))
+            m_api.setShownLane(key);
+        return ensurePage(key);
+    };
+    QWidget *shownPage = makeShown(m_selected);
     if (!shownPage) {
         // Between this build and the repair the first page shows.
         if (!m_menus.isEmpty() && !m_menus.first().items.isEmpty())
-            shownPage = ensurePage(m_menus.first().items.first().key);
+            shownPage = makeShown(m_menus.first().items.first().key);
         if (!m_menus.isEmpty() && !m_repairScheduled) {
             m_repairScheduled = true;
             QTimer::singleShot(0, this, [this] {

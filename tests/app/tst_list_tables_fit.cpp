@@ -57,6 +57,13 @@ void prepare(const QString &key, QWidget *page)
     }));
 }
 
+bool scrolledToItsEnd(QScrollBar *bar)
+{
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    return bar->value() == bar->maximum();
+}
+
 QString columnsText(const ErpDataTableView *t)
 {
     QStringList parts;
@@ -149,8 +156,8 @@ void TestListTablesFit::scrolledToItsEndEveryColumnWholeAt900()
     QCoreApplication::processEvents();
     for (ErpDataTableView *t : shownTables(page)) {
         QScrollBar *bar = t->horizontalScrollBar();
-        bar->setValue(bar->maximum());
-        QCoreApplication::processEvents();
+        // At its end once its layout has settled: a scroll bar that comes with the new width moves the end.
+        QTRY_VERIFY_WITH_TIMEOUT(scrolledToItsEnd(bar), 5000);
         const QString what = key + QStringLiteral(" ") + t->objectName() + QStringLiteral(": ") + columnsText(t);
         // Only columns scrolled off to the left are out of sight; the last ones are whole beside the pinned one.
         for (int c : t->cutColumns())

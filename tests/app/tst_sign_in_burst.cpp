@@ -11,6 +11,7 @@ namespace {
 struct BurstLog {
     int answered = 0;
     int failed = 0;
+    QHash<QString, QString> shownWhenMade; // page key: the lane shown first as the page was made
 };
 
 // A list page as far as the server sees it: two list requests as soon as it is created.
@@ -23,6 +24,7 @@ public:
         , m_key(std::move(key))
         , m_log(log)
     {
+        m_log->shownWhenMade.insert(m_key, api.shownLane());
         QTimer::singleShot(0, this, [this] { load(); });
     }
 
@@ -76,11 +78,15 @@ void TestSignInBurst::shownPageGoesFirst()
     QTRY_VERIFY_WITH_TIMEOUT(f.shell() && f.shell()->isVisible(), 10000);
     ErpApiClient *api = f.host->api();
     QCOMPARE(api->shownLane(), QStringLiteral("dashboard.home"));
+    // The page on screen goes first from the moment it is made, when it asks for its data.
+    QCOMPARE(log.shownWhenMade.value(QStringLiteral("dashboard.home")), QStringLiteral("dashboard.home"));
 
     // Right after the sign-in the user opens the last page of the menu; every page's first load waits.
     const QString opened = f.shell()->menus().last().items.last().key;
+    QVERIFY(!f.shell()->builtPageFor(opened));
     f.shell()->select(opened);
     QCOMPARE(api->shownLane(), opened);
+    QCOMPARE(log.shownWhenMade.value(opened), opened);
     int pages = 0;
     for (const ErpNavGroup &g : f.shell()->menus())
         pages += int(g.items.size());

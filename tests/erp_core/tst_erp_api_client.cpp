@@ -8,7 +8,9 @@
 #include <QJsonArray>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpServer>
+#include <QThread>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -54,6 +56,7 @@ private slots:
     void sentAtMostOnceWhateverTheConnectionDoes();
     void idleConnectionClosedByTheServerIsNoFailure();
     void limitStartsWhenTheRequestIsSent();
+    void requestLeavesInsideTheEventThatAsksForIt();
     void sendLimitNeverEndsEarly();
     void renewalGoesAheadOfQueuedRequests();
     void shownLaneGoesFirst();
@@ -793,6 +796,45 @@ void TestErpApiClient::limitStartsWhenTheRequestIsSent()
         QVERIFY2(r.ok(), qPrintable(QString::number(i) + ": " + (r.error ? r.error->toString() : QString())));
         QCOMPARE(server.count(QStringLiteral("/q/%1").arg(i)), 1);
     }
+}
+
+void TestErpApiClient::requestLeavesInsideTheEventThatAsksForIt()
+{
+    // A page made inside a long event (the shell's build, its first layout and paint after it) asks for its data
+    // there: its reads are on their way before that event ends, not on a later turn of the window's loop. The
+    // server runs on a thread of its own, and this test does not return to the loop until it has seen them (a
+    // body to upload, as a write has, is read on the window's thread and waits for it).
+    QThread serverThread;
+    serverThread.start();
+    QObject anchor;
+    anchor.moveToThread(&serverThread);
+    std::atomic<int> arrived{0};
+    FakeServer *server = nullptr;
+    QMetaObject::invokeMethod(
+        &anchor,
+        [&server, &arrived] {
+            server = new FakeServer;
+            server->on("GET", "/seen/*", [&arrived](const FakeRequest &) {
+                ++arrived;
+                return FakeResponse::json(QJsonObject{{"ok", true}});
+            });
+        },
+        Qt::BlockingQueuedConnection);
+    const auto stop = qScopeGuard([&] {
+        QMetaObject::invokeMethod(
+            &anchor, [server] { delete server; }, Qt::BlockingQueuedConnection);
+        serverThread.quit();
+        serverThread.wait();
+    });
+    ErpApiClient client(server->baseUrl());
+    auto first = client.get(QStringLiteral("/seen/first"));
+    auto second = client.get(QStringLiteral("/seen/second"), {{"page", "1"}});
+    QDeadlineTimer bound(20000);
+    while (arrived.load() < 2 && !bound.hasExpired())
+        QThread::msleep(2);
+    QCOMPARE(arrived.load(), 2);
+    QVERIFY(ERP_AWAIT(std::move(first)).ok());
+    QVERIFY(ERP_AWAIT(std::move(second)).ok());
 }
 
 namespace {

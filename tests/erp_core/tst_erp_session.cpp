@@ -134,6 +134,8 @@ private slots:
     void oversizedProfileTextsAreCut();
     void loginSurvivesAnUnreadableBootstrap();
     void loginSaysItChangedOnceWhenComplete();
+    void loginRemembersTheTokenWhileTheBootstrapIsRead();
+    void loginIsShownBeforeTheCredentialStoreAnswers();
     void loginRefusedByTheBootstrapKeepsNothing();
     void permissionShapes_data();
     void permissionShapes();
@@ -903,6 +905,59 @@ void TestErpSession::loginSaysItChangedOnceWhenComplete()
     QCOMPARE(seen.size(), 3);
 }
 
+void TestErpSession::loginRemembersTheTokenWhileTheBootstrapIsRead()
+{
+    // The two waits of a sign-in overlap: the token is written while the bootstrap is on its way, and the screens
+    // hear of the sign-in (the shell is built) only once the bootstrap is in.
+    FakeGate gate;
+    m_server->on("GET", "/desktop/bootstrap", [&gate](const FakeRequest &) {
+        return FakeResponse::json(bootstrapAnswer(QJsonArray{QJsonObject{{"id", 7}, {"name", "新店"}}})).heldBy(&gate);
+    });
+    m_server->onJson("POST", "/login", loginAnswer(kMark + "-overlap"));
+    Run run = makeRun(20000);
+    QSignalSpy changed(run.session.get(), &ErpSession::changed);
+    QCoro::Task<bool> pending = run.session->login(QStringLiteral("wang"), QString(), QStringLiteral("pw"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->count("/desktop/bootstrap"), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(QCoro::waitFor(m_credentials->read(ErpSession::kTokenKey)),
+                              std::optional<QString>(kMark + "-overlap"), 10000);
+    QVERIFY(run.session->busy());
+    QCOMPARE(changed.count(), 1); // the busy mark only
+    gate.open();
+    QVERIFY(ERP_AWAIT(std::move(pending)));
+    QVERIFY(!run.session->busy());
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(run.session->currentStore()->id, 7);
+    if (!noKeyringRun())
+        QCOMPARE(storedToken(), std::optional<QString>(kMark + "-overlap"));
+}
+
+void TestErpSession::loginIsShownBeforeTheCredentialStoreAnswers()
+{
+    if (!qEnvironmentVariableIsSet("ERP_TEST_KEYRING_LIMIT_MS"))
+        QSKIP("runs against a credential store that never answers (hungCredentialStoreDoesNotHangStartUp)");
+    // The store gives up on the write only at its limit; the screens hear of the sign-in as soon as the bootstrap
+    // is in, and of the sign-in not being remembered when the store has given up. A store of its own: the
+    // fixture's has given up already, on its clean-up at the start of the test.
+    m_credentials = newStore();
+    m_credentials->setLimit(8s);
+    m_server->onJson("GET", "/desktop/bootstrap",
+                     bootstrapAnswer(QJsonArray{QJsonObject{{"id", 7}, {"name", "新店"}}}));
+    m_server->onJson("POST", "/login", loginAnswer(kMark + "-hung"));
+    Run run = makeRun();
+    QSignalSpy notRemembered(run.session.get(), &ErpSession::signInNotRemembered);
+    QStringList seen;
+    connect(run.session.get(), &ErpSession::changed, run.session.get(), [&seen, &notRemembered, &run, this] {
+        const bool storeGaveUp = m_credentials->isMemoryOnly() || !notRemembered.isEmpty();
+        const char *state = run.session->busy() ? "busy" : (run.session->isLoggedIn() ? "in" : "out");
+        seen << QStringLiteral("%1 %2").arg(QLatin1String(state),
+                                            QLatin1String(storeGaveUp ? "store gave up" : "store writing"));
+    });
+    QVERIFY(ERP_AWAIT(run.session->login(QStringLiteral("wang"), QString(), QStringLiteral("pw"))));
+    QCOMPARE(seen, (QStringList{"busy store writing", "in store writing"}));
+    QCOMPARE(notRemembered.size(), 1);
+    QCOMPARE(QCoro::waitFor(m_credentials->read(ErpSession::kTokenKey)), kMark + "-hung");
+}
+
 void TestErpSession::loginRefusedByTheBootstrapKeepsNothing()
 {
     m_server->onJson("GET", "/desktop/bootstrap", QJsonObject{{"message", "no"}}, 401);
@@ -1250,12 +1305,13 @@ void TestErpSession::hungCredentialStoreDoesNotHangStartUp()
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {"credentialStoreBackend", "restoreWithoutTokenSendsNothing",
-                 "unreachableCredentialStoreKeepsTheTokenForThisRunOnly", "restartAfterSwitchStoreRestoresThatStore"});
+                 "unreachableCredentialStoreKeepsTheTokenForThisRunOnly", "restartAfterSwitchStoreRestoresThatStore",
+                 "loginIsShownBeforeTheCredentialStoreAnswers"});
     QVERIFY(child.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 120000);
     const QByteArray output = child.readAll();
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
-    QVERIFY2(output.contains("Totals: 6 passed, 0 failed"), output.constData());
+    QVERIFY2(output.contains("Totals: 7 passed, 0 failed"), output.constData());
 }
 
 void TestErpSession::theLogSaysEachStepAndNoSecret()

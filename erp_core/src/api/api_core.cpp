@@ -2,6 +2,7 @@
 
 #include "erp_core/util/coro_util.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QCoroSignal>
 #include <QElapsedTimer>
@@ -380,7 +381,9 @@ QCoro::Task<ApiCore::SendOutcome> ApiCore::sendOnce(Send send, int attempt)
     } else {
         m_queue.append(Waiter{send, QPointer<SendRelay>(&relay)});
     }
-    co_await qCoro(&relay, &SendRelay::done);
+    // A send that failed as it started has ended already.
+    if (relay.end() == SendRelay::End::none)
+        co_await qCoro(&relay, &SendRelay::done);
     if (!self) // the manager went away with its replies
         co_return SendOutcome{ApiResult::failure(ApiErrorKind::network, QStringLiteral("连接已关闭")), false};
     if (relay.end() == SendRelay::End::cancelled)
@@ -476,6 +479,15 @@ void ApiCore::startSend(const Send &send, SendRelay &relay, bool holdsPlace)
         };
     }
     relay.watch(reply, send.limit, ErpApiClient::maxAnswerBytes, std::move(onEnd));
+    // The network stack starts a request that carries a body (every one here does; a read carries an empty one)
+    // on a later turn of the window's event loop. The page on screen is made inside a long event (the shell's
+    // build, its first layout and paint follow): its reads, and the session's, would reach the server only once
+    // those end, and their answers would come that much later. They start now (a write's body is still read on a
+    // turn of the loop); the time limit runs from here, as before. Hidden pages' requests keep the later turn, so
+    // that their answers come spread between the slices that build the pages rather than piled into one turn.
+    // Watched first, so that a send failing as it starts is seen.
+    if (!send.fromLane || send.lane == shownLane)
+        QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
 }
 
 } // namespace erp_detail

@@ -110,6 +110,15 @@ QCoro::Task<void> relayInto(QCoro::Task<ApiResult> call, QPointer<erp_detail::Re
     emit relay->finished();
 }
 
+// The store holds token, or nothing: a write that ended after a sign-out or a renewal leaves no stale token.
+QCoro::Task<void> keepOnly(CredentialStore *store, std::optional<QString> token)
+{
+    if (token)
+        co_await store->write(ErpSession::kTokenKey, *token);
+    else
+        co_await store->remove(ErpSession::kTokenKey);
+}
+
 // Waits for call at most limit. At the limit the call is left to finish on its own; its answer is dropped.
 QCoro::Task<ApiResult> withinLimit(QCoro::Task<ApiResult> call, std::chrono::milliseconds limit, QString timeoutMessage)
 {
@@ -475,24 +484,39 @@ QCoro::Task<bool> ErpSession::login(QString account, QString enterpriseNo, QStri
     adoptProfile(std::move(*read.profile));
     installToken(token);
 
-    // A failed bootstrap leaves the profile of the sign-in answer in force. The screens hear of the sign-in once,
-    // when it is complete: the shell is built once, with the bootstrap's menus.
+    // The token is written to the credential store while the bootstrap is read, and the screens do not wait for
+    // the write: a keyring on a busy desktop takes tens of milliseconds, a stuck one its whole limit, and the shell
+    // and its first page's requests would wait behind it. A failed bootstrap leaves the profile of the sign-in
+    // answer in force. The screens hear of the sign-in once, when the bootstrap is in: the shell is built once,
+    // with the bootstrap's menus. Whether it was remembered is said when the write ends.
+    QCoro::Task<bool> remembering = m_credentials.write(kTokenKey, token);
     co_await runBootstrap(std::nullopt, false);
     if (!self)
         co_return false;
     if (m_api.token() != token) {
         // The server refused the new token meanwhile and the session was signed out: keep nothing.
+        co_await std::move(remembering);
+        if (!self)
+            co_return false;
+        co_await keepOnly(&m_credentials, m_api.token());
+        if (!self)
+            co_return false;
         fail(ApiException{ApiErrorKind::unauthorized, {}, 401, std::nullopt}.userMessage());
         co_return false;
     }
 
-    const bool remembered = co_await m_credentials.write(kTokenKey, token);
-    if (!self)
-        co_return false;
     persistProfile();
-    qCDebug(lcErpSession) << "signed in; sign-in remembered:" << remembered;
     m_busy = false;
     emit changed();
+    const bool remembered = co_await std::move(remembering);
+    if (!self)
+        co_return false;
+    if (m_api.token() != token) {
+        // Signed out, or the token renewed, while it was written: the store keeps the session's token, or none.
+        co_await keepOnly(&m_credentials, m_api.token());
+        co_return true;
+    }
+    qCDebug(lcErpSession) << "signed in; sign-in remembered:" << remembered;
     if (!remembered)
         emit signInNotRemembered();
     co_return true;
