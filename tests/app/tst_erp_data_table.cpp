@@ -134,6 +134,7 @@ private slots:
     void narrowTableScrollsSideways();
     void narrowTableGivesUpTextWidthFirst();
     void textColumnKeepsTheLeastItsPageDeclares();
+    void rowsBeyondTheFirstAreMeasuredOnTheNextTurn();
     void rowActionsStayPinnedAtTheRight();
     void actionColumnIsPinnedByItsKind();
     void timeColumnsHoldATimeToTheSecond();
@@ -361,6 +362,37 @@ void TestErpDataTable::textColumnKeepsTheLeastItsPageDeclares()
     setViewportWidth(table, base - 250);
     QCOMPARE(table.columnWidth(0), table.contentWidth(0));
     QVERIFY(table.columnWidth(0) < 150);
+}
+
+void TestErpDataTable::rowsBeyondTheFirstAreMeasuredOnTheNextTurn()
+{
+    // The widest amount lies past the rows measured at once (row 150 of 300): its column still takes its width, on the
+    // next turn of the event loop, and a query asked before that turn sees the whole measure.
+    QList<Entry> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.append({QStringLiteral("喀什"), QStringLiteral("零钱"), 8, false});
+    rows[150].amount = 123456789.5;
+    QVERIFY(150 >= ErpDataTableView::kMeasuredFirst && 150 < ErpDataTableView::kMeasuredRows);
+    ErpDataTable<Entry> narrow(bookColumns());
+    narrow.setRows(rows.mid(0, 1));
+    const int small = narrow.contentWidth(2);
+
+    for (const bool askFirst : {false, true}) {
+        ErpDataTable<Entry> table(bookColumns());
+        table.show();
+        setViewportWidth(table, 1200);
+        table.setRows(rows);
+        if (askFirst) {
+            QVERIFY(table.contentWidth(2) > small); // before any turn of the loop
+        } else {
+            // Not read yet: the column widens on a later turn, by itself.
+            const int before = table.horizontalHeader()->sectionSize(2);
+            QTRY_VERIFY(table.horizontalHeader()->sectionSize(2) > before);
+        }
+        QVERIFY(table.contentWidth(2) > small);
+        QVERIFY(table.horizontalHeader()->sectionSize(2) >= table.contentWidth(2));
+        QVERIFY(table.cutColumns().isEmpty());
+    }
 }
 
 void TestErpDataTable::rowActionsStayPinnedAtTheRight()

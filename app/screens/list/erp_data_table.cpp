@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolTip>
 #include <cmath>
 
@@ -101,42 +102,89 @@ int ErpDataTableView::tableWidth() const
 void ErpDataTableView::measureColumns()
 {
     m_measured = true;
-    m_needs.clear();
-    m_yields.clear();
-    if (!m_model)
+    m_raw.clear();
+    m_allText.clear();
+    m_allKnown.clear();
+    m_measuredRows = 0;
+    if (!m_model) {
+        m_needs.clear();
+        m_yields.clear();
         return;
+    }
     const QFontMetrics headerMetrics(cellFont(11, 600, false));
-    const int rows = qMin(m_model->rowCount(), kMeasuredRows);
+    const int columns = int(m_model->columnSpecs().size());
+    for (int column = 0; column < columns; ++column) {
+        m_raw << headerMetrics.horizontalAdvance(
+            m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+        m_allText << true;
+        m_allKnown << true;
+    }
+    measureRows(qMin(m_model->rowCount(), kMeasuredFirst));
+    if (m_measuredRows < qMin(m_model->rowCount(), kMeasuredRows) && !m_restQueued) {
+        m_restQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_restQueued = false;
+            if (completeMeasure())
+                relayoutAfterMeasure();
+        });
+    }
+}
+
+void ErpDataTableView::measureRows(int to)
+{
     const auto &specs = m_model->columnSpecs();
-    for (int column = 0; column < specs.size(); ++column) {
-        const auto &spec = specs[column];
-        const QString label = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-        int need = headerMetrics.horizontalAdvance(label);
-        bool text = true;
-        bool known = true;
-        for (int row = 0; row < rows; ++row) {
+    const int columns = int(qMin(specs.size(), m_raw.size()));
+    for (int column = 0; column < columns; ++column) {
+        for (int row = m_measuredRows; row < to; ++row) {
             const ErpCell cell = m_model->cellAt(row, column);
             const int w = naturalWidth(cell);
             if (w < 0)
-                known = false;
-            need = qMax(need, w);
-            text = text && elidable(cell);
+                m_allKnown[column] = false;
+            m_raw[column] = qMax(m_raw[column], w);
+            m_allText[column] = m_allText[column] && elidable(cell);
         }
-        need += 2 * kCellInset;
-        m_needs << (known ? need : -1);
+    }
+    m_measuredRows = qMax(m_measuredRows, to);
+    m_needs.clear();
+    m_yields.clear();
+    for (int column = 0; column < columns; ++column) {
+        const auto &spec = specs[column];
+        m_needs << (m_allKnown[column] ? m_raw[column] + 2 * kCellInset : -1);
         // Plain texts set to the left give up width; figures, codes, dates and badges keep what they need. A column
         // whose cells are painted by the page keeps its width, as does an action column.
         using Yield = ErpColumnRoom::Yield;
         const bool left = !(spec.alignment & (Qt::AlignRight | Qt::AlignHCenter));
-        if (spec.actions || !known)
+        if (spec.actions || !m_allKnown[column])
             m_yields << Yield::never;
         else if (spec.flex)
             m_yields << Yield::first;
-        else if (text && left)
+        else if (m_allText[column] && left)
             m_yields << Yield::second;
         else
             m_yields << Yield::last;
     }
+}
+
+bool ErpDataTableView::completeMeasure()
+{
+    if (!m_measured)
+        measureColumns();
+    if (!m_model)
+        return false;
+    const int to = qMin(m_model->rowCount(), kMeasuredRows);
+    if (m_measuredRows >= to)
+        return false;
+    const QList<int> needs = m_needs;
+    const QList<ErpColumnRoom::Yield> yields = m_yields;
+    measureRows(to);
+    return needs != m_needs || yields != m_yields;
+}
+
+void ErpDataTableView::relayoutAfterMeasure()
+{
+    m_lastLayoutWidth = -1;
+    relayoutColumns();
+    viewport()->update();
 }
 
 void ErpDataTableView::relayoutColumns()
@@ -298,8 +346,8 @@ int ErpDataTableView::contentWidth(int column) const
 {
     if (!m_model || column < 0 || column >= m_model->columnCount())
         return 0;
-    if (!m_measured)
-        const_cast<ErpDataTableView *>(this)->measureColumns();
+    if (const_cast<ErpDataTableView *>(this)->completeMeasure())
+        const_cast<ErpDataTableView *>(this)->relayoutAfterMeasure();
     return m_needs.value(column);
 }
 
@@ -308,8 +356,8 @@ QList<int> ErpDataTableView::cutColumns() const
     QList<int> out;
     if (!m_model)
         return out;
-    if (!m_measured)
-        const_cast<ErpDataTableView *>(this)->measureColumns();
+    if (const_cast<ErpDataTableView *>(this)->completeMeasure())
+        const_cast<ErpDataTableView *>(this)->relayoutAfterMeasure();
     const int pinned = pinnedColumn();
     const int visibleRight = viewport()->width() - (pinned >= 0 ? columnWidth(pinned) : 0);
     for (int column = 0; column < m_model->columnCount(); ++column) {

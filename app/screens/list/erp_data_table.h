@@ -331,6 +331,9 @@ public:
     QString toolTipAt(int row, int column) const;
     // The rows measured for the columns' content (the first ones: a long list is not read through on every change).
     static constexpr int kMeasuredRows = 200;
+    // Of those, the rows measured at once when the rows change; the rest are measured on the next turn of the event
+    // loop (before anyone scrolls to them), so that a large answer does not shape 200 rows' texts in one event.
+    static constexpr int kMeasuredFirst = 40;
     // The least width a column of plain text is narrowed to (about five characters).
     static constexpr int kElideMinimum = 84;
     // Where a cell is shown, in viewport coordinates: the pinned column at the right edge, the others in place.
@@ -376,7 +379,13 @@ private:
     Hit hitAt(const QPoint &pos) const;
     void paintPinned(const QRect &dirty);
     void relayoutColumns();
+    // Starts the columns' measure again: the first rows now, the rest of the measured rows on the next turn.
     void measureColumns();
+    // Measures rows [m_measuredRows, to) into the columns' needs.
+    void measureRows(int to);
+    // All the measured rows read (the queries below need the whole measure); true when the needs or yields changed.
+    bool completeMeasure();
+    void relayoutAfterMeasure();
     void setHover(const Hit &hit);
 
     ErpTableModelBase *m_model = nullptr;
@@ -390,6 +399,13 @@ private:
     QList<int> m_needs;
     QList<ErpColumnRoom::Yield> m_yields;
     bool m_measured = false;
+    // The measure in progress: rows read so far, and per column whether every cell so far is elidable text and
+    // whether every one has a known width.
+    int m_measuredRows = 0;
+    QList<int> m_raw; // the widest content so far, without the cell's insets
+    QList<bool> m_allText;
+    QList<bool> m_allKnown;
+    bool m_restQueued = false;
 
     friend class ErpCellDelegate;
 };
