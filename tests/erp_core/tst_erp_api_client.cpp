@@ -13,6 +13,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <limits>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -906,9 +908,14 @@ void TestErpApiClient::renewalGoesAheadOfQueuedRequests()
     const ApiResult r = QCoro::waitFor(expired);
     QVERIFY2(r.ok(), qPrintable(r.error ? r.error->toString() : QString()));
     QCOMPARE(signOuts, 0);
-    const qint64 firstSend = server.requestsTo("/expired").value(0).atMs;
+    // Sent before any slow request could have ended (each is answered 1.5 s after it arrived): behind them it would
+    // come after the first of their answers.
     const qint64 renewalSend = server.requestsTo("/refresh").value(0).atMs;
-    QVERIFY2(renewalSend - firstSend < 500, qPrintable(QString::number(renewalSend - firstSend)));
+    qint64 firstSlowEnd = std::numeric_limits<qint64>::max();
+    for (const auto &req : server.requests())
+        if (req.path.startsWith(QLatin1String("/slow/")))
+            firstSlowEnd = qMin(firstSlowEnd, req.atMs + 1500);
+    QVERIFY2(renewalSend < firstSlowEnd, qPrintable(QStringLiteral("%1 / %2").arg(renewalSend).arg(firstSlowEnd)));
     for (auto &t : slow)
         QVERIFY(QCoro::waitFor(t).ok());
 }
