@@ -132,21 +132,14 @@ QCoro::Task<void> PaginatedListBase::refresh()
     co_await beforeFirstPage(seq);
     if (!self || m_disposed || seq != m_seq)
         co_return;
-    ApiResult result = pageShaped(co_await fetchPage(1));
-    if (self && !m_disposed && seq != m_seq)
-        qCDebug(lcErpLoads) << metaObject()->className() << "dropped a superseded first page";
-    if (!self || m_disposed || seq != m_seq)
+    std::optional<PageRead> read = co_await readPage(1, seq, "first page");
+    if (!self || !read)
         co_return;
-    std::any records;
-    if (result.ok()) {
-        records = co_await prepareRecords(result.value());
-        if (!self || m_disposed || seq != m_seq)
-            co_return;
-    }
+    ApiResult &result = read->result;
 
     m_loading = false;
     if (result.ok()) {
-        takeAnswer(std::move(result), std::move(records), true);
+        takeAnswer(std::move(result), std::move(read->records), true);
         m_loaded = true;
         m_rowsCurrent = true;
         m_error.reset();
@@ -158,6 +151,24 @@ QCoro::Task<void> PaginatedListBase::refresh()
     }
     if (self)
         notify();
+}
+
+QCoro::Task<std::optional<PaginatedListBase::PageRead>> PaginatedListBase::readPage(int page, quint64 seq,
+                                                                                    const char *dropped)
+{
+    QPointer<PaginatedListBase> self(this);
+    ApiResult result = pageShaped(co_await fetchPage(page));
+    if (self && !m_disposed && seq != m_seq)
+        qCDebug(lcErpLoads) << metaObject()->className() << "dropped a superseded" << dropped;
+    if (!self || m_disposed || seq != m_seq)
+        co_return std::nullopt;
+    std::any records;
+    if (result.ok()) {
+        records = co_await prepareRecords(result.value());
+        if (!self || m_disposed || seq != m_seq)
+            co_return std::nullopt;
+    }
+    co_return PageRead{std::move(result), std::move(records)};
 }
 
 int PaginatedListBase::takeAnswer(ApiResult result, std::any records, bool firstPage)
@@ -193,22 +204,15 @@ QCoro::Task<void> PaginatedListBase::loadMore()
     const quint64 seq = ++m_seq;
     const int from = m_page;
 
-    ApiResult result = pageShaped(co_await fetchPage(from + 1));
-    if (self && !m_disposed && seq != m_seq)
-        qCDebug(lcErpLoads) << metaObject()->className() << "dropped a superseded next page";
-    if (!self || m_disposed || seq != m_seq)
+    std::optional<PageRead> read = co_await readPage(from + 1, seq, "next page");
+    if (!self || !read)
         co_return;
-    std::any records;
-    if (result.ok()) {
-        records = co_await prepareRecords(result.value());
-        if (!self || m_disposed || seq != m_seq)
-            co_return;
-    }
+    ApiResult &result = read->result;
 
     m_loadingMore = false;
     if (result.ok()) {
         const int first = count();
-        const int added = takeAnswer(std::move(result), std::move(records), false);
+        const int added = takeAnswer(std::move(result), std::move(read->records), false);
         m_page = from + 1;
         m_error.reset();
         if (added > 0)

@@ -104,6 +104,14 @@ protected:
     std::any takePrepared() { return std::exchange(m_prepared, std::any()); }
 
 private:
+    // One page read for the request numbered seq: the answer, and the records a worker read from it when it did.
+    struct PageRead {
+        ApiResult result;
+        std::any records;
+    };
+    // Asks for page, then reads its records; nothing once the list is gone, disposed or the request superseded
+    // (which dropped names in the log).
+    QCoro::Task<std::optional<PageRead>> readPage(int page, quint64 seq, const char *dropped);
     // Hands an answer's rows (with the records a worker read, when it did) to the list and takes its paging; a large
     // answer is freed away from the window's thread. Answers how many rows a next page appended.
     int takeAnswer(ApiResult result, std::any records, bool firstPage);
