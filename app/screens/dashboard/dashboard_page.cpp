@@ -304,6 +304,9 @@ DashboardPage::DashboardPage(ErpApiClient &api, ErpSession &session, QWidget *pa
     , m_figures(new DashboardController(api, this))
 {
     setObjectName(QStringLiteral("dashboard_page"));
+    // The figures are asked for before the page is built, so that the answers are on their way meanwhile: this is
+    // the page a sign-in opens on. Whatever the controller holds when the build ends is rendered there.
+    load();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
 
@@ -417,8 +420,6 @@ DashboardPage::DashboardPage(ErpApiClient &api, ErpSession &session, QWidget *pa
     connect(m_figures, &DashboardController::reloadFailed, this,
             [this](const QString &message) { ErpToast::error(this, message); });
     render();
-    // The dashboard starts loading as soon as it exists.
-    load();
 }
 
 DashboardPage::~DashboardPage()

@@ -3,6 +3,7 @@
 #include "erp_theme.h"
 
 #include <QFontDatabase>
+#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 
@@ -44,15 +45,25 @@ QString nameOf(ErpIconName name)
     return QString();
 }
 
+QFont glyphFont(int pixelSize)
+{
+    pixelSize = qMax(1, pixelSize);
+    thread_local QHash<int, QFont> fonts;
+    if (const auto it = fonts.constFind(pixelSize); it != fonts.constEnd())
+        return *it;
+    QFont f(family());
+    f.setPixelSize(pixelSize);
+    f.setStyleStrategy(QFont::NoFontMerging); // an unknown name must not fall back to drawing its letters
+    fonts.insert(pixelSize, f);
+    return f;
+}
+
 void paint(QPainter &painter, const QRectF &rect, const QString &name, const QColor &color)
 {
     if (family().isEmpty() || name.isEmpty())
         return;
     painter.save();
-    QFont f(family());
-    f.setPixelSize(qMax(1, int(qMin(rect.width(), rect.height()))));
-    f.setStyleStrategy(QFont::NoFontMerging); // an unknown name must not fall back to drawing its letters
-    painter.setFont(f);
+    painter.setFont(glyphFont(int(qMin(rect.width(), rect.height()))));
     painter.setPen(color);
     painter.drawText(rect, Qt::AlignCenter, name);
     painter.restore();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QIcon>
 #include <QPixmap>
 #include <QRectF>
@@ -37,6 +38,9 @@ namespace ErpIcons {
 // The font family, or an empty text when the icon font is not installed (icons then draw nothing).
 QString family();
 QString nameOf(ErpIconName name);
+// The icon face at a pixel size, one font per size and thread: a copy shares the loaded font, where a fresh font
+// would look it up again at every icon drawn.
+QFont glyphFont(int pixelSize);
 
 void paint(QPainter &painter, const QRectF &rect, const QString &name, const QColor &color);
 QPixmap pixmap(const QString &name, const QColor &color, int size, qreal devicePixelRatio = 1.0);
