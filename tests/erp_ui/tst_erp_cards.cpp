@@ -2,9 +2,11 @@
 #include "erp_ui/components/erp_stat_card.h"
 #include "erp_ui/components/erp_status_badge.h"
 #include "erp_ui/tokens/erp_icons.h"
+#include "erp_ui/tokens/erp_text.h"
 #include "erp_ui/tokens/erp_theme.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalSpy>
@@ -24,6 +26,7 @@ private slots:
     void statDelta();
     void statLoadingAndTap();
     void statSuffixGivesWay();
+    void statFigureTakesTheLargestSizeThatHoldsIt();
     void statCardFollowsItsWidthInALayout();
     void badgeColors_data();
     void badgeColors();
@@ -160,6 +163,24 @@ void TestErpCards::statSuffixGivesWay()
     card.resize(100, card.height());
     QCOMPARE(card.shownValueLine().first, QStringLiteral("-165.00"));
     QVERIFY(QFontMetrics(card.valueFont()).horizontalAdvance(QStringLiteral("-165.00")) <= card.width() - 34);
+}
+
+void TestErpCards::statFigureTakesTheLargestSizeThatHoldsIt()
+{
+    // At every width, the figure's size is the largest whole size from 28 down to 14 that holds it, as trying each
+    // size in turn from the top would find; at 14 it stays, held or not.
+    const QString figure = QStringLiteral("¥12,345,678.90");
+    const auto advanceAt = [&](qreal size) {
+        return QFontMetrics(ErpText::displayMedium().withSize(size).font()).horizontalAdvance(figure);
+    };
+    ErpStatCard card(QStringLiteral("本月销售"), figure);
+    for (const int width : {0, 40, 120, 180, 200, 230, 260, 300, 340, 600}) {
+        card.resize(width, 120);
+        qreal expected = 28;
+        while (expected > 14 && advanceAt(expected) > width - 34)
+            expected -= 1;
+        QCOMPARE(card.valueFont().pointSizeF(), expected * 72.0 / 96.0);
+    }
 }
 
 void TestErpCards::statCardFollowsItsWidthInALayout()

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -167,14 +168,24 @@ QFont ErpStatCard::valueFont() const
 QFont ErpStatCard::valueFontAt(int width) const
 {
     const int w = width - 2 * inset;
-    // Smaller type before any cut: down to a floor where the card could hold nothing legible anyway.
-    qreal size = valueStyle().size;
-    QFont f = valueStyle().font();
-    while (QFontMetrics(f).horizontalAdvance(m_value) > w && size > 14) {
+    // Smaller type before any cut: the largest whole size that holds the figure, down to a floor where the card
+    // could hold nothing legible anyway.
+    const ErpTextStyle style = valueStyle();
+    constexpr qreal floor = 14;
+    const int full = QFontMetrics(style.font()).horizontalAdvance(m_value);
+    if (full <= w)
+        return style.font();
+    const auto fits = [&](qreal size) {
+        return QFontMetrics(style.withSize(size).font()).horizontalAdvance(m_value) <= w;
+    };
+    // A figure's width grows about as its size: the search starts at the size that would just hold it and steps
+    // from there, so a narrow card loads one or two sizes of the face rather than every size down to the one.
+    qreal size = std::clamp(std::floor(style.size * qMax(0, w) / qMax(1, full)), floor, style.size - 1);
+    while (size + 1 < style.size && fits(size + 1))
+        size += 1;
+    while (size > floor && !fits(size))
         size -= 1;
-        f = valueStyle().withSize(size).font();
-    }
-    return f;
+    return style.withSize(size).font();
 }
 
 bool ErpStatCard::suffixWraps() const
