@@ -122,7 +122,9 @@ void ErpDataTableView::measureColumns()
     measureRows(qMin(m_model->rowCount(), kMeasuredFirst));
     if (m_measuredRows < qMin(m_model->rowCount(), kMeasuredRows) && !m_restQueued) {
         m_restQueued = true;
-        QTimer::singleShot(0, this, [this] {
+        // A timer of its own (a zero delay would be a posted call, run in the same pass as the layout and the paint
+        // the new rows posted), so that input and timers due are served between the two measures.
+        QTimer::singleShot(1, this, [this] {
             m_restQueued = false;
             if (completeMeasure())
                 relayoutAfterMeasure();

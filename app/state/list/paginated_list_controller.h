@@ -173,7 +173,8 @@ protected:
     void replaceItems(QList<T> items)
     {
         m_items = std::move(items);
-        rebuildIds();
+        m_ids.clear();
+        m_idsCurrent = false;
     }
 
     QCoro::Task<std::any> prepareRecords(const QJsonObject &body) override
@@ -188,13 +189,17 @@ protected:
     void takeFirstPage(const QJsonObject &body) override
     {
         m_items = recordsOf(body);
-        rebuildIds();
+        // Gathered when a next page first needs them: a large first page is taken without reading its ids.
+        m_ids.clear();
+        m_idsCurrent = false;
     }
 
     int takeNextPage(const QJsonObject &body) override
     {
         // Compared with the records held before this page: repeats inside the page itself stay.
         const QList<T> got = recordsOf(body);
+        if (!m_idsCurrent)
+            rebuildIds();
         QList<qint64> newIds;
         const qsizetype before = m_items.size();
         for (const T &item : got) {
@@ -226,11 +231,13 @@ private:
         // Read-only: records still shared with the worker's result must not be copied here.
         for (const T &item : std::as_const(m_items))
             m_ids.insert(idOf(item));
+        m_idsCurrent = true;
     }
 
     QList<T> m_items;
     // The ids held, kept with the rows so that a next page costs its own size, not the list's.
     QSet<qint64> m_ids;
+    bool m_idsCurrent = true;
 };
 
 // The records of a list answer (ErpApiClient::extractList), each read by T::fromJson, in the server's order:
