@@ -233,7 +233,7 @@ void QuarnLogin::showEvent(QShowEvent *e)
         m_focusedOnce = true;
         m_account->setFocus(Qt::OtherFocusReason);
         // While the password is typed: the fonts the shell draws with, loaded in short steps after this paint.
-        erpWarmUpFonts(this);
+        erpWarmUpFonts();
     }
 }
 

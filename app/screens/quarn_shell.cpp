@@ -17,6 +17,7 @@
 #include "erp_ui/components/erp_dialog_frame.h"
 #include "erp_ui/components/erp_tab_view.h"
 #include "erp_ui/layout/erp_side_nav.h"
+#include "erp_ui/tokens/erp_font_warmup.h"
 #include "page_table.h"
 #include "shell_content_area.h"
 #include "shell_mobile_app_bar.h"
@@ -40,6 +41,9 @@ QuarnShell::QuarnShell(ErpApiClient &api, ErpSession &session, QWidget *parent)
     , m_session(session)
 {
     setObjectName(QStringLiteral("quarn_shell"));
+    // Opened on a remembered session the sign-in page never showed: the pages built in slices after this one find
+    // the fonts loaded (nothing is done when the sign-in page has loaded them already).
+    erpWarmUpFonts();
     // Full pages pushed from a page (order entry, a product's ledger) cover the whole shell.
     setProperty("erpRouteRoot", true);
     m_freshness = new PageFreshness(api, this);

@@ -3,9 +3,11 @@
 #include "erp_icons.h"
 #include "erp_text.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QList>
 #include <QObject>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -15,8 +17,8 @@ namespace {
 class FontWarmer : public QObject
 {
 public:
-    explicit FontWarmer(QObject *context)
-        : QObject(context)
+    explicit FontWarmer(QObject *parent)
+        : QObject(parent)
         , m_styles{// the menu's brand mark, the dashboard's figures and its cards' changes
                    ErpText::label().withSize(16).withWeight(700),
                    ErpText::money(std::nullopt, 22, 700),
@@ -93,7 +95,13 @@ private:
 };
 } // namespace
 
-void erpWarmUpFonts(QObject *context)
+void erpWarmUpFonts()
 {
-    new FontWarmer(context);
+    // On the window's thread only: the fonts kept are per thread, and the steps need its event loop.
+    static bool started = false;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (started || !app || QThread::currentThread() != app->thread())
+        return;
+    started = true;
+    new FontWarmer(app);
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-class QObject;
-
-// Loads the font engines of the type scale in short steps (one style per turn of the event loop) while context
-// lives: the sign-in page does it while the password is typed, so that the shell that follows does not load them
-// inside its own build.
-void erpWarmUpFonts(QObject *context);
+// Loads the font engines of the type scale and the icon face in short steps (one style per turn of the event loop),
+// once per process: the sign-in page starts it while the password is typed, and the shell when it opens on a
+// remembered session, so that the pages built after do not load them inside their own builds. A later call while
+// it runs, or after it has run, does nothing; the fonts stay loaded.
+void erpWarmUpFonts();
