@@ -19,7 +19,8 @@
 //     user opens the last page at once. A second line runs the same with every page a stand-in that sends two
 //     list requests, the client's share alone.
 //  4. The products page shown with a 10 MB answer of 100,000 rows (in its own process, from a server on another
-//     thread): the time until its rows are painted and the longest main-thread stall meanwhile.
+//     thread, once the process is where the console is when it builds its pages: its look applied, its sign-in page
+//     drawn and its fonts loaded): the time until its rows are painted and the longest main-thread stall meanwhile.
 #include "app/platform/erp_platform.h"
 #include "app/quarn_app.h"
 #include "app/screens/page_table.h"
@@ -597,10 +598,23 @@ int childBigAnswer(int argc, char **argv)
     api.setToken(QStringLiteral("bench"));
     api.setStoreId(1);
     ErpSession session(api, prefs, credentials);
+    // The process as the console's is when its first list page is built: in the console's look, its sign-in page
+    // drawn and, while the password was typed, its fonts loaded. Without it the meter counted the first widget a
+    // fresh process ever builds (the font list read, the first font engines), which the console pays at its sign-in
+    // page and the cold-start line measures, not when a list page opens.
+    QuarnApp::applyLookAndScale(1.0);
     QWidget window;
     window.resize(1440, 900);
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
+    auto *signIn = new QuarnLogin(api, session, &window);
+    layout->addWidget(signIn);
+    window.show();
+    QElapsedTimer typing;
+    typing.start();
+    while (typing.elapsed() < 1500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    delete signIn;
     app.installEventFilter(&app);
 
     QElapsedTimer clock;
