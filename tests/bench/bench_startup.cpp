@@ -5,7 +5,7 @@
 //       --replace --daemonize --components=secrets >/dev/null; build/tests/bench_startup [runs]'
 //  1. Cold start to the first painted frame: the console itself (tarvic_quarn) to its sign-in page drawn, against
 //     a bare Qt Widgets window (a program of its own, linked to Qt Widgets only), each started as a fresh process
-//     with the same paint probe preloaded; median and worst of the runs.
+//     with the same paint probe preloaded, on a 1920 by 1080 screen; median and worst of the runs.
 //  2. Sign-in to the shell against the sample server through the console's credential store, each run a fresh
 //     process: wall time from the click until the shell is painted, main-thread time (CPU time of the window's
 //     thread, and wall time, in its events only) until then, the pages and widgets built by then, and from the
@@ -358,8 +358,17 @@ QList<double> coldStart(const QString &program, const QByteArray &probeClass, in
     for (int i = 0; i < runs; ++i) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        if (!env.contains("QT_QPA_PLATFORM"))
-            env.insert("QT_QPA_PLATFORM", "offscreen");
+        // Headless, on a screen of a desktop's size: the offscreen platform's own screen is 800 by 800, where the
+        // console fits its window to the screen and the sign-in page leaves out its brand panel.
+        if (env.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")) == QLatin1String("offscreen")) {
+            const QString screenFile = home + QStringLiteral("/desktop-screen.json");
+            QFile screen(screenFile);
+            if (!screen.exists() && screen.open(QIODevice::WriteOnly))
+                screen.write(R"({"screens":[{"name":"desktop","x":0,"y":0,"width":1920,"height":1080,)"
+                             R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+            screen.close();
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screenFile);
+        }
         // A settings folder of its own: the console starts as on a machine where nobody has signed in yet.
         env.insert("HOME", home);
         env.insert("XDG_CONFIG_HOME", home + QStringLiteral("/config"));
