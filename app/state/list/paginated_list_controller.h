@@ -173,8 +173,7 @@ protected:
     void replaceItems(QList<T> items)
     {
         m_items = std::move(items);
-        m_ids.clear();
-        m_idsCurrent = false;
+        forgetIds();
     }
 
     QCoro::Task<std::any> prepareRecords(const QJsonObject &body) override
@@ -189,9 +188,7 @@ protected:
     void takeFirstPage(const QJsonObject &body) override
     {
         m_items = recordsOf(body);
-        // Gathered when a next page first needs them: a large first page is taken without reading its ids.
-        m_ids.clear();
-        m_idsCurrent = false;
+        forgetIds();
     }
 
     int takeNextPage(const QJsonObject &body) override
@@ -222,6 +219,13 @@ private:
         if (QList<T> *records = std::any_cast<QList<T>>(&prepared))
             return std::move(*records);
         return parseItem(body);
+    }
+
+    // Gathered again when a next page first needs them: a large first page is taken without reading its ids.
+    void forgetIds()
+    {
+        m_ids.clear();
+        m_idsCurrent = false;
     }
 
     void rebuildIds()

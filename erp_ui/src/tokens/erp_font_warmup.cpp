@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 // Measures a line of Chinese, Latin and figures in each style, and loads the icon face at each size, one step per turn
 // of the event loop, so that the font engines are loaded before the screens that draw with them are built. The
@@ -19,79 +21,76 @@ class FontWarmer : public QObject
 public:
     explicit FontWarmer(QObject *parent)
         : QObject(parent)
-        , m_styles{// the menu's brand mark, the dashboard's figures and its cards' changes
-                   ErpText::label().withSize(16).withWeight(700),
-                   ErpText::money(std::nullopt, 22, 700),
-                   ErpText::micro().withWeight(600),
-                   ErpText::micro().withWeight(700),
-                   ErpText::displayMedium().withSize(28),
-                   // the type scale
-                   ErpText::displayLarge(),
-                   ErpText::displayMedium(),
-                   ErpText::headline(),
-                   ErpText::headline().withSize(22),
-                   ErpText::titleLarge(),
-                   ErpText::titleMedium(),
-                   ErpText::titleSmall(),
-                   ErpText::titleSmall().withSize(14),
-                   ErpText::body(),
-                   ErpText::bodySmall(),
-                   ErpText::bodySmall().withSize(13.5),
-                   ErpText::button(),
-                   ErpText::label(),
-                   ErpText::caption(),
-                   ErpText::micro(),
-                   ErpText::micro().withWeight(400),
-                   ErpText::mono(10),
-                   ErpText::mono(11),
-                   ErpText::mono(12),
-                   ErpText::money(),
-                   // the emphasised and figure styles the first pages built after the shell draw with
-                   ErpText::bodySmall().withWeight(600),
-                   ErpText::body().withWeight(700),
-                   ErpText::micro().withSize(10).withWeight(600),
-                   ErpText::mono(13).withWeight(400),
-                   ErpText::mono(13).withWeight(700),
-                   ErpText::mono(10).withWeight(400),
-                   ErpText::mono(11).withWeight(400),
-                   ErpText::mono(16).withWeight(600)}
-        // The menu's and the buttons' sizes first, then the cards' and the empty states'.
-        , m_iconSizes{18, 20, 15, 13, 14, 24, 28, 32, 40}
     {
+        // The menu's brand mark, the dashboard's figures and its cards' changes.
+        for (const ErpTextStyle &style :
+             {ErpText::label().withSize(16).withWeight(700), ErpText::money(std::nullopt, 22, 700),
+              ErpText::micro().withWeight(600), ErpText::micro().withWeight(700),
+              ErpText::displayMedium().withSize(28)})
+            addStyle(style);
+        // The icon face at the menu's and the buttons' sizes first, then the cards' and the empty states'. The face
+        // is loaded by its metrics; each glyph is drawn once, when first shown.
+        for (const int size : {18, 20, 15, 13, 14, 24, 28, 32, 40})
+            m_steps << [size] {
+                if (!ErpIcons::family().isEmpty())
+                    QFontMetrics(ErpIcons::glyphFont(size)).height();
+            };
+        // The type scale, then the emphasised and figure styles the first pages built after the shell draw with.
+        for (const ErpTextStyle &style :
+             {ErpText::displayLarge(),
+              ErpText::displayMedium(),
+              ErpText::headline(),
+              ErpText::headline().withSize(22),
+              ErpText::titleLarge(),
+              ErpText::titleMedium(),
+              ErpText::titleSmall(),
+              ErpText::titleSmall().withSize(14),
+              ErpText::body(),
+              ErpText::bodySmall(),
+              ErpText::bodySmall().withSize(13.5),
+              ErpText::button(),
+              ErpText::label(),
+              ErpText::caption(),
+              ErpText::micro(),
+              ErpText::micro().withWeight(400),
+              ErpText::mono(10),
+              ErpText::mono(11),
+              ErpText::mono(12),
+              ErpText::money(),
+              ErpText::bodySmall().withWeight(600),
+              ErpText::body().withWeight(700),
+              ErpText::micro().withSize(10).withWeight(600),
+              ErpText::mono(13).withWeight(400),
+              ErpText::mono(13).withWeight(700),
+              ErpText::mono(10).withWeight(400),
+              ErpText::mono(11).withWeight(400),
+              ErpText::mono(16).withWeight(600)})
+            addStyle(style);
         QTimer::singleShot(0, this, [this] { next(); });
     }
 
 private:
+    void addStyle(const ErpTextStyle &style)
+    {
+        m_steps << [style] {
+            const QFontMetrics fm(style.font());
+            fm.horizontalAdvance(QStringLiteral("栖禾台经营概览库存管理 ABC abc 0123456789 ¥.,%"));
+        };
+    }
+
     void next()
     {
-        if (m_at < m_iconAfter && m_at < m_styles.size()) {
-            warmStyle(m_styles.at(m_at++));
-        } else if (m_icon < m_iconSizes.size()) {
-            // The face is loaded by its metrics; each glyph is drawn once, when first shown.
-            if (!ErpIcons::family().isEmpty())
-                QFontMetrics(ErpIcons::glyphFont(m_iconSizes.at(m_icon))).height();
-            ++m_icon;
-        } else if (m_at < m_styles.size()) {
-            warmStyle(m_styles.at(m_at++));
-        } else {
+        if (m_at >= m_steps.size()) {
             deleteLater();
             return;
         }
+        m_steps.at(m_at++)();
         QTimer::singleShot(0, this, [this] { next(); });
     }
 
-    static void warmStyle(const ErpTextStyle &style)
-    {
-        const QFontMetrics fm(style.font());
-        fm.horizontalAdvance(QStringLiteral("栖禾台经营概览库存管理 ABC abc 0123456789 ¥.,%"));
-    }
-
-    QList<ErpTextStyle> m_styles;
-    QList<int> m_iconSizes;
-    // The icons of the shell's menu come right after the shell's own text styles.
-    qsizetype m_iconAfter = 5;
+    // In the order they run, one per turn of the event loop.
+    QList<std::function<void()>> m_steps;
     qsizetype m_at = 0;
-    qsizetype m_icon = 0;
 };
 } // namespace
 
