@@ -13,9 +13,9 @@
 //     stall and the main thread's CPU time. Median and worst of the runs.
 //     ERP_BENCH_CALLGRIND=1 adds one run under callgrind with the main thread's instruction counts.
 //  3. The sign-in burst with the real pages (each run a fresh process), against the sample server with 50 ms added
-//     to every answer: times until the shown page's answers are taken and painted and until every page has taken
-//     its answers, the longest main-thread stall, and the requests that failed or timed out; then the same from a
-//     store switch's click (the settings write, the old pages' teardown and the new ones' build inside) when the
+//     to every answer, signed in the moment the sign-in page is drawn: times until the shown page's answers are
+//     taken and painted and until every page has taken its answers, the longest main-thread stall, and the
+//     requests that failed or timed out; then the same from a store switch's click (the settings write, the old pages' teardown and the new ones' build inside) when the
 //     user opens the last page at once. A second line runs the same with every page a stand-in that sends two
 //     list requests, the client's share alone.
 //  4. The products page shown with a 10 MB answer of 100,000 rows (in its own process, from a server on another
@@ -837,10 +837,23 @@ int childBurst(int argc, char **argv, bool standIn)
 
     QuarnHost host(QuarnHost::Options{dir.filePath("prefs.ini"), false, base});
     host.resize(1440, 900);
+    app.installEventFilter(&app);
     host.show();
     while (!host.root())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    app.installEventFilter(&app);
+    // The click comes as soon as the sign-in page is on screen, no sooner: before its first frame there is no
+    // button to press, and a sign-in sent then waits behind that frame (the request's body goes to the client's
+    // network thread through the window's thread).
+    QElapsedTimer drawn;
+    drawn.start();
+    app.watchPaint(host.findChild<QuarnLogin *>(), drawn);
+    while (app.watchPaintedMs < 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (drawn.elapsed() > 20000) {
+            server.kill();
+            return 2;
+        }
+    }
 
     burst.reset();
     sendCounts.reset();
