@@ -15,9 +15,9 @@
 //  3. The sign-in burst with the real pages (each run a fresh process), against the sample server with 50 ms added
 //     to every answer, signed in the moment the sign-in page is drawn: times until the shown page's answers are
 //     taken and painted and until every page has taken its answers, the longest main-thread stall, and the
-//     requests that failed or timed out; then the same from a store switch's click (the settings write, the old pages' teardown and the new ones' build inside) when the
-//     user opens the last page at once. A second line runs the same with every page a stand-in that sends two
-//     list requests, the client's share alone.
+//     requests that failed or timed out; then the same from a store switch's click (the settings write, the old
+//     pages' teardown and the new ones' build inside) when the user opens the last page at once. A second line
+//     runs the same with every page a stand-in that sends two list requests, the client's share alone.
 //  4. The products page shown with a 10 MB answer of 100,000 rows (in its own process, from a server on another
 //     thread, once the process is where the console is when it builds its pages: its look applied, its sign-in page
 //     drawn and its fonts loaded): the time until its rows are painted and the longest main-thread stall meanwhile.
