@@ -290,6 +290,28 @@ void figure(const QString &name, double value)
     QTextStream(stdout) << "@figure " << name << '\t' << value << Qt::endl;
 }
 
+// Runs the window's events for ms milliseconds: the time a user takes to type the password.
+void runEventsFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Runs the window's events until done() holds; false when it did not within limitMs.
+bool runEventsUntil(const std::function<bool()> &done, int limitMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (t.elapsed() > limitMs)
+            return false;
+    }
+    return true;
+}
+
 struct Figures {
     QStringList order;
     QHash<QString, QList<double>> values;
@@ -449,10 +471,7 @@ int childSignIn(int argc, char **argv)
     while (!host.root())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     // The sign-in page waits for the password a while, as a user takes to type it.
-    QElapsedTimer typing;
-    typing.start();
-    while (typing.elapsed() < 500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    runEventsFor(500);
     const qint64 before = peakRssKb();
     const qsizetype widgetsBefore = QApplication::allWidgets().size();
 
@@ -619,10 +638,7 @@ int childBigAnswer(int argc, char **argv)
     auto *signIn = new QuarnLogin(api, session, &window);
     layout->addWidget(signIn);
     window.show();
-    QElapsedTimer typing;
-    typing.start();
-    while (typing.elapsed() < 1500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    runEventsFor(1500);
     delete signIn;
     app.installEventFilter(&app);
 
@@ -847,24 +863,19 @@ int childBurst(int argc, char **argv, bool standIn)
     QElapsedTimer drawn;
     drawn.start();
     app.watchPaint(host.findChild<QuarnLogin *>(), drawn);
-    while (app.watchPaintedMs < 0) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (drawn.elapsed() > 20000) {
-            server.kill();
-            return 2;
-        }
+    if (!runEventsUntil([&app] { return app.watchPaintedMs >= 0; }, 20000)) {
+        server.kill();
+        return 2;
     }
 
     burst.reset();
     sendCounts.reset();
     auto task = host.session()->login(SampleBusiness::account, QString(), SampleBusiness::password);
     QuarnShell *shell = nullptr;
-    while (!(shell = host.findChild<QuarnShell *>()) || !shell->isVisible()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (burst.clock.elapsed() > 20000) {
-            server.kill();
-            return 2;
-        }
+    const auto shellShown = [&] { return (shell = host.findChild<QuarnShell *>()) && shell->isVisible(); };
+    if (!runEventsUntil(shellShown, 20000)) {
+        server.kill();
+        return 2;
     }
     const qint64 shellAt = burst.clock.elapsed();
     PageWatch watch(shell, app, burst.clock);
